@@ -81,22 +81,6 @@ int DesignWindowChild::CanAcceptClipboard() const
     return view_ != nullptr ? view_->CanAccept(GetClipboardStream()) : 0;
 }
 
-int DesignWindowChild::Export(File* file, int32_t format)
-{
-    return view_ != nullptr ? view_->Export(file, format) : -1;
-}
-
-int DesignWindowChild::GetViewSize(int32_t* size) const
-{
-    const Pane* canvas = view_ != nullptr ? view_->GetCanvas() : nullptr;
-    if (canvas == nullptr)
-        return -1;
-    const RECT& r = canvas->VisibleRect();
-    size[0] = r.right - r.left;
-    size[1] = r.bottom - r.top;
-    return 0;
-}
-
 DesignWindowChild::~DesignWindowChild()
 {
     DestroyView();

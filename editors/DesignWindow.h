@@ -19,9 +19,6 @@ public:
     // The Edit menu's view of the design view: its selection and whether it can paste.
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
-    // The view's picture (BMP, PNG) and the size of its canvas.
-    int Export(File* file, int32_t format) override;
-    int GetViewSize(int32_t* size) const override;
 
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the view's
     // selection while the design window is the active one.

@@ -54,6 +54,24 @@ void PaneWindowEntry::ApplyPreferences(Preferences* preferences, int32_t force)
         pane->ApplyPreferences(preferences, force);
 }
 
+int PaneWindowEntry::Export(File* file, int32_t format)
+{
+    ViewPane* pane = ShownPane();
+    return pane != nullptr ? pane->Export(file, format) : -1;
+}
+
+int PaneWindowEntry::GetViewSize(int32_t* size) const
+{
+    const ViewPane* pane = ShownPane();
+    const Pane* canvas = pane != nullptr ? pane->GetCanvas() : nullptr;
+    if (canvas == nullptr)
+        return -1;
+    const RECT& r = canvas->VisibleRect();
+    size[0] = r.right - r.left;
+    size[1] = r.bottom - r.top;
+    return 0;
+}
+
 Window* PaneWindowEntry::ToolWindoid()
 {
     if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)

@@ -18,6 +18,10 @@ class Window;
 class PaneWindowEntry : public WindowEntry {
 public:
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
+    // The shown pane's picture (BMP, PNG and the others its canvas writes) and the size of its
+    // canvas, which the picture options offer as the "Window" size.
+    int Export(File* file, int32_t format) override;
+    int GetViewSize(int32_t* size) const override;
     // The floating windoid of the palettes and bars, once made.
     Window* GetToolWindoid() const { return tools_; }
 

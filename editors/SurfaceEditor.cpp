@@ -273,7 +273,9 @@ void SurfaceCanvas::DrawContents(int kind)
         surface_->DrawEditor();
         PortSetForeColor(RGB16{0, 0, 0});
         PortSetPattern(1);
-        if (kind != kDrawPicture) {
+        // Handles are for the pointer: a printed page or a picture shows the surface alone.
+        const bool screen = kind != kDrawPrint && kind != kDrawPicture;
+        if (screen) {
             for (DesignFeature* f : selection_)
                 if (f->editorOutline != nullptr)
                     f->editorOutline->DrawHandles();
@@ -282,7 +284,7 @@ void SurfaceCanvas::DrawContents(int kind)
         }
         DrawFeedback();
         // The strip follows the pointer on the screen; a printed or exported picture has none.
-        if (kind != kDrawPrint && kind != kDrawPicture)
+        if (screen)
             DrawLabelStrip();
     }
     PortPenNormal();

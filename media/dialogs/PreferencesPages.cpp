@@ -120,10 +120,14 @@ public:
     void Store(Preferences* working) override
     {
         EditorPreferences* editor = working->Editor();
-        int32_t flags = 0;
+        // Bits the page shows no box for (the labels, say) stay as the document set them.
+        int32_t flags = editor->flags;
         for (const EditorFlagBox& box : kEditorBoxes)
-            if (Control* c = Find(box.id); c && c->GetValue())
-                flags |= box.flag;
+            if (Control* c = Find(box.id)) {
+                flags &= ~box.flag;
+                if (c->GetValue())
+                    flags |= box.flag;
+            }
         editor->flags = flags;
         editor->mode = 2;
         for (int i = 0; i < 6; ++i)

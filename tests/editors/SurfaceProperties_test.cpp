@@ -545,6 +545,49 @@ TEST_F(SurfacePropsTest, TheLabelStripStaysOnTheScreenButStaysOutOfPrintsAndPict
     EXPECT_TRUE(band() == shown) << "the strip as the pointer left it";
 }
 
+// The handles of a selected feature or of the selected surface are for the pointer: a printed
+// page or an exported picture of the surface is the same with them selected as without, while
+// the same drawing for the screen shows them.
+TEST_F(SurfacePropsTest, SelectionHandlesStayOutOfPrintsAndPictures)
+{
+    Open();
+    SurfaceCanvas* canvas = pane->GetCanvas();
+    // Open() leaves the decal it drew selected.
+    ASSERT_EQ(canvas->Selection().size(), 1u);
+    const std::vector<uint32_t> screenSelected = SurfacePropsDrawn(canvas, kPortOffscreen);
+    const std::vector<uint32_t> printSelected = SurfacePropsDrawn(canvas, kPortPrintJob);
+    const std::vector<uint32_t> pictureSelected = SurfacePropsDrawn(canvas, kPortPicture);
+    canvas->SelectItem(nullptr, 0);
+    ASSERT_TRUE(canvas->Selection().empty());
+    const std::vector<uint32_t> screenBare = SurfacePropsDrawn(canvas, kPortOffscreen);
+    auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        EXPECT_EQ(a.size(), b.size());
+        size_t n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); i++)
+            n += a[i] != b[i];
+        return n;
+    };
+    EXPECT_GT(differing(screenSelected, screenBare), 0u) << "the screen shows the handles";
+    EXPECT_EQ(differing(printSelected, SurfacePropsDrawn(canvas, kPortPrintJob)), 0u)
+        << "pixels the feature's handles put on the page";
+    EXPECT_EQ(differing(pictureSelected, SurfacePropsDrawn(canvas, kPortPicture)), 0u)
+        << "pixels the feature's handles put in the picture";
+
+    // The surface itself selected, by a click on the bare wall: its outline's handles stay on
+    // the screen as well.
+    const std::vector<uint32_t> printBare = SurfacePropsDrawn(canvas, kPortPrintJob);
+    const std::vector<uint32_t> pictureBare = SurfacePropsDrawn(canvas, kPortPicture);
+    const POINT bare = At(0.8, 0.85);
+    TestClick(bare.x, bare.y);
+    Pump();
+    ASSERT_TRUE(canvas->Selection().empty());
+    ASSERT_TRUE(canvas->IsSurfaceSelected());
+    EXPECT_GT(differing(SurfacePropsDrawn(canvas, kPortOffscreen), screenBare), 0u)
+        << "the screen shows the surface's handles";
+    EXPECT_EQ(differing(SurfacePropsDrawn(canvas, kPortPrintJob), printBare), 0u);
+    EXPECT_EQ(differing(SurfacePropsDrawn(canvas, kPortPicture), pictureBare), 0u);
+}
+
 } // namespace
 
 // Opened when the right button is let go, the dialog has the mouse: the canvas that took the

@@ -309,6 +309,40 @@ TEST_F(PrefsDialogTest, EditorPageOkAppliesToTheDocumentAndItsView)
     EXPECT_EQ(Prefs()->word, 1);
 }
 
+// The page's boxes rewrite only their own bits: the labels bit (0x80) and others a document
+// brought, with no box on the page, come through OK as they were, ticked or not.
+TEST_F(PrefsDialogTest, EditorPageOkKeepsTheBitsItHasNoBoxFor)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    EditorPreferences* e = Prefs()->Editor();
+    struct Case {
+        int32_t before;
+        int click; // a box clicked on the page, or 0
+        int32_t after;
+    };
+    const Case cases[] = {
+        {kShowRuler | 0x80, 0, kShowRuler | 0x80},
+        {kShowRuler | 0x80, kPrefsGridBox, kShowRuler | kShowGrid | 0x80},
+        {kShowGrid | 0x80 | 0x100, kPrefsGridBox, 0x80 | 0x100},
+        {0x80, kPrefsClassBox, kObjectClass | 0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        e->flags = c.before;
+        static int clicked;
+        clicked = c.click;
+        OpenByKeys({
+            [] {
+                if (clicked != 0)
+                    PrefsClick(clicked);
+            },
+            [] { TestKeyPress(VK_RETURN); },
+        });
+        EXPECT_EQ(e->flags, c.after);
+    }
+}
+
 // The tabs switch pages; Rendering and Navigation store their groups exactly.
 TEST_F(PrefsDialogTest, TabsSwitchPagesAndRenderingAndNavigationStore)
 {

@@ -5,10 +5,14 @@
 // their reviewed pictures.
 #include "PropertyDialogsFixture.h"
 
+#include "editors/SurfaceEditor.h"
+#include "framework/DocumentFrames.h"
 #include "game/ExportDispatch.h"
 #include "media/ViewPictureExport.h"
 #include "media/panels/OptionsPanel.h"
 #include "media/panels/SnapshotOptionsPanel.h"
+#include "platform/K_Offscreen.h"
+#include "platform/Port.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 
@@ -103,6 +107,7 @@ protected:
         RemoveOptionPanels();
         unsetenv("KELBOR_PRINT_FOLDER");
         PropertyDialogsTest::TearDown();
+        SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
     }
     ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
     // A File menu item by its underlined letter, its panel driven by the steps.
@@ -140,6 +145,16 @@ protected:
         TestKeyPress(VK_F4);
         for (int i = 0; i < std::abs(moves); ++i)
             TestKeyPress(moves > 0 ? VK_DOWN : VK_UP);
+    }
+    // The "Size:" fields of the open picture panel, as shown.
+    static std::pair<std::string, std::string> PanelSizeFields()
+    {
+        char w[32] = {}, h[32] = {};
+        if (OptionField* f = PanelControl<OptionField>(0))
+            f->GetText(w, sizeof w);
+        if (OptionField* f = PanelControl<OptionField>(1))
+            f->GetText(h, sizeof h);
+        return {w, h};
     }
     RECT CanvasSize() const
     {
@@ -248,6 +263,174 @@ TEST_F(PictureExportTest, WindowPictureHoldsTheViewsPixels)
         }
     EXPECT_GT(inked, 100u) << "the boxes' outlines";
     EXPECT_LT(differ, size_t(w) * h / 100) << "at most one pixel in a hundred differs";
+}
+
+namespace {
+
+// A picture the pane draws itself into, as the picture exports have it drawn.
+struct PictureExportPort : K_Offscreen {
+    int Open() override { return BeginDraw(); }
+    int Close() override
+    {
+        EndDraw();
+        return 0;
+    }
+};
+
+// The pane drawn for a picture of w x h on white, one 0xRRGGBB entry per pixel.
+std::vector<uint32_t> PictureOfPane(Pane* pane, int w, int h)
+{
+    RECT bounds{0, 0, w, h};
+    const RGB16 white{0xFFFF, 0xFFFF, 0xFFFF};
+    auto* port = new PictureExportPort();
+    std::vector<uint32_t> pixels;
+    if (port->Init(&bounds, 32, &white, 0, 1) != 0) {
+        ADD_FAILURE() << "no picture port";
+        port->Dispose();
+        return pixels;
+    }
+    port->SetKind(kPortPicture);
+    EXPECT_EQ(pane->DrawIntoPort(port), 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const RGB16 c = port->GetPixel(x, y);
+            pixels.push_back(
+                uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
+        }
+    port->Dispose();
+    return pixels;
+}
+
+} // namespace
+
+// File > Export PNG with the surface editor in front writes the editor's pane as drawn for a
+// picture (the surface without its selection's handles), in the window's size and in a size
+// typed in; the panel offers the size of the window in front, the design view's or the
+// editor's. A picture that cannot be written is reported and leaves no file.
+TEST_F(PictureExportTest, SurfaceEditorWritesItsPaneAsAPicture)
+{
+    Open();
+    DesignObject* box = AddBox(0, 0);
+    Pump();
+    Settings()->value10 = 5;
+    Settings()->value12 = 32;
+    static std::pair<std::string, std::string> shown;
+    const RECT view = CanvasSize();
+    ASSERT_GT(view.right, 100);
+    FileItemWithPanel('T', {[] {
+        shown = PanelSizeFields();
+        ClickWindow(PanelButton("Cancel")->GetWindow());
+    }});
+    EXPECT_EQ(shown, std::make_pair(std::to_string(view.right), std::to_string(view.bottom)))
+        << "the design view's size";
+    TestClearScripts();
+
+    const int32_t face = FacingSurface(box, 0, -1, 0);
+    ASSERT_GE(face, 0);
+    SurfacePane* editor = OpenSurfaceEditor(Model(), box, face);
+    ASSERT_NE(editor, nullptr);
+    Pump();
+    SurfaceCanvas* wall = editor->GetCanvas();
+    ASSERT_NE(wall, nullptr);
+    ASSERT_EQ(Model()->CurrentChild(), static_cast<ViewEntry*>(editor->GetChild()));
+    // The surface selected: its handles are on the screen, not in its picture.
+    wall->SelectAll(1);
+    ASSERT_TRUE(wall->IsSurfaceSelected());
+    Pump();
+    const RECT& pane = wall->VisibleRect();
+    const int paneW = pane.right - pane.left, paneH = pane.bottom - pane.top;
+    ASSERT_GT(paneW, 100);
+
+    struct SurfacePictureCase {
+        const char* name;
+        int sizeMoves; // from "Window"
+        const char* width;
+        const char* height;
+        int expectW, expectH; // 0: the editor's pane
+    };
+    static const SurfacePictureCase cases[] = {
+        {"window.png", 0, nullptr, nullptr, 0, 0},
+        {"custom.png", 1, "400", "300", 400, 300},
+    };
+    std::vector<std::vector<uint32_t>> written;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings()->value10 = 5;
+        const std::filesystem::path path = dir / c.name;
+        TestScriptFileName(path.string().c_str());
+        static const SurfacePictureCase* now;
+        now = &c;
+        std::vector<std::function<void()>> steps = {
+            [] {
+                shown = PanelSizeFields();
+                PanelChoose(PanelControl<SizePresetCombo>(), now->sizeMoves);
+            },
+        };
+        if (c.width)
+            steps.push_back([] {
+                TypeInto(PanelControl<OptionField>(0)->GetWindow(), now->width);
+                TypeInto(PanelControl<OptionField>(1)->GetWindow(), now->height);
+            });
+        steps.push_back([] { ClickWindow(PanelButton("OK")->GetWindow()); });
+        FileItemWithPanel('T', steps);
+        EXPECT_EQ(TestScriptsLeft(), 0);
+        EXPECT_EQ(shown, std::make_pair(std::to_string(paneW), std::to_string(paneH)))
+            << "the editor's size offered as the window's";
+        EXPECT_TRUE(Alerts().empty());
+        std::vector<uint32_t> picture;
+        int w = 0, h = 0;
+        ASSERT_TRUE(PictureReadPng(path, &picture, &w, &h));
+        EXPECT_EQ(w, c.expectW ? c.expectW : paneW);
+        EXPECT_EQ(h, c.expectH ? c.expectH : paneH);
+        EXPECT_GT(PictureInked(picture), 100u) << "the surface's outline";
+        written.push_back(std::move(picture));
+    }
+
+    // Against the pane's own picture drawing with nothing selected: the same pixels.
+    wall->SelectAll(0);
+    ASSERT_FALSE(wall->IsSurfaceSelected());
+    for (size_t i = 0; i < written.size(); i++) {
+        SCOPED_TRACE(cases[i].name);
+        const int w = cases[i].expectW ? cases[i].expectW : paneW;
+        const int h = cases[i].expectH ? cases[i].expectH : paneH;
+        const std::vector<uint32_t> drawn = PictureOfPane(wall, w, h);
+        ASSERT_EQ(drawn.size(), written[i].size());
+        size_t differ = 0;
+        for (size_t p = 0; p < drawn.size(); p++)
+            differ += drawn[p] != written[i][p];
+        EXPECT_EQ(differ, 0u) << "pixels not the pane's picture drawing";
+    }
+
+    // Failures: no folder to write into, a size past what a picture can have.
+    struct SurfaceFailCase {
+        const char* what;
+        std::filesystem::path path;
+        const char* width;
+    };
+    const SurfaceFailCase failures[] = {
+        {"no such folder", dir / "missing" / "x.png", nullptr},
+        {"too large", dir / "huge.png", "100000"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
+        Settings()->value10 = 5;
+        ClearBoxLog();
+        TestScriptFileName(c.path.string().c_str());
+        static const char* width;
+        width = c.width;
+        std::vector<std::function<void()>> steps;
+        if (c.width)
+            steps.push_back([] {
+                PanelChoose(PanelControl<SizePresetCombo>(), 1);
+                TypeInto(PanelControl<OptionField>(0)->GetWindow(), width);
+            });
+        steps.push_back([] { ClickWindow(PanelButton("OK")->GetWindow()); });
+        FileItemWithPanel('T', steps);
+        ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
+        EXPECT_EQ(Alerts(), std::vector<std::string>{"The picture could not be written."});
+        EXPECT_FALSE(std::filesystem::exists(c.path));
+        EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    }
 }
 
 // Cancel on the panel writes nothing and asks for no file.
