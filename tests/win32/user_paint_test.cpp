@@ -266,3 +266,52 @@ TEST_F(UserTest, OnlyWhatWasOnTheScreenUncoversTheWindowBeneath)
         EXPECT_EQ(frames > 0, c.paintsFrame) << c.what;
     }
 }
+
+// A frame measured again without its client moving (a menu bar redrawn with as many rows) draws
+// its frame only: its client is not cleared, its children do not repaint, and it is not told of
+// a size. One whose client
+// does change (a menu bar given to a window that had none) is told its new size and repaints.
+TEST_F(UserTest, AFrameMeasuredAgainInPlaceRedrawsOnlyTheFrame)
+{
+    HWND top = Top("Menus", 40, 40, 400, 300);
+    HWND inner = Child(top, 1, 10, 10, 120, 90);
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_STRING, 100, "&File");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool clientChanges;
+    } cases[] = {
+        {"a menu bar given", [&] { ASSERT_TRUE(SetMenu(top, bar)); }, true},
+        {"the same menu bar drawn again", [&] { ASSERT_TRUE(DrawMenuBar(top)); }, false},
+        {"the frame measured again",
+            [&] {
+                SetWindowPos(top, nullptr, 0, 0, 0, 0,
+                    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            },
+            false},
+    };
+    for (const Case& c : cases) {
+        TestPump(100);
+        RECT before;
+        GetClientRect(top, &before);
+        Recorder::Get().Clear();
+        c.act();
+        TestPump(100);
+        RECT after;
+        GetClientRect(top, &after);
+        EXPECT_EQ(!EqualRect(&before, &after), c.clientChanges) << c.what;
+        auto count = [](UINT msg, HWND hwnd) {
+            int n = 0;
+            for (const Rec& r : Recorder::Get().Of(msg))
+                n += r.hwnd == hwnd;
+            return n;
+        };
+        EXPECT_GT(count(WM_NCPAINT, top), 0) << c.what;
+        EXPECT_EQ(count(WM_SIZE, top) > 0, c.clientChanges) << c.what;
+        // Its paint message may come to draw the frame; the client is not cleared.
+        EXPECT_EQ(count(WM_ERASEBKGND, top) > 0, c.clientChanges) << c.what;
+        EXPECT_EQ(count(WM_PAINT, inner) > 0, c.clientChanges) << c.what;
+    }
+    DestroyWindow(top);
+}

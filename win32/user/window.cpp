@@ -19,6 +19,10 @@ using namespace user;
 
 namespace {
 
+// The system's own flags in WINDOWPOS for a client that kept its size or its place.
+constexpr UINT kSwpNoClientSize = 0x0800;
+constexpr UINT kSwpNoClientMove = 0x1000;
+
 HWND NewHandle()
 {
     auto& s = S();
@@ -1147,6 +1151,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         && !(pos.flags & SWP_HIDEWINDOW);
     // A frame changed in place (a scroll bar come or gone) uncovers nothing beneath the window.
     const bool inPlace = !(moved || sized || visChange || zchange);
+    // A frame measured again that leaves the client where it was (a menu bar redrawn with as many
+    // rows) keeps the client's pixels: only the frame draws again. Each command rebuilds the
+    // menu bar, which otherwise redrew every view of the program.
+    RECT keptClient = oldClient;
+    OffsetRect(&keptClient, newWindow.left - oldWindow.left, newWindow.top - oldWindow.top);
+    const bool clientKept = EqualRect(&keptClient, &newClient);
     if (!(pos.flags & SWP_NOREDRAW) && (shownBefore || shownAfter)
         && (moved || sized || visChange || zchange || (pos.flags & SWP_FRAMECHANGED))) {
         if (shownBefore && !inPlace)
@@ -1155,10 +1165,23 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             if (!inPlace)
                 ExposeScreen(newScreen, hwnd);
             std::lock_guard<std::mutex> g(S().lock);
-            if (Window* w = Find(hwnd))
-                InvalidateWhole(w, true, true);
+            if (Window* w = Find(hwnd)) {
+                if (inPlace && clientKept) {
+                    w->ncPaint = true;
+                    if (w->queue)
+                        Wake(*w->queue, QS_PAINT);
+                } else {
+                    InvalidateWhole(w, true, true);
+                }
+            }
         }
     }
+    // As the system does, a change that leaves the client's size or place alone says so, and the
+    // window is not told it was sized or moved.
+    if (clientKept && !sized)
+        pos.flags |= kSwpNoClientSize;
+    if (clientKept && !moved)
+        pos.flags |= kSwpNoClientMove;
     // The window's own messages after the change.
     pos.x = newWindow.left;
     pos.y = newWindow.top;
@@ -1311,9 +1334,11 @@ void SendMoveSize(HWND hwnd, const WINDOWPOS* pos)
         client = w->client;
         style = w->style;
     }
-    if (!(pos->flags & SWP_NOMOVE) || (pos->flags & SWP_FRAMECHANGED))
+    if (!(pos->flags & SWP_NOMOVE)
+        || ((pos->flags & SWP_FRAMECHANGED) && !(pos->flags & kSwpNoClientMove)))
         Send(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
-    if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)) {
+    if (!(pos->flags & SWP_NOSIZE)
+        || ((pos->flags & SWP_FRAMECHANGED) && !(pos->flags & kSwpNoClientSize))) {
         WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED
             : (style & WS_MAXIMIZE)         ? SIZE_MAXIMIZED
                                             : SIZE_RESTORED;
