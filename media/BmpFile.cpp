@@ -430,6 +430,9 @@ int BmpReader::ReadPixels(BmpHeader* header, int32_t pixelStart)
     if (result != 0)
         Alert(stream_, kBitmapError);
     int32_t done = 0;
+    // Where a whole row read left the stream: the next row of a bottom-up file starts there, and
+    // a seek per row cost a system call each (a document's textures are read as it opens).
+    int64_t streamAt = -1;
     while (result == 0 && done < height) {
         const int32_t rows = std::min(band, height - done);
         for (int32_t r = 0; r < rows && result == 0; ++r) {
@@ -439,8 +442,13 @@ int BmpReader::ReadPixels(BmpHeader* header, int32_t pixelStart)
                 const int32_t fileRow = topDown ? height - 1 - scan : scan;
                 std::memset(row, 0, size_t(fileRowBytes));
                 // Short files leave their missing rows blank, never shifted.
-                if (stream_->Seek(pixelStart + int32_t(int64_t(fileRow) * fileRowBytes)) == 0)
-                    stream_->TransferBytes(row, fileRowBytes);
+                const int64_t rowAt = pixelStart + int64_t(fileRow) * fileRowBytes;
+                if (rowAt == streamAt || stream_->Seek(int32_t(rowAt)) == 0)
+                    streamAt = stream_->TransferBytes(row, fileRowBytes) == 0
+                        ? rowAt + fileRowBytes
+                        : -1;
+                else
+                    streamAt = -1;
             } else {
                 // What a row does not reach stays blank.
                 std::memset(row, 0, size_t(fileRowBytes));

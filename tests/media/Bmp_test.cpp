@@ -407,6 +407,20 @@ TEST_F(BmpTest, ShortColourTableAndShortPixelsLoad)
     ExpectPicture(o, q);
     if (o)
         o->Dispose();
+
+    // Cut inside a row: the pixels it holds load, the rest of it and the rows above stay blank.
+    Picture m = Make(4, 3, 24);
+    Bytes k = Write(m);
+    k.erase(k.end() - 18, k.end());
+    o = Read(k, &result);
+    EXPECT_EQ(result, 0);
+    for (int x = 0; x < 4; ++x)
+        m.pixels[size_t(x)] = 0;
+    for (int x = 2; x < 4; ++x)
+        m.pixels[size_t(4 + x)] = 0;
+    ExpectPicture(o, m);
+    if (o)
+        o->Dispose();
 }
 
 TEST(BmpEncode, Rle8RowsFollowTheRunRules)
