@@ -73,6 +73,42 @@ TEST(GdiSurface, SystemClipRegionLimitsDrawing)
     DeleteObject(hole);
 }
 
+// A single pixel read or written keeps to the same clip as drawing does: the surface, the
+// system clip, the DC's own clip and the origins all count.
+TEST(GdiSurface, PixelsKeepToTheClipThatDrawingKeepsTo)
+{
+    TestSurface s(16, 16);
+    HRGN system = CreateRectRgn(1, 0, 14, 16);
+    HRGN hole = CreateRectRgn(5, 5, 7, 9);
+    CombineRgn(system, system, hole, RGN_DIFF);
+    HDC dc = s.Dc(2, 1, system);
+    DeleteObject(system);
+    DeleteObject(hole);
+    IntersectClipRect(dc, 0, 0, 10, 12);
+    ExcludeClipRect(dc, 6, 0, 8, 3);
+    SetViewportOrgEx(dc, 1, 2, nullptr);
+    int visible = 0;
+    for (int y = -3; y < 18; ++y)
+        for (int x = -3; x < 18; ++x) {
+            const bool in = PtVisible(dc, x, y) != FALSE;
+            visible += in;
+            EXPECT_EQ(SetPixel(dc, x, y, RGB(0, 0, 255)) != CLR_INVALID, in) << x << "," << y;
+            const COLORREF got = GetPixel(dc, x, y);
+            EXPECT_EQ(got != CLR_INVALID, in) << x << "," << y;
+            if (in) {
+                EXPECT_EQ(RGB(0, 0, 255), got) << x << "," << y;
+            }
+        }
+    int painted = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            painted += s.At(x, y) != 0;
+    EXPECT_EQ(painted, visible);
+    EXPECT_GT(visible, 40);
+    EXPECT_LT(visible, 16 * 16 / 2);
+    GdiDeleteSurfaceDC(dc);
+}
+
 TEST(GdiSurface, FrameRectAndInvertRect)
 {
     TestSurface s(10, 10);

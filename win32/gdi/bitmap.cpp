@@ -481,9 +481,10 @@ COLORREF GetPixel(HDC h, int x, int y)
     if (!dc)
         return CLR_INVALID;
     POINT p = dc->ToTarget(x, y);
-    if (!dc->EffectiveClip().Contains(p.x, p.y))
-        return CLR_INVALID;
+    // Pictures are copied a pixel at a time through here: the clip is not built for each.
     Target t = dc->target();
+    if (!dc->ClipContains(t, p.x, p.y))
+        return CLR_INVALID;
     return t.ToRGB(t.Get(p.x, p.y));
 }
 
@@ -494,9 +495,9 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF color)
     if (!dc)
         return CLR_INVALID;
     POINT p = dc->ToTarget(x, y);
-    if (!dc->EffectiveClip().Contains(p.x, p.y))
-        return CLR_INVALID;
     Target t = dc->target();
+    if (!dc->ClipContains(t, p.x, p.y))
+        return CLR_INVALID;
     uint32_t v = dc->PixelFor(color);
     t.Put(p.x, p.y, v);
     return t.ToRGB(v);

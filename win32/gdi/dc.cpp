@@ -274,6 +274,15 @@ Region DcObj::EffectiveClip() const
     return r;
 }
 
+bool DcObj::ClipContains(const Target& t, int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= t.width || y >= t.height)
+        return false;
+    if (hasSystemClip && !systemClip.Contains(x, y))
+        return false;
+    return !st.hasClip || st.clip.Contains(x - originX, y - originY);
+}
+
 bool DcObj::SingleClipRect(const Target& t, RECT* out) const
 {
     RECT r{0, 0, t.width, t.height};

@@ -176,6 +176,8 @@ struct DcObj : Object {
     // The effective clip when it is one rectangle (perhaps empty) on target `t`, found
     // without building it; false when it is not.
     bool SingleClipRect(const Target& t, RECT* out) const;
+    // Whether the effective clip on target `t` holds one point, found without building it.
+    bool ClipContains(const Target& t, int x, int y) const;
     POINT ToTarget(int x, int y) const
     {
         return {x - st.windowOrg.x + st.viewportOrg.x + originX,
