@@ -117,16 +117,22 @@ private:
     std::mt19937 rng_;
 };
 
-TEST(Transform, NewTransformIsIdentity)
+// Every field and cached value of an identity placement.
+void ExpectIdentity(const Transform& t, Fixed reciprocal = kOne)
 {
-    Transform t;
     EXPECT_EQ(t.GetTranslation(), (FixedPoint3{0, 0, 0}));
     EXPECT_EQ(t.GetRotation(), (FixedPoint3{0, 0, 0}));
     EXPECT_EQ(t.GetShear(), (FixedPoint3{0, 0, 0}));
     EXPECT_EQ(t.GetScale(), (FixedPoint3{kOne, kOne, kOne}));
     EXPECT_EQ(t.GetSine(), (FixedPoint3{0, 0, 0}));
     EXPECT_EQ(t.GetCosine(), (FixedPoint3{kOne, kOne, kOne}));
-    EXPECT_EQ(t.GetReciprocal(), (FixedPoint3{kOne, kOne, kOne}));
+    EXPECT_EQ(t.GetReciprocal(), (FixedPoint3{reciprocal, reciprocal, reciprocal}));
+}
+
+TEST(Transform, NewTransformIsIdentity)
+{
+    Transform t;
+    ExpectIdentity(t);
     FixedPoint3 p{0x12345, -0x7654321, 0x7FFFFFFF};
     EXPECT_EQ(t.Apply(p), p);
     EXPECT_EQ(t.ApplyInverse(p), p);
@@ -137,15 +143,6 @@ TEST(Transform, NewTransformIsIdentity)
 // another divide installed that divide still gives the reciprocals.
 TEST(Transform, SetIdentityRestoresEveryCacheAndStatus)
 {
-    const auto check = [](const Transform& t, Fixed reciprocal) {
-        EXPECT_EQ(t.GetTranslation(), (FixedPoint3{0, 0, 0}));
-        EXPECT_EQ(t.GetRotation(), (FixedPoint3{0, 0, 0}));
-        EXPECT_EQ(t.GetShear(), (FixedPoint3{0, 0, 0}));
-        EXPECT_EQ(t.GetScale(), (FixedPoint3{kOne, kOne, kOne}));
-        EXPECT_EQ(t.GetSine(), (FixedPoint3{0, 0, 0}));
-        EXPECT_EQ(t.GetCosine(), (FixedPoint3{kOne, kOne, kOne}));
-        EXPECT_EQ(t.GetReciprocal(), (FixedPoint3{reciprocal, reciprocal, reciprocal}));
-    };
     Transform t;
     t.SetTranslation({kOne, 2 * kOne, 3 * kOne});
     t.SetRotation({kQuarter, 0x8000, -kQuarter});
@@ -154,7 +151,7 @@ TEST(Transform, SetIdentityRestoresEveryCacheAndStatus)
     ASSERT_EQ(FixStatus, 2);
     t.SetIdentity();
     EXPECT_EQ(FixStatus, kFixOk);
-    check(t, kOne);
+    ExpectIdentity(t, kOne);
     FixedPoint3 p{0x12345, -0x7654321, 0x7FFFFFFF};
     EXPECT_EQ(t.Apply(p), p);
 
@@ -163,7 +160,7 @@ TEST(Transform, SetIdentityRestoresEveryCacheAndStatus)
     t.SetScale({0x20000, 0x20000, 0x20000});
     t.SetIdentity();
     FixDivHook = saved;
-    check(t, 0x12345);
+    ExpectIdentity(t, 0x12345);
 }
 
 TEST(Transform, QuarterTurns)

@@ -35,6 +35,26 @@ namespace fs = std::filesystem;
 
 class PakbenchWindowTest : public PakbenchProgramTest {
 protected:
+    // A first start: the About box it shows is answered from another thread once it is up.
+    // True when it was.
+    bool StartAnsweringTheAboutBox()
+    {
+        std::atomic<bool> closed{false};
+        std::thread closer([&] {
+            testwait::WaitUntil(
+                [&] {
+                    if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
+                        PostMessageA(about, WM_COMMAND, IDOK, 0);
+                        closed = true;
+                    }
+                    return closed.load();
+                },
+                [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+        });
+        Start();
+        closer.join();
+        return closed;
+    }
     // The reviewed pictures' window: its placement, name order and id1/maps opened.
     void StartAtTheReviewedMapsFolder()
     {
@@ -683,21 +703,7 @@ TEST_F(PakbenchWindowTest, FirstRunAsksForTheGameAndAddsItsId1Project)
     WriteBytes("quake/hexen2", "program");
     TestScriptFileName(Path("quake/hexen2").c_str());
     TestScriptFileName(Path("palette.lmp").c_str());
-    // The About box closes from here once it shows.
-    std::atomic<bool> closed{false};
-    std::thread closer([&] {
-        testwait::WaitUntil(
-            [&] {
-                if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
-                    PostMessageA(about, WM_COMMAND, IDOK, 0);
-                    closed = true;
-                }
-                return closed.load();
-            },
-            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
-    });
-    Start();
-    closer.join();
+    const bool closed = StartAnsweringTheAboutBox();
     EXPECT_TRUE(closed);
     EXPECT_EQ(Labels(tree->GetRootItem()),
         (std::vector<std::string>{"Configurations", "Projects", "Options"}));
@@ -728,20 +734,7 @@ TEST_F(PakbenchWindowTest, FirstRunTakesTheSuitesGameFolderWithoutAsking)
     RegSetValueExA(key, kGameFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(hexen2.c_str()),
         DWORD(hexen2.size() + 1));
     RegCloseKey(key);
-    std::atomic<bool> closed{false};
-    std::thread closer([&] {
-        testwait::WaitUntil(
-            [&] {
-                if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
-                    PostMessageA(about, WM_COMMAND, IDOK, 0);
-                    closed = true;
-                }
-                return closed.load();
-            },
-            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
-    });
-    Start();
-    closer.join();
+    const bool closed = StartAnsweringTheAboutBox();
     EXPECT_TRUE(closed);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{}) << "no setup question, no palette one";
     EXPECT_EQ(Labels(tree->GetProjectsItem()), (std::vector<std::string>{"data1"}));
@@ -858,20 +851,7 @@ TEST_F(PakbenchWindowTest, TheFirstStartPaintsTheWholeFrameAfterTheAboutBox)
     WriteBytes("quake/hexen2", "program");
     TestScriptFileName(Path("quake/hexen2").c_str());
     TestScriptFileName(Path("palette.lmp").c_str());
-    std::atomic<bool> closed{false};
-    std::thread closer([&] {
-        testwait::WaitUntil(
-            [&] {
-                if (HWND about = FindWindowA(nullptr, "About Pakbench")) {
-                    PostMessageA(about, WM_COMMAND, IDOK, 0);
-                    closed = true;
-                }
-                return closed.load();
-            },
-            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
-    });
-    Start();
-    closer.join();
+    const bool closed = StartAnsweringTheAboutBox();
     ASSERT_TRUE(closed);
     app.OnIdle(0);
     Pump();
