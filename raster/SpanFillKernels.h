@@ -430,11 +430,11 @@ SPAN_WIDE_TARGET inline __m512i TexelOffsets16(__m512i stride, __m512i col, __m5
 // The whole span, sixteen pixels at a time from the pixel loop's axes u and v, a chunk of up to
 // eight groups at a time in three stages: the axes step and store the chunk's texel offsets,
 // plain loads copy its texels to a buffer, and the groups read them back sixteen at a time,
-// convert them, test depth and key and write under masks. A chunk this long lets the first wide
+// convert them, test depth and key and write. A chunk this long lets the first wide
 // read of the buffer come well after the narrow stores it covers have left the store queue: with
-// four groups a chunk it waited on them, and drew no faster than the gathers. The last group is
-// masked to the pixels left: its lanes past the span read no texels and write nothing, and
-// hidden and keyed pixels are not written.
+// four groups a chunk it waited on them, and drew no faster than the gathers. Hidden and keyed
+// pixels keep their bytes, which whole groups rewrite unchanged; the last group is masked to the
+// pixels left: its lanes past the span read no texels and write nothing.
 template <unsigned Flags, class Px, class U, class V>
 [[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(
     const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
@@ -487,6 +487,16 @@ template <unsigned Flags, class Px, class U, class V>
             const __m512i pixels = drawer.template Pixels16<Key>(t, keyed);
             if constexpr (Key)
                 draw = __mmask16(draw & ~keyed);
+            // Whole groups blend the drawn lanes into what is there and store all sixteen: after
+            // masked stores, the walk view's next spans waited on them (on an EPYC its frames
+            // took about 1.5 times as long).
+            if (whole) {
+                _mm512_storeu_si512(
+                    dest, _mm512_mask_blend_epi32(draw, _mm512_loadu_si512(dest), pixels));
+                _mm512_storeu_si512(
+                    write, _mm512_mask_blend_epi32(draw, _mm512_loadu_si512(write), zv));
+                return;
+            }
             _mm512_mask_storeu_epi32(dest, draw, pixels);
             _mm512_mask_storeu_epi32(write, draw, zv);
         };
