@@ -429,10 +429,11 @@ SPAN_WIDE_TARGET inline __m512i TexelOffsets16(__m512i stride, __m512i col, __m5
 
 // The whole span, sixteen pixels at a time from the pixel loop's axes u and v, a chunk of up to
 // eight groups at a time in three stages: the axes step and store the chunk's texel offsets,
-// plain loads copy its texels to a buffer, and the groups read them back sixteen at a time,
-// convert them, test depth and key and write. A chunk this long lets the first wide
-// read of the buffer come well after the narrow stores it covers have left the store queue: with
-// four groups a chunk it waited on them, and drew no faster than the gathers. Hidden and keyed
+// plain loads copy its texels to a buffer (32-bit texels are gathered in the groups instead),
+// and the groups read them back sixteen at a time, convert them, test depth and key and write.
+// A chunk this long lets the first wide read of the buffer come well after the narrow stores it
+// covers have left the store queue: with four groups a chunk it waited on them, and drew no
+// faster than the gathers. Hidden and keyed
 // pixels keep their bytes, which whole groups rewrite unchanged; the last group is masked to the
 // pixels left: its lanes past the span read no texels and write nothing.
 template <unsigned Flags, class Px, class U, class V>
@@ -456,7 +457,7 @@ template <unsigned Flags, class Px, class U, class V>
     uint8_t* dest = px.dest;
     alignas(64) int32_t offsets[ChunkPixels];
     // Cleared once, so that the lanes of a last group past the span hold no stray bytes.
-    alignas(64) TexelWord<Bytes> texels[ChunkPixels] = {};
+    alignas(64) TexelWord<Bytes> texels[Bytes != 4 ? ChunkPixels : 1] = {};
     for (uint32_t n = uint32_t(span->count); n > 0;) {
         const uint32_t chunk = n < ChunkPixels ? n : ChunkPixels;
         // Offsets past the span's end are stored too, but their texels are never read.
@@ -467,8 +468,10 @@ template <unsigned Flags, class Px, class U, class V>
         }
         // Read back from memory, one load a lane, even where the compiler sees both stages.
         asm("" : "+m"(offsets));
-        CopyTexels<Bytes>(texels, base, offsets, chunk);
-        asm("" : "+m"(texels));
+        if constexpr (Bytes != 4) {
+            CopyTexels<Bytes>(texels, base, offsets, chunk);
+            asm("" : "+m"(texels));
+        }
         // Set up again for every chunk: held through the other stages too, a drawer's registers
         // (the 256 colours of format 4 take sixteen) were all moved out to memory.
         const auto drawer = px.Wide();
@@ -482,7 +485,13 @@ template <unsigned Flags, class Px, class U, class V>
                 : _mm512_mask_cmpge_epu32_mask(lanes, zv, _mm512_maskz_loadu_epi32(lanes, test));
             if (draw == 0)
                 return;
-            const __m512i t = WideTexels<Bytes>(texels + k);
+            // Whole 32-bit texels are gathered: copied, they drew 64-pixel spans a fifth slower.
+            __m512i t;
+            if constexpr (Bytes == 4)
+                t = _mm512_mask_i32gather_epi32(
+                    _mm512_setzero_si512(), lanes, _mm512_load_si512(offsets + k), base, 1);
+            else
+                t = WideTexels<Bytes>(texels + k);
             __mmask16 keyed = 0;
             const __m512i pixels = drawer.template Pixels16<Key>(t, keyed);
             if constexpr (Key)
