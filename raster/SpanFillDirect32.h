@@ -46,10 +46,11 @@ struct Dest32From16 : WordTexel<K> {
     struct Drawer {
         uint32_t key;
         template <bool Key>
-        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
-            __mmask16 active, __mmask16& keyed) const
+        SPAN_WIDE_TARGET __m512i Pixels16(__m512i t, __mmask16& keyed) const
         {
-            Lanes16 e = Lanes16(GatherKeyed<2, Key>(w, col, row, active, key, keyed));
+            if constexpr (Key)
+                keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
+            Lanes16 e = Lanes16(t);
             Widen555<K>(e);
             return __m512i(e);
         }

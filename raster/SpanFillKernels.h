@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -306,55 +307,51 @@ constexpr int SpanWideTexelBytes(int32_t format)
 
 #if SPAN_WIDE
 // A 32-bit destination policy for the vector paths. TexelBytes gives the texel width (1, 2 or
-// 4); Wide() gives, once per span, a drawer whose Pixels16<Key>(w, col, row, active, keyed) gives
-// the pixels of the texels at those columns and rows in the active lanes and, when Key, sets the
-// bits of keyed whose texel is the key; Avx2() gives one whose Pixels8<Key>(base, offset, lanes,
-// keyed) does the same on eight lanes for the texels at base + offset[k] (offset 32-byte aligned),
-// the active lanes the bits of lanes, keyed lanes all ones. Such policies expose dest.
+// 4); Wide() gives, once per span, a drawer whose Pixels16<Key>(t, keyed) gives the pixels of the
+// sixteen texels in the lanes of t (each widened to 32 bits) and, when Key, sets the bits of keyed
+// whose texel is the key; Avx2() gives one whose Pixels8<Key>(base, offset, lanes, keyed) does the
+// same on eight lanes for the texels at base + offset[k] (offset 32-byte aligned), the active
+// lanes the bits of lanes, keyed lanes all ones. Such policies expose dest.
 template <class Px>
-concept WidePixels = requires(const Px& p, const TexelWindow& w, __m512i c, __mmask16 a,
-    __mmask16& k, const uint8_t* b, const int32_t* o, int l, __m256i& k8)
+concept WidePixels = requires(const Px& p, __m512i t, __mmask16& k, const uint8_t* b,
+    const int32_t* o, int l, __m256i& k8)
 {
     Px::TexelBytes;
-    p.Wide().template Pixels16<true>(w, c, c, a, k);
+    p.Wide().template Pixels16<true>(t, k);
     p.Avx2().template Pixels8<true>(b, o, l, k8);
 };
 
-// The texels at the given columns and rows, read only in the active lanes (the others answer 0):
-// a lane past the span's end holds a row the window was never checked for. A narrower texel is
-// read as the 32-bit word that ends with it, or, near the start of a row, the row's first word,
-// so that no read leaves its row; Clean clears the bits above it, which a caller reading only the
-// texel's own bits can skip.
-template <int Bytes, bool Clean = true>
-SPAN_WIDE_TARGET inline __m512i GatherTexels(
-    const TexelWindow& w, __m512i col, __m512i row, __mmask16 active)
+// The word a texel of Bytes bytes is copied in.
+template <int Bytes>
+using TexelWord = std::conditional_t<Bytes == 1, uint8_t,
+    std::conditional_t<Bytes == 2, uint16_t, uint32_t>>;
+
+// The texels at base + offset[k] for k below count, each exactly its own bytes, to texels[k]:
+// plain loads, one a texel. The gathers of the processors with AVX-512 (measured on an EPYC) took
+// about 25 cycles for sixteen lanes, more than the loads they stand for.
+template <int Bytes>
+SPAN_WIDE_TARGET inline void CopyTexels(
+    TexelWord<Bytes>* texels, const uint8_t* base, const int32_t* offset, uint32_t count)
 {
-    const __m512i bytes = Bytes == 1 ? col : _mm512_slli_epi32(col, Bytes == 2 ? 1 : 2);
-    const __m512i at
-        = _mm512_add_epi32(_mm512_mullo_epi32(row, _mm512_set1_epi32(w.stride)), bytes);
-    const void* base = reinterpret_cast<const void*>(w.base);
-    if constexpr (Bytes == 4) {
-        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), active, at, base, 1);
-    } else {
-        const __m512i back = _mm512_min_epu32(bytes, _mm512_set1_epi32(4 - Bytes));
-        const __m512i word = _mm512_mask_i32gather_epi32(
-            _mm512_setzero_si512(), active, _mm512_sub_epi32(at, back), base, 1);
-        const __m512i t = _mm512_srlv_epi32(word, _mm512_slli_epi32(back, 3));
-        if constexpr (!Clean)
-            return t;
-        return _mm512_and_si512(t, _mm512_set1_epi32(Bytes == 1 ? 0xFF : 0xFFFF));
+#pragma GCC unroll 16
+    for (uint32_t k = 0; k < count; ++k) {
+        TexelWord<Bytes> t = Load<TexelWord<Bytes>>(base + offset[k]);
+        // Opaque to the vectoriser, which would otherwise make the loop a gather again.
+        asm("" : "+r"(t));
+        texels[k] = t;
     }
 }
 
-// GatherTexels, and with Key the lanes whose texel equals key (already cut to the texel width).
-template <int Bytes, bool Key, bool Clean = true>
-SPAN_WIDE_TARGET inline __m512i GatherKeyed(const TexelWindow& w, __m512i col, __m512i row,
-    __mmask16 active, uint32_t key, __mmask16& keyed)
+// Sixteen texels copied by CopyTexels, widened to 32-bit lanes.
+template <int Bytes>
+SPAN_WIDE_TARGET inline __m512i WideTexels(const TexelWord<Bytes>* texels)
 {
-    const __m512i t = GatherTexels < Bytes, Key || Clean > (w, col, row, active);
-    if constexpr (Key)
-        keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
-    return t;
+    if constexpr (Bytes == 1)
+        return _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(texels)));
+    else if constexpr (Bytes == 2)
+        return _mm512_cvtepu16_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(texels)));
+    else
+        return _mm512_load_si512(texels);
 }
 
 // One texture axis on sixteen lanes, lane k holding the coordinate of the k-th pixel from here. A
@@ -422,13 +419,30 @@ struct WideAxis {
     }
 };
 
-// The whole span, sixteen pixels at a time from the pixel loop's axes u and v, the last group
-// masked to the pixels left: its lanes past the span read no texels and write nothing, and hidden
-// and keyed pixels are not written.
+// The byte offsets from the window's base of the texels at the given columns and rows.
+template <int Bytes>
+SPAN_WIDE_TARGET inline __m512i TexelOffsets16(__m512i stride, __m512i col, __m512i row)
+{
+    const __m512i bytes = Bytes == 1 ? col : _mm512_slli_epi32(col, Bytes == 2 ? 1 : 2);
+    return _mm512_add_epi32(_mm512_mullo_epi32(row, stride), bytes);
+}
+
+// The whole span, sixteen pixels at a time from the pixel loop's axes u and v, a chunk of up to
+// eight groups at a time in three stages: the axes step and store the chunk's texel offsets,
+// plain loads copy its texels to a buffer (32-bit texels are gathered in the groups instead),
+// and the groups read them back sixteen at a time, convert them, test depth and key and write.
+// A chunk this long lets the first wide read of the buffer come well after the narrow stores it
+// covers have left the store queue: with four groups a chunk it waited on them, and drew no
+// faster than the gathers. Hidden and keyed
+// pixels keep their bytes, which whole groups rewrite unchanged; the last group is masked to the
+// pixels left: its lanes past the span read no texels and write nothing.
 template <unsigned Flags, class Px, class U, class V>
 [[gnu::noinline]] SPAN_WIDE_TARGET void WideSpan(
     const SpanRecord* span, Px& px, U& u, V& v, const TexelWindow& window)
 {
+    constexpr uint32_t ChunkPixels = 128;
+    constexpr int Bytes = Px::TexelBytes;
+    constexpr bool Key = (Flags & SpanKeyColor) != 0;
     WideAxis<(Flags & SpanMirrorColumns) != 0, (Flags & SpanPowerOfTwo) != 0> wu(u);
     WideAxis<(Flags & SpanMirrorRows) != 0, (Flags & SpanPowerOfTwo) != 0> wv(v);
     const uint32_t dz = uint32_t(span->dz);
@@ -436,33 +450,77 @@ template <unsigned Flags, class Px, class U, class V>
     __m512i zv = _mm512_add_epi32(_mm512_set1_epi32(int32_t(span->z)),
         _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
             _mm512_set1_epi32(int32_t(dz))));
-    // Local copies, so that the stores cannot be taken to change them.
-    const TexelWindow w = window;
+    const uint8_t* const base = reinterpret_cast<const uint8_t*>(window.base);
+    const __m512i stride = _mm512_set1_epi32(window.stride);
     const uint32_t* test = span->depthTest;
     uint32_t* write = span->depthWrite;
     uint8_t* dest = px.dest;
-    const auto drawer = px.Wide();
-    for (uint32_t n = uint32_t(span->count);; n -= 16) {
-        const __mmask16 lanes = n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
-        __mmask16 draw
-            = _mm512_mask_cmpge_epu32_mask(lanes, zv, _mm512_maskz_loadu_epi32(lanes, test));
-        if (draw != 0) {
+    alignas(64) int32_t offsets[ChunkPixels];
+    // Cleared once, so that the lanes of a last group past the span hold no stray bytes.
+    alignas(64) TexelWord<Bytes> texels[Bytes != 4 ? ChunkPixels : 1] = {};
+    for (uint32_t n = uint32_t(span->count); n > 0;) {
+        const uint32_t chunk = n < ChunkPixels ? n : ChunkPixels;
+        // Offsets past the span's end are stored too, but their texels are never read.
+        for (uint32_t k = 0; k < chunk; k += 16) {
+            _mm512_store_si512(offsets + k, TexelOffsets16<Bytes>(stride, wu.Index(), wv.Index()));
+            wu.Advance();
+            wv.Advance();
+        }
+        // Read back from memory, one load a lane, even where the compiler sees both stages.
+        asm("" : "+m"(offsets));
+        if constexpr (Bytes != 4) {
+            CopyTexels<Bytes>(texels, base, offsets, chunk);
+            asm("" : "+m"(texels));
+        }
+        // Set up again for every chunk: held through the other stages too, a drawer's registers
+        // (the 256 colours of format 4 take sixteen) were all moved out to memory.
+        const auto drawer = px.Wide();
+        // One group; inlined twice, so that whole groups lose every test of their lanes.
+        const auto group = [&](bool whole, uint32_t k) __attribute__((always_inline,
+                               target("avx512f"))) {
+            const uint32_t left = chunk - k;
+            const __mmask16 lanes = whole ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+            __mmask16 draw = whole
+                ? _mm512_cmpge_epu32_mask(zv, _mm512_loadu_si512(test))
+                : _mm512_mask_cmpge_epu32_mask(lanes, zv, _mm512_maskz_loadu_epi32(lanes, test));
+            if (draw == 0)
+                return;
+            // Whole 32-bit texels are gathered: copied, they drew 64-pixel spans a fifth slower.
+            __m512i t;
+            if constexpr (Bytes == 4)
+                t = _mm512_mask_i32gather_epi32(
+                    _mm512_setzero_si512(), lanes, _mm512_load_si512(offsets + k), base, 1);
+            else
+                t = WideTexels<Bytes>(texels + k);
             __mmask16 keyed = 0;
-            const __m512i pixels = drawer.template Pixels16<(Flags & SpanKeyColor) != 0>(
-                w, wu.Index(), wv.Index(), lanes, keyed);
-            if constexpr ((Flags & SpanKeyColor) != 0)
+            const __m512i pixels = drawer.template Pixels16<Key>(t, keyed);
+            if constexpr (Key)
                 draw = __mmask16(draw & ~keyed);
+            // Whole groups blend the drawn lanes into what is there and store all sixteen: after
+            // masked stores, the walk view's next spans waited on them (on an EPYC its frames
+            // took about 1.5 times as long).
+            if (whole) {
+                _mm512_storeu_si512(
+                    dest, _mm512_mask_blend_epi32(draw, _mm512_loadu_si512(dest), pixels));
+                _mm512_storeu_si512(
+                    write, _mm512_mask_blend_epi32(draw, _mm512_loadu_si512(write), zv));
+                return;
+            }
             _mm512_mask_storeu_epi32(dest, draw, pixels);
             _mm512_mask_storeu_epi32(write, draw, zv);
+        };
+        const uint32_t whole = chunk & ~15u;
+        for (uint32_t k = 0; k < whole; k += 16) {
+            group(true, k);
+            zv = _mm512_add_epi32(zv, zStep);
+            test += 16;
+            write += 16;
+            dest += 64;
         }
-        if (n <= 16)
-            break;
-        wu.Advance();
-        wv.Advance();
-        zv = _mm512_add_epi32(zv, zStep);
-        test += 16;
-        write += 16;
-        dest += 64;
+        // Only the span's last chunk can end inside a group.
+        if (whole != chunk)
+            group(false, whole);
+        n -= chunk;
     }
 }
 // The AVX2 path: the same steps as the wide one on eight lanes, whose masks are vectors of all

@@ -107,12 +107,11 @@ struct Dest32From8 : ByteTexel {
             return _mm512_loadu_si512(px.map + 16 * j);
         }
         template <bool Key>
-        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
-            __mmask16 active, __mmask16& keyed) const
+        SPAN_WIDE_TARGET __m512i Pixels16(__m512i t, __mmask16& keyed) const
         {
-            // Bits 0-4 of the texel pick within a pair of registers, bits 5-7 the pair; the
-            // bits above are not read.
-            const __m512i t = GatherKeyed<1, Key, false>(w, col, row, active, key, keyed);
+            // Bits 0-4 of the texel pick within a pair of registers, bits 5-7 the pair.
+            if constexpr (Key)
+                keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
             const __mmask16 b5 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(32));
             const __mmask16 b6 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(64));
             const __mmask16 b7 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(128));

@@ -54,10 +54,11 @@ struct Dest32From32 {
     struct Drawer {
         uint32_t key;
         template <bool Key>
-        SPAN_WIDE_TARGET __m512i Pixels16(const TexelWindow& w, __m512i col, __m512i row,
-            __mmask16 active, __mmask16& keyed) const
+        SPAN_WIDE_TARGET __m512i Pixels16(__m512i t, __mmask16& keyed) const
         {
-            return GatherKeyed<4, Key>(w, col, row, active, key, keyed);
+            if constexpr (Key)
+                keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
+            return t;
         }
     };
     Drawer Wide() const { return {key}; }

@@ -175,8 +175,11 @@ struct Scene {
 
 // The reference: one load and one store per destination pixel, from a source row into the bytes
 // the span covers. Vectorising and memcpy recognition are off so it runs as written, pixel by pixel.
+// The references start on a 64-byte line: where the library's size put the copy's loop across
+// one, the copy ran a fifth slower and every vs_copy of that build read that much higher.
 template <class Pixel>
-__attribute__((noinline, optimize("no-tree-vectorize", "no-tree-loop-distribute-patterns"))) void
+__attribute__((noinline, aligned(64),
+    optimize("no-tree-vectorize", "no-tree-loop-distribute-patterns"))) void
 PlainPixelCopy(uint8_t* dst, const uint8_t* src, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -187,7 +190,7 @@ PlainPixelCopy(uint8_t* dst, const uint8_t* src, int n)
 }
 
 // What the library copy reaches on the same bytes, for scale.
-__attribute__((noinline)) void MemoryCopy(uint8_t* dst, const uint8_t* src, size_t n)
+__attribute__((noinline, aligned(64))) void MemoryCopy(uint8_t* dst, const uint8_t* src, size_t n)
 {
     std::memcpy(dst, src, n);
 }
@@ -195,7 +198,7 @@ __attribute__((noinline)) void MemoryCopy(uint8_t* dst, const uint8_t* src, size
 // A second, closer reference: the least a textured span can do, point sampling a 64 x 64 table
 // of 32-bit texels with power-of-two masks, with no depth, key, shade or conversion.
 template <class Pixel>
-__attribute__((noinline)) void PointSample(
+__attribute__((noinline, aligned(64))) void PointSample(
     uint8_t* dst, const uint32_t* texels, uint32_t u, uint32_t du, uint32_t v, uint32_t dv, int n)
 {
     for (int i = 0; i < n; ++i) {

@@ -342,6 +342,48 @@ int ProcessorPath()
     return widest;
 }
 
+// A scene of one of the wide formats for the path tests: a random texture whose rows lie evenly
+// apart, some of whose texels are the key.
+SpanScene PathScene(int format, unsigned flags, std::mt19937& rng)
+{
+    const bool pow2 = (flags & SpanPowerOfTwo) != 0;
+    const int w = pow2 ? 16 : 24, h = 32;
+    SpanScene s = WideScene(format, flags, w, h, rng);
+    s.pitch = w * WideFormatTexelBytes(format) + 8;
+    s.texture.resize(size_t(s.pitch) * h);
+    for (auto& b : s.texture)
+        b = uint8_t(rng());
+    for (size_t i = 0; i + 4 <= s.texture.size(); i += 28)
+        std::memset(&s.texture[i], 0xFF, 4);
+    if (format == 8)
+        for (size_t i = 0; i + 2 <= s.texture.size(); i += 28)
+            s.texture[i + 1] = 0x7F;
+    if (format == 10)
+        for (size_t i = 0; i + 4 <= s.texture.size(); i += 28)
+            s.texture[i + 3] = 0;
+    for (int r = 0; r < h; ++r)
+        s.rows.push_back(s.texture.data() + size_t(r) * s.pitch);
+    s.rec.rows = s.rows.data();
+    return s;
+}
+
+// Draws a span of count pixels from a random start and step (forwards or backwards by the parity
+// of count) on the path expected, and compares it with the model.
+void ExpectPathDrawsAsModel(SpanScene& s, int count, int expected, std::mt19937& rng)
+{
+    s.rec.u = int32_t(rng() % 200) * 65536 - 100 * 65536 + int32_t(rng() % 65536);
+    s.rec.v = int32_t(rng() % 200) * 65536 - 100 * 65536 + int32_t(rng() % 65536);
+    const int32_t sign = count % 2 ? -1 : 1;
+    s.rec.du = sign * int32_t(0x1000 + rng() % 0x30000);
+    s.rec.dv = -sign * int32_t(rng() % 0x20000);
+    FillSpanTargets(s, count, 3, rng);
+    s.rec.z = 5000 + uint32_t(rng() % 3);
+    const int entry = SpanFillIndex(s.flags, s.format);
+    ASSERT_EQ(expected != SpanPathPortable ? 1 : 0, SpanFillDrawsWide(entry, &s.rec))
+        << "count " << count;
+    ExpectSpanDrawsAsModel(s);
+}
+
 // Held to each path in turn, every flag combination of the three formats draws spans of every
 // length from 16 to 80 (whole groups of sixteen and of eight, and every tail) over evenly spaced
 // rows, forwards and backwards, as the model does; a path the processor has draws them on it,
@@ -350,7 +392,6 @@ TEST(SpanFillPaths, EveryPathDrawsTheModelsPixels)
 {
     const int processor = ProcessorPath();
     std::mt19937 rng(37);
-    const int width = 24, height = 32;
     for (int path : {int(SpanPathPortable), int(SpanPathAvx2), int(SpanPathAvx512)}) {
         const int expected = std::min(path, processor);
         ASSERT_EQ(expected, SetSpanFillPath(path));
@@ -359,37 +400,33 @@ TEST(SpanFillPaths, EveryPathDrawsTheModelsPixels)
             for (unsigned flags = 0; flags < 16; ++flags) {
                 SCOPED_TRACE("path " + std::to_string(path) + " format " + std::to_string(format)
                     + " flags " + std::to_string(flags));
-                const bool pow2 = (flags & SpanPowerOfTwo) != 0;
-                const int w = pow2 ? 16 : width, h = pow2 ? 32 : height;
-                SpanScene s = WideScene(format, flags, w, h, rng);
-                s.pitch = w * WideFormatTexelBytes(format) + 8;
-                s.texture.resize(size_t(s.pitch) * h);
-                for (auto& b : s.texture)
-                    b = uint8_t(rng());
-                // Some texels are the key.
-                for (size_t i = 0; i + 4 <= s.texture.size(); i += 28)
-                    std::memset(&s.texture[i], 0xFF, 4);
-                if (format == 8)
-                    for (size_t i = 0; i + 2 <= s.texture.size(); i += 28)
-                        s.texture[i + 1] = 0x7F;
-                if (format == 10)
-                    for (size_t i = 0; i + 4 <= s.texture.size(); i += 28)
-                        s.texture[i + 3] = 0;
-                for (int r = 0; r < h; ++r)
-                    s.rows.push_back(s.texture.data() + size_t(r) * s.pitch);
-                s.rec.rows = s.rows.data();
+                SpanScene s = PathScene(format, flags, rng);
                 for (int count = 16; count <= 80; ++count) {
-                    s.rec.u = int32_t(rng() % 200) * 65536 - 100 * 65536 + int32_t(rng() % 65536);
-                    s.rec.v = int32_t(rng() % 200) * 65536 - 100 * 65536 + int32_t(rng() % 65536);
-                    const int32_t sign = count % 2 ? -1 : 1;
-                    s.rec.du = sign * int32_t(0x1000 + rng() % 0x30000);
-                    s.rec.dv = -sign * int32_t(rng() % 0x20000);
-                    FillSpanTargets(s, count, 3, rng);
-                    s.rec.z = 5000 + uint32_t(rng() % 3);
-                    const int entry = SpanFillIndex(flags, format);
-                    ASSERT_EQ(expected != SpanPathPortable ? 1 : 0, SpanFillDrawsWide(entry, &s.rec))
-                        << "count " << count;
-                    ExpectSpanDrawsAsModel(s);
+                    ExpectPathDrawsAsModel(s, count, expected, rng);
+                    if (HasFailure())
+                        break;
+                }
+            }
+    }
+    SetSpanFillWide(true);
+}
+
+// The vector paths draw long spans a chunk of texel offsets at a time (64 or 128 pixels): spans
+// that end just before, on and just after one or two chunk boundaries draw as the model does.
+TEST(SpanFillPaths, LongSpansDrawTheModelsPixelsAcrossChunks)
+{
+    const int processor = ProcessorPath();
+    std::mt19937 rng(41);
+    for (int path : {int(SpanPathPortable), int(SpanPathAvx2), int(SpanPathAvx512)}) {
+        const int expected = std::min(path, processor);
+        ASSERT_EQ(expected, SetSpanFillPath(path));
+        for (int format : WideFormats)
+            for (unsigned flags = 0; flags < 16; ++flags) {
+                SCOPED_TRACE("path " + std::to_string(path) + " format " + std::to_string(format)
+                    + " flags " + std::to_string(flags));
+                SpanScene s = PathScene(format, flags, rng);
+                for (int count : {127, 128, 129, 143, 144, 145, 255, 256, 257, 300, 301}) {
+                    ExpectPathDrawsAsModel(s, count, expected, rng);
                     if (HasFailure())
                         break;
                 }
