@@ -12,6 +12,7 @@
 #include "model/DocumentFile.h"
 #include "model/Layer.h"
 #include "model/ModelObject.h"
+#include "model/SlabPool.h"
 #include "model/TextureEntry.h"
 #include "model/TraceRecord.h"
 #include "model/World.h"
@@ -689,6 +690,9 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                         int (*hook)(int32_t) = DocumentProgressHook;
                         int32_t unpacked = 0;
                         memory->GetSize(&unpacked);
+                        if (unpacked > 0)
+                            slabpool::Prepare(
+                                size_t(unpacked) * slabpool::kRecordBytesPerDocumentByte);
                         if (hook) {
                             g_packedProgress = {start, s->GetPosition() - start, unpacked, hook};
                             DocumentProgressHook = ReportPackedProgress;

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "model/Document.h"
 #include "model/DocumentEvents.h"
+#include "model/SlabPool.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
@@ -532,18 +534,50 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
 
 namespace {
 
+// The block the last open read into, kept for the next so that it finds its pages in place.
+// One at most, and none larger than this.
+constexpr size_t kKeptReadBytes = size_t(64) << 20;
+std::mutex g_keptReadLock;
+void* g_keptRead = nullptr;
+size_t g_keptReadBytes = 0;
+
+// The kept block when it holds `wanted` bytes; null otherwise.
+void* TakeKeptRead(size_t wanted, size_t* bytes)
+{
+    std::lock_guard<std::mutex> l(g_keptReadLock);
+    if (g_keptRead == nullptr || g_keptReadBytes < wanted)
+        return nullptr;
+    void* m = g_keptRead;
+    *bytes = g_keptReadBytes;
+    g_keptRead = nullptr;
+    g_keptReadBytes = 0;
+    return m;
+}
+
+// Keeps the larger of the block and the one kept, within the limit; the other goes back.
+void GiveBackRead(void* mapping, size_t bytes)
+{
+    std::lock_guard<std::mutex> l(g_keptReadLock);
+    if (bytes <= kKeptReadBytes && bytes > g_keptReadBytes) {
+        std::swap(mapping, g_keptRead);
+        std::swap(bytes, g_keptReadBytes);
+    }
+    if (mapping != nullptr)
+        munmap(mapping, bytes);
+}
+
 // The bytes of a document being opened, read whole into memory of their own and parsed from
 // there. Fresh memory costs most of all here (the system clears and maps it page by page), so
 // the bytes go to a block that the system may back with large pages, one fault per 2 MB rather
-// than per 4 KB, and that is handed back whole when the open ends. Reading only: the stream
-// takes the bytes of the file once and refuses to be written or resized.
+// than per 4 KB, and that is kept for the next open when the open ends. Reading only: the
+// stream takes the bytes of the file once and refuses to be written or resized.
 class OpenedBytes : public ChunkStream {
 public:
     OpenedBytes() : ChunkStream(kStreamReading) {}
     ~OpenedBytes() override
     {
-        if (bytes_ != nullptr)
-            munmap(mapping_, mappedBytes_);
+        if (mapping_ != nullptr)
+            GiveBackRead(mapping_, mappedBytes_);
     }
     OpenedBytes(const OpenedBytes&) = delete;
     OpenedBytes& operator=(const OpenedBytes&) = delete;
@@ -556,6 +590,8 @@ public:
         // Mapped a block larger and trimmed to the 2 MB boundary a large page needs.
         constexpr size_t kLarge = size_t(2) << 20;
         const size_t wanted = (size_t(size) + kLarge - 1) / kLarge * kLarge;
+        if ((mapping_ = TakeKeptRead(wanted, &mappedBytes_)) != nullptr)
+            return ReadInto(file, size);
         void* raw = mmap(
             nullptr, wanted + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED)
@@ -572,12 +608,7 @@ public:
 #ifdef MADV_HUGEPAGE
         madvise(mapping_, mappedBytes_, MADV_HUGEPAGE);
 #endif
-        bytes_ = static_cast<uint8_t*>(mapping_);
-        if (file->TransferBytes(bytes_, size) != 0)
-            return kResultIncomplete;
-        size_ = size;
-        SetReadWindow(bytes_, size_);
-        return 0;
+        return ReadInto(file, size);
     }
 
     // As a memory stream reads: within the open chunk and the bytes, 1 for a short read.
@@ -611,6 +642,16 @@ public:
     int TransferStream(ChunkStream*) override { return -1; }
 
 private:
+    int ReadInto(File* file, int32_t size)
+    {
+        bytes_ = static_cast<uint8_t*>(mapping_);
+        if (file->TransferBytes(bytes_, size) != 0)
+            return kResultIncomplete;
+        size_ = size;
+        SetReadWindow(bytes_, size_);
+        return 0;
+    }
+
     void* mapping_ = nullptr;
     size_t mappedBytes_ = 0;
     uint8_t* bytes_ = nullptr;
@@ -636,8 +677,10 @@ int OpenDocumentFile(const char* path, DesignDocument** out)
     int32_t size = 0;
     auto* memory = new OpenedBytes;
     int r = file->GetSize(&size) == 0 && size >= 0 ? 0 : -3;
-    if (r == 0)
+    if (r == 0) {
+        slabpool::Prepare(size_t(size) * slabpool::kRecordBytesPerDocumentByte);
         r = memory->Fill(file, size);
+    }
     auto* document = new DesignDocument;
     if (r == 0)
         r = document->Init();

@@ -4,9 +4,13 @@
 #include <sched.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -77,13 +81,57 @@ size_t g_kept = 0;
 
 size_t ClassOf(size_t size) { return (size + kGrain - 1) / kGrain; }
 
-Block* MapBlock(size_t slotBytes)
+#if !defined(__SANITIZE_ADDRESS__)
+// Blocks are carved out of large reserved regions, and one given back has its pages returned
+// but keeps its place. Mapping and unmapping each block on its own changed the process's map
+// every time, and while one thread did, every other thread's page faults waited: the helpers
+// readying blocks held up the very reader they were for.
+constexpr size_t kRegionBlocks = 128;
+std::mutex g_regionLock;
+uintptr_t g_regionNext = 0; // the next block never handed out, and the end of its region
+uintptr_t g_regionEnd = 0;
+std::vector<void*>* g_returned = nullptr; // blocks whose pages went back, their places free
+
+void* CarveBlock()
+{
+    std::lock_guard<std::mutex> l(g_regionLock);
+    if (g_returned != nullptr && !g_returned->empty()) {
+        void* at = g_returned->back();
+        g_returned->pop_back();
+        return at;
+    }
+    if (g_regionNext == g_regionEnd) {
+        const size_t bytes = kRegionBlocks * kBlockBytes;
+        // One block more is mapped and the ends trimmed to the alignment.
+        void* raw = mmap(nullptr, bytes + kBlockBytes, PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (raw == MAP_FAILED)
+            return nullptr;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + kBlockBytes - 1) & ~(uintptr_t(kBlockBytes) - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        const uintptr_t end = start + bytes + kBlockBytes;
+        if (end > aligned + bytes)
+            munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+#ifdef MADV_HUGEPAGE
+        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+        g_regionNext = aligned;
+        g_regionEnd = aligned + bytes;
+    }
+    void* at = reinterpret_cast<void*>(g_regionNext);
+    g_regionNext += kBlockBytes;
+    return at;
+}
+#endif
+
+// A block's worth of memory aligned to its size, not yet a block; null when there is none.
+void* MapRaw()
 {
 #if defined(__SANITIZE_ADDRESS__)
     // From the heap, where the leak checker looks for the pointers the records hold.
-    void* at = std::aligned_alloc(kBlockBytes, kBlockBytes);
-    if (at == nullptr)
-        return nullptr;
+    return std::aligned_alloc(kBlockBytes, kBlockBytes);
 #else
     static const bool heapKept = [] {
         // Fresh memory is what an open waits on most: on a virtual machine each 4 KB page the
@@ -93,26 +141,41 @@ Block* MapBlock(size_t slotBytes)
         // fixed limits the next open finds them in place.
         mallopt(M_MMAP_THRESHOLD, 4 << 20);
         mallopt(M_TRIM_THRESHOLD, 32 << 20);
+        // The heap grows in large steps: each step changes the process's map, which waits for
+        // every page fault under way, the helpers' among them.
+        mallopt(M_TOP_PAD, 16 << 20);
         return true;
     }();
     (void)heapKept;
-    // Twice the size is mapped and trimmed to one aligned block.
-    void* raw = mmap(nullptr, kBlockBytes * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-        -1, 0);
-    if (raw == MAP_FAILED)
+    return CarveBlock();
+#endif
+}
+
+// Memory readied ahead of the records, linked through its first word. Its own lock: the helpers
+// would wait long for the records' lock, which the reader takes and gives back all the time.
+struct ReadyBlock {
+    ReadyBlock* next;
+};
+std::mutex g_readyLock;
+ReadyBlock* g_ready = nullptr;
+std::atomic<size_t> g_readyCount{0};
+
+void* TakeReady()
+{
+    std::lock_guard<std::mutex> l(g_readyLock);
+    ReadyBlock* r = g_ready;
+    if (r != nullptr) {
+        g_ready = r->next;
+        g_readyCount--;
+    }
+    return r;
+}
+
+Block* MapBlock(size_t slotBytes)
+{
+    void* at = TakeReady();
+    if (at == nullptr && (at = MapRaw()) == nullptr)
         return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kBlockBytes - 1) & ~(uintptr_t(kBlockBytes) - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const uintptr_t end = start + kBlockBytes * 2;
-    if (end > aligned + kBlockBytes)
-        munmap(reinterpret_cast<void*>(aligned + kBlockBytes), end - aligned - kBlockBytes);
-    void* at = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(at, kBlockBytes, MADV_HUGEPAGE);
-#endif
-#endif
     Block* b = new (at) Block;
     b->slotBytes = slotBytes;
     b->capacity = (kBlockBytes - kFirstSlot) / slotBytes;
@@ -120,14 +183,91 @@ Block* MapBlock(size_t slotBytes)
     return b;
 }
 
+// The helper that readies blocks. Never destroyed: it may still be waiting as the program ends.
+struct Helper {
+    std::mutex lock;
+    std::condition_variable wake;
+    size_t wanted = 0;   // blocks no thread has yet taken up
+    size_t underway = 0; // blocks being readied
+    int threads = 0;
+};
+
+// The system readies fresh memory on several processors at once about as fast as on one each,
+// so a few threads share the blocks, one processor left for the reader.
+int HelperThreads()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors <= 2 ? 1 : int(std::min(processors - 1, 3u));
+}
+
+Helper& TheHelper()
+{
+    static Helper* helper = new Helper;
+    return *helper;
+}
+
+void ReadyBlocks()
+{
+    Helper& h = TheHelper();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> l(h.lock);
+            h.wake.wait(l, [&h] { return h.wanted > 0; });
+            h.wanted--;
+            h.underway++;
+        }
+        void* raw = MapRaw();
+        if (raw != nullptr) {
+            // One write a page has the system map and clear it here instead of in the reader.
+            // Not by asking it to populate the range: that holds the process's map for the
+            // whole block, and the reader's heap could not grow meanwhile.
+            for (size_t at = 0; at < kBlockBytes; at += 4096)
+                static_cast<volatile char*>(raw)[at] = 0;
+            std::lock_guard<std::mutex> guard(g_readyLock);
+            auto* r = static_cast<ReadyBlock*>(raw);
+            r->next = g_ready;
+            g_ready = r;
+            g_readyCount++;
+        }
+        std::lock_guard<std::mutex> l(h.lock);
+        h.underway--;
+        // Out of memory ends the round: the records map their own or fail as before.
+        if (raw == nullptr)
+            h.wanted = 0;
+    }
+}
+
+// Gives a block's memory back to the system.
+void ReleaseRaw(void* at)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::free(at);
+#else
+    // The pages go back; the place is kept for a later block.
+    madvise(at, kBlockBytes, MADV_DONTNEED);
+    std::lock_guard<std::mutex> l(g_regionLock);
+    if (g_returned == nullptr)
+        g_returned = new std::vector<void*>;
+    g_returned->push_back(at);
+#endif
+}
+
 void UnmapBlock(Block* b)
 {
     SLABPOOL_UNPOISON(b, kBlockBytes);
-#if defined(__SANITIZE_ADDRESS__)
-    std::free(b);
-#else
-    munmap(b, kBlockBytes);
-#endif
+    ReleaseRaw(b);
+}
+
+// Takes a block out of the list of all its class's blocks.
+void Forget(SizeClass& c, Block* b)
+{
+    if (b->allPrev != nullptr)
+        b->allPrev->allNext = b->allNext;
+    else
+        c.all = b->allNext;
+    if (b->allNext != nullptr)
+        b->allNext->allPrev = b->allPrev;
+    c.blocks--;
 }
 
 void List(SizeClass& c, Block* b)
@@ -153,6 +293,39 @@ void Unlist(SizeClass& c, Block* b)
 }
 
 } // namespace
+
+void Prepare(size_t bytes) noexcept
+{
+    const size_t blocks
+        = std::min(bytes / kBlockBytes + (bytes % kBlockBytes != 0 ? 1 : 0), kKeptBlocks);
+    size_t have;
+    {
+        std::lock_guard<SpinLock> guard(Lock());
+        have = g_kept + g_readyCount;
+    }
+    if (blocks <= have)
+        return;
+    Helper& h = TheHelper();
+    {
+        std::lock_guard<std::mutex> l(h.lock);
+        if (blocks <= have + h.underway)
+            return;
+        h.wanted = std::max(h.wanted, blocks - have - h.underway);
+        for (const int n = HelperThreads(); h.threads < n; h.threads++) {
+            try {
+                std::thread(ReadyBlocks).detach();
+            } catch (...) {
+                // Without a thread the records map their blocks as they need them.
+                if (h.threads == 0) {
+                    h.wanted = 0;
+                    return;
+                }
+                break;
+            }
+        }
+    }
+    h.wake.notify_all();
+}
 
 void* Take(size_t size) noexcept
 {
@@ -221,7 +394,7 @@ void Give(void* p, size_t size) noexcept
     if (b->live == 0) {
         if (b->listed)
             Unlist(c, b);
-        if (g_kept < kKeptBlocks) {
+        if (g_kept + g_readyCount < kKeptBlocks) {
             // An empty block starts again from its front.
             b->freeSlots = nullptr;
             b->used = 0;
@@ -229,14 +402,8 @@ void Give(void* p, size_t size) noexcept
             c.spare = b;
             g_kept++;
         } else {
-            if (b->allPrev != nullptr)
-                b->allPrev->allNext = b->allNext;
-            else
-                c.all = b->allNext;
-            if (b->allNext != nullptr)
-                b->allNext->allPrev = b->allPrev;
+            Forget(c, b);
             UnmapBlock(b);
-            c.blocks--;
         }
         return;
     }
@@ -248,6 +415,31 @@ size_t BlocksHeld(size_t size)
 {
     std::lock_guard<SpinLock> guard(Lock());
     return size == 0 || size > kLargest ? 0 : g_classes[ClassOf(size)].blocks;
+}
+
+void ReleaseKept()
+{
+    {
+        std::lock_guard<SpinLock> guard(Lock());
+        for (SizeClass& c : g_classes)
+            while (Block* b = c.spare) {
+                c.spare = b->next;
+                Forget(c, b);
+                UnmapBlock(b);
+                g_kept--;
+            }
+    }
+    while (void* at = TakeReady())
+        ReleaseRaw(at);
+}
+
+size_t BlocksReady() { return g_readyCount; }
+
+size_t BlocksWanted()
+{
+    Helper& h = TheHelper();
+    std::lock_guard<std::mutex> l(h.lock);
+    return h.wanted + h.underway;
 }
 
 size_t RecordsLive(size_t size)

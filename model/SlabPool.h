@@ -24,6 +24,15 @@ constexpr size_t kBlockBytes = size_t(2) << 20;
 // they go back to the system.
 constexpr size_t kKeptBlocks = 64;
 
+// Readies blocks for about `bytes` of records about to be made (a document being opened), on a
+// helper thread while the caller reads: fresh memory is what a first open waits on most, and on
+// a virtual machine the system may take 3 ms to hand over each block. Blocks already kept count
+// towards it, and no more than kKeptBlocks are readied.
+void Prepare(size_t bytes) noexcept;
+// A document's records take about this many bytes for each byte of it unpacked (nine and a half
+// for one of boxes); what a guess too high readies stays for the next records.
+constexpr size_t kRecordBytesPerDocumentByte = 10;
+
 // Storage for a record of `size` bytes; null when there is no memory.
 void* Take(size_t size) noexcept;
 // Gives back what Take(size) handed out; null is ignored.
@@ -32,6 +41,11 @@ void Give(void* p, size_t size) noexcept;
 // Figures for tests: blocks held and records live for records of `size` bytes.
 size_t BlocksHeld(size_t size);
 size_t RecordsLive(size_t size);
+// Readied blocks no record has yet taken, and the blocks still to be readied.
+size_t BlocksReady();
+size_t BlocksWanted();
+// Gives the empty blocks kept and readied back to the system.
+void ReleaseKept();
 
 } // namespace slabpool
 

@@ -1094,6 +1094,15 @@ TEST_F(DocumentFileTest, DamagedDocumentsAreRefusedWhole)
         DesignDocument* d = Generated(21, 15);
         const Bytes good = Save(d, compression);
         delete d;
+        {
+            // Read whole first, so that the memory the next opens read into held all of it: a
+            // cut file must not be made whole by what an earlier open left there.
+            const std::string path = dir_ + "/good.GWX";
+            WriteAll(path, good);
+            DesignDocument* whole = nullptr;
+            ASSERT_EQ(OpenDocumentFile(path.c_str(), &whole), 0);
+            delete whole;
+        }
         std::vector<std::pair<std::string, Bytes>> cases;
         for (size_t cut : {size_t(3), size_t(12), size_t(40), good.size() / 3, good.size() / 2,
                  good.size() - 9, good.size() - 1}) {

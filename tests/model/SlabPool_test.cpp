@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "model/DesignSurface.h"
@@ -123,6 +125,65 @@ TEST(SlabPool, SurfacesAndRenderRecordsTakeAndLeaveTheirBlocks)
         delete r;
     EXPECT_EQ(slabpool::RecordsLive(sizeof(DesignSurface)), surfacesBefore);
     EXPECT_EQ(slabpool::RecordsLive(sizeof(SurfaceRender)), recordsBefore);
+}
+
+// Waits for the helpers to ready what was asked of them; false if they have not in minutes.
+bool ReadiedInTime()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (slabpool::BlocksWanted() != 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(SlabPool, APreparedOpenFindsItsBlocksReadied)
+{
+    // A size of its own, so that no block kept for it serves the records instead.
+    constexpr size_t kSize = 1008;
+    slabpool::ReleaseKept();
+    ASSERT_EQ(slabpool::BlocksReady(), 0u);
+    slabpool::Prepare(3 * slabpool::kBlockBytes + 1);
+    ASSERT_TRUE(ReadiedInTime());
+    EXPECT_EQ(slabpool::BlocksReady(), 4u);
+    // Asking again for less, or as much, readies nothing more.
+    slabpool::Prepare(2 * slabpool::kBlockBytes);
+    slabpool::Prepare(4 * slabpool::kBlockBytes);
+    ASSERT_TRUE(ReadiedInTime());
+    EXPECT_EQ(slabpool::BlocksReady(), 4u);
+
+    // Two blocks' worth of records take two readied blocks and keep their bytes.
+    const size_t perBlock = slabpool::kBlockBytes / kSize - 1;
+    const size_t heldBefore = slabpool::BlocksHeld(kSize);
+    std::vector<unsigned char*> taken;
+    for (size_t i = 0; i < 2 * perBlock; i++) {
+        auto* p = static_cast<unsigned char*>(slabpool::Take(kSize));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, int(i % 251), kSize);
+        taken.push_back(p);
+    }
+    EXPECT_EQ(slabpool::BlocksHeld(kSize), heldBefore + 2);
+    EXPECT_EQ(slabpool::BlocksReady(), 2u);
+    for (size_t i = 0; i < taken.size(); i++)
+        ASSERT_EQ(taken[i][kSize - 1], i % 251) << "record " << i;
+    for (unsigned char* p : taken)
+        slabpool::Give(p, kSize);
+
+    // Kept blocks count towards what is asked: two kept and two readied are four.
+    slabpool::Prepare(4 * slabpool::kBlockBytes);
+    ASSERT_TRUE(ReadiedInTime());
+    EXPECT_EQ(slabpool::BlocksReady(), 2u);
+
+    // However much is asked, no more than the kept blocks' limit is readied.
+    slabpool::ReleaseKept();
+    slabpool::Prepare(~size_t(0));
+    ASSERT_TRUE(ReadiedInTime());
+    EXPECT_EQ(slabpool::BlocksReady(), slabpool::kKeptBlocks);
+    slabpool::ReleaseKept();
+    EXPECT_EQ(slabpool::BlocksReady(), 0u);
+    EXPECT_EQ(slabpool::BlocksHeld(kSize), heldBefore);
 }
 
 TEST(SlabPool, LargeRecordsTakeTheHeap)
