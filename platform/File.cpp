@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr int32_t kStagingBytes = 260;
+// Bytes move between memory and the C stream in pieces of this many, straight from or to the
+// caller's memory: a document of megabytes read 260 bytes at a time through a copy spent a
+// tenth of its open there.
+constexpr int32_t kPieceBytes = 1 << 20;
 constexpr int32_t kCopyBlock = 1024;
 constexpr char kAllFilesPair[] = "All Files (*.*)|*.*|";
 
@@ -360,7 +363,6 @@ int File::TransferBytes(void* address, int32_t n)
     NoteBusy();
     if (handle_ == nullptr || n < 0 || position_ < 0)
         return -1;
-    uint8_t staging[kStagingBytes];
     uint8_t* bytes = static_cast<uint8_t*>(address);
     int op = mode_ == 1 ? 2 : 1;
     // One C stream may not switch between reading and writing without a seek.
@@ -374,9 +376,8 @@ int File::TransferBytes(void* address, int32_t n)
             return -4;
         int64_t done = 0;
         while (done < n) {
-            int32_t block = int32_t(n - done < kStagingBytes ? n - done : kStagingBytes);
-            std::memcpy(staging, bytes + done, size_t(block));
-            int32_t written = WriteRaw(staging, 1, block);
+            int32_t block = int32_t(n - done < kPieceBytes ? n - done : kPieceBytes);
+            int32_t written = WriteRaw(bytes + done, 1, block);
             done += written;
             if (written < block) {
                 AlertBox("File Save Failed.  Not enough disk space available.");
@@ -404,9 +405,8 @@ int File::TransferBytes(void* address, int32_t n)
     }
     int64_t done = 0;
     while (done < count) {
-        int32_t block = int32_t(count - done < kStagingBytes ? count - done : kStagingBytes);
-        int32_t got = ReadRaw(staging, 1, block);
-        std::memcpy(bytes + done, staging, size_t(got));
+        int32_t block = int32_t(count - done < kPieceBytes ? count - done : kPieceBytes);
+        int32_t got = ReadRaw(bytes + done, 1, block);
         done += got;
         if (got < block)
             break;

@@ -133,6 +133,41 @@ TEST_F(FileTest, ChunksRoundTripAndReadsStopAtTheChunkEnd)
     r->Destroy();
 }
 
+// Transfers of megabytes, as a document's are, move whole in both directions, and a read cut
+// short by the file's end delivers exactly the bytes there were.
+TEST_F(FileTest, LargeTransfersMoveWhole)
+{
+    std::string bytes(size_t(5) << 19, '\0'); // 2.5 MB
+    bytes += "tail!";
+    for (size_t i = 0; i < bytes.size() - 5; i++)
+        bytes[i] = char(i * 2654435761u >> 24);
+    File* w = Named("large.dat", kFileWrite);
+    w->SetMode(kFileWrite, nullptr);
+    ASSERT_EQ(w->Open(), 0);
+    ASSERT_EQ(w->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+    EXPECT_EQ(w->GetPosition(), int32_t(bytes.size()));
+    EXPECT_EQ(w->Close(), 0);
+    w->Destroy();
+    ASSERT_EQ(ReadBytes("large.dat"), bytes);
+
+    File* r = Named("large.dat", kFileRead);
+    ASSERT_EQ(r->Open(), 0);
+    std::string back(bytes.size(), '\0');
+    ASSERT_EQ(r->TransferBytes(back.data(), int32_t(back.size())), 0);
+    EXPECT_EQ(back, bytes);
+    // From 3 bytes past the first megabyte, two megabytes asked: the rest of the file comes.
+    const int32_t from = (1 << 20) + 3;
+    ASSERT_EQ(r->Seek(from), 0);
+    std::string rest(size_t(2) << 20, 'x');
+    EXPECT_EQ(r->TransferBytes(rest.data(), int32_t(rest.size())), 1);
+    const size_t left = bytes.size() - size_t(from);
+    EXPECT_EQ(rest.substr(0, left), bytes.substr(size_t(from)));
+    EXPECT_EQ(rest.substr(left), std::string(rest.size() - left, 'x')) << "nothing past the end";
+    EXPECT_EQ(r->GetPosition(), int32_t(bytes.size()));
+    r->Close();
+    r->Destroy();
+}
+
 // Reads cut short answer the same on a disk file and on a memory stream holding the same bytes:
 // a typed value stays as it was, raw bytes take what there is, and the position moves past it.
 TEST_F(FileTest, ShortReadsAnswerAsTheMemoryStreamDoes)
