@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "model/DocumentEvents.h"
@@ -273,17 +275,29 @@ bool ImageRectsChanged(const TextureEntry* e)
         && !(rects[0] == e->imageRects[0] && rects[1] == e->imageRects[1]);
 }
 
-void TextureEntry::ReloadUsers(bool surfacesPlaced)
+void TextureEntry::ReloadUsers(bool surfacesPlaced) { ReloadUsersOf({this}, surfacesPlaced); }
+
+void TextureEntry::ReloadUsersOf(const std::vector<TextureEntry*>& entries, bool surfacesPlaced)
 {
-    ImageRectsOf(this, imageRects);
-    const std::vector<ModelObject*> objects = objectUsers_;
-    for (ModelObject* o : objects)
+    // Every entry's rectangles first: a user wearing two of them is mapped by both.
+    for (TextureEntry* e : entries)
+        ImageRectsOf(e, e->imageRects);
+    // Each user once, in the order first met; the lists are copied, as mapping may change them.
+    auto once = [](auto member, const std::vector<TextureEntry*>& from) {
+        using User = typename std::remove_reference_t<decltype(from[0]->*member)>::value_type;
+        std::vector<User> users;
+        std::unordered_set<User> seen;
+        for (const TextureEntry* e : from)
+            for (User u : e->*member)
+                if (seen.insert(u).second)
+                    users.push_back(u);
+        return users;
+    };
+    for (ModelObject* o : once(&TextureEntry::objectUsers_, entries))
         o->ReprojectObjectTextures(surfacesPlaced);
-    const std::vector<Surface*> surfaces = surfaceUsers_;
-    for (Surface* s : surfaces)
+    for (Surface* s : once(&TextureEntry::surfaceUsers_, entries))
         s->ReprojectTextures();
-    const std::vector<SurfaceFeature*> features = featureUsers_;
-    for (SurfaceFeature* f : features)
+    for (SurfaceFeature* f : once(&TextureEntry::featureUsers_, entries))
         f->ReprojectTexture();
 }
 

@@ -67,6 +67,9 @@ public:
     // Maps the users anew for the current picture; with surfacesPlaced (just after reading
     // them) surfaces already placed on their polygons are not placed again.
     void ReloadUsers(bool surfacesPlaced = false);
+    // The same for several entries at once: each user is mapped once, however many of the
+    // entries it wears and however many times (a box of six faces is six uses).
+    static void ReloadUsersOf(const std::vector<TextureEntry*>& entries, bool surfacesPlaced);
     // Every user of this entry takes `other` in its place.
     void ReplaceWith(TextureEntry* other);
     // Every user drops the texture.

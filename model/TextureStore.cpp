@@ -190,17 +190,17 @@ void EndAnyTransfer(bool announce, bool writing)
         }();
         TextureList* list = io.list;
         io.list = nullptr;
+        std::vector<TextureEntry*> reload;
         for (TextureEntry* e : entries) {
             if (announce && TextureAnnouncedHook)
                 TextureAnnouncedHook(list->owner, e);
             // Users read before their texture's pixels were there are mapped again (each object
             // read was rebuilt, its surfaces placed, so they are not placed again); a write
             // leaves them where they are.
-            if (!writing)
-                e->ReloadUsers(true);
-            else if (ImageRectsChanged(e))
-                e->ReloadUsers();
+            if (!writing || ImageRectsChanged(e))
+                reload.push_back(e);
         }
+        TextureEntry::ReloadUsersOf(reload, !writing);
         io.list = list;
     }
     io.list = nullptr;

@@ -148,6 +148,34 @@ TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
     o->Destroy();
 }
 
+TEST(WorldTest, ReloadingTexturesMapsEachUserOnce)
+{
+    TestWorld w;
+    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    ModelObject* p = MakeExtrusion(w, Outline({{0, 0}, {0, 32}, {32, 32}, {32, 0}}), 3, 1, 0, 32);
+    WorldImageTexture t, u;
+    o->SetTexture(&t, 1);
+    p->SetTexture(&t, 1);
+    p->AssignTexture(&u, 2);
+    // Each object is a user of t more than once, and p of u as well.
+    ASSERT_GE(t.CountUsesBy(o), 2);
+    ASSERT_GE(t.CountUsesBy(p), 1);
+    ASSERT_GE(u.CountUsesBy(p), 1);
+    const size_t sides = 2 * size_t(o->renderNode->CountPolygons() + p->renderNode->CountPolygons());
+    ComputeSurfaceTextureCoordsHook = CountCoordinates;
+    coordinateCalls.clear();
+    t.ReloadUsers();
+    EXPECT_EQ(coordinateCalls.size(), sides) << "each textured side once";
+    coordinateCalls.clear();
+    TextureEntry::ReloadUsersOf({&t, &u}, false);
+    EXPECT_EQ(coordinateCalls.size(), sides) << "p wears both, and is mapped once";
+    ComputeSurfaceTextureCoordsHook = nullptr;
+    o->AssignTexture(nullptr, 1);
+    p->AssignTexture(nullptr, 1);
+    o->Destroy();
+    p->Destroy();
+}
+
 TextureEntry* known[2];
 int32_t IndexOf(TextureEntry* e) { return e == known[0] ? 0 : 1; }
 TextureEntry* EntryAt(int32_t i) { return i >= 0 && i < 2 ? known[i] : nullptr; }
