@@ -692,7 +692,8 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                         memory->GetSize(&unpacked);
                         if (unpacked > 0)
                             slabpool::Prepare(
-                                size_t(unpacked) * slabpool::kRecordBytesPerDocumentByte);
+                                size_t(unpacked) * slabpool::kRecordBytesPerDocumentByte,
+                                size_t(unpacked) * slabpool::kHeapBytesPerDocumentByte);
                         if (hook) {
                             g_packedProgress = {start, s->GetPosition() - start, unpacked, hook};
                             DocumentProgressHook = ReportPackedProgress;

@@ -678,7 +678,8 @@ int OpenDocumentFile(const char* path, DesignDocument** out)
     auto* memory = new OpenedBytes;
     int r = file->GetSize(&size) == 0 && size >= 0 ? 0 : -3;
     if (r == 0) {
-        slabpool::Prepare(size_t(size) * slabpool::kRecordBytesPerDocumentByte);
+        slabpool::Prepare(size_t(size) * slabpool::kRecordBytesPerDocumentByte,
+            size_t(size) * slabpool::kHeapBytesPerDocumentByte);
         r = memory->Fill(file, size);
     }
     auto* document = new DesignDocument;

@@ -3,10 +3,12 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -87,6 +89,8 @@ size_t ClassOf(size_t size) { return (size + kGrain - 1) / kGrain; }
 // every time, and while one thread did, every other thread's page faults waited: the helpers
 // readying blocks held up the very reader they were for.
 constexpr size_t kRegionBlocks = 128;
+// Larger heap blocks are mapped on their own.
+constexpr int kHeapMapThreshold = 4 << 20;
 std::mutex g_regionLock;
 uintptr_t g_regionNext = 0; // the next block never handed out, and the end of its region
 uintptr_t g_regionEnd = 0;
@@ -126,6 +130,27 @@ void* CarveBlock()
 }
 #endif
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Sets the C library's heap limits, once.
+void KeepHeap()
+{
+    static const bool kept = [] {
+        // Fresh memory is what an open waits on most: on a virtual machine each 4 KB page the
+        // system maps costs tens of microseconds. The C library otherwise hands the heap's top
+        // back after a document closes and maps its larger arrays afresh each time, its limit
+        // moving with what was last freed, so every open faulted in some 150 pages again; with
+        // fixed limits the next open finds them in place.
+        mallopt(M_MMAP_THRESHOLD, kHeapMapThreshold);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+        // The heap grows in large steps: each step changes the process's map, which waits for
+        // every page fault under way, the helpers' among them.
+        mallopt(M_TOP_PAD, 16 << 20);
+        return true;
+    }();
+    (void)kept;
+}
+#endif
+
 // A block's worth of memory aligned to its size, not yet a block; null when there is none.
 void* MapRaw()
 {
@@ -133,20 +158,7 @@ void* MapRaw()
     // From the heap, where the leak checker looks for the pointers the records hold.
     return std::aligned_alloc(kBlockBytes, kBlockBytes);
 #else
-    static const bool heapKept = [] {
-        // Fresh memory is what an open waits on most: on a virtual machine each 4 KB page the
-        // system maps costs tens of microseconds. The C library otherwise hands the heap's top
-        // back after a document closes and maps its larger arrays afresh each time, its limit
-        // moving with what was last freed, so every open faulted in some 150 pages again; with
-        // fixed limits the next open finds them in place.
-        mallopt(M_MMAP_THRESHOLD, 4 << 20);
-        mallopt(M_TRIM_THRESHOLD, 32 << 20);
-        // The heap grows in large steps: each step changes the process's map, which waits for
-        // every page fault under way, the helpers' among them.
-        mallopt(M_TOP_PAD, 16 << 20);
-        return true;
-    }();
-    (void)heapKept;
+    KeepHeap();
     return CarveBlock();
 #endif
 }
@@ -183,14 +195,20 @@ Block* MapBlock(size_t slotBytes)
     return b;
 }
 
-// The helper that readies blocks. Never destroyed: it may still be waiting as the program ends.
+// The helpers that ready blocks, and pages of the heap. Never destroyed: they may still be
+// waiting as the program ends.
 struct Helper {
     std::mutex lock;
     std::condition_variable wake;
     size_t wanted = 0;   // blocks no thread has yet taken up
-    size_t underway = 0; // blocks being readied
+    size_t underway = 0; // blocks and pieces of ranges being readied
+    std::deque<std::pair<uintptr_t, uintptr_t>> ranges; // pages still to be readied, in order
     int threads = 0;
 };
+
+// Ranges are readied in pieces this large: the system holds the process's map while it readies
+// one, and the reader's own changes to the map wait that long.
+constexpr uintptr_t kPiece = uintptr_t(256) << 10;
 
 // The system readies fresh memory on several processors at once about as fast as on one each,
 // so a few threads share the blocks, one processor left for the reader.
@@ -206,34 +224,60 @@ Helper& TheHelper()
     return *helper;
 }
 
-void ReadyBlocks()
+void ReadyOneBlock()
+{
+    void* raw = MapRaw();
+    if (raw != nullptr) {
+        // One write a page has the system map and clear it here instead of in the reader.
+        // Not by asking it to populate the range: that holds the process's map for the
+        // whole block, and the reader's heap could not grow meanwhile.
+        for (size_t at = 0; at < kBlockBytes; at += 4096)
+            static_cast<volatile char*>(raw)[at] = 0;
+        std::lock_guard<std::mutex> guard(g_readyLock);
+        auto* r = static_cast<ReadyBlock*>(raw);
+        r->next = g_ready;
+        g_ready = r;
+        g_readyCount++;
+    }
+    Helper& h = TheHelper();
+    std::lock_guard<std::mutex> l(h.lock);
+    h.underway--;
+    // Out of memory ends the round: the records map their own or fail as before.
+    if (raw == nullptr)
+        h.wanted = 0;
+}
+
+void ReadyHelper()
 {
     Helper& h = TheHelper();
-    for (;;) {
+    for (bool heapTurn = false;; heapTurn = !heapTurn) {
+        uintptr_t piece = 0, pieceEnd = 0;
         {
             std::unique_lock<std::mutex> l(h.lock);
-            h.wake.wait(l, [&h] { return h.wanted > 0; });
-            h.wanted--;
+            h.wake.wait(l, [&h] { return h.wanted > 0 || !h.ranges.empty(); });
+            // Blocks and ranges by turns, as the reader takes both from the start.
+            if (!h.ranges.empty() && (heapTurn || h.wanted == 0)) {
+                auto& [next, end] = h.ranges.front();
+                piece = next;
+                pieceEnd = std::min(next + kPiece, end);
+                next = pieceEnd;
+                if (next == end)
+                    h.ranges.pop_front();
+            } else
+                h.wanted--;
             h.underway++;
         }
-        void* raw = MapRaw();
-        if (raw != nullptr) {
-            // One write a page has the system map and clear it here instead of in the reader.
-            // Not by asking it to populate the range: that holds the process's map for the
-            // whole block, and the reader's heap could not grow meanwhile.
-            for (size_t at = 0; at < kBlockBytes; at += 4096)
-                static_cast<volatile char*>(raw)[at] = 0;
-            std::lock_guard<std::mutex> guard(g_readyLock);
-            auto* r = static_cast<ReadyBlock*>(raw);
-            r->next = g_ready;
-            g_ready = r;
-            g_readyCount++;
+        if (piece == 0) {
+            ReadyOneBlock();
+            continue;
         }
+#ifdef MADV_POPULATE_WRITE
+        // The pages may be in use already: asked to populate them, the system maps the missing
+        // ones and changes none.
+        madvise(reinterpret_cast<void*>(piece), pieceEnd - piece, MADV_POPULATE_WRITE);
+#endif
         std::lock_guard<std::mutex> l(h.lock);
         h.underway--;
-        // Out of memory ends the round: the records map their own or fail as before.
-        if (raw == nullptr)
-            h.wanted = 0;
     }
 }
 
@@ -294,7 +338,32 @@ void Unlist(SizeClass& c, Block* b)
 
 } // namespace
 
-void Prepare(size_t bytes) noexcept
+namespace {
+
+// Starts the helpers not yet running, with the helper's lock held; false when there is nothing
+// for them to do or no thread could be had, in which case the callers ready their own memory.
+bool StartHelpers(Helper& h)
+{
+    if (h.wanted == 0 && h.ranges.empty())
+        return false;
+    for (const int n = HelperThreads(); h.threads < n; h.threads++) {
+        try {
+            std::thread(ReadyHelper).detach();
+        } catch (...) {
+            if (h.threads == 0) {
+                h.wanted = 0;
+                h.ranges.clear();
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void Prepare(size_t bytes, size_t heapBytes) noexcept
 {
     const size_t blocks
         = std::min(bytes / kBlockBytes + (bytes % kBlockBytes != 0 ? 1 : 0), kKeptBlocks);
@@ -303,26 +372,50 @@ void Prepare(size_t bytes) noexcept
         std::lock_guard<SpinLock> guard(Lock());
         have = g_kept + g_readyCount;
     }
-    if (blocks <= have)
+    Helper& h = TheHelper();
+    bool started;
+    {
+        std::lock_guard<std::mutex> l(h.lock);
+        const size_t coming = have + h.underway;
+        if (blocks > coming)
+            h.wanted = std::max(h.wanted, blocks - coming);
+        started = StartHelpers(h);
+    }
+    if (started)
+        h.wake.notify_all();
+#if !defined(__SANITIZE_ADDRESS__)
+    if (heapBytes > 0) {
+        KeepHeap();
+        // A block too large for the heap's free lists comes from its top, where the records'
+        // heap parts will come from too, so it marks where they start; taking it makes the heap
+        // grow first if it must, by its pad at least. It is given back once the pages from
+        // there on are asked for.
+        if (void* probe = std::malloc(size_t(kHeapMapThreshold) - 4096)) {
+            const auto start = reinterpret_cast<uintptr_t>(probe);
+            const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
+            const uintptr_t end = std::min(start + std::min(heapBytes, size_t(64) << 20), top);
+            if (end > start)
+                ReadyPages(probe, end - start);
+            std::free(probe);
+        }
+    }
+#else
+    (void)heapBytes;
+#endif
+}
+
+void ReadyPages(void* at, size_t bytes) noexcept
+{
+    const auto start = reinterpret_cast<uintptr_t>(at) & ~uintptr_t(4095);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(at) + bytes;
+    if (bytes == 0 || end <= start)
         return;
     Helper& h = TheHelper();
     {
         std::lock_guard<std::mutex> l(h.lock);
-        if (blocks <= have + h.underway)
+        h.ranges.emplace_back(start, end);
+        if (!StartHelpers(h))
             return;
-        h.wanted = std::max(h.wanted, blocks - have - h.underway);
-        for (const int n = HelperThreads(); h.threads < n; h.threads++) {
-            try {
-                std::thread(ReadyBlocks).detach();
-            } catch (...) {
-                // Without a thread the records map their blocks as they need them.
-                if (h.threads == 0) {
-                    h.wanted = 0;
-                    return;
-                }
-                break;
-            }
-        }
     }
     h.wake.notify_all();
 }
@@ -439,7 +532,7 @@ size_t BlocksWanted()
 {
     Helper& h = TheHelper();
     std::lock_guard<std::mutex> l(h.lock);
-    return h.wanted + h.underway;
+    return h.wanted + h.underway + h.ranges.size();
 }
 
 size_t RecordsLive(size_t size)

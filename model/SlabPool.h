@@ -24,14 +24,20 @@ constexpr size_t kBlockBytes = size_t(2) << 20;
 // they go back to the system.
 constexpr size_t kKeptBlocks = 64;
 
-// Readies blocks for about `bytes` of records about to be made (a document being opened), on a
-// helper thread while the caller reads: fresh memory is what a first open waits on most, and on
-// a virtual machine the system may take 3 ms to hand over each block. Blocks already kept count
-// towards it, and no more than kKeptBlocks are readied.
-void Prepare(size_t bytes) noexcept;
+// Readies blocks for about `bytes` of records about to be made (a document being opened), and
+// the pages of about `heapBytes` more of the heap, on helper threads while the caller reads:
+// fresh memory is what a first open waits on most, and on a virtual machine the system may take
+// 3 ms to hand over each block. Blocks already kept count towards it, and no more than
+// kKeptBlocks are readied.
+void Prepare(size_t bytes, size_t heapBytes = 0) noexcept;
+// Has the helpers fault in these pages of the caller's memory ahead of its use, after what they
+// were asked before. What the pages hold is left as it is, even as the caller writes them.
+void ReadyPages(void* at, size_t bytes) noexcept;
 // A document's records take about this many bytes for each byte of it unpacked (nine and a half
-// for one of boxes); what a guess too high readies stays for the next records.
+// for one of boxes), and their parts on the heap about one; what a guess too high readies stays
+// for the next records.
 constexpr size_t kRecordBytesPerDocumentByte = 10;
+constexpr size_t kHeapBytesPerDocumentByte = 1;
 
 // Storage for a record of `size` bytes; null when there is no memory.
 void* Take(size_t size) noexcept;

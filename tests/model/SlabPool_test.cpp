@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -143,6 +144,8 @@ TEST(SlabPool, APreparedOpenFindsItsBlocksReadied)
 {
     // A size of its own, so that no block kept for it serves the records instead.
     constexpr size_t kSize = 1008;
+    // Whatever an earlier open asked for is ready before the count starts from nothing.
+    ASSERT_TRUE(ReadiedInTime());
     slabpool::ReleaseKept();
     ASSERT_EQ(slabpool::BlocksReady(), 0u);
     slabpool::Prepare(3 * slabpool::kBlockBytes + 1);
@@ -184,6 +187,29 @@ TEST(SlabPool, APreparedOpenFindsItsBlocksReadied)
     slabpool::ReleaseKept();
     EXPECT_EQ(slabpool::BlocksReady(), 0u);
     EXPECT_EQ(slabpool::BlocksHeld(kSize), heldBefore);
+}
+
+TEST(SlabPool, ReadiedPagesAreMappedAndKeepWhatTheyHold)
+{
+    constexpr size_t kPage = 4096, kPages = 300;
+    auto* at = static_cast<unsigned char*>(mmap(
+        nullptr, kPages * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(at, MAP_FAILED);
+    // What the caller wrote before and while the pages are readied stays.
+    std::memset(at + 5 * kPage, 0xA5, kPage);
+    slabpool::ReadyPages(at + 3, kPages * kPage - 3);
+    std::memset(at + 200 * kPage + 17, 0x5A, 100);
+    ASSERT_TRUE(ReadiedInTime());
+    std::vector<unsigned char> resident(kPages);
+    ASSERT_EQ(mincore(at, kPages * kPage, resident.data()), 0);
+    for (size_t i = 0; i < kPages; i++)
+        EXPECT_TRUE(resident[i] & 1) << "page " << i << " not mapped";
+    for (size_t i = 0; i < kPages * kPage; i++) {
+        const bool first = i >= 5 * kPage && i < 6 * kPage;
+        const bool second = i >= 200 * kPage + 17 && i < 200 * kPage + 117;
+        ASSERT_EQ(at[i], first ? 0xA5 : second ? 0x5A : 0) << "byte " << i;
+    }
+    munmap(at, kPages * kPage);
 }
 
 TEST(SlabPool, LargeRecordsTakeTheHeap)
