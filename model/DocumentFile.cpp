@@ -587,27 +587,14 @@ public:
     {
         if (size <= 0)
             return size == 0 ? 0 : kResultIncomplete;
-        // Mapped a block larger and trimmed to the 2 MB boundary a large page needs.
-        constexpr size_t kLarge = size_t(2) << 20;
+        // Whole large pages.
+        constexpr size_t kLarge = slabpool::kBlockBytes;
         const size_t wanted = (size_t(size) + kLarge - 1) / kLarge * kLarge;
         if ((mapping_ = TakeKeptRead(wanted, &mappedBytes_)) != nullptr)
             return ReadInto(file, size);
-        void* raw = mmap(
-            nullptr, wanted + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
+        if ((mapping_ = slabpool::MapLarge(wanted)) == nullptr)
             return kResultIncomplete;
-        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t aligned = (start + kLarge - 1) & ~(uintptr_t(kLarge) - 1);
-        if (aligned > start)
-            munmap(raw, aligned - start);
-        const uintptr_t end = start + wanted + kLarge;
-        if (end > aligned + wanted)
-            munmap(reinterpret_cast<void*>(aligned + wanted), end - aligned - wanted);
-        mapping_ = reinterpret_cast<void*>(aligned);
         mappedBytes_ = wanted;
-#ifdef MADV_HUGEPAGE
-        madvise(mapping_, mappedBytes_, MADV_HUGEPAGE);
-#endif
         return ReadInto(file, size);
     }
 

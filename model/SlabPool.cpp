@@ -106,31 +106,17 @@ void* CarveBlock()
     }
     if (g_regionNext == g_regionEnd) {
         const size_t bytes = kRegionBlocks * kBlockBytes;
-        // One block more is mapped and the ends trimmed to the alignment.
-        void* raw = mmap(nullptr, bytes + kBlockBytes, PROT_READ | PROT_WRITE,
-            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (raw == MAP_FAILED)
+        void* region = MapLarge(bytes, true);
+        if (region == nullptr)
             return nullptr;
-        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t aligned = (start + kBlockBytes - 1) & ~(uintptr_t(kBlockBytes) - 1);
-        if (aligned > start)
-            munmap(raw, aligned - start);
-        const uintptr_t end = start + bytes + kBlockBytes;
-        if (end > aligned + bytes)
-            munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
-#ifdef MADV_HUGEPAGE
-        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-#endif
-        g_regionNext = aligned;
-        g_regionEnd = aligned + bytes;
+        g_regionNext = reinterpret_cast<uintptr_t>(region);
+        g_regionEnd = g_regionNext + bytes;
     }
     void* at = reinterpret_cast<void*>(g_regionNext);
     g_regionNext += kBlockBytes;
     return at;
 }
-#endif
 
-#if !defined(__SANITIZE_ADDRESS__)
 // Sets the C library's heap limits, once.
 void KeepHeap()
 {
@@ -362,6 +348,26 @@ bool StartHelpers(Helper& h)
 }
 
 } // namespace
+
+void* MapLarge(size_t bytes, bool reserveOnly) noexcept
+{
+    // One large page more is mapped and the ends trimmed to the alignment.
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (reserveOnly ? MAP_NORESERVE : 0);
+    void* raw = mmap(nullptr, bytes + kBlockBytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kBlockBytes - 1) & ~(uintptr_t(kBlockBytes) - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = start + bytes + kBlockBytes;
+    if (end > aligned + bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
 
 void Prepare(size_t bytes, size_t heapBytes) noexcept
 {

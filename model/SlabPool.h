@@ -39,6 +39,11 @@ void ReadyPages(void* at, size_t bytes) noexcept;
 constexpr size_t kRecordBytesPerDocumentByte = 10;
 constexpr size_t kHeapBytesPerDocumentByte = 1;
 
+// Maps `bytes` (a whole number of large pages) aligned to a large page, for the system to back
+// with large pages where it can; null when it cannot. With reserveOnly the memory is not counted
+// against the system's commit until it is used.
+void* MapLarge(size_t bytes, bool reserveOnly = false) noexcept;
+
 // Storage for a record of `size` bytes; null when there is no memory.
 void* Take(size_t size) noexcept;
 // Gives back what Take(size) handed out; null is ignored.
