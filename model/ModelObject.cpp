@@ -1267,8 +1267,10 @@ void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
     for (int32_t i = 0; i < renderNode->CountPolygons(); i++) {
         SurfaceRender* record = renderNode->GetPolygon(i);
         // A face textured on both sides is placed once: the second placing would repeat the
-        // first exactly.
+        // first exactly. So would its coordinates, where both sides wear one texture.
         bool placed = false;
+        TextureEntry* mapped = nullptr;
+        DynArray* mappedCoords = nullptr;
         for (int side : {0, 2}) {
             TextureEntry* texture = record->GetSideTexture(side);
             if (texture == nullptr || !texture->HasImage())
@@ -1288,6 +1290,13 @@ void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
             }
             if (ComputeSurfaceTextureCoordsHook == nullptr)
                 continue;
+            if (texture == mapped) {
+                if (DynArray* mapping = record->GetTextureMapping(side)) {
+                    mapping->SetCount(0);
+                    mappedCoords->CopyTo(mapping);
+                }
+                continue;
+            }
             DynArray* coords = nullptr;
             if (surface != nullptr && texture->mappingMode != 0) {
                 DynArray* points = Surface::RecordPoints(record, localVertices);
@@ -1310,8 +1319,13 @@ void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
                 mapping->SetCount(0);
                 coords->CopyTo(mapping);
             }
-            coords->Destroy();
+            if (mappedCoords != nullptr)
+                mappedCoords->Destroy();
+            mapped = texture;
+            mappedCoords = coords;
         }
+        if (mappedCoords != nullptr)
+            mappedCoords->Destroy();
     }
 }
 

@@ -127,15 +127,25 @@ TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
     ComputeSurfaceTextureCoordsHook = CountCoordinates;
     o->SetTexture(&t, 1);
     ComputeSurfaceTextureCoordsHook = nullptr;
-    EXPECT_EQ(coordinateCalls.size(), 12u);
+    // Both sides of each of the 6 faces wear t: asked once per face, the same on both sides.
+    EXPECT_EQ(coordinateCalls.size(), 6u);
     // The coordinates land in each record's mapping list of that side, one pair per corner.
+    auto mappingOf = [](SurfaceRender* record, int side) {
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        if (DynArray* m = record->FindTextureMapping(side))
+            for (int32_t i = 0; i < m->GetCount(); i++) {
+                const auto* p = static_cast<const int32_t*>(m->ItemPtr(i));
+                pairs.emplace_back(p[0], p[1]);
+            }
+        return pairs;
+    };
     for (int32_t k = 0; k < o->renderNode->CountPolygons(); k++) {
         SurfaceRender* record = o->renderNode->GetPolygon(k);
         for (int side : {0, 2}) {
-            DynArray* mapping = record->FindTextureMapping(side);
-            ASSERT_NE(mapping, nullptr);
-            EXPECT_EQ(mapping->GetCount(), int32_t(record->indices.size()));
+            ASSERT_NE(record->FindTextureMapping(side), nullptr);
+            EXPECT_EQ(mappingOf(record, side).size(), record->indices.size());
         }
+        EXPECT_EQ(mappingOf(record, 0), mappingOf(record, 2));
     }
     // A texture placed by its mapping mode gets the record's corners in object space.
     coordinateCalls.clear();
@@ -143,7 +153,22 @@ TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
     ComputeSurfaceTextureCoordsHook = CountCoordinates;
     o->ReprojectObjectTextures();
     ComputeSurfaceTextureCoordsHook = nullptr;
-    EXPECT_EQ(coordinateCalls, std::vector<int>(12, 3));
+    EXPECT_EQ(coordinateCalls, std::vector<int>(6, 3));
+    // Sides that wear different textures are each asked for.
+    WorldImageTexture inner;
+    o->AssignTexture(&inner, 0);
+    coordinateCalls.clear();
+    ComputeSurfaceTextureCoordsHook = CountCoordinates;
+    o->ReprojectObjectTextures();
+    ComputeSurfaceTextureCoordsHook = nullptr;
+    EXPECT_EQ(coordinateCalls.size(), 12u);
+    for (int32_t k = 0; k < o->renderNode->CountPolygons(); k++) {
+        SurfaceRender* record = o->renderNode->GetPolygon(k);
+        EXPECT_NE(mappingOf(record, 0), mappingOf(record, 2));
+        EXPECT_EQ(mappingOf(record, 0).size(), record->indices.size());
+        EXPECT_EQ(mappingOf(record, 2).size(), record->indices.size());
+    }
+    o->AssignTexture(nullptr, 0);
     o->AssignTexture(nullptr, 1);
     o->Destroy();
 }
@@ -161,11 +186,22 @@ TEST(WorldTest, ReloadingTexturesMapsEachUserOnce)
     ASSERT_GE(t.CountUsesBy(o), 2);
     ASSERT_GE(t.CountUsesBy(p), 1);
     ASSERT_GE(u.CountUsesBy(p), 1);
-    const size_t sides = 2 * size_t(o->renderNode->CountPolygons() + p->renderNode->CountPolygons());
+    // A face is asked for once for each texture it wears.
+    auto asked = [](ModelObject* m) {
+        size_t n = 0;
+        for (int32_t k = 0; k < m->renderNode->CountPolygons(); k++) {
+            const SurfaceRender* r = m->renderNode->GetPolygon(k);
+            TextureEntry *in = r->GetSideTexture(0), *out = r->GetSideTexture(2);
+            n += (in != nullptr ? 1 : 0) + (out != nullptr && out != in ? 1 : 0);
+        }
+        return n;
+    };
+    const size_t sides = asked(o) + asked(p);
+    ASSERT_EQ(sides, 6u + 12u) << "o wears t on both sides, p t and u";
     ComputeSurfaceTextureCoordsHook = CountCoordinates;
     coordinateCalls.clear();
     t.ReloadUsers();
-    EXPECT_EQ(coordinateCalls.size(), sides) << "each textured side once";
+    EXPECT_EQ(coordinateCalls.size(), sides) << "each textured face once a texture";
     coordinateCalls.clear();
     TextureEntry::ReloadUsersOf({&t, &u}, false);
     EXPECT_EQ(coordinateCalls.size(), sides) << "p wears both, and is mapped once";
