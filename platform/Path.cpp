@@ -1,5 +1,8 @@
 #include "platform/Path.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -245,16 +248,13 @@ int PathExists(const char* path)
 {
     if (path == nullptr || path[0] == 0)
         return 0;
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    // The name looked up once as the system spells it, then its kind and whether it can be
+    // read: asked twice for each texture as a document opens, the check made ten system calls.
+    const std::string native = kelbor::ResolvePath(path);
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return 0;
-    char native[1024];
-    ResolveNativePath(path, native, sizeof native);
-    FILE* f = std::fopen(native, "r");
-    if (f == nullptr)
-        return 0;
-    std::fclose(f);
-    return 1;
+    return access(native.c_str(), R_OK) == 0 ? 1 : 0;
 }
 
 bool PathFitsRecord(const char* path)

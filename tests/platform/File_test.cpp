@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <string>
 
 #include "platform/ChunkStream.h"
@@ -434,6 +436,36 @@ TEST_F(FileTest, ExistenceFollowsCaseInsensitiveLookup)
     File empty(kFileNamed, 0, 0, nullptr, nullptr);
     empty.SetName("");
     EXPECT_EQ(empty.Exists(), -1);
+}
+
+// A file is there when a readable file (not a folder) answers to the name, in any case, also
+// through a link; a pipe is answered without waiting for a writer.
+TEST_F(FileTest, OnlyFilesThatCanBeReadExist)
+{
+    WriteBytes("Data.BIN", "d");
+    std::filesystem::create_directories(Path("Maps"));
+    std::filesystem::create_symlink(Path("Data.BIN"), Path("linked.bin"));
+    std::filesystem::create_symlink(Path("gone.bin"), Path("dangling.bin"));
+    std::filesystem::create_symlink(Path("Maps"), Path("folderlink"));
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        int exists;
+    } cases[] = {
+        {"Data.BIN", 1},
+        {"data.bin", 1},
+        {"linked.bin", 1},
+        {"dangling.bin", 0},
+        {"Maps", 0},
+        {"maps", 0},
+        {"folderlink", 0},
+        {"pipe", 1},
+        {"missing.bin", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathExists(Path(c.name).c_str()), c.exists) << c.name;
+    EXPECT_EQ(PathExists(""), 0);
+    EXPECT_EQ(PathExists(nullptr), 0);
 }
 
 TEST_F(FileTest, InsertAndDeleteMoveTheTail)
