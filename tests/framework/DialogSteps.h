@@ -43,9 +43,19 @@ inline void CALLBACK RunNext(HWND, UINT, UINT_PTR id, DWORD)
         Pending() = SetTimer(nullptr, 0, 0, RunNext);
 }
 
+// Drops the step still due, if any. A dialog that ended on a step's input leaves the next step
+// due; left so, it would run in whatever modal loop comes next, another dialog's included.
+inline void Stop()
+{
+    if (Pending())
+        KillTimer(nullptr, Pending());
+    Pending() = 0;
+}
+
 // Runs the steps from the first, starting at the dialog loop's next idle moment.
 inline void Begin()
 {
+    Stop();
     Next() = 0;
     Pending() = SetTimer(nullptr, 0, 0, RunNext);
 }
@@ -53,9 +63,7 @@ inline void Begin()
 // Forgets the steps and any step still due.
 inline void Clear()
 {
-    if (Pending())
-        KillTimer(nullptr, Pending());
-    Pending() = 0;
+    Stop();
     Steps().clear();
     Next() = 0;
     StillShown() = nullptr;

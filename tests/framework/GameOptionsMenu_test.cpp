@@ -126,6 +126,8 @@ protected:
         FileMenuItem('G');
         EXPECT_EQ(dialogsteps::Next(), dialogsteps::Steps().size() - 1)
             << "the dialog ended before every step ran";
+        // The step that fails a dialog left open is still due: it must not run in the next one.
+        dialogsteps::Stop();
     }
 
     std::string settings, savedSettings;
