@@ -248,11 +248,17 @@ int PathExists(const char* path)
 {
     if (path == nullptr || path[0] == 0)
         return 0;
-    // The name looked up once as the system spells it, then its kind and whether it can be
-    // read: asked twice for each texture as a document opens, the check made ten system calls.
-    const std::string native = kelbor::ResolvePath(path);
+    // The name as spelt, else as the system spells it in another case, then its kind and
+    // whether it can be read: asked twice for each texture as a document opens, the check made
+    // ten system calls.
+    std::string native = kelbor::NativePath(path);
     struct stat st {};
-    if (stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (stat(native.c_str(), &st) != 0) {
+        native = kelbor::ResolvePath(path);
+        if (stat(native.c_str(), &st) != 0)
+            return 0;
+    }
+    if (S_ISDIR(st.st_mode))
         return 0;
     return access(native.c_str(), R_OK) == 0 ? 1 : 0;
 }
