@@ -1288,8 +1288,12 @@ void ModelObject::ReprojectObjectTextures(bool surfacesPlaced)
                 }
                 placed = true;
             }
-            if (ComputeSurfaceTextureCoordsHook == nullptr)
+            // Without coordinates to make, the other side has nothing left to do.
+            if (ComputeSurfaceTextureCoordsHook == nullptr) {
+                if (placed)
+                    break;
                 continue;
+            }
             if (texture == mapped) {
                 if (DynArray* mapping = record->GetTextureMapping(side)) {
                     mapping->SetCount(0);
