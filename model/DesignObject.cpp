@@ -61,6 +61,11 @@ void DesignObject::Destroy()
 void DesignObject::Rebuild()
 {
     ModelObject::Rebuild();
+    Rebuilt();
+}
+
+void DesignObject::Rebuilt()
+{
     if (RefreshOutlinesHook != nullptr)
         RefreshOutlinesHook(this, 1);
 }

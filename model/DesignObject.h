@@ -53,6 +53,7 @@ public:
     void Init(World* world) override;
     void Destroy() override;
     void Rebuild() override;
+    void Rebuilt() override;
     void Update() override;
     SlicePlane* NewSlice() override;
     Surface* NewSurface() override;

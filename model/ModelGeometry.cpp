@@ -442,7 +442,7 @@ void ModelObject::BuildExtrusionNode(const ExtrusionShape& shape)
 
 void ModelObject::UpdateWorldGeometry()
 {
-    if (StreamBusyHook != nullptr)
+    if (StreamBusyHook != nullptr && !OnHelper())
         StreamBusyHook(128);
     localTransform->CopyTo(*worldTransform);
     if (parent != nullptr)

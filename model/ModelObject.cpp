@@ -36,6 +36,8 @@ namespace {
 
 // Set while RebuildRead rebuilds: the world geometry leaves the lighting for the first draw.
 thread_local bool g_lightLater = false;
+// Set on a helper thread building a shape: nothing there may call out of the model.
+thread_local bool g_onHelper = false;
 
 // Meetings owed by members read into a list: the owner, the member, and how many members the
 // list held when it was added (itself included).
@@ -1151,15 +1153,7 @@ void ModelObject::Rebuild()
         o->DetachRenderNodes(this);
         o->UnlinkRenderNodes(this);
     }
-    BuildGeometry();
-    for (int32_t k = 0; k < CountRenderNodes(); k++) {
-        RenderNode* node = GetRenderNode(k);
-        for (int32_t i = 0; i < CountSlices(); i++)
-            node->CutBySlice(*GetSlice(i), SliceSurfaceIndex(i));
-        node->DropEmptyPolygons();
-    }
-    UpdateWorldGeometry();
-    RefitSurfaces();
+    RebuildShape();
     if (o != nullptr) {
         o->LinkRenderNodes(this);
         o->IntersectMembers(this);
@@ -1172,7 +1166,22 @@ void ModelObject::Rebuild()
         parent->UpdateGroupBounds();
 }
 
+void ModelObject::RebuildShape()
+{
+    BuildGeometry();
+    for (int32_t k = 0; k < CountRenderNodes(); k++) {
+        RenderNode* node = GetRenderNode(k);
+        for (int32_t i = 0; i < CountSlices(); i++)
+            node->CutBySlice(*GetSlice(i), SliceSurfaceIndex(i));
+        node->DropEmptyPolygons();
+    }
+    UpdateWorldGeometry();
+    RefitSurfaces();
+}
+
 bool ModelObject::LightingLater() { return g_lightLater; }
+
+bool ModelObject::OnHelper() { return g_onHelper; }
 
 void ModelObject::RebuildRead()
 {
@@ -1180,6 +1189,68 @@ void ModelObject::RebuildRead()
     g_lightLater = true;
     Rebuild();
     g_lightLater = outer;
+}
+
+namespace {
+bool ShowsImage(const TextureEntry* texture) { return texture != nullptr && texture->HasImage(); }
+} // namespace
+
+bool ModelObject::CanRebuildAlone() const
+{
+    // Rebuild of such an object is its shape alone: no owner to link into, no members, no
+    // group bounds.
+    if ((kind != kKindExtrusion && kind != kKindPolyhedron) || parent != nullptr
+        || CountMembers() != 0 || world == nullptr)
+        return false;
+    // Pictures to map and features to fit call on services beyond the model; while a
+    // document is read its textures have no pictures yet.
+    if (ShowsImage(insideTexture) || ShowsImage(outsideTexture))
+        return false;
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+        if (const Surface* s = PtrAt<Surface>(surfaces, i))
+            if (ShowsImage(s->GetTexture(0)) || ShowsImage(s->GetTexture(2)))
+                return false;
+    return !HasSurfaceFeatures();
+}
+
+bool ModelObject::HasSurfaceFeatures() const
+{
+    for (int32_t i = 0; surfaces != nullptr && i < surfaces->GetCount(); i++)
+        if (const Surface* s = PtrAt<Surface>(surfaces, i))
+            for (int side = 0; side < 3; side++)
+                if (s->CountFeatures(side) > 0)
+                    return true;
+    return false;
+}
+
+void ModelObject::RebuildAlone()
+{
+    const bool outerLight = g_lightLater, outerHelper = g_onHelper;
+    g_lightLater = g_onHelper = true;
+    RebuildShape();
+    g_lightLater = outerLight;
+    g_onHelper = outerHelper;
+}
+
+void ModelObject::ReserveShapeVertices()
+{
+    int64_t count = 0;
+    if (kind == kKindExtrusion && CountRings() >= 1)
+        count = int64_t(OutlineCount()) * (CountRings() + 1) + 2;
+    else if (kind == kKindPolyhedron && meshVertices != nullptr)
+        count = meshVertices->GetCount();
+    if (count <= 0 || count > 0xFFFF)
+        return;
+    for (DynArray* list : {localVertices, worldVertices})
+        if (list != nullptr && list->GetCount() == 0 && list->SetCountForWrite(int32_t(count)) == 0)
+            list->SetCount(0);
+}
+
+void ModelObject::FinishRebuildAlone()
+{
+    if (world != nullptr)
+        world->BumpChangeStamp();
+    Rebuilt();
 }
 
 void ModelObject::Update()

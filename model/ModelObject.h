@@ -70,6 +70,20 @@ public:
     // Rebuild for an object being read: its polygons are lit when first drawn, as every member
     // of a read list is, instead of by lights it has not joined yet.
     void RebuildRead();
+    // RebuildRead in two halves for a member read on its own, outside any list: the shape,
+    // which touches nothing beyond the object and may be made on another thread, and then on
+    // the reading thread what the world and its views learn of it. CanRebuildAlone tells
+    // whether the first half is so for this object.
+    bool CanRebuildAlone() const;
+    // Whether a surface of the object bears a feature.
+    bool HasSurfaceFeatures() const;
+    void RebuildAlone();
+    // Gives the vertex lists room for the shape beforehand, on the reading thread: grown on a
+    // helper, they would wait on the reader's heap.
+    void ReserveShapeVertices();
+    void FinishRebuildAlone();
+    // Called after the object's shape is made again, for what is kept beside it.
+    virtual void Rebuilt() {}
     virtual SlicePlane* NewSlice();
     virtual Surface* NewSurface();
     virtual int ReadUnknownChunk(ChunkStream*, int32_t) { return 0; }
@@ -182,6 +196,8 @@ public:
     // instead of by a walk over every sibling. Discarding drops the meetings still owed.
     void AddChildDeferred(ModelObject* child);
     void IntersectDeferredMembers();
+    // Members read on while helpers built the ones before them join the list, in order.
+    void JoinWaitingMembers();
     void DiscardDeferredMembers();
 
     // Extrusion and shape queries.
@@ -325,6 +341,10 @@ protected:
 private:
     // Whether the rebuild under way is RebuildRead's.
     static bool LightingLater();
+    // Whether this thread is a helper building a shape.
+    static bool OnHelper();
+    // The shape, its world copy and its surfaces' places, from the object's own records.
+    void RebuildShape();
 
     // Every object has both placements: they live in the object itself (localTransform and
     // worldTransform point here), so that reading thousands of objects does not take two heap

@@ -4,14 +4,17 @@
 // an error instead of a half-read model.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "model/AttributeList.h"
 #include "model/ChunkRead.h"
 #include "model/DocumentEvents.h"
 #include "model/PtrAt.h"
 #include "model/ModelObject.h"
+#include "model/RebuildHelpers.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
 #include "model/World.h"
@@ -28,6 +31,25 @@ constexpr int kDamaged = kStreamBadChunk;
 // Deeper trees than any level holds are taken for damage, not recursed into.
 constexpr int kMaxDepth = 64;
 thread_local int readDepth = 0;
+
+// The member ReadMember is reading, and whether ReadBody handed its shape to a helper.
+thread_local ModelObject* t_readingMember = nullptr;
+thread_local ModelObject* t_queuedMember = nullptr;
+
+// Members read whose places in their lists wait for helpers to build them, and those read
+// after them, in the order read. A list read inside another member's body is joined before
+// that body ends, so each owner's members are the last stretch of the list while it reads.
+struct WaitingMember {
+    ModelObject* owner;
+    ModelObject* member;
+    bool onHelper; // built by a helper, its rebuild not yet finished
+};
+thread_local std::vector<WaitingMember> t_waiting;
+
+bool HasWaitingMembers(const ModelObject* owner)
+{
+    return !t_waiting.empty() && t_waiting.back().owner == owner;
+}
 
 // Bits of the reader's seen mask.
 enum : uint16_t {
@@ -526,12 +548,24 @@ int ModelObject::ReadMember(ChunkStream* s, DynArray** dropped, bool isGroup)
     if (m == nullptr)
         return kResultFailed;
     m->Init(world);
+    ModelObject* const outer = t_readingMember;
+    t_readingMember = m;
     int r = isGroup ? m->TransferGroup(s) : m->Transfer(s);
+    t_readingMember = outer;
+    const bool onHelper = t_queuedMember == m;
+    t_queuedMember = nullptr;
     if (r == 0 && m->IsValid()) {
-        // The members meet once the list is read.
-        AddChildDeferred(m);
+        // The members meet once the list is read; they join it in the order read.
+        if (onHelper || HasWaitingMembers(this))
+            t_waiting.push_back({this, m, onHelper});
+        else
+            AddChildDeferred(m);
         return 0;
     }
+    if (onHelper)
+        rebuildhelpers::Wait();
+    // A dropped member's number counts those read before it.
+    JoinWaitingMembers();
     if (dropped != nullptr) {
         if (*dropped == nullptr)
             *dropped = DynArray::Create(0, 2, 4);
@@ -542,6 +576,23 @@ int ModelObject::ReadMember(ChunkStream* s, DynArray** dropped, bool isGroup)
     }
     m->Destroy();
     return r;
+}
+
+void ModelObject::JoinWaitingMembers()
+{
+    if (!HasWaitingMembers(this))
+        return;
+    rebuildhelpers::Wait();
+    auto first = t_waiting.end();
+    while (first != t_waiting.begin() && std::prev(first)->owner == this)
+        --first;
+    const std::vector<WaitingMember> mine(first, t_waiting.end());
+    t_waiting.erase(first, t_waiting.end());
+    for (const WaitingMember& w : mine) {
+        if (w.onHelper)
+            w.member->FinishRebuildAlone();
+        AddChildDeferred(w.member);
+    }
 }
 
 // ---- Reading a body ----
@@ -594,12 +645,18 @@ int ModelObject::ReadBody(ChunkStream* s, Body body)
     // Bytes left over that make no chunk header are a cut or damaged chunk.
     if (r == 0 && damaged)
         r = kDamaged;
+    JoinWaitingMembers();
     if (r == 0)
         IntersectDeferredMembers();
     else
         DiscardDeferredMembers();
-    if (r == 0 && (seen & kSeenMembers) == 0)
-        RebuildRead();
+    if (r == 0 && (seen & kSeenMembers) == 0) {
+        // A member's shape is built on a helper while the next is read.
+        if (t_readingMember == this && rebuildhelpers::Queue(this))
+            t_queuedMember = this;
+        else
+            RebuildRead();
+    }
     if (dropped != nullptr)
         dropped->Destroy();
     if (r == 0 && ModelProgressHook != nullptr && ModelProgressHook(s->GetPosition(), 0) != 0)
@@ -696,6 +753,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         return ReadMember(s, dropped, tag == kTagGroup);
     if (tag == kTagLinks) {
         // Links are read between members that have met.
+        JoinWaitingMembers();
         IntersectDeferredMembers();
         return TransferConnections(s, *dropped);
     }

@@ -44,6 +44,7 @@ struct Block {
     size_t capacity = 0;
     size_t live = 0;
     bool listed = false; // in its class's list of blocks with room
+    uint8_t arena = 0;
 };
 
 constexpr size_t kFirstSlot = (sizeof(Block) + 63) / 64 * 64;
@@ -73,13 +74,20 @@ private:
     std::atomic<bool> taken_{false};
 };
 
-constinit SpinLock g_lock;
+// Each thread that makes many records at once beside another (a helper building shapes while
+// the reader parses) takes them from an arena of its own: sharing one lock and one set of
+// lists, the two spent their time handing the lock and the lists' memory back and forth. A
+// record goes back to its block's arena, from whichever thread.
+struct Arena {
+    SpinLock lock;
+    SizeClass classes[kClasses];
+};
+constexpr size_t kArenas = 4;
+Arena g_arenas[kArenas];
+std::atomic<size_t> g_nextArena{0};
+thread_local uint8_t t_arena = 0;
 
-SpinLock& Lock() { return g_lock; }
-
-SizeClass g_classes[kClasses];
-
-size_t g_kept = 0;
+std::atomic<size_t> g_kept{0};
 
 size_t ClassOf(size_t size) { return (size + kGrain - 1) / kGrain; }
 
@@ -373,11 +381,7 @@ void Prepare(size_t bytes, size_t heapBytes) noexcept
 {
     const size_t blocks
         = std::min(bytes / kBlockBytes + (bytes % kBlockBytes != 0 ? 1 : 0), kKeptBlocks);
-    size_t have;
-    {
-        std::lock_guard<SpinLock> guard(Lock());
-        have = g_kept + g_readyCount;
-    }
+    const size_t have = g_kept + g_readyCount;
     Helper& h = TheHelper();
     bool started;
     {
@@ -431,8 +435,9 @@ void* Take(size_t size) noexcept
     if (size == 0 || size > kLargest)
         return ::operator new(size == 0 ? 1 : size, std::nothrow);
     const size_t k = ClassOf(size);
-    std::lock_guard<SpinLock> guard(Lock());
-    SizeClass& c = g_classes[k];
+    Arena& a = g_arenas[t_arena];
+    std::lock_guard<SpinLock> guard(a.lock);
+    SizeClass& c = a.classes[k];
     Block* b = c.withRoom;
     if (b == nullptr) {
         if (c.spare != nullptr) {
@@ -444,6 +449,7 @@ void* Take(size_t size) noexcept
             b = MapBlock(k * kGrain);
             if (b == nullptr)
                 return nullptr;
+            b->arena = t_arena;
             b->allNext = c.all;
             if (c.all != nullptr)
                 c.all->allPrev = b;
@@ -480,8 +486,9 @@ void Give(void* p, size_t size) noexcept
     }
     const size_t k = ClassOf(size);
     Block* b = reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t(kBlockBytes) - 1));
-    std::lock_guard<SpinLock> guard(Lock());
-    SizeClass& c = g_classes[k];
+    Arena& a = g_arenas[b->arena];
+    std::lock_guard<SpinLock> guard(a.lock);
+    SizeClass& c = a.classes[k];
     SLABPOOL_POISON(p, b->slotBytes);
     SLABPOOL_UNPOISON(p, sizeof(FreeSlot));
     auto* slot = static_cast<FreeSlot*>(p);
@@ -512,21 +519,29 @@ void Give(void* p, size_t size) noexcept
 
 size_t BlocksHeld(size_t size)
 {
-    std::lock_guard<SpinLock> guard(Lock());
-    return size == 0 || size > kLargest ? 0 : g_classes[ClassOf(size)].blocks;
+    if (size == 0 || size > kLargest)
+        return 0;
+    size_t blocks = 0;
+    for (Arena& a : g_arenas) {
+        std::lock_guard<SpinLock> guard(a.lock);
+        blocks += a.classes[ClassOf(size)].blocks;
+    }
+    return blocks;
 }
 
 void ReleaseKept()
 {
     {
-        std::lock_guard<SpinLock> guard(Lock());
-        for (SizeClass& c : g_classes)
-            while (Block* b = c.spare) {
-                c.spare = b->next;
-                Forget(c, b);
-                UnmapBlock(b);
-                g_kept--;
-            }
+        for (Arena& a : g_arenas) {
+            std::lock_guard<SpinLock> guard(a.lock);
+            for (SizeClass& c : a.classes)
+                while (Block* b = c.spare) {
+                    c.spare = b->next;
+                    Forget(c, b);
+                    UnmapBlock(b);
+                    g_kept--;
+                }
+        }
     }
     while (void* at = TakeReady())
         ReleaseRaw(at);
@@ -543,8 +558,20 @@ size_t BlocksWanted()
 
 size_t RecordsLive(size_t size)
 {
-    std::lock_guard<SpinLock> guard(Lock());
-    return size == 0 || size > kLargest ? 0 : g_classes[ClassOf(size)].live;
+    if (size == 0 || size > kLargest)
+        return 0;
+    size_t live = 0;
+    for (Arena& a : g_arenas) {
+        std::lock_guard<SpinLock> guard(a.lock);
+        live += a.classes[ClassOf(size)].live;
+    }
+    return live;
+}
+
+void UseOwnArena() noexcept
+{
+    if (t_arena == 0)
+        t_arena = uint8_t(1 + g_nextArena.fetch_add(1, std::memory_order_relaxed) % (kArenas - 1));
 }
 
 } // namespace slabpool

@@ -49,6 +49,10 @@ void* Take(size_t size) noexcept;
 // Gives back what Take(size) handed out; null is ignored.
 void Give(void* p, size_t size) noexcept;
 
+// Has this thread's records taken from an arena of their own from now on, for a thread that
+// makes many while another does too.
+void UseOwnArena() noexcept;
+
 // Figures for tests: blocks held and records live for records of `size` bytes.
 size_t BlocksHeld(size_t size);
 size_t RecordsLive(size_t size);

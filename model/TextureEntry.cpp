@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 
 #include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
+#include "model/RebuildHelpers.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/TextureStore.h"
@@ -293,7 +295,26 @@ void TextureEntry::ReloadUsersOf(const std::vector<TextureEntry*>& entries, bool
                     users.push_back(u);
         return users;
     };
-    for (ModelObject* o : once(&TextureEntry::objectUsers_, entries))
+    // The objects are mapped on helpers, each touching only its own faces; those whose surfaces
+    // bear features, whose fitting shares scratch lists, are mapped here afterwards.
+    struct Mapping {
+        bool surfacesPlaced;
+        std::mutex lock;
+        std::vector<ModelObject*> featured;
+    } mapping{surfacesPlaced, {}, {}};
+    rebuildhelpers::Each(
+        once(&TextureEntry::objectUsers_, entries),
+        [](ModelObject* o, void* context) {
+            auto* m = static_cast<Mapping*>(context);
+            if (o->HasSurfaceFeatures()) {
+                std::lock_guard<std::mutex> l(m->lock);
+                m->featured.push_back(o);
+                return;
+            }
+            o->ReprojectObjectTextures(m->surfacesPlaced);
+        },
+        &mapping);
+    for (ModelObject* o : mapping.featured)
         o->ReprojectObjectTextures(surfacesPlaced);
     for (Surface* s : once(&TextureEntry::surfaceUsers_, entries))
         s->ReprojectTextures();

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-int32_t FixStatus = 0;
-int32_t FixHighWord = 0;
+thread_local int32_t FixStatus = 0;
+thread_local int32_t FixHighWord = 0;
 FixMulProc FixMulHook = FixMul;
 FixDivProc FixDivHook = FixDiv;
 

@@ -1,4 +1,4 @@
-// Signed 16.16 fixed-point arithmetic with a process-wide status and high word.
+// Signed 16.16 fixed-point arithmetic with a status and high word kept for each thread.
 #pragma once
 #include <cstdint>
 
@@ -33,10 +33,11 @@ constexpr int32_t kFixOk = 0;
 constexpr int32_t kFixOverflow = 1;
 constexpr int32_t kFixDivideByZero = 2;
 
-// Set by the operations that say so; valid only until the next fixed-point operation.
-extern int32_t FixStatus;
+// Set by the operations that say so; valid only until the next fixed-point operation on the
+// same thread (each thread has its own, as each has its own errno).
+extern thread_local int32_t FixStatus;
 // Integer part of the last multiply, add, subtract or left shift, not limited to 16 bits.
-extern int32_t FixHighWord;
+extern thread_local int32_t FixHighWord;
 
 typedef Fixed (*FixMulProc)(Fixed a, Fixed b);
 typedef Fixed (*FixDivProc)(Fixed a, Fixed b);

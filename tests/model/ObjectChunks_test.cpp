@@ -371,6 +371,109 @@ TEST(ObjectChunksTest, GeneratedModelsRoundTrip)
     }
 }
 
+// The shapes of two trees, member by member: the read one's built beside the reader, the
+// original's in place as it was made.
+void ExpectSameShapes(const ModelObject* a, const ModelObject* b, const std::string& where)
+{
+    ASSERT_EQ(a->IsGroup(), b->IsGroup()) << where;
+    ASSERT_EQ(a->CountMembers(), b->CountMembers()) << where;
+    for (int32_t i = 0; i < a->CountMembers(); i++)
+        ExpectSameShapes(a->GetMember(i), b->GetMember(i), where + "/" + std::to_string(i));
+    EXPECT_EQ(std::vector<int16_t>(a->worldBounds, a->worldBounds + 6),
+        std::vector<int16_t>(b->worldBounds, b->worldBounds + 6))
+        << where;
+    auto points = [](const DynArray* list) {
+        std::vector<Fixed> out;
+        for (int32_t i = 0; list != nullptr && i < list->GetCount(); i++) {
+            const auto* p = static_cast<const FixedPoint3*>(list->ItemPtr(i));
+            out.insert(out.end(), {p->x, p->y, p->z});
+        }
+        return out;
+    };
+    EXPECT_EQ(points(a->worldVertices), points(b->worldVertices)) << where;
+    ASSERT_EQ(a->CountRenderNodes(), b->CountRenderNodes()) << where;
+    for (int32_t k = 0; k < a->CountRenderNodes(); k++) {
+        const RenderNode* na = a->GetRenderNode(k);
+        const RenderNode* nb = b->GetRenderNode(k);
+        EXPECT_EQ(na->CountContacts(), nb->CountContacts()) << where;
+        ASSERT_EQ(na->CountPolygons(), nb->CountPolygons()) << where;
+        for (int32_t i = 0; i < na->CountPolygons(); i++) {
+            const SurfaceRender* pa = na->GetPolygon(i);
+            const SurfaceRender* pb = nb->GetPolygon(i);
+            EXPECT_EQ(std::vector<uint16_t>(pa->indices.begin(), pa->indices.end()),
+                std::vector<uint16_t>(pb->indices.begin(), pb->indices.end()))
+                << where << " polygon " << i;
+            EXPECT_EQ(pa->face, pb->face) << where;
+            EXPECT_EQ(std::vector<int16_t>(pa->normal, pa->normal + 3),
+                std::vector<int16_t>(pb->normal, pb->normal + 3))
+                << where;
+            EXPECT_EQ(pa->surface == nullptr, pb->surface == nullptr) << where;
+        }
+    }
+}
+
+// Enough members that the reader hands some to its helpers while it reads on, with groups,
+// slices and features among them; the read tree is the written one, in the same order.
+TEST(ObjectChunksTest, MembersBuiltBesideTheReaderMatchTheirOriginals)
+{
+    std::mt19937 rng(7);
+    TestWorld w;
+    for (int i = 0; i < 300; i++) {
+        ModelObject* o = RandomObject(w, rng, 0);
+        if (i % 7 == 0 && !o->IsGroup()) {
+            SlicePlane* slice = o->NewSlice();
+            slice->Init(0, 0, F(1), F(-2));
+            o->ApplySlice(slice);
+        }
+        w.Root()->AddChild(o);
+    }
+    for (int32_t i = 0; i + 1 < w.Root()->CountMembers(); i += 3) {
+        ModelObject* a = w.Root()->GetMember(i);
+        ModelObject* b = w.Root()->GetMember(i + 1);
+        if (!a->IsGroup() && !b->IsGroup())
+            a->ConnectSurfaces(1, b, 2);
+    }
+    ChunkStream out(1);
+    ASSERT_EQ(w.Root()->TransferRoot(&out), 0);
+    const Bytes written = ChunkContents(out);
+    TestWorld w2;
+    ChunkStream in(1);
+    Load(in, written);
+    ASSERT_EQ(ReadRootBody(&in, w2.world), 0);
+    ExpectSameShapes(w.Root(), w2.Root(), "root");
+    ChunkStream again(1);
+    ASSERT_EQ(w2.Root()->TransferRoot(&again), 0);
+    EXPECT_EQ(ChunkContents(again), written);
+}
+
+// A read stopped part way, while helpers may still be building members it read, leaves the
+// world as it was and nothing behind (the sanitised build sees any member touched after it
+// went).
+TEST(ObjectChunksTest, ReadStoppedWhileMembersAreBuilt)
+{
+    std::mt19937 rng(3);
+    TestWorld w;
+    for (int i = 0; i < 400; i++)
+        w.Root()->AddChild(RandomObject(w, rng, 0));
+    ChunkStream out(1);
+    ASSERT_EQ(w.Root()->TransferRoot(&out), 0);
+    const Bytes written = ChunkContents(out);
+    for (int stopAt : {1, 70, 200, 399}) {
+        TestWorld w2;
+        ModelObject* before = w2.Root();
+        ChunkStream in(1);
+        Load(in, written);
+        static int calls, limit;
+        calls = 0;
+        limit = stopAt;
+        ModelProgressHook = [](int32_t, int) { return ++calls >= limit ? 1 : 0; };
+        const int r = ReadRootBody(&in, w2.world);
+        ModelProgressHook = nullptr;
+        EXPECT_NE(r, 0) << stopAt;
+        EXPECT_EQ(w2.Root(), before) << stopAt;
+    }
+}
+
 // ---- Reader rules ----
 
 std::string Prsm(const std::string& inner) { return C("PRSM", inner); }

@@ -212,6 +212,61 @@ TEST(SlabPool, ReadiedPagesAreMappedAndKeepWhatTheyHold)
     munmap(at, kPages * kPage);
 }
 
+// Records made on threads with arenas of their own, and on this one, given back from threads
+// other than their makers': each goes back to its own block, and what is left holds its bytes.
+TEST(SlabPool, RecordsGoBackToTheirMakersArenas)
+{
+    constexpr size_t kSize = 208; // another size no record has
+    const size_t liveBefore = slabpool::RecordsLive(kSize);
+    constexpr int kThreads = 3, kEach = 20000;
+    std::vector<std::vector<unsigned char*>> made(kThreads + 1);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < kThreads; t++)
+        makers.emplace_back([t, &made] {
+            slabpool::UseOwnArena();
+            for (int i = 0; i < kEach; i++) {
+                auto* p = static_cast<unsigned char*>(slabpool::Take(kSize));
+                if (p == nullptr)
+                    return;
+                std::memset(p, t + 1, kSize);
+                made[size_t(t)].push_back(p);
+            }
+        });
+    for (int i = 0; i < kEach; i++) {
+        auto* p = static_cast<unsigned char*>(slabpool::Take(kSize));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, kThreads + 1, kSize);
+        made[kThreads].push_back(p);
+    }
+    for (std::thread& t : makers)
+        t.join();
+    for (const auto& list : made)
+        ASSERT_EQ(list.size(), size_t(kEach));
+    EXPECT_EQ(slabpool::RecordsLive(kSize), liveBefore + size_t(kThreads + 1) * kEach);
+    // Each thread gives back another's records, every other one; this one the rest.
+    std::vector<std::thread> givers;
+    for (int t = 0; t <= kThreads; t++)
+        givers.emplace_back([t, &made] {
+            auto& list = made[size_t((t + 1) % (kThreads + 1))];
+            for (size_t i = 0; i < list.size(); i += 2) {
+                slabpool::Give(list[i], kSize);
+                list[i] = nullptr;
+            }
+        });
+    for (std::thread& t : givers)
+        t.join();
+    for (size_t t = 0; t < made.size(); t++)
+        for (unsigned char* p : made[t])
+            if (p != nullptr) {
+                ASSERT_EQ(p[0], t + 1);
+                ASSERT_EQ(p[kSize - 1], t + 1);
+                slabpool::Give(p, kSize);
+            }
+    EXPECT_EQ(slabpool::RecordsLive(kSize), liveBefore);
+    EXPECT_LE(slabpool::BlocksHeld(kSize), slabpool::kKeptBlocks)
+        << "emptied blocks are kept spare or go back";
+}
+
 TEST(SlabPool, LargeRecordsTakeTheHeap)
 {
     void* p = slabpool::Take(slabpool::kLargest + 1);

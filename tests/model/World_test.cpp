@@ -7,6 +7,7 @@
 #include "ModelTestSupport.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
@@ -210,6 +211,80 @@ TEST(WorldTest, ReloadingTexturesMapsEachUserOnce)
     p->AssignTexture(nullptr, 1);
     o->Destroy();
     p->Destroy();
+}
+
+// Coordinates from the corners alone, so that any thread makes the same ones.
+DynArray* CornerCoordinates(const DynArray* points, int dimensions, const IntRect*, TextureEntry*,
+    double, const TexturePlane*)
+{
+    DynArray* out = DynArray::Create(0, 8, 4);
+    for (int32_t i = 0; i < points->GetCount(); i++) {
+        const auto* p = static_cast<const Fixed*>(points->ItemPtr(i));
+        int32_t pair[2] = {p[0], dimensions == 3 ? p[1] ^ p[2] : p[1]};
+        out->Append(pair);
+    }
+    return out;
+}
+
+// Every textured side's coordinates, object by object.
+std::vector<std::vector<int32_t>> MappingsOf(const std::vector<ModelObject*>& objects)
+{
+    std::vector<std::vector<int32_t>> all;
+    for (ModelObject* o : objects)
+        for (int32_t k = 0; k < o->renderNode->CountPolygons(); k++)
+            for (int side : {0, 2}) {
+                std::vector<int32_t> values;
+                if (DynArray* m = o->renderNode->GetPolygon(k)->FindTextureMapping(side))
+                    for (int32_t i = 0; i < m->GetCount(); i++) {
+                        const auto* p = static_cast<const int32_t*>(m->ItemPtr(i));
+                        values.insert(values.end(), {p[0], p[1]});
+                    }
+                all.push_back(values);
+            }
+    return all;
+}
+
+// A texture worn by many objects is mapped onto them on several threads at once: each gets what
+// mapping it alone would give, those with features on their faces too.
+TEST(WorldTest, ManyUsersAreMappedAsOneByOne)
+{
+    TestWorld w;
+    WorldImageTexture t;
+    std::vector<ModelObject*> objects;
+    for (int i = 0; i < 200; i++) {
+        const double size = 8 + i % 13;
+        ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, size}, {size, size}, {size, 0}}),
+            1 + i % 3, 1 + i % 5, 0, 4 + i % 7);
+        o->SetTexture(&t, i % 2 == 0 ? 1 : 2);
+        if (i % 9 == 0) {
+            DynArray* tri = Outline({{0, 0}, {1, 2}, {2, 0}});
+            SurfaceFeature* f = o->GetSurface(0)->NewFeature();
+            f->Init();
+            f->MakePolygon(tri, F(1), 0);
+            o->GetSurface(0)->AddFeature(f, 2);
+            tri->Destroy();
+        }
+        objects.push_back(o);
+    }
+    ComputeSurfaceTextureCoordsHook = CornerCoordinates;
+    t.ReloadUsers();
+    const auto together = MappingsOf(objects);
+    for (ModelObject* o : objects) {
+        for (int32_t k = 0; k < o->renderNode->CountPolygons(); k++)
+            o->renderNode->GetPolygon(k)->DropTextureMappings();
+        o->ReprojectObjectTextures();
+    }
+    ComputeSurfaceTextureCoordsHook = nullptr;
+    const auto alone = MappingsOf(objects);
+    EXPECT_EQ(together, alone);
+    size_t mapped = 0;
+    for (const auto& m : alone)
+        mapped += m.empty() ? 0 : 1;
+    EXPECT_GT(mapped, objects.size() * 4) << "most sides are mapped";
+    for (ModelObject* o : objects) {
+        o->AssignTexture(nullptr, 1);
+        o->Destroy();
+    }
 }
 
 TextureEntry* known[2];
