@@ -52,7 +52,6 @@ constexpr size_t kFirstSlot = (sizeof(Block) + 63) / 64 * 64;
 struct SizeClass {
     Block* all = nullptr;
     Block* withRoom = nullptr; // blocks that have a free or unused slot
-    Block* spare = nullptr;    // empty blocks kept for the next records, linked by next
     size_t blocks = 0;
     size_t live = 0;
 };
@@ -87,7 +86,6 @@ Arena g_arenas[kArenas];
 std::atomic<size_t> g_nextArena{0};
 thread_local uint8_t t_arena = 0;
 
-std::atomic<size_t> g_kept{0};
 
 size_t ClassOf(size_t size) { return (size + kGrain - 1) / kGrain; }
 
@@ -175,6 +173,20 @@ void* TakeReady()
         g_readyCount--;
     }
     return r;
+}
+
+// Keeps an emptied block's memory for the next block wanted; false when enough are kept.
+bool KeepReady(Block* b)
+{
+    SLABPOOL_UNPOISON(b, sizeof(ReadyBlock));
+    std::lock_guard<std::mutex> l(g_readyLock);
+    if (g_readyCount >= kKeptBlocks)
+        return false;
+    auto* r = reinterpret_cast<ReadyBlock*>(b);
+    r->next = g_ready;
+    g_ready = r;
+    g_readyCount++;
+    return true;
 }
 
 Block* MapBlock(size_t slotBytes)
@@ -381,7 +393,7 @@ void Prepare(size_t bytes, size_t heapBytes) noexcept
 {
     const size_t blocks
         = std::min(bytes / kBlockBytes + (bytes % kBlockBytes != 0 ? 1 : 0), kKeptBlocks);
-    const size_t have = g_kept + g_readyCount;
+    const size_t have = g_readyCount;
     Helper& h = TheHelper();
     bool started;
     {
@@ -440,22 +452,15 @@ void* Take(size_t size) noexcept
     SizeClass& c = a.classes[k];
     Block* b = c.withRoom;
     if (b == nullptr) {
-        if (c.spare != nullptr) {
-            b = c.spare;
-            c.spare = b->next;
-            b->next = nullptr;
-            g_kept--;
-        } else {
-            b = MapBlock(k * kGrain);
-            if (b == nullptr)
-                return nullptr;
-            b->arena = t_arena;
-            b->allNext = c.all;
-            if (c.all != nullptr)
-                c.all->allPrev = b;
-            c.all = b;
-            c.blocks++;
-        }
+        b = MapBlock(k * kGrain);
+        if (b == nullptr)
+            return nullptr;
+        b->arena = t_arena;
+        b->allNext = c.all;
+        if (c.all != nullptr)
+            c.all->allPrev = b;
+        c.all = b;
+        c.blocks++;
         List(c, b);
     }
     void* p;
@@ -500,49 +505,36 @@ void Give(void* p, size_t size) noexcept
     if (b->live == 0) {
         if (b->listed)
             Unlist(c, b);
-        if (g_kept + g_readyCount < kKeptBlocks) {
-            // An empty block starts again from its front.
-            b->freeSlots = nullptr;
-            b->used = 0;
-            b->next = c.spare;
-            c.spare = b;
-            g_kept++;
-        } else {
-            Forget(c, b);
+        Forget(c, b);
+        // Kept with the readied ones, its pages in place, for the next records of any size
+        // and any arena: which thread makes which records changes from one open to the next.
+        if (!KeepReady(b))
             UnmapBlock(b);
-        }
         return;
     }
     if (!b->listed)
         List(c, b);
 }
 
-size_t BlocksHeld(size_t size)
+namespace {
+// A figure of the class of `size` records, summed over the arenas.
+size_t OverArenas(size_t size, size_t SizeClass::*figure)
 {
     if (size == 0 || size > kLargest)
         return 0;
-    size_t blocks = 0;
+    size_t sum = 0;
     for (Arena& a : g_arenas) {
         std::lock_guard<SpinLock> guard(a.lock);
-        blocks += a.classes[ClassOf(size)].blocks;
+        sum += a.classes[ClassOf(size)].*figure;
     }
-    return blocks;
+    return sum;
 }
+} // namespace
+
+size_t BlocksHeld(size_t size) { return OverArenas(size, &SizeClass::blocks); }
 
 void ReleaseKept()
 {
-    {
-        for (Arena& a : g_arenas) {
-            std::lock_guard<SpinLock> guard(a.lock);
-            for (SizeClass& c : a.classes)
-                while (Block* b = c.spare) {
-                    c.spare = b->next;
-                    Forget(c, b);
-                    UnmapBlock(b);
-                    g_kept--;
-                }
-        }
-    }
     while (void* at = TakeReady())
         ReleaseRaw(at);
 }
@@ -556,17 +548,7 @@ size_t BlocksWanted()
     return h.wanted + h.underway + h.ranges.size();
 }
 
-size_t RecordsLive(size_t size)
-{
-    if (size == 0 || size > kLargest)
-        return 0;
-    size_t live = 0;
-    for (Arena& a : g_arenas) {
-        std::lock_guard<SpinLock> guard(a.lock);
-        live += a.classes[ClassOf(size)].live;
-    }
-    return live;
-}
+size_t RecordsLive(size_t size) { return OverArenas(size, &SizeClass::live); }
 
 void UseOwnArena() noexcept
 {

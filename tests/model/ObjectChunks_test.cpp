@@ -332,6 +332,17 @@ ModelObject* RandomObject(const TestWorld& w, std::mt19937& rng, int depth)
     return o;
 }
 
+// Links between the first faces of each `step`th member and the next, where neither is a group.
+void LinkNeighbours(ModelObject* root, int32_t step)
+{
+    for (int32_t i = 0; i + 1 < root->CountMembers(); i += step) {
+        ModelObject* a = root->GetMember(i);
+        ModelObject* b = root->GetMember(i + 1);
+        if (!a->IsGroup() && !b->IsGroup())
+            a->ConnectSurfaces(1, b, 2);
+    }
+}
+
 TEST(ObjectChunksTest, GeneratedModelsRoundTrip)
 {
     for (unsigned seed = 1; seed <= 12; seed++) {
@@ -340,12 +351,7 @@ TEST(ObjectChunksTest, GeneratedModelsRoundTrip)
         for (int i = 0; i < 12; i++)
             w.Root()->AddChild(RandomObject(w, rng, 0));
         // Links between neighbouring siblings' first faces.
-        for (int32_t i = 0; i + 1 < w.Root()->CountMembers(); i += 2) {
-            ModelObject* a = w.Root()->GetMember(i);
-            ModelObject* b = w.Root()->GetMember(i + 1);
-            if (!a->IsGroup() && !b->IsGroup())
-                a->ConnectSurfaces(1, b, 2);
-        }
+        LinkNeighbours(w.Root(), 2);
         ChunkStream out(1);
         ASSERT_EQ(w.Root()->TransferRoot(&out), 0);
         Bytes first = ChunkContents(out);
@@ -427,12 +433,7 @@ TEST(ObjectChunksTest, MembersBuiltBesideTheReaderMatchTheirOriginals)
         }
         w.Root()->AddChild(o);
     }
-    for (int32_t i = 0; i + 1 < w.Root()->CountMembers(); i += 3) {
-        ModelObject* a = w.Root()->GetMember(i);
-        ModelObject* b = w.Root()->GetMember(i + 1);
-        if (!a->IsGroup() && !b->IsGroup())
-            a->ConnectSurfaces(1, b, 2);
-    }
+    LinkNeighbours(w.Root(), 3);
     ChunkStream out(1);
     ASSERT_EQ(w.Root()->TransferRoot(&out), 0);
     const Bytes written = ChunkContents(out);

@@ -75,6 +75,7 @@ TEST(SlabPool, EmptiedBlocksBeyondTheKeptFewGoBack)
         slabpool::Give(p, kSlabTestSize);
     EXPECT_EQ(slabpool::RecordsLive(kSlabTestSize), 0u);
     EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks);
+    EXPECT_LE(slabpool::BlocksReady(), slabpool::kKeptBlocks);
     // The kept blocks serve the next records.
     void* again = slabpool::Take(kSlabTestSize);
     EXPECT_LE(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks);
@@ -99,7 +100,7 @@ TEST(SlabPool, AClosedDocumentsBlocksWaitForTheNextOpen)
     for (void* p : taken)
         slabpool::Give(p, kSlabTestSize);
     EXPECT_EQ(slabpool::RecordsLive(kSlabTestSize), 0u);
-    EXPECT_GE(slabpool::BlocksHeld(kSlabTestSize), blocks - 1);
+    EXPECT_GE(slabpool::BlocksReady(), blocks - 1);
     // The next records take those blocks: none is added.
     for (size_t i = 0; i < count; i++)
         taken[i] = slabpool::Take(kSlabTestSize);
@@ -174,10 +175,12 @@ TEST(SlabPool, APreparedOpenFindsItsBlocksReadied)
     for (unsigned char* p : taken)
         slabpool::Give(p, kSize);
 
-    // Kept blocks count towards what is asked: two kept and two readied are four.
+    // Emptied blocks are kept with the readied ones and count towards what is asked: two
+    // emptied and two readied are the four asked for, and none is readied besides.
+    EXPECT_EQ(slabpool::BlocksReady(), 4u);
     slabpool::Prepare(4 * slabpool::kBlockBytes);
     ASSERT_TRUE(ReadiedInTime());
-    EXPECT_EQ(slabpool::BlocksReady(), 2u);
+    EXPECT_EQ(slabpool::BlocksReady(), 4u);
 
     // However much is asked, no more than the kept blocks' limit is readied.
     slabpool::ReleaseKept();
