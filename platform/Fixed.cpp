@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-thread_local int32_t FixStatus = 0;
-thread_local int32_t FixHighWord = 0;
+thread_local constinit int32_t FixStatus = 0;
+thread_local constinit int32_t FixHighWord = 0;
 FixMulProc FixMulHook = FixMul;
 FixDivProc FixDivHook = FixDiv;
 

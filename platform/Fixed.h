@@ -35,9 +35,9 @@ constexpr int32_t kFixDivideByZero = 2;
 
 // Set by the operations that say so; valid only until the next fixed-point operation on the
 // same thread (each thread has its own, as each has its own errno).
-extern thread_local int32_t FixStatus;
+extern thread_local constinit int32_t FixStatus;
 // Integer part of the last multiply, add, subtract or left shift, not limited to 16 bits.
-extern thread_local int32_t FixHighWord;
+extern thread_local constinit int32_t FixHighWord;
 
 typedef Fixed (*FixMulProc)(Fixed a, Fixed b);
 typedef Fixed (*FixDivProc)(Fixed a, Fixed b);
