@@ -75,11 +75,8 @@ Reader* ThisReader()
 // One processor is the reader's; on a single one there are no helpers.
 int HelperThreads()
 {
-    static const int count = [] {
-        const unsigned processors = std::thread::hardware_concurrency();
-        return processors <= 1 ? 0 : int(std::min(processors - 1, 3u));
-    }();
-    return count;
+    const int processors = slabpool::Processors();
+    return processors <= 1 ? 0 : std::min(processors - 1, 3);
 }
 
 void Run(Batch* b)

@@ -220,8 +220,8 @@ constexpr uintptr_t kPiece = uintptr_t(256) << 10;
 // so a few threads share the blocks, one processor left for the reader.
 int HelperThreads()
 {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors <= 2 ? 1 : int(std::min(processors - 1, 3u));
+    const int processors = Processors();
+    return processors <= 2 ? 1 : std::min(processors - 1, 3);
 }
 
 Helper& TheHelper()
@@ -368,6 +368,17 @@ bool StartHelpers(Helper& h)
 }
 
 } // namespace
+
+int Processors() noexcept
+{
+    static const int count = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+            return CPU_COUNT(&set);
+        return std::max(1, int(std::thread::hardware_concurrency()));
+    }();
+    return count;
+}
 
 void* MapLarge(size_t bytes, bool reserveOnly) noexcept
 {

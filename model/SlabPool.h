@@ -39,6 +39,10 @@ void ReadyPages(void* at, size_t bytes) noexcept;
 constexpr size_t kRecordBytesPerDocumentByte = 10;
 constexpr size_t kHeapBytesPerDocumentByte = 1;
 
+// The processors this process may run on (fewer than the machine's where it is confined to
+// some), as helper threads are counted by.
+int Processors() noexcept;
+
 // Maps `bytes` (a whole number of large pages) aligned to a large page, for the system to back
 // with large pages where it can; null when it cannot. With reserveOnly the memory is not counted
 // against the system's commit until it is used.

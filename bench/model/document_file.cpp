@@ -41,6 +41,7 @@
 #include "platform/K_Offscreen.h"
 #include "platform/MemoryOffscreen.h"
 #include "platform/Services.h"
+#include "walkview/SurfaceTextureCoords.h"
 
 // Every heap block the program takes, operator new's included, is counted on its way to the C
 // library's allocator.
@@ -339,16 +340,17 @@ void BM_SaveDocument(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_OpenDocument(benchmark::State& state)
+// An open of the shared document, packed or not; with `mapped`, each face's texture coordinates
+// are made for the walk view as the editor has it do.
+void OpenDocument(benchmark::State& state, bool compressed, bool mapped)
 {
     DesignDocument* d = Shared();
     const std::string path = Folder() + "/open.GWX";
     const std::string plain = Folder() + "/plain-open.bin";
-    SaveDocumentFile(d, path.c_str(), kSaveCopy, int(state.range(0)));
+    SaveDocumentFile(d, path.c_str(), kSaveCopy, compressed ? 1 : 0);
     const size_t bytes = size_t(std::filesystem::file_size(path));
     std::vector<char> buffer(bytes, 'y');
     PlainWrite(plain, buffer);
-    const bool compressed = state.range(0) != 0;
     const std::string unpackedPlain = Folder() + "/plain-unpacked.bin";
     std::vector<char> unpacked(compressed ? size_t(UnpackedBytes(d)) : 0, 'z');
     if (compressed)
@@ -365,11 +367,14 @@ void BM_OpenDocument(benchmark::State& state)
         const int64_t mallocsBefore = g_documentBenchMallocs.load();
         const int64_t callocsBefore = g_documentBenchCallocs.load();
         const int64_t faultsBefore = PageFaults();
+        if (mapped)
+            InstallSurfaceTextureCoords();
         const Clock::time_point start = Clock::now();
         DesignDocument* back = nullptr;
         if (OpenDocumentFile(path.c_str(), &back) != 0)
             state.SkipWithError("open failed");
         const double openTime = Seconds(start);
+        ComputeSurfaceTextureCoordsHook = nullptr;
         documentTime += openTime;
         if (firstOpen == 0)
             firstOpen = openTime;
@@ -413,7 +418,12 @@ void BM_OpenDocument(benchmark::State& state)
     state.counters["pool_block_bytes_per_object"] = poolBlockBytes / kObjects;
     state.counters["pool_record_bytes_per_object"] = poolRecordBytes / kObjects;
 }
+void BM_OpenDocument(benchmark::State& state) { OpenDocument(state, state.range(0) != 0, false); }
 BENCHMARK(BM_OpenDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// As the editor opens it: the walk view's texture coordinates are made for every textured face.
+void BM_OpenDocumentMapped(benchmark::State& state) { OpenDocument(state, false, true); }
+BENCHMARK(BM_OpenDocumentMapped)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Closing a document whose 10,000 objects all wear one texture, against opening it: every
 // object and surface leaves that texture's user lists, which must not cost a search of the
