@@ -48,19 +48,47 @@
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 namespace {
-std::atomic<int64_t> g_documentBenchMallocs{0};
-// Zero-filled blocks (the lists' element blocks among them) are counted apart, so that the
-// figure above stays comparable with earlier runs.
-std::atomic<int64_t> g_documentBenchCallocs{0};
+// Each thread counts in a slot of its own: threads building a document at once, sharing one
+// counter, spent a fifth of their time passing it between them, as the program itself never
+// does. Zero-filled blocks (the lists' element blocks among them) are counted apart, so that
+// the plain figure stays comparable with earlier runs.
+struct alignas(64) AllocationCounts {
+    std::atomic<int64_t> mallocs{0};
+    std::atomic<int64_t> callocs{0};
+};
+constexpr int kCountSlots = 64;
+AllocationCounts g_counts[kCountSlots];
+std::atomic<int> g_nextSlot{0};
+thread_local int t_slot = -1;
+
+AllocationCounts& MyCounts()
+{
+    if (t_slot < 0)
+        t_slot = g_nextSlot.fetch_add(1, std::memory_order_relaxed) % kCountSlots;
+    return g_counts[t_slot];
+}
+
+// Every thread's count so far.
+struct {
+    int64_t load() const
+    {
+        int64_t sum = 0;
+        for (const AllocationCounts& c : g_counts)
+            sum += (c.*counter).load(std::memory_order_relaxed);
+        return sum;
+    }
+    std::atomic<int64_t> AllocationCounts::*counter;
+} const g_documentBenchMallocs{&AllocationCounts::mallocs},
+    g_documentBenchCallocs{&AllocationCounts::callocs};
 } // namespace
 extern "C" void* malloc(size_t size)
 {
-    g_documentBenchMallocs.fetch_add(1, std::memory_order_relaxed);
+    MyCounts().mallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(size);
 }
 extern "C" void* calloc(size_t count, size_t size)
 {
-    g_documentBenchCallocs.fetch_add(1, std::memory_order_relaxed);
+    MyCounts().callocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_calloc(count, size);
 }
 
