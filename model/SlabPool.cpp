@@ -175,6 +175,15 @@ void* TakeReady()
     return r;
 }
 
+// Puts a block's memory at the front of the ready list, with its lock held.
+void PushReadyLocked(void* at)
+{
+    auto* r = static_cast<ReadyBlock*>(at);
+    r->next = g_ready;
+    g_ready = r;
+    g_readyCount++;
+}
+
 // Keeps an emptied block's memory for the next block wanted; false when enough are kept.
 bool KeepReady(Block* b)
 {
@@ -182,10 +191,7 @@ bool KeepReady(Block* b)
     std::lock_guard<std::mutex> l(g_readyLock);
     if (g_readyCount >= kKeptBlocks)
         return false;
-    auto* r = reinterpret_cast<ReadyBlock*>(b);
-    r->next = g_ready;
-    g_ready = r;
-    g_readyCount++;
+    PushReadyLocked(b);
     return true;
 }
 
@@ -240,10 +246,7 @@ void ReadyOneBlock()
         for (size_t at = 0; at < kBlockBytes; at += 4096)
             static_cast<volatile char*>(raw)[at] = 0;
         std::lock_guard<std::mutex> guard(g_readyLock);
-        auto* r = static_cast<ReadyBlock*>(raw);
-        r->next = g_ready;
-        g_ready = r;
-        g_readyCount++;
+        PushReadyLocked(raw);
     }
     Helper& h = TheHelper();
     std::lock_guard<std::mutex> l(h.lock);
