@@ -1,5 +1,8 @@
 // Span fillers for 8-bit textures (formats 1 to 4) and for 16-bit textures on 8-bit
 // destinations (format 5). The shade level reaches them only through the colour tables.
+// The policies are shared by the files that instantiate their kernels, a format or half of one
+// each, so that no file takes more than a few seconds to compile optimised.
+#pragma once
 #include "raster/SpanFillKernels.h"
 
 using namespace span_detail;
@@ -258,9 +261,3 @@ void Fill8From16(const SpanRecord* span)
 }
 
 } // namespace
-
-SPAN_DEFINE_COLUMN(1, Fill8From8)
-SPAN_DEFINE_COLUMN(2, Fill16From8)
-SPAN_DEFINE_COLUMN(3, Fill24From8)
-SPAN_DEFINE_COLUMN(4, Fill32From8)
-SPAN_DEFINE_COLUMN(5, Fill8From16)
