@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -197,6 +198,23 @@ TEST_F(ListCommandsTest, CreatePackThenOpenIt)
     listiteminfo gone = Directory("nowhere");
     EXPECT_EQ(commands.OnCreatepak(&gone), "");
     EXPECT_THAT(MessageTexts(), ElementsAre("Failed to create pack file!"));
+}
+
+// A pack that cannot be made says why: a file beyond the 4 GB a pack can hold is named.
+TEST_F(ListCommandsTest, CreatePackSaysWhyItFailed)
+{
+    fs::create_directories(id1 + "big");
+    {
+        std::ofstream(id1 + "big/huge.dat").put('x');
+    }
+    fs::resize_file(id1 + "big/huge.dat", uint64_t(5) << 30); // sparse: no 5 GiB written
+    listiteminfo big = Directory("big");
+    TestClearMessageBoxLog();
+    EXPECT_EQ(commands.OnCreatepak(&big), "");
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre("Failed to create pack file!\nhuge.dat is 5,368,709,120 bytes: with it the "
+                    "pack would pass 4 GB (4,294,967,295 bytes), the most a pack can hold."));
+    EXPECT_FALSE(fs::exists(id1 + "big/Pak0.pak"));
 }
 
 TEST_F(ListCommandsTest, CutCopyAndPasteWorkOnTheSelectedItems)

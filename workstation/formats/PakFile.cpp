@@ -3,6 +3,7 @@
 #include "mfc/CFile.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <cerrno>
 #include <cstdio>
@@ -222,9 +223,19 @@ int PakExtractFolder(const std::string& pak, const std::string& folderPath,
 
 namespace {
 
+// 5368709120 as 5,368,709,120.
+std::string Grouped(uint64_t n)
+{
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
 struct PakSource {
     fs::path path;
     std::string entry;
+    std::string relative; // as the folder spells it
 };
 
 void Walk(
@@ -247,7 +258,7 @@ void Walk(
             Walk(e.path(), prefix + name + "/", lowerCase, out);
         } else if (e.is_regular_file(ec)) {
             std::string entry = prefix + name;
-            out.push_back({e.path(), lowerCase ? ToLower(entry) : entry});
+            out.push_back({e.path(), lowerCase ? ToLower(entry) : entry, entry});
         }
     }
 }
@@ -304,6 +315,20 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
         return true;
     });
 
+    // Lower-cased, two files can meet in one name; the game finds only one of them, so each
+    // name is stored once, for the first file, and the others are named.
+    std::vector<std::string> clashing;
+    {
+        std::map<std::string, std::string> first;
+        std::erase_if(sources, [&](const PakSource& s) {
+            auto [at, fresh] = first.emplace(s.entry, s.relative);
+            if (fresh)
+                return false;
+            clashing.push_back(s.relative + " (the same name as " + at->second + ")");
+            return true;
+        });
+    }
+
     ReplacingFileWriter pack;
     if (pack.Open(packPath, true) != kFileOk)
         return {};
@@ -322,9 +347,17 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
             continue; // unreadable files are left out
         }
         uint64_t position = pack.Position();
-        int64_t copied = position + uint64_t(st.st_size) > UINT32_MAX
-            ? int64_t(kFileTooLarge)
-            : pack.CopyFrom(fd, uint64_t(st.st_size));
+        if (position + uint64_t(st.st_size) > UINT32_MAX) {
+            ::close(fd);
+            Report(msg,
+                s.relative + " is " + Grouped(uint64_t(st.st_size))
+                    + " bytes: with it the pack would pass 4 GB (" + Grouped(UINT32_MAX)
+                    + " bytes), the most a pack can hold.",
+                base);
+            ok = false;
+            break;
+        }
+        int64_t copied = pack.CopyFrom(fd, uint64_t(st.st_size));
         ::close(fd);
         if (copied == kFileReadError)
             continue; // left out, nothing of it in the pack
@@ -350,6 +383,12 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
         text += "\nThe packs made in that folder before were left out of it:";
         for (const std::string& name : earlierPacks)
             text += "\n" + name;
+    }
+    if (!clashing.empty()) {
+        text += "\nThese files were left out of the pack: in lower case their names are those "
+                "of files already in it.";
+        for (const std::string& line : clashing)
+            text += "\n" + line;
     }
     if (!tooLong.empty()) {
         text += "\nThese files were left out of the pack: their names are longer than "

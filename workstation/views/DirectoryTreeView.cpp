@@ -825,12 +825,14 @@ void CDirectoryTreeView::OnCreatepak()
     WaitCursor wait;
     FileMessage msg;
     std::string pack = CreatePak(r->path, list->m_settings.m_PakLower, &msg);
+    if (pack.empty()) {
+        // With the reason when there is one.
+        ShowMessage("Failed to create pak!" + (msg.text.empty() ? "" : "\n" + msg.text));
+        return;
+    }
     if (!msg.text.empty())
         ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
-    if (pack.empty())
-        ShowMessage("Failed to create pak!");
-    else
-        list->CheckForFile(pack);
+    list->CheckForFile(pack);
 }
 
 void CDirectoryTreeView::OnUpdateCreatepak(CCmdUI* ui) { ui->Enable(m_pack == 1); }

@@ -90,12 +90,13 @@ std::string FileListCommands::OnCreatepak(const listiteminfo* item)
     WaitCursor wait;
     FileMessage msg;
     std::string pack = CreatePak(item->path, m_settings.m_PakLower, &msg);
-    if (!msg.text.empty())
-        ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
     if (pack.empty()) {
-        ShowMessage("Failed to create pack file!");
+        // With the reason when there is one.
+        ShowMessage("Failed to create pack file!" + (msg.text.empty() ? "" : "\n" + msg.text));
         return pack;
     }
+    if (!msg.text.empty())
+        ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
     m_host.CheckForFile(pack);
     return pack;
 }
