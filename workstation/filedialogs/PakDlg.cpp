@@ -5,6 +5,7 @@
 #include "workstation/filedialogs/EditorSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -234,10 +235,13 @@ void CPakDlg::Finish(int result, const FileMessage& msg, const PakExtractStats& 
     // Files kept at the user's word are no failure; entries passed over are told, never taken
     // for a whole extraction.
     int skipped = stats.unsafeNames + stats.badEntries + stats.writeFailures + stats.clashes;
-    if (skipped)
-        ShowMessage(skipped == 1 ? std::string("1 entry could not be extracted.")
-                                 : std::to_string(skipped) + " entries could not be extracted.",
-            m_PakPath);
+    if (skipped) {
+        CNotExtractedDlg report(skipped == 1
+                ? std::string("1 entry could not be extracted.")
+                : std::to_string(skipped) + " entries could not be extracted.",
+            stats.notExtracted, this);
+        report.DoModal();
+    }
 }
 
 void (*ExtractProgressHook)(HWND progress, uint64_t done, uint64_t total) = nullptr;
@@ -284,6 +288,44 @@ bool CExtractProgressDlg::Step(uint64_t done, uint64_t total)
         }
     }
     return !m_cancelled;
+}
+
+BEGIN_MESSAGE_MAP(CNotExtractedDlg, CDialog)
+ON_BN_CLICKED(1222, OnCopy)
+END_MESSAGE_MAP()
+
+CNotExtractedDlg::CNotExtractedDlg(
+    std::string summary, const std::vector<std::string>& lines, CWnd* parent)
+    : CDialog(172, parent), m_Summary(std::move(summary))
+{
+    for (const std::string& line : lines)
+        m_List += (m_List.empty() ? "" : "\r\n") + line;
+}
+
+BOOL CNotExtractedDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::SetDlgItemTextA(m_hWnd, 1220, m_Summary.c_str());
+    ::SetDlgItemTextA(m_hWnd, 1221, m_List.c_str());
+    return TRUE;
+}
+
+void CNotExtractedDlg::OnCopy()
+{
+    if (!::OpenClipboard(m_hWnd))
+        return;
+    ::EmptyClipboard();
+    if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, m_List.size() + 1)) {
+        if (void* at = ::GlobalLock(block)) {
+            std::memcpy(at, m_List.c_str(), m_List.size() + 1);
+            ::GlobalUnlock(block);
+            if (::SetClipboardData(CF_TEXT, block))
+                block = nullptr;
+        }
+        if (block)
+            ::GlobalFree(block);
+    }
+    ::CloseClipboard();
 }
 
 int ShowPakEditor(const EditorInputs& inputs)

@@ -74,6 +74,24 @@ private:
 // Told at each step once the window shows and before it takes its input (tests press Cancel).
 extern void (*ExtractProgressHook)(HWND progress, uint64_t done, uint64_t total);
 
+// Not Extracted (dialog 172): how many entries were passed over, and each with why, one to a
+// line in a read-only box the user can select and copy from; Copy puts the whole list on the
+// clipboard.
+class CNotExtractedDlg : public CDialog {
+public:
+    CNotExtractedDlg(
+        std::string summary, const std::vector<std::string>& lines, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+
+protected:
+    void OnCopy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string m_Summary;
+    std::string m_List; // the lines joined by CR LF
+};
+
 class CPakDlg : public CDialog {
 public:
     CPakDlg(const EditorInputs& inputs, CWnd* parent = nullptr);

@@ -7,6 +7,7 @@
 #include <set>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,19 +31,24 @@ std::string StripTrailingSlash(std::string dir)
     return dir;
 }
 
-// Makes `base/component` a real folder, never through a symbolic link.
-bool EnterFolder(std::string& base, const std::string& component, PakExtractSink* sink)
+// Makes `base/component` a real folder, never through a symbolic link; `why` tells a failure.
+bool EnterFolder(
+    std::string& base, const std::string& component, PakExtractSink* sink, std::string& why)
 {
     std::string next = base + "/" + component;
     struct stat st;
     if (::lstat(next.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode))
-            return false; // a link or a file is in the way
+        if (!S_ISDIR(st.st_mode)) {
+            why = "a link or a file is in the place of the folder " + component;
+            return false;
+        }
         base = next;
         return true;
     }
-    if (::mkdir(next.c_str(), 0777) != 0)
+    if (::mkdir(next.c_str(), 0777) != 0) {
+        why = "the folder " + component + " could not be made: " + std::strerror(errno);
         return false;
+    }
     base = next;
     if (sink)
         sink->CheckForDirectory(next);
@@ -61,17 +67,21 @@ struct ExtractSource {
 // kFileOk, kFileReadError (the entry's data could not be read whole), kFileWriteError, or
 // kFileCannotCreate when the sink stopped the copy; the target is only written on kFileOk.
 int CopyEntry(const PakDirEntry& e, ExtractSource& source, const std::string& out,
-    PakExtractSink* sink)
+    PakExtractSink* sink, int& error)
 {
     ReplacingFileWriter writer;
-    if (writer.Open(out, true) != kFileOk)
+    if (writer.Open(out, true) != kFileOk) {
+        error = errno;
         return kFileWriteError;
+    }
     uint64_t copied = 0;
     while (copied < e.filelen) {
         uint64_t block = std::min<uint64_t>(kPakCopyBlock, e.filelen - copied);
         int64_t n = writer.CopyFrom(source.fd, block, int64_t(e.filepos + copied));
-        if (n == kFileWriteError)
+        if (n == kFileWriteError) {
+            error = errno;
             return kFileWriteError;
+        }
         if (n < 0 || uint64_t(n) != block)
             return kFileReadError;
         copied += block;
@@ -79,7 +89,11 @@ int CopyEntry(const PakDirEntry& e, ExtractSource& source, const std::string& ou
         if (sink && !sink->Progress(source.done, source.total))
             return kFileCannotCreate;
     }
-    return writer.Commit(false) == kFileOk ? kFileOk : kFileWriteError;
+    if (writer.Commit(false) != kFileOk) {
+        error = errno;
+        return kFileWriteError;
+    }
+    return kFileOk;
 }
 
 // destBase: the destination folder as resolved once for the whole extraction.
@@ -88,40 +102,37 @@ bool ExtractOne(const PakDirectory& dir, ExtractSource& source, size_t index,
     std::set<std::string>& written)
 {
     const PakDirEntry& e = dir.Entries()[index];
-    if (!IsSafeRelativeName(e.name)) {
-        ++stats.unsafeNames;
+    auto notExtracted = [&](int& count, const std::string& why) {
+        ++count;
+        stats.notExtracted.push_back(e.name + ": " + why);
         return false;
-    }
-    if (!dir.EntryInside(index) || !RangeInside(e.filepos, e.filelen, source.size)) {
-        ++stats.badEntries;
-        return false;
-    }
+    };
+    if (!IsSafeRelativeName(e.name))
+        return notExtracted(stats.unsafeNames, "its name is no path that stays inside the folder");
+    if (!dir.EntryInside(index) || !RangeInside(e.filepos, e.filelen, source.size))
+        return notExtracted(stats.badEntries, "its data lies outside the pack");
     std::string base = destBase;
     std::string rest = e.name;
     for (;;) {
         size_t sep = rest.find_first_of("/\\");
         if (sep == std::string::npos)
             break;
-        if (!EnterFolder(base, rest.substr(0, sep), sink)) {
-            ++stats.writeFailures;
-            return false;
-        }
+        std::string why;
+        if (!EnterFolder(base, rest.substr(0, sep), sink, why))
+            return notExtracted(stats.writeFailures, why);
         rest = rest.substr(sep + 1);
     }
     std::string out = base + "/" + rest;
     // Two entries of one name: the first stays, the second is reported rather than written
     // over it. Names differing in letter case are different files here.
     if (written.count(out)) {
-        ++stats.clashes;
         stats.clashNames.push_back(e.name);
-        return false;
+        return notExtracted(stats.clashes, "an entry of the same name was extracted before it");
     }
     struct stat st;
     if (::lstat(out.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            ++stats.writeFailures; // never write through a link or over a folder
-            return false;
-        }
+        if (!S_ISREG(st.st_mode)) // never write through a link or over a folder
+            return notExtracted(stats.writeFailures, "a link or a folder is in the file's place");
         PakReplace answer = sink ? sink->MayReplace(out) : PakReplace::Yes;
         if (answer != PakReplace::Yes) {
             ++stats.kept;
@@ -129,19 +140,18 @@ bool ExtractOne(const PakDirectory& dir, ExtractSource& source, size_t index,
             return false;
         }
     }
-    int copied = CopyEntry(e, source, out, sink);
+    int error = 0;
+    int copied = CopyEntry(e, source, out, sink, error);
     if (copied == kFileCannotCreate) {
         stats.cancelled = true;
         return false;
     }
-    if (copied == kFileReadError) {
-        ++stats.badEntries;
-        return false;
-    }
-    if (copied != kFileOk) {
-        ++stats.writeFailures;
-        return false;
-    }
+    if (copied == kFileReadError)
+        return notExtracted(stats.badEntries, "its data could not be read from the pack");
+    if (copied != kFileOk)
+        return notExtracted(stats.writeFailures,
+            std::string("the file could not be written: ")
+                + (error ? std::strerror(error) : "the write failed"));
     written.insert(out);
     ++stats.written;
     if (sink)

@@ -35,6 +35,8 @@ struct PakExtractStats {
     int writeFailures = 0; // a folder or file could not be made (or a link was in the way)
     int clashes = 0; // passed over: the same name as an entry this extraction already wrote
     std::vector<std::string> clashNames;
+    // Each entry passed over, as "name: why", in the pack's order.
+    std::vector<std::string> notExtracted;
     int kept = 0; // files that were there, kept as the sink answered
     bool cancelled = false; // the sink stopped the extraction (a question or the progress)
 };
