@@ -1,6 +1,7 @@
 #include "workstation/filedialogs/PakDlg.h"
 
 #include "formats/Pak.h"
+#include "mfc/CWinApp.h"
 #include "workstation/app/Messages.h"
 #include "workstation/filedialogs/EditorSupport.h"
 
@@ -246,9 +247,12 @@ void CPakDlg::Finish(int result, const FileMessage& msg, const PakExtractStats& 
 
 void (*ExtractProgressHook)(HWND progress, uint64_t done, uint64_t total) = nullptr;
 
-CExtractProgressDlg::CExtractProgressDlg(CWnd* owner) : CDialog(171, owner), m_owner(owner)
+CExtractProgressDlg::CExtractProgressDlg(CWnd* owner, const char* caption)
+    : CDialog(171, owner), m_owner(owner)
 {
     Create(171, owner);
+    if (caption)
+        SetWindowText(caption);
     if (m_owner && m_owner->m_hWnd)
         ::EnableWindow(m_owner->m_hWnd, FALSE);
     ::SendDlgItemMessageA(m_hWnd, 1211, PBM_SETRANGE32, 0, 1000);
@@ -326,6 +330,30 @@ void CNotExtractedDlg::OnCopy()
             ::GlobalFree(block);
     }
     ::CloseClipboard();
+}
+
+std::string CreatePakWithProgress(
+    const std::string& directory, bool lowerCase, const std::string& failText)
+{
+    WaitCursor wait;
+    std::unique_ptr<CExtractProgressDlg> window;
+    bool stopped = false;
+    FileMessage msg;
+    std::string pack
+        = CreatePak(directory, lowerCase, &msg, nullptr, [&](uint64_t done, uint64_t total) {
+              if (!window && total > kPakCopyBlock)
+                  window = std::make_unique<CExtractProgressDlg>(AfxGetMainWnd(), "Creating Pack");
+              stopped = window && !window->Step(done, total);
+              return !stopped;
+          });
+    window.reset();
+    if (stopped)
+        return std::string();
+    if (pack.empty())
+        ShowMessage(failText + (msg.text.empty() ? "" : "\n" + msg.text));
+    else if (!msg.text.empty())
+        ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
+    return pack;
 }
 
 int ShowPakEditor(const EditorInputs& inputs)

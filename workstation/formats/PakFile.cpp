@@ -290,7 +290,7 @@ bool IsEarlierPack(const PakSource& s)
 } // namespace
 
 std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage* msg,
-    std::vector<std::string>* leftOut)
+    std::vector<std::string>* leftOut, const std::function<bool(uint64_t, uint64_t)>& progress)
 {
     std::string base = StripTrailingSlash(directory);
     std::error_code ec;
@@ -339,11 +339,17 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
         });
     }
 
+    uint64_t done = 0, total = 0;
+    for (const PakSource& s : sources) {
+        std::error_code sizeError;
+        const uintmax_t size = fs::file_size(s.path, sizeError);
+        total += sizeError ? 0 : uint64_t(size);
+    }
     ReplacingFileWriter pack;
     if (pack.Open(packPath, true) != kFileOk)
         return {};
     uint8_t header[kPakHeaderSize] = {'P', 'A', 'C', 'K'};
-    bool ok = pack.Write(header, sizeof header) == kFileOk;
+    bool ok = pack.Write(header, sizeof header) == kFileOk && (!progress || progress(0, total));
     Bytes directoryBytes;
     directoryBytes.reserve(sources.size() * kPakEntrySize);
     for (size_t i = 0; ok && i < sources.size(); ++i) {
@@ -367,7 +373,26 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
             ok = false;
             break;
         }
-        int64_t copied = pack.CopyFrom(fd, uint64_t(st.st_size));
+        // In blocks, each told to the progress; a file the source cut short is stored as read.
+        int64_t copied = 0;
+        while (uint64_t(copied) < uint64_t(st.st_size)) {
+            const uint64_t block = std::min<uint64_t>(kPakCopyBlock, st.st_size - copied);
+            const int64_t n = pack.CopyFrom(fd, block);
+            if (n < 0) {
+                copied = n == kFileReadError && pack.TakeBack(position) == kFileOk
+                    ? int64_t(kFileReadError)
+                    : int64_t(kFileWriteError);
+                break;
+            }
+            copied += n;
+            done += uint64_t(n);
+            if (progress && !progress(done, total)) {
+                copied = kFileWriteError;
+                break;
+            }
+            if (uint64_t(n) < block)
+                break;
+        }
         ::close(fd);
         if (copied == kFileReadError)
             continue; // left out, nothing of it in the pack
