@@ -296,20 +296,8 @@ int64_t ReplacingFileWriter::CopyFrom(int fd, uint64_t count, int64_t offset)
             : ::pread(fd, m_buffer.get() + m_buffered, room, off_t(uint64_t(offset) + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            // Take back what was appended of this source, so the caller may leave it out.
-            uint64_t inFile = m_position - m_buffered;
-            if (start >= inFile) {
-                m_buffered = size_t(start - inFile);
-            } else {
-                m_buffered = 0;
-                if (::ftruncate(m_fd, off_t(start)) != 0
-                    || ::lseek(m_fd, off_t(start), SEEK_SET) < 0)
-                    m_failed = true;
-            }
-            m_position = start;
-            return m_failed ? kFileWriteError : kFileReadError;
-        }
+        if (n < 0) // what was appended of this source is taken back, so it may be left out
+            return TakeBack(start) == kFileOk ? kFileReadError : kFileWriteError;
         if (n == 0)
             break; // the source is shorter than it was
         m_buffered += size_t(n);
@@ -317,6 +305,22 @@ int64_t ReplacingFileWriter::CopyFrom(int fd, uint64_t count, int64_t offset)
         done += uint64_t(n);
     }
     return int64_t(done);
+}
+
+int ReplacingFileWriter::TakeBack(uint64_t position)
+{
+    if (m_fd < 0 || m_failed || position > m_position)
+        return kFileWriteError;
+    uint64_t inFile = m_position - m_buffered;
+    if (position >= inFile) {
+        m_buffered = size_t(position - inFile);
+    } else {
+        m_buffered = 0;
+        if (::ftruncate(m_fd, off_t(position)) != 0 || ::lseek(m_fd, off_t(position), SEEK_SET) < 0)
+            m_failed = true;
+    }
+    m_position = position;
+    return m_failed ? kFileWriteError : kFileOk;
 }
 
 int ReplacingFileWriter::WriteAt(uint64_t offset, const void* data, size_t size)

@@ -69,6 +69,9 @@ public:
     // kFileReadError with nothing appended when the source cannot be read, or kFileWriteError.
     // With `offset` 0 or more the source is read from there (its own position stays).
     int64_t CopyFrom(int fd, uint64_t count, int64_t offset = -1);
+    // Drops what was appended from `position` on (a source copied in parts that failed part
+    // way); kFileOk, or kFileWriteError when the file cannot be cut back.
+    int TakeBack(uint64_t position);
     // Writes over bytes already written (a header filled in at the end).
     int WriteAt(uint64_t offset, const void* data, size_t size);
     uint64_t Position() const { return m_position; }

@@ -139,6 +139,29 @@ int Wad2File::LoadDirectory(const std::string& path)
     }
 }
 
+int Wad2File::ReadLumpData(const std::string& path, size_t index, Bytes& out) const
+{
+    out.clear();
+    if (!LumpInside(index))
+        return kWadCannotOpen;
+    const WadLumpInfo& lump = m_lumps[index];
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeRead))
+        return kWadCannotOpen;
+    try {
+        out.resize(lump.disksize);
+        file.Seek(LONGLONG(lump.filepos), CFile::begin);
+        if (lump.disksize && file.Read(out.data(), UINT(lump.disksize)) != lump.disksize) {
+            out.clear();
+            return kWadCannotOpen;
+        }
+    } catch (const CFileException&) {
+        out.clear();
+        return kWadCannotOpen;
+    }
+    return kWadOk;
+}
+
 bool Wad2File::LumpInside(size_t index) const
 {
     return index < m_lumps.size()

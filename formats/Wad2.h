@@ -74,6 +74,9 @@ public:
     // holding the whole archive): Data() stays empty and LumpData answers null, while
     // LumpInside checks against the file's length.
     int LoadDirectory(const std::string& path);
+    // The data of record `index`, read from the file at `path` (the one the directory came
+    // from) alone: kWadOk, or kWadCannotOpen when it lies outside the file or cannot be read.
+    int ReadLumpData(const std::string& path, size_t index, Bytes& out) const;
 
     const Bytes& Data() const { return m_data; }
     uint64_t FileSize() const { return m_fileSize; }

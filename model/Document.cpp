@@ -512,8 +512,14 @@ int Document::Transfer(ChunkStream* s)
         AlertBox("This is not a Gridwork file.");
         return -1;
     }
+    // The outer chunk holds the whole file: bytes after it mean its length is wrong.
+    const int64_t outerEnd
+        = int64_t(s->GetPosition()) + s->GetChunkLength() + (s->GetChunkLength() & 1);
     HandleEvent(kEventRemove, kDocumentRead);
     int r = TransferBody(s);
+    int32_t size = 0;
+    if (r == 0 && s->GetSize(&size) == 0 && size > outerEnd)
+        r = kResultIncomplete;
     HandleEvent(kEventDone, r == 0 ? kDocumentRead : kDocumentNew);
     s->EndChunk();
     return r;
@@ -623,8 +629,11 @@ int Document::TransferBody(ChunkStream* s)
         if (r == 0)
             r = TextureIO::TransferTableChunk(s);
     } else {
+        // An outer chunk too short for the marker is damage, never an empty document.
         int32_t marker = 0;
-        if (s->TransferValue(&marker, kValueInt32) == 0 && marker == kTagMarker) {
+        if (s->TransferValue(&marker, kValueInt32) != 0)
+            r = kResultIncomplete;
+        else if (marker == kTagMarker) {
             s->SetVersion(0);
             r = ReadChunks(s, true);
         }
@@ -672,6 +681,12 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
             break;
         }
         case kTagCompressed: {
+            // Written with its method and data always: an empty one had its length damaged,
+            // and its data would be read as chunks of their own.
+            if (BodyBytesLeft(s) <= 0) {
+                r = kResultIncomplete;
+                break;
+            }
             bool inner = false;
             while (r == 0) {
                 const int32_t sub = NextBodyChunk(s, &inner);
@@ -730,7 +745,8 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                 observer->Serialize(s);
             break;
         case kTagRoot:
-            r = ReadRootBody(s, world);
+            // A root always holds its colours at least: an empty one had its length damaged.
+            r = BodyBytesLeft(s) > 0 ? ReadRootBody(s, world) : kResultIncomplete;
             break;
         case kDocumentTagTable:
             r = TextureIO::StreamTable(s);

@@ -11,6 +11,7 @@
 #include "model/World.h"
 #include "platform/PortDrawing.h"
 #include "tests/win32/dialog_person.h"
+#include "support/DocumentChunks.h"
 
 #include <unistd.h>
 
@@ -246,6 +247,52 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->IsUntitled());
     EXPECT_EQ(Model()->CountObjects(), 1);
+}
+
+// A document whose chunk lengths do not add up (an outer or root length of 0) opened from the
+// command line is refused with the damage message: the frame is untitled, so drawing in it and
+// pressing Ctrl+S asks for a name (cancelled here) and never writes over the damaged file.
+TEST_F(DocumentFrameTest, ADamagedDocumentIsRefusedAndNeverSavedOver)
+{
+    using documentchunks::PutBe32;
+    using documentchunks::WithBodyLength;
+    using Bytes = documentchunks::Bytes;
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 8);
+    const std::filesystem::path good = dir / "good.GWX";
+    TestScriptFileName(good.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    const FileBytes saved = ReadAll(good);
+    const Bytes bytes(saved.begin(), saved.end());
+    ASSERT_GT(bytes.size(), 40u);
+    Stop();
+    Bytes outerZero = bytes;
+    PutBe32(outerZero, 4, 0);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"outer length 0", outerZero},
+        {"root length 0", WithBodyLength(bytes, "ROOT", 0)},
+    };
+    for (const auto& [name, damaged] : cases) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path path = dir / "level.GWX";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+        SetDocumentServices(&design);
+        ClearBoxLog();
+        ASSERT_EQ(Start(path.string().c_str()), 0);
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_NE(Alerts()[0].find("level.GWX"), std::string::npos) << Alerts()[0];
+        EXPECT_NE(Alerts()[0].find("The file is damaged or incomplete."), std::string::npos)
+            << Alerts()[0];
+        ASSERT_NE(Frame(), nullptr);
+        EXPECT_TRUE(Frame()->IsUntitled());
+        AddTetrahedron(10, 8);
+        TestScriptFileName(nullptr);
+        Chord(VK_CONTROL, 'S');
+        const FileBytes after = ReadAll(path);
+        EXPECT_EQ(Bytes(after.begin(), after.end()), damaged) << "the file is left as it was";
+        Stop();
+    }
 }
 
 // Opening a file that cannot be read says which file and why, and the changed document stays

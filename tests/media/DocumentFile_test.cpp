@@ -40,6 +40,7 @@
 #include "platform/Path.h"
 #include "platform/PortFixture.h"
 #include "platform/Preferences.h"
+#include "support/DocumentChunks.h"
 #include "support/StreamBytes.h"
 #include "tests/media/TextureFolderFixture.h"
 #include "tests/model/Tetrahedron.h"
@@ -1160,6 +1161,69 @@ TEST_F(DocumentFileTest, DamagedDocumentsAreRefusedWhole)
     EXPECT_EQ(OpenDocumentFile(path.c_str(), &out), -1);
     ASSERT_EQ(PortAlerts().size(), 1u);
     EXPECT_EQ(PortAlerts()[0], "This is not a Gridwork file.");
+}
+
+// A document whose chunk lengths do not add up is refused whole with the damage message, never
+// read as an empty or partial level that a save would then write over the file: a length of 0
+// for the outer chunk or the model root, and a length that runs past the chunk around it, at
+// every level, compressed or plain.
+TEST_F(DocumentFileTest, DocumentsWhoseChunkLengthsDoNotAddUpAreRefused)
+{
+    using namespace documentchunks;
+    for (int compression : {0, 1}) {
+        DesignDocument* d = Generated(7, 9);
+        const Bytes good = Save(d, compression);
+        delete d;
+        ASSERT_EQ(TakeApart(good).compressed, compression != 0);
+        ASSERT_EQ(PutTogether(TakeApart(good)), good) << "taken apart and put together unchanged";
+        auto outer = [&](uint32_t length) {
+            Bytes b = good;
+            PutBe32(b, 4, length);
+            return b;
+        };
+        // One length on the outer chunk's top level (behind the outer header and the marker),
+        // or, with `inner`, of 'CMPD' inside that chunk.
+        auto atTop = [&](const char* tag, uint32_t length, bool inner = false) {
+            Bytes b = good;
+            size_t at = FindChunk(b, 12, b.size(), tag);
+            if (inner)
+                at = FindChunk(b, at + 8, at + 8 + GetBe32(b, at + 4), "CMPD");
+            PutBe32(b, at + 4, length);
+            return b;
+        };
+        const uint32_t past = 0x7ffffff0u;
+        std::vector<std::pair<std::string, Bytes>> cases = {
+            {"outer length 0", outer(0)},
+            {"outer length holding only the marker", outer(4)},
+            {"outer length past the file", outer(uint32_t(good.size()))},
+            {"version length past the outer chunk", atTop("VERS", past)},
+            {"root length 0", WithBodyLength(good, "ROOT", 0)},
+            {"root length past its parent", WithBodyLength(good, "ROOT", past)},
+            {"root's first chunk past the root", WithBodyLength(good, "ROOT", past, true)},
+            {"layer table length past its parent", WithBodyLength(good, "LAYR", past)},
+            {"texture table length past the outer chunk", atTop("TXTB", past)},
+        };
+        if (compression) {
+            cases.emplace_back("compressed chunk length 0", atTop("CMPR", 0));
+            cases.emplace_back("compressed chunk length past the outer chunk", atTop("CMPR", past));
+            cases.emplace_back("packed data length past its chunk", atTop("CMPR", past, true));
+        }
+        for (const auto& [name, bytes] : cases) {
+            SCOPED_TRACE(name + (compression ? " compressed" : " plain"));
+            const std::string path = dir_ + "/bad.GWX";
+            WriteAll(path, bytes);
+            PortAlerts().clear();
+            DesignDocument* out = reinterpret_cast<DesignDocument*>(1);
+            EXPECT_NE(OpenDocumentFile(path.c_str(), &out), 0);
+            EXPECT_EQ(out, nullptr);
+            if (out != reinterpret_cast<DesignDocument*>(1))
+                delete out;
+            EXPECT_EQ(PortAlerts(),
+                std::vector<std::string>{
+                    "Error in reading file \"bad.GWX.\"  The file is damaged or incomplete."});
+            EXPECT_EQ(ReadAll(path), bytes) << "the file is left as it was";
+        }
+    }
 }
 
 TEST_F(DocumentFileTest, ViewpointsAndUnknownChunksArePassedOver)

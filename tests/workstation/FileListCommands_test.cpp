@@ -8,10 +8,13 @@
 #include "WorkstationFixture.h"
 #include "win32/testing_media.h"
 #include "workstation/views/FileOpener.h"
+#include "workstation/filedialogs/PakDlg.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -197,6 +200,83 @@ TEST_F(ListCommandsTest, CreatePackThenOpenIt)
     listiteminfo gone = Directory("nowhere");
     EXPECT_EQ(commands.OnCreatepak(&gone), "");
     EXPECT_THAT(MessageTexts(), ElementsAre("Failed to create pack file!"));
+}
+
+// A pack that cannot be made says why: a file beyond the 4 GB a pack can hold is named.
+TEST_F(ListCommandsTest, CreatePackSaysWhyItFailed)
+{
+    fs::create_directories(id1 + "big");
+    {
+        std::ofstream(id1 + "big/huge.dat").put('x');
+    }
+    fs::resize_file(id1 + "big/huge.dat", uint64_t(5) << 30); // sparse: no 5 GiB written
+    listiteminfo big = Directory("big");
+    TestClearMessageBoxLog();
+    EXPECT_EQ(commands.OnCreatepak(&big), "");
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre("Failed to create pack file!\nhuge.dat is 5,368,709,120 bytes: with it the "
+                    "pack would pass 4 GB (4,294,967,295 bytes), the most a pack can hold."));
+    EXPECT_FALSE(fs::exists(id1 + "big/Pak0.pak"));
+}
+
+// Create Pack of more than one block shows the Creating Pack window with the bytes copied of all
+// the files; Cancel there stops it and leaves no pack and no message.
+TEST_F(ListCommandsTest, CreatePackShowsItsProgressAndCancelLeavesNoPack)
+{
+    fs::create_directories(id1 + "packme");
+    const std::string big(size_t(2 * kPakCopyBlock + 5), 'b');
+    std::ofstream(id1 + "packme/big.bin", std::ios::binary)
+        .write(big.data(), std::streamsize(big.size()));
+    std::ofstream(id1 + "packme/small.txt") << "s";
+    struct Seen {
+        uint64_t done, total;
+        std::string caption, line;
+    };
+    static std::vector<Seen> seen;
+    static bool pressCancel;
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "whole");
+        seen.clear();
+        pressCancel = cancel;
+        ExtractProgressHook = [](HWND progress, uint64_t done, uint64_t total) {
+            char caption[64] = "", line[64] = "";
+            ::GetWindowTextA(progress, caption, sizeof caption);
+            ::GetDlgItemTextA(progress, 1210, line, sizeof line);
+            seen.push_back({done, total, caption, line});
+            EXPECT_TRUE(::IsWindowVisible(progress));
+            if (pressCancel && done > 0) {
+                RECT r;
+                ::GetWindowRect(::GetDlgItem(progress, IDCANCEL), &r);
+                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                pressCancel = false;
+            }
+        };
+        TestClearMessageBoxLog();
+        listiteminfo folder = Directory("packme");
+        const std::string pack = commands.OnCreatepak(&folder);
+        ExtractProgressHook = nullptr;
+        ASSERT_FALSE(seen.empty());
+        const uint64_t total = big.size() + 1;
+        EXPECT_EQ(seen.front().caption, "Creating Pack");
+        EXPECT_EQ(seen.front().total, total);
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_GE(seen[i].done, seen[i - 1].done);
+        if (!cancel) {
+            EXPECT_EQ(pack, id1 + "packme/Pak0.pak");
+            EXPECT_EQ(seen.back().done, total);
+            EXPECT_EQ(seen.back().line, "9 of 9 MB");
+            EXPECT_THAT(MessageTexts(), ElementsAre("The pack was written to " + pack + "."));
+            fs::remove(pack);
+        } else {
+            EXPECT_EQ(pack, "");
+            EXPECT_LT(seen.back().done, total);
+            EXPECT_THAT(MessageTexts(), ElementsAre());
+        }
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(id1 + "packme"))
+            left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"big.bin", "small.txt"}));
+    }
 }
 
 TEST_F(ListCommandsTest, CutCopyAndPasteWorkOnTheSelectedItems)

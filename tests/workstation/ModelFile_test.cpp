@@ -140,8 +140,60 @@ TEST(ModelFile, SkinGroupsAndDamageAreRefused)
     SetU32(&huge[56], 0x10000);
     TempDir::Write(path, huge);
     EXPECT_EQ(ModelFile(path).DeleteSkin(1, &msg), 0);
-    EXPECT_EQ(msg.text, "Couldn't open the model file!");
+    EXPECT_EQ(msg.text,
+        "The model file is damaged: its header counts 1 skin of 65536 x 65536, but the file "
+        "holds only 0.");
     EXPECT_EQ(TempDir::Read(path), huge);
+}
+
+// Skins that run past the end of the file are damage, said as such by every reader (never the
+// bare "Couldn't open the model file!"), and nothing is written.
+TEST(ModelFile, SkinsPastTheEndSayWhatIsWrong)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "m.mdl";
+    Bytes px(4, 3);
+    TempDir::Write(dir / "s.pcx", WritePcx(px.data(), 2, 2, pal.data()));
+    const struct {
+        size_t at;
+        uint32_t value;
+        size_t cut;
+        const char* text;
+    } cases[] = {
+        {48, 1000, kModelRest.size(),
+            "The model file is damaged: its header counts 1000 skins of 2 x 2, but the file "
+            "holds only 2."},
+        {52, 300, 0,
+            "The model file is damaged: its header counts 2 skins of 300 x 2, but the file "
+            "holds only 0."},
+        {48, 2, 4 + kModelRest.size(), // the second skin cut short
+            "The model file is damaged: its header counts 2 skins of 2 x 2, but the file holds "
+            "only 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Bytes model = MakeModel(2, 2, {1, 2});
+        SetU32(&model[c.at], c.value);
+        model.resize(model.size() - c.cut);
+        TempDir::Write(path, model);
+        const ModelFile m(path);
+        Bytes pixels;
+        FileMessage msg;
+        EXPECT_EQ(m.LoadSkin(1, pixels, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(msg.caption, path);
+        msg = {};
+        EXPECT_EQ(m.AddSkin(1, dir / "s.pcx", pal.data(), &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        msg = {};
+        EXPECT_EQ(m.DeleteSkin(1, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        msg = {};
+        EXPECT_EQ(m.ImportSkin(1, dir / "s.pcx", pal.data(), &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(TempDir::Read(path), model);
+    }
 }
 
 // A header with a negative count is refused with what is wrong, before anything is shown.

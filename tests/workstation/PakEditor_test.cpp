@@ -424,22 +424,60 @@ TEST_P(PakGoneTest, IsReportedAndTheDialogCloses)
 
 INSTANTIATE_TEST_SUITE_P(ExtractAndUnpack, PakGoneTest, ::testing::Values(1089, 1095));
 
+// The entries passed over are told in the Not Extracted window: how many, and each with why,
+// in a list the user can copy.
 TEST_F(PakEditorTest, EntriesThatCannotBeWrittenSafelyAreToldNotPassedAsDone)
 {
+    struct Report {
+        std::string summary, list, copied;
+    };
+    // Unpack, then read the window that reports, copy its list and close it.
+    auto unpack = [&](Report& report) {
+        return InPack({[](HWND d) { Press(d, 1095); },
+            [&](HWND) {
+                HWND w = FindWindowA(nullptr, "Not Extracted");
+                ASSERT_NE(w, nullptr);
+                report.summary = ItemText(w, 1220);
+                report.list = ItemText(w, 1221);
+                ClickItem(w, 1222);
+                ASSERT_TRUE(OpenClipboard(nullptr));
+                if (HANDLE text = GetClipboardData(CF_TEXT)) {
+                    report.copied = static_cast<const char*>(GlobalLock(text));
+                    GlobalUnlock(text);
+                }
+                CloseClipboard();
+                Press(w, IDOK);
+            },
+            [](HWND) { EXPECT_EQ(FindWindowA(nullptr, "Not Extracted"), nullptr); }});
+    };
     WriteBytes("out/pak0.pak",
         MakePack(
             {{"../escape.txt", "out of the folder"}, {"ok.txt", "fine"}, {"/abs.txt", "rooted"}}));
-    ASSERT_TRUE(InPack({[&](HWND d) { ClickItem(d, 1095); }}));
+    Report report;
+    ASSERT_TRUE(unpack(report));
     EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"ok.txt", "fine"}}));
     EXPECT_FALSE(fs::exists(Path("escape.txt")));
-    EXPECT_THAT(MessageTexts(), ElementsAre("2 entries could not be extracted."));
-    // Two entries of one name: the first is written, the second told.
-    TestClearMessageBoxLog();
+    EXPECT_EQ(report.summary, "2 entries could not be extracted.");
+    const std::string list = "../escape.txt: its name is no path that stays inside the folder\r\n"
+                             "/abs.txt: its name is no path that stays inside the folder";
+    EXPECT_EQ(report.list, list);
+    EXPECT_EQ(report.copied, list);
+    EXPECT_THAT(MessageTexts(), ElementsAre());
+    // Two entries of one name: the first is written, the second told; a folder that a file
+    // stands in the place of is told with the file.
     fs::remove(Path("out/ok.txt"));
-    WriteBytes("out/pak0.pak", MakePack({{"same.txt", "first"}, {"same.txt", "second"}}));
-    ASSERT_TRUE(InPack({[&](HWND d) { ClickItem(d, 1095); }}));
-    EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"same.txt", "first"}}));
-    EXPECT_THAT(MessageTexts(), ElementsAre("1 entry could not be extracted."));
+    WriteBytes("out/maps", "a file");
+    WriteBytes("out/pak0.pak",
+        MakePack({{"same.txt", "first"}, {"same.txt", "second"}, {"maps/a.bsp", "map"}}));
+    report = {};
+    ASSERT_TRUE(unpack(report));
+    EXPECT_EQ(
+        Written(), (std::map<std::string, std::string>{{"same.txt", "first"}, {"maps", "a file"}}));
+    EXPECT_EQ(report.summary, "2 entries could not be extracted.");
+    EXPECT_EQ(report.list,
+        "same.txt: an entry of the same name was extracted before it\r\n"
+        "maps/a.bsp: a link or a file is in the place of the folder maps");
+    EXPECT_THAT(MessageTexts(), ElementsAre());
 }
 
 TEST_F(PakEditorTest, ADirectoryThatCannotBeReadLeavesTheTreeEmptyAndTheDialogOpen)

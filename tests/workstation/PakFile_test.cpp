@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <unistd.h>
 
@@ -143,6 +144,63 @@ TEST(PakFile, NamesLongerThanTheFieldAreLeftOutAndNamed)
     std::string second = CreatePak(plain.path().string(), true, &msg);
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(msg.text, "The pack was written to " + second + ".");
+}
+
+// With lower-casing on, Dup.txt and dup.txt (or Maps/a.bsp and maps/a.bsp) would be stored under
+// one name twice, and the game finds only one of them: the first is stored, the others are left
+// out and named with the file whose name they share. Without lower-casing all are stored.
+TEST(PakFile, NamesThatMeetOnceLowerCasedAreStoredOnceAndTheOthersNamed)
+{
+    TempDir src;
+    TempDir::Write(src / "Dup.txt", Bytes{'U'});
+    TempDir::Write(src / "dup.txt", Bytes{'l'});
+    TempDir::Write(src / "Maps/a.bsp", Bytes{'M'});
+    TempDir::Write(src / "maps/a.bsp", Bytes{'m'});
+    TempDir::Write(src / "maps/b.bsp", Bytes{'b'});
+    FileMessage msg;
+    std::string pack = CreatePak(src.path().string(), true, &msg);
+    ASSERT_FALSE(pack.empty());
+    PakDirectory d;
+    ASSERT_EQ(d.Load(pack), kPakOk);
+    std::vector<std::string> names;
+    for (const PakDirEntry& e : d.Entries())
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"dup.txt", "maps/a.bsp", "maps/b.bsp"}));
+    Bytes raw = TempDir::Read(pack);
+    EXPECT_EQ(std::string(raw.begin() + 12, raw.begin() + 15), "UMb") << "the first of each kept";
+    EXPECT_EQ(msg.text,
+        "The pack was written to " + pack
+            + ".\nThese files were left out of the pack: in lower case their names are those of "
+              "files already in it."
+              "\ndup.txt (the same name as Dup.txt)"
+              "\nmaps/a.bsp (the same name as Maps/a.bsp)");
+    fs::remove(pack);
+    msg = {};
+    pack = CreatePak(src.path().string(), false, &msg);
+    ASSERT_EQ(d.Load(pack), kPakOk);
+    EXPECT_EQ(d.Entries().size(), 5u);
+    EXPECT_EQ(msg.text, "The pack was written to " + pack + ".");
+}
+
+// A file too large for the format's 32-bit offsets stops the pack with that said, and no pack
+// is left behind.
+TEST(PakFile, AFileBeyondThePackLimitIsNamedAndNoPackIsLeft)
+{
+    TempDir src;
+    TempDir::Write(src / "small.txt", Bytes{1});
+    {
+        std::ofstream(src / "huge.dat").put('x');
+    }
+    fs::resize_file(src / "huge.dat", uint64_t(5) << 30); // sparse: no 5 GiB written
+    FileMessage msg;
+    EXPECT_EQ(CreatePak(src.path().string(), true, &msg), "");
+    EXPECT_EQ(msg.text,
+        "huge.dat is 5,368,709,120 bytes: with it the pack would pass 4 GB (4,294,967,295 "
+        "bytes), the most a pack can hold.");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(src.path()))
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"huge.dat", "small.txt"})) << "no pack, no part of one";
 }
 
 // Packing the same folder again and again: each pack holds the folder's files, never the packs

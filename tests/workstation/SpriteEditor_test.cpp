@@ -143,6 +143,23 @@ TEST_F(SpriteEditorTest, AnInvalidPictureChangesNothing)
     EXPECT_EQ(ReadBytes("torch.spr"), before);
 }
 
+// A sprite whose header counts -1 frames is refused as it opens, with what is wrong: the dialog
+// never shows "Frame 0 of -1", so no Add can rewrite the sprite without its frames.
+TEST_F(SpriteEditorTest, ASpriteWithANegativeFrameCountIsRefusedAsItOpens)
+{
+    Bytes sprite = MakeSprite(first.data(), 16, 16);
+    SetU32(&sprite[24], uint32_t(-1));
+    const std::string bytes(sprite.begin(), sprite.end());
+    WriteBytes("neg.spr", bytes);
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDOK);
+    EXPECT_FALSE(InEditor("neg.spr", "Sprite",
+        [&](HWND d) { ADD_FAILURE() << "the dialog showed " << ItemText(d, 1011); }));
+    EXPECT_THAT(
+        MessageTexts(), ElementsAre("The sprite file is damaged: its frame count is negative."));
+    EXPECT_EQ(ReadBytes("neg.spr"), bytes);
+}
+
 // Exit writes only when something changed: a radius and beam length that six digits would round
 // are kept bit for bit, and the file is not touched.
 TEST_F(SpriteEditorTest, ExitWithoutEditsLeavesTheFileUntouched)

@@ -156,16 +156,65 @@ TEST(SpriteFile, FrameCountAlwaysMatchesTheFramesWritten)
     TempDir::Write(path, good);
     EXPECT_EQ(SpriteFile(path).AddFrame(0, one, 1, 1), 0);
     EXPECT_EQ(TempDir::Read(path), good);
-    // A negative stored count reads as no frames; the rebuilt header counts the frame it holds.
+    // An empty sprite: the rebuilt header counts the frame it holds.
     Bytes empty = Frames({{8, 8}});
     empty.resize(kSpriteHeaderSize);
-    SetU32(&empty[24], uint32_t(-1));
+    SetU32(&empty[24], 0);
     TempDir::Write(path, empty);
     ASSERT_EQ(SpriteFile(path).AddFrame(0, one, 1, 1), 1);
     SpriteHeader h;
     ASSERT_EQ(SpriteFile(path).ReadHeader(h), 1);
     EXPECT_EQ(h.numframes, 1);
     EXPECT_EQ(TempDir::Read(path).size(), kSpriteHeaderSize + kSpriteFrameSize + 1);
+}
+
+// A frame count that is negative, or more than the file can hold, is damage: the sprite is
+// refused with what is wrong by every reader, the header's too, and no edit writes over it (a
+// count of -1 read as no frames let Add rewrite a sprite as the one new frame).
+TEST(SpriteFile, ANegativeOrImpossibleFrameCountIsRefusedAndNeverRewritten)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "neg.spr";
+    std::string picture = dir / "new.pcx";
+    Bytes small(16, 3);
+    ASSERT_EQ(SavePcxFile(picture, small.data(), 4, 4, pal.data(), nullptr), 1);
+    const Bytes good = Frames({{64, 64}});
+    const struct {
+        int32_t count;
+        const char* text;
+    } cases[] = {
+        {-1, "The sprite file is damaged: its frame count is negative."},
+        {INT32_MIN, "The sprite file is damaged: its frame count is negative."},
+        {2, "The sprite file is damaged: its header counts 2 frames, but the file holds only 1."},
+        {INT32_MAX,
+            "The sprite file is damaged: its header counts 2147483647 frames, but the file holds "
+            "only 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        Bytes b = good;
+        SetU32(&b[24], uint32_t(c.count));
+        TempDir::Write(path, b);
+        const SpriteFile spr(path);
+        SpriteHeader h;
+        FileMessage msg;
+        EXPECT_EQ(spr.ReadHeader(h, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(msg.caption, path);
+        for (int after : {0, 1}) {
+            msg = {};
+            EXPECT_EQ(spr.AddFrameFromPcx(after, picture, pal.data(), &msg), 0);
+            EXPECT_EQ(msg.text, c.text);
+        }
+        msg = {};
+        EXPECT_EQ(spr.DeleteFrame(1, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        msg = {};
+        EXPECT_EQ(spr.WriteHeader(1, 5.0f, 0.0f, true, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(TempDir::Read(path), b) << "the sprite is left as it was";
+    }
 }
 
 TEST(SpriteFile, AnImpossibleCutShortFrameIsNotPadded)

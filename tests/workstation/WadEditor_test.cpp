@@ -14,6 +14,7 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <map>
 
 using namespace editortest;
@@ -116,6 +117,38 @@ TEST_F(WadEditorTest, ADamagedArchiveOpensWithWhatIsSoundAndSaysWhatWasSkipped)
     EXPECT_THAT(MessageTexts(),
         ElementsAre("The wad file is damaged: its header counts 2147483647 entries, but the file "
                     "holds only 4; the others were skipped."));
+}
+
+// Opening an archive reads its directory and the entry shown, never the whole file: one of
+// 3 GB (its directory behind a hole, past what a whole read may take) lists its entries, shows
+// each one chosen and counts the hole as wasted.
+TEST_F(WadEditorTest, AnArchiveIsOpenedFromItsDirectoryWithoutReadingItWhole)
+{
+    const std::string small = ReadBytes("textures.wad");
+    const uint32_t directory = GetU32(reinterpret_cast<const uint8_t*>(small.data()) + 8);
+    const uint64_t far = uint64_t(3) << 30;
+    std::string head = small.substr(0, directory);
+    Bytes at;
+    PutU32(at, uint32_t(far));
+    head.replace(8, 4, std::string(at.begin(), at.end()));
+    {
+        std::ofstream out(Path("big.wad"), std::ios::binary);
+        out.write(head.data(), std::streamsize(head.size()));
+        out.seekp(std::streamoff(far)); // a hole: nothing written in between
+        out.write(small.data() + directory, std::streamsize(small.size() - directory));
+    }
+    ASSERT_GT(FileLength(Path("big.wad")), int64_t(kMaxGameFileSize));
+    TestClearMessageBoxLog();
+    ASSERT_TRUE(InEditor("big.wad", "Wad Archive", [&](HWND d) {
+        EXPECT_THAT(Rows(d), ElementsAre("brick", "face", "sky", "wall"));
+        EXPECT_EQ(ItemText(d, 1016), "MIP Texture");
+        EXPECT_EQ(ItemText(d, 1063), "32");
+        EXPECT_EQ(ItemText(d, 1078), std::to_string(far - directory));
+        ClickRow(d, 1);
+        EXPECT_EQ(ItemText(d, 1016), "Graphical Lump");
+        EXPECT_EQ(ItemText(d, 1063), "24");
+    }));
+    EXPECT_THAT(MessageTexts(), ElementsAre());
 }
 
 TEST_F(WadEditorTest, ExportRenameAndCancelledDelete)

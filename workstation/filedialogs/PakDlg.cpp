@@ -1,10 +1,12 @@
 #include "workstation/filedialogs/PakDlg.h"
 
 #include "formats/Pak.h"
+#include "mfc/CWinApp.h"
 #include "workstation/app/Messages.h"
 #include "workstation/filedialogs/EditorSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -234,17 +236,23 @@ void CPakDlg::Finish(int result, const FileMessage& msg, const PakExtractStats& 
     // Files kept at the user's word are no failure; entries passed over are told, never taken
     // for a whole extraction.
     int skipped = stats.unsafeNames + stats.badEntries + stats.writeFailures + stats.clashes;
-    if (skipped)
-        ShowMessage(skipped == 1 ? std::string("1 entry could not be extracted.")
-                                 : std::to_string(skipped) + " entries could not be extracted.",
-            m_PakPath);
+    if (skipped) {
+        CNotExtractedDlg report(skipped == 1
+                ? std::string("1 entry could not be extracted.")
+                : std::to_string(skipped) + " entries could not be extracted.",
+            stats.notExtracted, this);
+        report.DoModal();
+    }
 }
 
 void (*ExtractProgressHook)(HWND progress, uint64_t done, uint64_t total) = nullptr;
 
-CExtractProgressDlg::CExtractProgressDlg(CWnd* owner) : CDialog(171, owner), m_owner(owner)
+CExtractProgressDlg::CExtractProgressDlg(CWnd* owner, const char* caption)
+    : CDialog(171, owner), m_owner(owner)
 {
     Create(171, owner);
+    if (caption)
+        SetWindowText(caption);
     if (m_owner && m_owner->m_hWnd)
         ::EnableWindow(m_owner->m_hWnd, FALSE);
     ::SendDlgItemMessageA(m_hWnd, 1211, PBM_SETRANGE32, 0, 1000);
@@ -284,6 +292,68 @@ bool CExtractProgressDlg::Step(uint64_t done, uint64_t total)
         }
     }
     return !m_cancelled;
+}
+
+BEGIN_MESSAGE_MAP(CNotExtractedDlg, CDialog)
+ON_BN_CLICKED(1222, OnCopy)
+END_MESSAGE_MAP()
+
+CNotExtractedDlg::CNotExtractedDlg(
+    std::string summary, const std::vector<std::string>& lines, CWnd* parent)
+    : CDialog(172, parent), m_Summary(std::move(summary))
+{
+    for (const std::string& line : lines)
+        m_List += (m_List.empty() ? "" : "\r\n") + line;
+}
+
+BOOL CNotExtractedDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::SetDlgItemTextA(m_hWnd, 1220, m_Summary.c_str());
+    ::SetDlgItemTextA(m_hWnd, 1221, m_List.c_str());
+    return TRUE;
+}
+
+void CNotExtractedDlg::OnCopy()
+{
+    if (!::OpenClipboard(m_hWnd))
+        return;
+    ::EmptyClipboard();
+    if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, m_List.size() + 1)) {
+        if (void* at = ::GlobalLock(block)) {
+            std::memcpy(at, m_List.c_str(), m_List.size() + 1);
+            ::GlobalUnlock(block);
+            if (::SetClipboardData(CF_TEXT, block))
+                block = nullptr;
+        }
+        if (block)
+            ::GlobalFree(block);
+    }
+    ::CloseClipboard();
+}
+
+std::string CreatePakWithProgress(
+    const std::string& directory, bool lowerCase, const std::string& failText)
+{
+    WaitCursor wait;
+    std::unique_ptr<CExtractProgressDlg> window;
+    bool stopped = false;
+    FileMessage msg;
+    std::string pack
+        = CreatePak(directory, lowerCase, &msg, nullptr, [&](uint64_t done, uint64_t total) {
+              if (!window && total > kPakCopyBlock)
+                  window = std::make_unique<CExtractProgressDlg>(AfxGetMainWnd(), "Creating Pack");
+              stopped = window && !window->Step(done, total);
+              return !stopped;
+          });
+    window.reset();
+    if (stopped)
+        return std::string();
+    if (pack.empty())
+        ShowMessage(failText + (msg.text.empty() ? "" : "\n" + msg.text));
+    else if (!msg.text.empty())
+        ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
+    return pack;
 }
 
 int ShowPakEditor(const EditorInputs& inputs)

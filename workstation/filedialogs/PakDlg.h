@@ -55,10 +55,11 @@ private:
 };
 
 // Extracting (dialog 171): a modeless window over the pack dialog while entries are copied,
-// with the bytes copied, a bar and Cancel; the pack dialog takes no input meanwhile.
+// with the bytes copied, a bar and Cancel; the pack dialog takes no input meanwhile. Create Pack
+// shows it too, under a caption of its own.
 class CExtractProgressDlg : public CDialog {
 public:
-    explicit CExtractProgressDlg(CWnd* owner);
+    explicit CExtractProgressDlg(CWnd* owner, const char* caption = nullptr);
     ~CExtractProgressDlg() override;
     // Shows the bytes copied and takes the input that came meanwhile; false once Cancel was
     // pressed.
@@ -73,6 +74,30 @@ private:
 
 // Told at each step once the window shows and before it takes its input (tests press Cancel).
 extern void (*ExtractProgressHook)(HWND progress, uint64_t done, uint64_t total);
+
+// Create Pack of the folder under the Creating Pack window (once there is more than one block to
+// copy), then its message: where the pack went and what was left out, or `failText` with the
+// reason; nothing after Cancel. Answers the new pack's path, or "".
+std::string CreatePakWithProgress(
+    const std::string& directory, bool lowerCase, const std::string& failText);
+
+// Not Extracted (dialog 172): how many entries were passed over, and each with why, one to a
+// line in a read-only box the user can select and copy from; Copy puts the whole list on the
+// clipboard.
+class CNotExtractedDlg : public CDialog {
+public:
+    CNotExtractedDlg(
+        std::string summary, const std::vector<std::string>& lines, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+
+protected:
+    void OnCopy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string m_Summary;
+    std::string m_List; // the lines joined by CR LF
+};
 
 class CPakDlg : public CDialog {
 public:

@@ -106,16 +106,19 @@ int ModelFile::Load(Model& m, FileMessage* msg, const char* text) const
     m.skinSize = uint64_t(m.header.skinwidth) * uint64_t(m.header.skinheight);
     uint64_t at = kModelHeaderSize;
     for (int32_t i = 0; i < m.header.numskins; ++i) {
-        if (!RangeInside(at, 4, m.data.size())) {
-            Report(msg, text, m_path);
-            return 0;
-        }
-        if (GetS32(m.data.data() + at) != 0) {
+        const bool marker = RangeInside(at, 4, m.data.size());
+        if (marker && GetS32(m.data.data() + at) != 0) {
             m.groups = true;
             break;
         }
-        if (!RangeInside(at + 4, m.skinSize, m.data.size())) {
-            Report(msg, text, m_path);
+        if (!marker || !RangeInside(at + 4, m.skinSize, m.data.size())) {
+            const int32_t n = m.header.numskins;
+            Report(msg,
+                "The model file is damaged: its header counts " + std::to_string(n)
+                    + (n == 1 ? " skin of " : " skins of ") + std::to_string(m.header.skinwidth)
+                    + " x " + std::to_string(m.header.skinheight) + ", but the file holds only "
+                    + std::to_string(i) + ".",
+                m_path);
             return 0;
         }
         at += 4 + m.skinSize;

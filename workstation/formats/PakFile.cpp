@@ -3,9 +3,11 @@
 #include "mfc/CFile.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,19 +31,24 @@ std::string StripTrailingSlash(std::string dir)
     return dir;
 }
 
-// Makes `base/component` a real folder, never through a symbolic link.
-bool EnterFolder(std::string& base, const std::string& component, PakExtractSink* sink)
+// Makes `base/component` a real folder, never through a symbolic link; `why` tells a failure.
+bool EnterFolder(
+    std::string& base, const std::string& component, PakExtractSink* sink, std::string& why)
 {
     std::string next = base + "/" + component;
     struct stat st;
     if (::lstat(next.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode))
-            return false; // a link or a file is in the way
+        if (!S_ISDIR(st.st_mode)) {
+            why = "a link or a file is in the place of the folder " + component;
+            return false;
+        }
         base = next;
         return true;
     }
-    if (::mkdir(next.c_str(), 0777) != 0)
+    if (::mkdir(next.c_str(), 0777) != 0) {
+        why = "the folder " + component + " could not be made: " + std::strerror(errno);
         return false;
+    }
     base = next;
     if (sink)
         sink->CheckForDirectory(next);
@@ -60,17 +67,21 @@ struct ExtractSource {
 // kFileOk, kFileReadError (the entry's data could not be read whole), kFileWriteError, or
 // kFileCannotCreate when the sink stopped the copy; the target is only written on kFileOk.
 int CopyEntry(const PakDirEntry& e, ExtractSource& source, const std::string& out,
-    PakExtractSink* sink)
+    PakExtractSink* sink, int& error)
 {
     ReplacingFileWriter writer;
-    if (writer.Open(out, true) != kFileOk)
+    if (writer.Open(out, true) != kFileOk) {
+        error = errno;
         return kFileWriteError;
+    }
     uint64_t copied = 0;
     while (copied < e.filelen) {
         uint64_t block = std::min<uint64_t>(kPakCopyBlock, e.filelen - copied);
         int64_t n = writer.CopyFrom(source.fd, block, int64_t(e.filepos + copied));
-        if (n == kFileWriteError)
+        if (n == kFileWriteError) {
+            error = errno;
             return kFileWriteError;
+        }
         if (n < 0 || uint64_t(n) != block)
             return kFileReadError;
         copied += block;
@@ -78,7 +89,11 @@ int CopyEntry(const PakDirEntry& e, ExtractSource& source, const std::string& ou
         if (sink && !sink->Progress(source.done, source.total))
             return kFileCannotCreate;
     }
-    return writer.Commit(false) == kFileOk ? kFileOk : kFileWriteError;
+    if (writer.Commit(false) != kFileOk) {
+        error = errno;
+        return kFileWriteError;
+    }
+    return kFileOk;
 }
 
 // destBase: the destination folder as resolved once for the whole extraction.
@@ -87,40 +102,37 @@ bool ExtractOne(const PakDirectory& dir, ExtractSource& source, size_t index,
     std::set<std::string>& written)
 {
     const PakDirEntry& e = dir.Entries()[index];
-    if (!IsSafeRelativeName(e.name)) {
-        ++stats.unsafeNames;
+    auto notExtracted = [&](int& count, const std::string& why) {
+        ++count;
+        stats.notExtracted.push_back(e.name + ": " + why);
         return false;
-    }
-    if (!dir.EntryInside(index) || !RangeInside(e.filepos, e.filelen, source.size)) {
-        ++stats.badEntries;
-        return false;
-    }
+    };
+    if (!IsSafeRelativeName(e.name))
+        return notExtracted(stats.unsafeNames, "its name is no path that stays inside the folder");
+    if (!dir.EntryInside(index) || !RangeInside(e.filepos, e.filelen, source.size))
+        return notExtracted(stats.badEntries, "its data lies outside the pack");
     std::string base = destBase;
     std::string rest = e.name;
     for (;;) {
         size_t sep = rest.find_first_of("/\\");
         if (sep == std::string::npos)
             break;
-        if (!EnterFolder(base, rest.substr(0, sep), sink)) {
-            ++stats.writeFailures;
-            return false;
-        }
+        std::string why;
+        if (!EnterFolder(base, rest.substr(0, sep), sink, why))
+            return notExtracted(stats.writeFailures, why);
         rest = rest.substr(sep + 1);
     }
     std::string out = base + "/" + rest;
     // Two entries of one name: the first stays, the second is reported rather than written
     // over it. Names differing in letter case are different files here.
     if (written.count(out)) {
-        ++stats.clashes;
         stats.clashNames.push_back(e.name);
-        return false;
+        return notExtracted(stats.clashes, "an entry of the same name was extracted before it");
     }
     struct stat st;
     if (::lstat(out.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            ++stats.writeFailures; // never write through a link or over a folder
-            return false;
-        }
+        if (!S_ISREG(st.st_mode)) // never write through a link or over a folder
+            return notExtracted(stats.writeFailures, "a link or a folder is in the file's place");
         PakReplace answer = sink ? sink->MayReplace(out) : PakReplace::Yes;
         if (answer != PakReplace::Yes) {
             ++stats.kept;
@@ -128,19 +140,18 @@ bool ExtractOne(const PakDirectory& dir, ExtractSource& source, size_t index,
             return false;
         }
     }
-    int copied = CopyEntry(e, source, out, sink);
+    int error = 0;
+    int copied = CopyEntry(e, source, out, sink, error);
     if (copied == kFileCannotCreate) {
         stats.cancelled = true;
         return false;
     }
-    if (copied == kFileReadError) {
-        ++stats.badEntries;
-        return false;
-    }
-    if (copied != kFileOk) {
-        ++stats.writeFailures;
-        return false;
-    }
+    if (copied == kFileReadError)
+        return notExtracted(stats.badEntries, "its data could not be read from the pack");
+    if (copied != kFileOk)
+        return notExtracted(stats.writeFailures,
+            std::string("the file could not be written: ")
+                + (error ? std::strerror(error) : "the write failed"));
     written.insert(out);
     ++stats.written;
     if (sink)
@@ -222,9 +233,19 @@ int PakExtractFolder(const std::string& pak, const std::string& folderPath,
 
 namespace {
 
+// 5368709120 as 5,368,709,120.
+std::string Grouped(uint64_t n)
+{
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
 struct PakSource {
     fs::path path;
     std::string entry;
+    std::string relative; // as the folder spells it
 };
 
 void Walk(
@@ -247,7 +268,7 @@ void Walk(
             Walk(e.path(), prefix + name + "/", lowerCase, out);
         } else if (e.is_regular_file(ec)) {
             std::string entry = prefix + name;
-            out.push_back({e.path(), lowerCase ? ToLower(entry) : entry});
+            out.push_back({e.path(), lowerCase ? ToLower(entry) : entry, entry});
         }
     }
 }
@@ -269,7 +290,7 @@ bool IsEarlierPack(const PakSource& s)
 } // namespace
 
 std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage* msg,
-    std::vector<std::string>* leftOut)
+    std::vector<std::string>* leftOut, const std::function<bool(uint64_t, uint64_t)>& progress)
 {
     std::string base = StripTrailingSlash(directory);
     std::error_code ec;
@@ -304,11 +325,31 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
         return true;
     });
 
+    // Lower-cased, two files can meet in one name; the game finds only one of them, so each
+    // name is stored once, for the first file, and the others are named.
+    std::vector<std::string> clashing;
+    {
+        std::map<std::string, std::string> first;
+        std::erase_if(sources, [&](const PakSource& s) {
+            auto [at, fresh] = first.emplace(s.entry, s.relative);
+            if (fresh)
+                return false;
+            clashing.push_back(s.relative + " (the same name as " + at->second + ")");
+            return true;
+        });
+    }
+
+    uint64_t done = 0, total = 0;
+    for (const PakSource& s : sources) {
+        std::error_code sizeError;
+        const uintmax_t size = fs::file_size(s.path, sizeError);
+        total += sizeError ? 0 : uint64_t(size);
+    }
     ReplacingFileWriter pack;
     if (pack.Open(packPath, true) != kFileOk)
         return {};
     uint8_t header[kPakHeaderSize] = {'P', 'A', 'C', 'K'};
-    bool ok = pack.Write(header, sizeof header) == kFileOk;
+    bool ok = pack.Write(header, sizeof header) == kFileOk && (!progress || progress(0, total));
     Bytes directoryBytes;
     directoryBytes.reserve(sources.size() * kPakEntrySize);
     for (size_t i = 0; ok && i < sources.size(); ++i) {
@@ -322,9 +363,36 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
             continue; // unreadable files are left out
         }
         uint64_t position = pack.Position();
-        int64_t copied = position + uint64_t(st.st_size) > UINT32_MAX
-            ? int64_t(kFileTooLarge)
-            : pack.CopyFrom(fd, uint64_t(st.st_size));
+        if (position + uint64_t(st.st_size) > UINT32_MAX) {
+            ::close(fd);
+            Report(msg,
+                s.relative + " is " + Grouped(uint64_t(st.st_size))
+                    + " bytes: with it the pack would pass 4 GB (" + Grouped(UINT32_MAX)
+                    + " bytes), the most a pack can hold.",
+                base);
+            ok = false;
+            break;
+        }
+        // In blocks, each told to the progress; a file the source cut short is stored as read.
+        int64_t copied = 0;
+        while (uint64_t(copied) < uint64_t(st.st_size)) {
+            const uint64_t block = std::min<uint64_t>(kPakCopyBlock, st.st_size - copied);
+            const int64_t n = pack.CopyFrom(fd, block);
+            if (n < 0) {
+                copied = n == kFileReadError && pack.TakeBack(position) == kFileOk
+                    ? int64_t(kFileReadError)
+                    : int64_t(kFileWriteError);
+                break;
+            }
+            copied += n;
+            done += uint64_t(n);
+            if (progress && !progress(done, total)) {
+                copied = kFileWriteError;
+                break;
+            }
+            if (uint64_t(n) < block)
+                break;
+        }
         ::close(fd);
         if (copied == kFileReadError)
             continue; // left out, nothing of it in the pack
@@ -350,6 +418,12 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
         text += "\nThe packs made in that folder before were left out of it:";
         for (const std::string& name : earlierPacks)
             text += "\n" + name;
+    }
+    if (!clashing.empty()) {
+        text += "\nThese files were left out of the pack: in lower case their names are those "
+                "of files already in it.";
+        for (const std::string& line : clashing)
+            text += "\n" + line;
     }
     if (!tooLong.empty()) {
         text += "\nThese files were left out of the pack: their names are longer than "

@@ -3,6 +3,7 @@
 #include "formats/FileIO.h"
 #include "formats/Pak.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct PakExtractStats {
     int writeFailures = 0; // a folder or file could not be made (or a link was in the way)
     int clashes = 0; // passed over: the same name as an entry this extraction already wrote
     std::vector<std::string> clashNames;
+    // Each entry passed over, as "name: why", in the pack's order.
+    std::vector<std::string> notExtracted;
     int kept = 0; // files that were there, kept as the sink answered
     bool cancelled = false; // the sink stopped the extraction (a question or the progress)
 };
@@ -61,5 +64,8 @@ int PakExtractFolder(const std::string& pak, const std::string& folderPath,
 // never holds the earlier ones. Files whose names do not fit the 56-byte name field are left
 // out too, never stored under a cut name: `leftOut` receives their names. `msg` receives the
 // message for a pack made: where it went and what was left out (caption the pack).
+// `progress` is told the bytes copied of all the files, before the first block and after each;
+// false stops the creation, and nothing of the pack is left.
 std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage* msg = nullptr,
-    std::vector<std::string>* leftOut = nullptr);
+    std::vector<std::string>* leftOut = nullptr,
+    const std::function<bool(uint64_t done, uint64_t total)>& progress = nullptr);

@@ -92,10 +92,20 @@ int SpriteFile::Load(Sprite& s, FileMessage* msg) const
         return 0;
     }
     s.header = SpriteHeader::Parse(s.data.data());
+    // A count the frames cannot match is damage: read as fewer frames, an edit would write the
+    // sprite back without the rest.
+    if (s.header.numframes < 0) {
+        Report(msg, "The sprite file is damaged: its frame count is negative.", m_path);
+        return 0;
+    }
     uint64_t at = kSpriteHeaderSize;
     for (int32_t i = 0; i < s.header.numframes; ++i) {
         if (!RangeInside(at, kSpriteFrameSize, s.data.size())) {
-            Report(msg, "Couldn't open the sprite file!", m_path);
+            Report(msg,
+                "The sprite file is damaged: its header counts "
+                    + std::to_string(s.header.numframes) + " frames, but the file holds only "
+                    + std::to_string(i) + ".",
+                m_path);
             return 0;
         }
         SpriteFrame f;
@@ -110,7 +120,10 @@ int SpriteFile::Load(Sprite& s, FileMessage* msg) const
         at += kSpriteFrameSize;
         if (!RangeInside(at, size, s.data.size())) {
             if (i + 1 != s.header.numframes) {
-                Report(msg, "Couldn't open the sprite file!", m_path);
+                Report(msg,
+                    "The sprite file is damaged: frame " + std::to_string(i + 1)
+                        + " runs past the end of the file.",
+                    m_path);
                 return 0;
             }
             s.truncated = true;
@@ -123,12 +136,11 @@ int SpriteFile::Load(Sprite& s, FileMessage* msg) const
 
 int SpriteFile::ReadHeader(SpriteHeader& header, FileMessage* msg) const
 {
-    Bytes data;
-    if (ReadWholeFile(m_path, data) != kFileOk || !IsSpriteHeader(data.data(), data.size())) {
-        Report(msg, "Couldn't open the sprite file!", m_path);
+    // The frames are located too, so damage is said before anything is shown.
+    Sprite s;
+    if (!Load(s, msg))
         return 0;
-    }
-    header = SpriteHeader::Parse(data.data());
+    header = s.header;
     return 1;
 }
 
@@ -137,10 +149,6 @@ int SpriteFile::LoadFrame(int frame, SpriteFrame& info, Bytes& pixels, FileMessa
     Sprite s;
     if (!Load(s, msg))
         return 0;
-    if (s.header.numframes < 0) {
-        Report(msg, "The sprite file is damaged: its frame count is negative.", m_path);
-        return 0;
-    }
     if (frame < 1 || size_t(frame) > s.frames.size()) {
         Report(msg, "There is no frame " + std::to_string(frame) + " in this sprite.", m_path);
         return 0;
@@ -184,12 +192,11 @@ int SpriteFile::WriteFrameInfo(int frame, int32_t originX, int32_t originY, File
 int SpriteFile::WriteHeader(
     int32_t type, float radius, float beamlength, bool synchronize, FileMessage* msg) const
 {
-    Bytes data;
-    if (ReadWholeFile(m_path, data) != kFileOk || !IsSpriteHeader(data.data(), data.size())) {
-        Report(msg, "Couldn't open the sprite file!", m_path);
+    Sprite s;
+    if (!Load(s, msg))
         return 0;
-    }
-    SpriteHeader h = SpriteHeader::Parse(data.data());
+    Bytes& data = s.data;
+    SpriteHeader h = s.header;
     // A type outside 0..4 keeps the stored value.
     if (type >= 0 && type <= 4)
         h.type = type;
@@ -264,7 +271,6 @@ int SpriteFile::Rebuild(
     if (op == Op::Add && count == 0)
         PutFrame(
             out, 0, -(width / 2), height / 2, uint32_t(width), uint32_t(height), pixels->data());
-    // Counted from the frames written, whatever count the damaged header gave.
     h.numframes = count + (op == Op::Add ? 1 : op == Op::Delete ? -1 : 0);
     h.width = maxW;
     h.height = maxH;

@@ -105,22 +105,37 @@ int WadArchive::LoadDirectory(std::vector<std::string>& names, FileMessage* msg)
     return 1;
 }
 
+// The directory alone, and the entry's own data: an archive of hundreds of megabytes is not
+// read whole to show one entry.
 int WadArchive::Recognize(const std::string& name, WadEntryInfo& info, FileMessage* msg) const
 {
     Wad2File wad;
-    if (!Open(wad, msg))
+    if (wad.LoadDirectory(m_path) != kWadOk) {
+        Report(msg, "Couldn't open the wad file!", m_path);
         return 0;
+    }
+    info = WadEntryInfo{};
     int i = wad.FindExact(name);
-    info = i < 0 ? WadEntryInfo{}
-                 : RecognizeWadEntry(wad.Lumps()[size_t(i)], wad.Data().data(), wad.Data().size());
+    if (i < 0 || !wad.LumpInside(size_t(i)))
+        return 1;
+    Bytes data;
+    if (wad.ReadLumpData(m_path, size_t(i), data) != kWadOk) {
+        Report(msg, "Couldn't open the wad file!", m_path);
+        return 0;
+    }
+    WadLumpInfo lump = wad.Lumps()[size_t(i)];
+    lump.filepos = 0;
+    info = RecognizeWadEntry(lump, data.data(), data.size());
     return 1;
 }
 
 int64_t WadArchive::GetWastedSpace(FileMessage* msg) const
 {
     Wad2File wad;
-    if (!Open(wad, msg))
+    if (wad.LoadDirectory(m_path) != kWadOk) {
+        Report(msg, "Couldn't open the wad file!", m_path);
         return 0;
+    }
     std::vector<bool> dup = wad.Duplicates();
     int64_t used = kWadHeaderSize;
     for (size_t i = 0; i < wad.Lumps().size(); ++i) {
@@ -132,7 +147,7 @@ int64_t WadArchive::GetWastedSpace(FileMessage* msg) const
             used += int64_t(wad.Lumps()[i].disksize);
     }
     // Records sharing their data can count more than the file holds: nothing is wasted then.
-    return std::max<int64_t>(0, int64_t(wad.Data().size()) - used);
+    return std::max<int64_t>(0, int64_t(wad.FileSize()) - used);
 }
 
 int WadArchive::RebuildWad(

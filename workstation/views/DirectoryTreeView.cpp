@@ -3,6 +3,7 @@
 #include "workstation/app/MainFrame.h"
 #include "workstation/app/Messages.h"
 #include "workstation/app/PathText.h"
+#include "workstation/filedialogs/PakDlg.h"
 #include "workstation/app/SettingsFile.h"
 #include "workstation/formats/PakFile.h"
 #include "workstation/views/FileListView.h"
@@ -822,14 +823,9 @@ void CDirectoryTreeView::OnCreatepak()
     CFileListView* list = GetFileListView();
     if (!r || !list)
         return;
-    WaitCursor wait;
-    FileMessage msg;
-    std::string pack = CreatePak(r->path, list->m_settings.m_PakLower, &msg);
-    if (!msg.text.empty())
-        ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
-    if (pack.empty())
-        ShowMessage("Failed to create pak!");
-    else
+    std::string pack
+        = CreatePakWithProgress(r->path, list->m_settings.m_PakLower, "Failed to create pak!");
+    if (!pack.empty())
         list->CheckForFile(pack);
 }
 

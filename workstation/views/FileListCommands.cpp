@@ -2,6 +2,7 @@
 
 #include "workstation/app/Messages.h"
 #include "workstation/app/PathText.h"
+#include "workstation/filedialogs/PakDlg.h"
 #include "workstation/formats/PakFile.h"
 #include "workstation/formats/WadArchive.h"
 
@@ -87,15 +88,10 @@ std::string FileListCommands::OnCreatepak(const listiteminfo* item)
         ShowWarning("Couldn't get listiteminfo!", "CFileView::OnCreatepak");
         return std::string();
     }
-    WaitCursor wait;
-    FileMessage msg;
-    std::string pack = CreatePak(item->path, m_settings.m_PakLower, &msg);
-    if (!msg.text.empty())
-        ShowMessage(msg.text, msg.caption, MB_OK | MB_ICONINFORMATION);
-    if (pack.empty()) {
-        ShowMessage("Failed to create pack file!");
+    std::string pack
+        = CreatePakWithProgress(item->path, m_settings.m_PakLower, "Failed to create pack file!");
+    if (pack.empty())
         return pack;
-    }
     m_host.CheckForFile(pack);
     return pack;
 }
