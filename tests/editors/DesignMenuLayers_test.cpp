@@ -148,7 +148,8 @@ TEST_F(DesignMenuLayersTest, ANewLayerTakesTheObjectsDrawnNextAndDeleteLayerRemo
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCurrentLayer(), walls);
     // Out of the way of the boxes drawn below.
-    SetWindowPos(windoid->GetHWND(), nullptr, 4, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(
+        windoid->GetHWND(), nullptr, 4, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Pump();
     golden::Compare(golden::WindowPicture(windoid->GetHWND()), "design_menu_new_layer.png");
 

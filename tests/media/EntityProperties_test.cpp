@@ -760,10 +760,13 @@ TEST_F(EntityDialogTest, TheObjectPageLooksAsBeforeAfterTheAdvancedPage)
         EntityPropertiesDialog* d = EntityDialog();
         if (d == nullptr || d->CurrentPage() == nullptr)
             return texts;
-        for (Control* c : d->CurrentPage()->GetTemplate()->controls)
-            if (auto* t = dynamic_cast<TextControl*>(c); t && (c->GetId() == 0xFFFF || c->GetId() == -1))
-                texts.push_back(WindowText(c->GetWindow()).empty() ? t->StoredText()
-                                                                   : WindowText(c->GetWindow()));
+        for (Control* c : d->CurrentPage()->GetTemplate()->controls) {
+            auto* t = dynamic_cast<TextControl*>(c);
+            if (t == nullptr || (c->GetId() != 0xFFFF && c->GetId() != -1))
+                continue;
+            const std::string shown = WindowText(c->GetWindow());
+            texts.push_back(shown.empty() ? t->StoredText() : shown);
+        }
         return texts;
     };
     std::vector<std::string> first, again;

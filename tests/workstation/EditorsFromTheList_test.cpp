@@ -493,7 +493,8 @@ TEST_F(EditorsFromTheListTest, PcxSaveBoxesOpenInTheListedFolder)
     const struct {
         int button;
         const char* typed;
-    } cases[] = {{1054, "stone.lmp"}, {1074, "stone.mip"}, {1070, "stone.spr"}, {1087, "stone-palette.lmp"}};
+    } cases[] = {{1054, "stone.lmp"}, {1074, "stone.mip"}, {1070, "stone.spr"},
+        {1087, "stone-palette.lmp"}};
     std::vector<std::string> folders;
     ASSERT_TRUE(OpenFromList("stone.pcx", "PCX File", {[&](HWND d) {
         for (const auto& c : cases) {

@@ -137,7 +137,8 @@ FARPROC MailLibraryEntry(const char* name)
 
 } // namespace kelbor::shell
 
-ULONG WINAPI MAPISendDocuments(ULONG_PTR owner, LPSTR delimiters, LPSTR filePaths, LPSTR fileNames, ULONG)
+ULONG WINAPI MAPISendDocuments(
+    ULONG_PTR owner, LPSTR delimiters, LPSTR filePaths, LPSTR fileNames, ULONG)
 {
     const std::vector<std::string> paths = Split(filePaths, delimiters);
     const std::vector<std::string> names = Split(fileNames, delimiters);
@@ -175,7 +176,8 @@ ULONG WINAPI MAPISendDocuments(ULONG_PTR owner, LPSTR delimiters, LPSTR filePath
         fs::remove_all(outbox, e);
         return MAPI_E_FAILURE;
     }
-    const DWORD status = WaitWhilePainting(reinterpret_cast<HANDLE>(started), reinterpret_cast<HWND>(owner));
+    const DWORD status
+        = WaitWhilePainting(reinterpret_cast<HANDLE>(started), reinterpret_cast<HWND>(owner));
     if (status != 0) {
         fs::remove_all(outbox, e);
         return MAPI_E_FAILURE;
