@@ -342,7 +342,7 @@ Layer* CurrentLayer(DesignCanvas* canvas)
 {
     ViewPane* view = canvas != nullptr ? canvas->ownerPane : nullptr;
     if (view != nullptr)
-        if (auto* list = dynamic_cast<LayerListPane*>(view->layerList))
+        if (LayerListPane* list = view->GetLayerList())
             if (Layer* layer = list->GetCurrentLayer())
                 return layer;
     DesignDocument* d = EditDocument(canvas);

@@ -592,7 +592,7 @@ void DesignCanvas::CreateObject(int, int, int)
     DesignDocument* doc = ownerPane != nullptr ? ownerPane->document : nullptr;
     if (root == nullptr || doc == nullptr || viewState == nullptr || worldPath.size() < 2)
         return;
-    auto* list = dynamic_cast<LayerListPane*>(ownerPane->layerList);
+    LayerListPane* list = ownerPane->GetLayerList();
     if (list != nullptr && list->CheckCreateInLayer() == 0) {
         Refresh(3);
         return;

@@ -110,6 +110,15 @@ bool DesignWindowChild::FramePart(int32_t id, Pane** pane)
     return true;
 }
 
+void DesignWindowChild::LayerCommand(int32_t what)
+{
+    // The new layer shows, current, where a person picks the layer new objects go into.
+    if (frame_ == nullptr || ShowLayersWindoid(frame_, 3) != 0)
+        return;
+    if (LayerListPane* list = FindLayerList(frame_))
+        list->DoCommand(what == kEventAdd ? kCommandNewLayer : kCommandDeleteLayer, 0);
+}
+
 void DesignWindowChild::ToolWindoidMade() { frame_->SetToolWindoid(tools_); }
 
 void DesignWindowChild::DestroyView()

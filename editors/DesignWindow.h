@@ -37,6 +37,8 @@ private:
     int ToolWindoidWidth(const RECT& column) const override { return column.right; }
     // The layer list is the frame's Layers windoid's, when it is open.
     bool FramePart(int32_t id, Pane** pane) override;
+    // New Layer and Delete Layer act in the frame's Layers windoid, shown for them.
+    void LayerCommand(int32_t what) override;
     // The frame's Window menu shows and hides the windoid.
     void ToolWindoidMade() override;
     // The view's windoid fits what it shows.

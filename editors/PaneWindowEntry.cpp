@@ -156,8 +156,12 @@ Preferences* PaneWindowEntry::Supervisor::ForwardQuery()
     return entry_->document_ != nullptr ? entry_->document_->GetPreferences() : nullptr;
 }
 
-void PaneWindowEntry::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
+void PaneWindowEntry::Supervisor::Notify(void*, int32_t what, int32_t code, int32_t)
 {
+    if (code == kCodeLayers && (what == kEventAdd || what == kEventRemove)) {
+        entry_->LayerCommand(what);
+        return;
+    }
     // A moved origin or depth range is kept in the document's preferences.
     if ((code == kCodeRulerOrigin || code == kCodeRulerRange) && entry_->document_ != nullptr)
         entry_->document_->SetDirty(1);

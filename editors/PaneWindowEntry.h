@@ -40,6 +40,9 @@ protected:
     virtual bool FramePart(int32_t /*id*/, Pane** /*pane*/) { return false; }
     // The windoid was just made.
     virtual void ToolWindoidMade() {}
+    // The view's menu asks for a new layer (kEventAdd) or to delete the current one
+    // (kEventRemove).
+    virtual void LayerCommand(int32_t /*what*/) {}
 
     // The windoid, made at the first asking once there is a window; null when it cannot be.
     Window* ToolWindoid();

@@ -537,8 +537,15 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
         canvas->tool = GetCurrentTool();
 }
 
-void ViewPane::Notify(void*, int32_t, int32_t code, int32_t)
+void ViewPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
 {
+    // The Design menu's New Layer and Delete Layer: the frame's layer list makes or deletes the
+    // layer, so the window entry that knows the frame carries them out.
+    if (code == kCodeLayers && (what == kEventAdd || what == kEventRemove)) {
+        if (supervisor != nullptr)
+            supervisor->Notify(sender, what, code, value);
+        return;
+    }
     if (code == kCodeColor && colourBar != nullptr) {
         // The colour bar's colour is what new edits of this view apply; a design view's
         // selection takes it at once.
@@ -956,13 +963,19 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
 // ---------------------------------------------------------------------------------------------
 // Layers
 
+LayerListPane* ViewPane::GetLayerList()
+{
+    // The frame's Layers windoid holds the list, and may be made after the view: asked each time.
+    if (supervisor != nullptr)
+        layerList = supervisor->GetControl(this, kLayoutLayerList);
+    return dynamic_cast<LayerListPane*>(layerList);
+}
+
 int ViewPane::OnLayerAction(Layer* layer, int32_t action, int32_t code)
 {
-    if (layerList == nullptr && supervisor != nullptr)
-        layerList = supervisor->GetControl(this, kLayoutLayerList);
     LayerActionTarget target;
     target.document = document;
-    target.list = dynamic_cast<LayerListPane*>(layerList);
+    target.list = GetLayerList();
     const int answer = ::OnLayerAction(target, layer, action, code);
     if (canvas != nullptr)
         canvas->Refresh(1);

@@ -11,6 +11,7 @@
 class DesignDocument;
 class DynArray;
 class Layer;
+class LayerListPane;
 class ViewCanvas;
 class DesignViewState;
 
@@ -110,6 +111,9 @@ public:
     // The layer list's actions on a layer of this view's document: 4 delete, 5 move the
     // selection into it, 6 visibility (the person is asked first where it cannot be undone).
     int OnLayerAction(Layer* layer, int32_t action, int32_t code);
+    // The layer list whose current layer takes the objects this view makes; null while the frame
+    // has none.
+    LayerListPane* GetLayerList();
 
     // PaletteOwner: the palettes' presses reach DoToolCommand and Notify above.
     void GetControlRect(int id, RECT* out) override { GetControlRect(out, this, id); }

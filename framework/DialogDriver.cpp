@@ -85,6 +85,9 @@ std::string TextOf(Control* c)
     }
     return static_cast<TextControl*>(c)->StoredText();
 }
+// Controls without an id of their own (0, or -1 as a resource script writes it) are not kept:
+// several labels share it, and each would be given the text of the last.
+bool KeptById(int id) { return id != 0 && id != 0xFFFF; }
 } // namespace
 
 void DialogDriver::KeepValues()
@@ -92,7 +95,7 @@ void DialogDriver::KeepValues()
     if (!template_ || !template_->hasControls)
         return;
     for (Control* c : template_->controls) {
-        if (c->GetId() == 0)
+        if (!KeptById(c->GetId()))
             continue;
         if (HoldsText(c)) {
             Kept& k = kept_[c->GetId()];
@@ -110,7 +113,7 @@ void DialogDriver::RestoreValues()
         return;
     for (Control* c : template_->controls) {
         auto it = kept_.find(c->GetId());
-        if (c->GetId() == 0 || it == kept_.end())
+        if (!KeptById(c->GetId()) || it == kept_.end())
             continue;
         if (HoldsText(c) && it->second.hasText)
             static_cast<TextControl*>(c)->SetText(it->second.text.c_str());

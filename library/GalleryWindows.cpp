@@ -415,6 +415,10 @@ int ChooseEntryOfKind(int kind, int entry)
         File chooser(kFileSaveDialog, kLibraryFileType, MakeTag("ZLM "), kGalleryFilter,
             "Name the New Library");
         chooser.SetName("untitled");
+        // The box starts in the galleries folder, made when missing: a gallery saved there is
+        // found again at the next start.
+        chooser.SetDirectory(GalleryFolderPath(3).c_str());
+        chooser.CreateFolder();
         if (chooser.ChooseFile() != 0)
             return -1;
         char path[1024] = {};

@@ -7,13 +7,14 @@
 #include "win32/mapi.h"
 #include "win32/windows.h"
 
-void SendDocumentByMail(const char* paths, const char* names)
+int SendDocumentByMail(const char* paths, const char* names)
 {
     HMODULE library = LoadLibraryA("MAPI32.DLL");
     if (library == nullptr) {
         MessageBoxA(GetFrameHWND(), "Failed to load the MAPI DLL", nullptr, MB_OK);
-        return;
+        return 1;
     }
+    int answer = 1;
     FARPROC entry = GetProcAddress(library, "MAPISendDocuments");
     if (entry != nullptr) {
         LPMAPISENDDOCUMENTS send;
@@ -21,18 +22,25 @@ void SendDocumentByMail(const char* paths, const char* names)
         std::memcpy(&send, &entry, sizeof send);
         // The caller's texts stay unchanged; the entry takes writable ones.
         std::string delimiter = ";", pathText = paths ? paths : "", nameText = names ? names : "";
-        send(reinterpret_cast<ULONG_PTR>(GetFrameHWND()), delimiter.data(), pathText.data(),
-            nameText.data(), 0);
+        const ULONG r = send(reinterpret_cast<ULONG_PTR>(GetFrameHWND()), delimiter.data(),
+            pathText.data(), nameText.data(), 0);
+        answer = r == SUCCESS_SUCCESS ? 0 : 1;
+        // Said here, or the person never learns that the message went nowhere.
+        if (r != SUCCESS_SUCCESS) {
+            const std::string text = "No mail program could take the message, so \""
+                + std::string(names ? names : "") + "\" was not sent.";
+            MessageBoxA(GetFrameHWND(), text.c_str(), nullptr, MB_OK);
+        }
     } else {
         MessageBoxA(GetFrameHWND(), "Failed to get entry point in the MAPI DLL", nullptr, MB_OK);
     }
     FreeLibrary(library);
+    return answer;
 }
 
 void InstallMailSending()
 {
     SendDocumentByMailHook = [](const char* path, const char* attachment) {
-        SendDocumentByMail(path, attachment);
-        return 0;
+        return SendDocumentByMail(path, attachment);
     };
 }

@@ -56,7 +56,8 @@ void WorldInfoPanel::Build(OptionsDialog* dialog)
     cdTrack_ = dialog->Place(new IntegerField(), RECT{85, 133, 150, 151}, true);
     cdTrack_->SetLimits(0, 20, "CD Track");
     dialog->AddText(RECT{5, 156, 80, 171}, "World Light Level");
-    light_ = dialog->Place(new IntegerField(), RECT{85, 156, 150, 171}, true);
+    // As tall as the other fields: at 15 pixels the number's lower part was cut off.
+    light_ = dialog->Place(new IntegerField(), RECT{85, 156, 150, 174}, true);
     light_->SetLimits(0, 1000, "World Light Level");
 }
 

@@ -31,6 +31,7 @@
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #endif
 #include "win32/golden_util.h"
+#include "tests/win32/dialog_person.h"
 
 #include <algorithm>
 #include <chrono>
@@ -931,6 +932,63 @@ TEST_F(GalleryWindowsTest, WithoutGalleriesTheWindowMenuSaysSoAndOffersAFirstOne
     EXPECT_TRUE(add.offered);
     ASSERT_NE(Gallery(2), nullptr);
     EXPECT_EQ(GalleryShownName(2), "FIRST.AMZ");
+}
+
+// Create, as a person answers the save box: it opens in the galleries folder beside the
+// program, made for it, so the name typed alone puts the gallery there, and the galleries found
+// at the next start include it.
+TEST_F(GalleryWindowsTest, ANewGalleryIsSavedInTheGalleriesFolderAndFoundAtTheNextStart)
+{
+    ASSERT_EQ(Start(""), 0);
+    UnloadGalleries();
+    LoadGalleriesFrom(dir.string().c_str());
+    const std::filesystem::path folder = dir / "3GALLERY";
+    ASSERT_FALSE(std::filesystem::exists(folder));
+    OnNextBox([](ModalDialog* d) {
+        for (HWND h : d->Controls())
+            if (Caption(h) == "Create") {
+                RECT r;
+                GetWindowRect(h, &r);
+                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                return;
+            }
+        TestKeyPress(VK_ESCAPE);
+    });
+    // A box that starts elsewhere starts at home: the test's own folder stands for it.
+    const char* home = std::getenv("HOME");
+    const std::string oldHome = home ? home : "";
+    setenv("HOME", (dir / "home").string().c_str(), 1);
+    std::filesystem::create_directories(dir / "home");
+    TestInteractiveCommonDialogs(TRUE);
+    std::string shownFolder;
+    {
+        person::Person p("Name the New Library", [&](HWND dlg, person::Person& who) {
+            shownFolder = person::Text(dlg, 1088);
+            who.Enter(
+                "first", [] { return FindWindowA("#32770", "Name the New Library") == nullptr; },
+                "the save box stayed");
+        });
+        GalleryWindowMenu('G');
+        p.Join();
+        EXPECT_EQ(p.failure, "");
+    }
+    TestInteractiveCommonDialogs(FALSE);
+    setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_EQ(shownFolder, folder.string());
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    EXPECT_TRUE(std::filesystem::exists(folder / "first.AMZ"));
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryShownName(3), "first.AMZ");
+
+    // The next start finds it beside the program.
+    Stop();
+    ASSERT_EQ(Start(""), 0);
+    UnloadGalleries();
+    LoadGalleriesFrom(dir.string().c_str());
+    EXPECT_EQ(GalleryLabels(GalleryList3D()), (std::vector<std::string>{"first 3-D Gallery"}));
+    GalleryWindowMenu('G');
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryShownName(3), "first.AMZ");
 }
 
 // A gallery added from another folder goes into the list in name order; the gallery on show

@@ -111,6 +111,83 @@ TEST_F(MailSendingTest, WithoutAMailProgramTheLibraryIsMissing)
     EXPECT_EQ(LoadLibraryA("mapi32.dll"), nullptr);
 }
 
+// Without a mail program to hand the message to, xdg-email says so on its error output and
+// ends with a failure: the person is told the document was not sent, and the attachment's
+// copy is not kept.
+TEST_F(MailSendingTest, AMessageNoMailProgramTookIsSaid)
+{
+    const struct {
+        const char* what;
+        int status;
+    } cases[] = {{"no method available", 3}, {"the mail program failed", 4}};
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 8);
+    const std::filesystem::path path = dir / "unsent.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    ASSERT_TRUE(std::filesystem::exists(path));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path script = bin_ / "xdg-email";
+        std::ofstream out(script);
+        out << "#!/bin/sh\n"
+            << "printf '%s\\n' \"$2\" > '" << record_.string() << "'\n"
+            << "echo \"xdg-email: " << c.what << "\" >&2\n"
+            << "exit " << c.status << "\n";
+        out.close();
+        chmod(script.c_str(), 0755);
+        setenv("PATH", (bin_.string() + ":" + oldPath_).c_str(), 1);
+        ClearBoxLog();
+        FileMenuItem('M');
+        const std::vector<std::string> args = WaitForMail();
+        ASSERT_EQ(args.size(), 1u);
+        EXPECT_EQ(Alerts(),
+            (std::vector<std::string>{
+                "No mail program could take the message, so \"unsent.GWX\" was not sent."}));
+        EXPECT_FALSE(std::filesystem::exists(args[0])) << "the attachment's copy";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(args[0]).parent_path()));
+        EXPECT_EQ(Frame()->IsDirty(), 0);
+    }
+}
+
+// While the mail program has the message the frame takes no input, as under a mail dialog, but
+// the program's windows are still served: a timer runs. Afterwards the frame is enabled again
+// and the keyboard is where it was.
+TEST_F(MailSendingTest, TheFrameWaitsDisabledWhileTheMailProgramRuns)
+{
+    const std::filesystem::path go = dir / "go";
+    const std::filesystem::path script = bin_ / "xdg-email";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "while [ ! -e '" << go.string() << "' ]; do sleep 0.05; done\n"
+        << "printf '%s\\n' \"$@\" > '" << record_.string() << "'\n";
+    out.close();
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (bin_.string() + ":" + oldPath_).c_str(), 1);
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 8);
+    static std::filesystem::path goFile;
+    static int frameEnabled;
+    goFile = go;
+    frameEnabled = -1;
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        frameEnabled = IsWindowEnabled(GetFrameHWND()) ? 1 : 0;
+        std::ofstream(goFile) << "go";
+    });
+    ClearBoxLog();
+    const HWND keys = GetFocus();
+    ASSERT_NE(keys, nullptr);
+    FileMenuItem('M');
+    EXPECT_EQ(frameEnabled, 0);
+    EXPECT_TRUE(IsWindowEnabled(GetFrameHWND()));
+    EXPECT_EQ(GetFocus(), keys) << "the keyboard is back where it was";
+    EXPECT_TRUE(std::filesystem::exists(record_));
+    // A mail program never told to go would wait on.
+    std::ofstream(go) << "go";
+    EXPECT_TRUE(BoxLog().empty());
+}
+
 // Attachment names are plain file names in the outbox, whatever the caller hands over.
 TEST_F(MailSendingTest, AttachmentNamesStayPlainNames)
 {

@@ -368,6 +368,40 @@ TEST_F(WorldInfoPanelTest, PanelAsAPersonSeesIt)
     golden::Compare(shot, "world_info_panel.png");
 }
 
+// Each field's text area is tall enough for a line of its text down to the base line: no field
+// cuts off the lower part of the number or title it shows ("0" reading "n").
+TEST_F(WorldInfoPanelTest, EachFieldShowsItsTextWhole)
+{
+    ASSERT_EQ(Start(""), 0);
+    static std::vector<std::pair<std::string, int>> spare;
+    spare.clear();
+    OnNextBox([](ModalDialog* d) {
+        WorldInfoPaintNow();
+        const WorldInfoControls c = WorldInfoFind(d);
+        const std::pair<const char*, Control*> fields[] = {
+            {"Level Title", c.title}, {"CD Track", c.cdTrack}, {"World Light Level", c.light}};
+        for (const auto& [name, field] : fields) {
+            HWND h = field ? field->GetWindow() : nullptr;
+            if (!h)
+                continue;
+            RECT inside{};
+            SendMessageA(h, EM_GETRECT, 0, LPARAM(&inside));
+            HDC dc = GetDC(h);
+            HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(h, WM_GETFONT, 0, 0));
+            TEXTMETRIC tm{};
+            GetTextMetrics(dc, &tm);
+            SelectObject(dc, old);
+            ReleaseDC(h, dc);
+            spare.emplace_back(name, int(inside.bottom - inside.top - tm.tmAscent));
+        }
+        TestKeyPress(VK_ESCAPE);
+    });
+    WorldInfo();
+    ASSERT_EQ(spare.size(), 3u);
+    for (const auto& [name, room] : spare)
+        EXPECT_GE(room, 0) << name;
+}
+
 // ---- The options dialog host ----------------------------------------------------------------
 
 TEST(OptionsPanelRegistry, FormatsTitlesAndSizes)

@@ -5,6 +5,7 @@
 #include "PropertyDialogsFixture.h"
 
 #include "game/EntityClasses.h"
+#include "framework/DialogTemplate.h"
 #include "game/KeyFields.h"
 
 #include <cstring>
@@ -737,4 +738,63 @@ TEST_F(EntityDialogTest, BothPagesOfTwoClassesMatchTheirReviewedPictures)
         golden::Compare(object, c.objectPicture);
         golden::Compare(advanced, c.advancedPicture);
     }
+}
+
+// The page's labels without an id of their own ("Class:" and the "Attributes" and "Flags"
+// frames) keep their own texts when the Object page is shown again after the Advanced page: it
+// looks as it did at first.
+TEST_F(EntityDialogTest, TheObjectPageLooksAsBeforeAfterTheAdvancedPage)
+{
+    Open();
+    DesignObject* box = BoxOfClass(EntityDialogClassNamed("(Functioning) Door"));
+    EntityRecord r;
+    ASSERT_TRUE(RecordOf(box, &r));
+    std::snprintf(r.targetname, sizeof r.targetname, "%s", "gate");
+    r.health = 25;
+    r.object_flags |= 0x1;
+    r.cnt_torch = 2;
+    StoreRecord(box, r);
+    // The texts of the page's controls without an id, in the template's order.
+    auto unnamed = [] {
+        std::vector<std::string> texts;
+        EntityPropertiesDialog* d = EntityDialog();
+        if (d == nullptr || d->CurrentPage() == nullptr)
+            return texts;
+        for (Control* c : d->CurrentPage()->GetTemplate()->controls) {
+            auto* t = dynamic_cast<TextControl*>(c);
+            if (t == nullptr || (c->GetId() != 0xFFFF && c->GetId() != -1))
+                continue;
+            const std::string shown = WindowText(c->GetWindow());
+            texts.push_back(shown.empty() ? t->StoredText() : shown);
+        }
+        return texts;
+    };
+    std::vector<std::string> first, again;
+    TestImage back;
+    RunEntityDialog({
+        [&] {
+            first = unnamed();
+            ClickEntityTab(2);
+        },
+        [] { ClickEntityTab(1); },
+        [&] {
+            again = unnamed();
+            back = DialogPicture(EntityDialog());
+            ClickEntityButton(kEntityCancel);
+        },
+    });
+    EXPECT_EQ(first, (std::vector<std::string>{"Class:", "Attributes", "Flags"}));
+    EXPECT_EQ(again, first);
+    // The page below the tabs is the reviewed one; the tabs and buttons now show where the
+    // keyboard is.
+    TestImage reviewed;
+    ASSERT_TRUE(golden::ReadPng(golden::GoldenPath("entity_door_object.png"), &reviewed));
+    ASSERT_EQ(back.width, reviewed.width);
+    ASSERT_EQ(back.height, reviewed.height);
+    const RECT page{0, 56, back.width, back.height - 45};
+    const TestImage shown = golden::Crop(back, page), want = golden::Crop(reviewed, page);
+    int differ = 0;
+    for (size_t i = 0; i < want.pixels.size(); i++)
+        differ += shown.pixels[i] != want.pixels[i];
+    EXPECT_EQ(differ, 0);
 }

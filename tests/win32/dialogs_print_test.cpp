@@ -119,6 +119,36 @@ TEST_F(Printing, PagesBecomePngFiles)
     GlobalFree(pd.hDevNames);
 }
 
+// The pages are files: the print dialog and its set-up say which folder they go to, and that
+// each page is a PNG picture there.
+TEST_F(Printing, TheDialogsSayWhereThePagesGo)
+{
+    // A folder named the same on every machine, so that the picture can be compared.
+    setenv("KELBOR_PRINT_FOLDER", "/tmp/kelbor-print-pages", 1);
+    for (const DWORD flags : {DWORD(PD_RETURNDC), DWORD(PD_PRINTSETUP | PD_RETURNIC)}) {
+        const char* title = (flags & PD_PRINTSETUP) ? "Print Setup" : "Print";
+        SCOPED_TRACE(title);
+        PRINTDLGA pd = Pd(flags);
+        std::string where, comment;
+        TestImage shot;
+        Person p(title, [&](HWND dlg, Person&) {
+            where = Text(dlg, 1095);
+            comment = Text(dlg, 1094);
+            TestCaptureWindow(dlg, &shot);
+            TestKeyPress(VK_ESCAPE);
+        });
+        EXPECT_FALSE(PrintDlgA(&pd));
+        p.Join();
+        EXPECT_EQ(p.failure, "");
+        EXPECT_EQ(where, "/tmp/kelbor-print-pages");
+        EXPECT_EQ(comment, "Each page is saved there as a PNG picture.");
+        if (!(flags & PD_PRINTSETUP)) {
+            ASSERT_GT(shot.width, 0);
+            golden::Compare(shot, "print_dialog.png");
+        }
+    }
+}
+
 TEST_F(Printing, SetUpChoosesTheOrientation)
 {
     PRINTDLGA pd = Pd(PD_PRINTSETUP | PD_RETURNIC);

@@ -473,6 +473,58 @@ TEST_F(EditorsFromTheListTest, LumpConvertOffersItsNameAndWritesThePicture)
     EXPECT_EQ(GameBytes("conback.lmp"), lump);
 }
 
+// The PCX editor's save boxes open in the folder the list shows, whatever folder a box was
+// last closed in: the name typed alone puts each file beside the picture, and the list shows it.
+TEST_F(EditorsFromTheListTest, PcxSaveBoxesOpenInTheListedFolder)
+{
+    Bytes pixels = Pattern(32, 32, 3);
+    WriteGame("stone.pcx", WritePcx(pixels.data(), 32, 32, palette.data()));
+    // A box last closed elsewhere.
+    const std::string elsewhere = Path("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Common Dialogs", 0, nullptr,
+                  0, KEY_WRITE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    RegSetValueExA(key, "Last Folder", 0, REG_SZ, (const BYTE*)elsewhere.c_str(),
+        DWORD(elsewhere.size() + 1));
+    RegCloseKey(key);
+    Start();
+    const struct {
+        int button;
+        const char* typed;
+    } cases[] = {{1054, "stone.lmp"}, {1074, "stone.mip"}, {1070, "stone.spr"},
+        {1087, "stone-palette.lmp"}};
+    std::vector<std::string> folders;
+    ASSERT_TRUE(OpenFromList("stone.pcx", "PCX File", {[&](HWND d) {
+        for (const auto& c : cases) {
+            TestInteractiveCommonDialogs(TRUE);
+            std::string shown;
+            person::Person who("Save As", [&](HWND box, person::Person& p) {
+                shown = person::Text(box, 1088);
+                SendMessageA(GetDlgItem(box, kNameEdit), EM_SETSEL, 0, -1);
+                p.Enter(c.typed, [] { return FindWindowA("#32770", "Save As") == nullptr; },
+                    "the save box stayed");
+            });
+            ClickItem(d, c.button);
+            who.Join();
+            EXPECT_EQ(who.failure, "");
+            TestInteractiveCommonDialogs(FALSE);
+            folders.push_back(shown);
+        }
+        ClickItem(d, 1004);
+    }}));
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].typed);
+        EXPECT_EQ(folders[i], std::filesystem::path(Game("")).parent_path().string());
+        EXPECT_TRUE(GameHas(cases[i].typed));
+        EXPECT_NE(ListRow(cases[i].typed), -1);
+    }
+    EXPECT_EQ(GameBytes("stone.spr"), MakeSprite(pixels.data(), 32, 32));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
 TEST_F(EditorsFromTheListTest, LumpEditIsReadBackOnlyWhenTheProgramLeftAPicture)
 {
     Bytes pixels = Pattern(24, 16, 8);

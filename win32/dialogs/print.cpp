@@ -33,7 +33,9 @@ enum : int {
     kCopies = 1154,
     kPortrait = 1056,
     kLandscape = 1057,
-    kPrinterName = 1093
+    kPrinterName = 1093,
+    kPrinterComment = 1094,
+    kPrinterWhere = 1095
 };
 
 struct Page {
@@ -214,6 +216,8 @@ INT_PTR CALLBACK PrintProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         st = (PrintState*)lParam;
         SetWindowLongA(dlg, DWL_USER, (LONG_PTR)st);
         SetDlgItemTextA(dlg, kPrinterName, kPrinter);
+        // The pages go to files: the person sees where before printing.
+        SetDlgItemTextA(dlg, kPrinterWhere, PrintFolder().c_str());
         if (GetDlgItem(dlg, kCopies))
             SetDlgItemInt(dlg, kCopies, (UINT)st->copies, FALSE);
         if (GetDlgItem(dlg, kPortrait))
@@ -249,20 +253,32 @@ INT_PTR CALLBACK PrintProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 bool ShowPrintDialog(PrintState* st)
 {
     bool setup = (st->pd->Flags & PD_PRINTSETUP) != 0;
-    dialogs::Template t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 200, 86,
-        setup ? "Print Setup" : "Print");
+    // Below the printer's name, where its pages go, as the system's print dialog names a
+    // printer's port.
+    const int below = 24;
+    dialogs::Template t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 300,
+        86 + below, setup ? "Print Setup" : "Print");
     t.Item(dialogs::kStatic, "Printer:", -1, SS_LEFT, 6, 8, 40, 8)
-        .Item(dialogs::kStatic, "", kPrinterName, SS_LEFT | SS_NOPREFIX, 48, 8, 146, 8);
+        .Item(dialogs::kStatic, "", kPrinterName, SS_LEFT | SS_NOPREFIX, 48, 8, 194, 8)
+        .Item(dialogs::kStatic, "Where:", -1, SS_LEFT, 6, 18, 40, 8)
+        .Item(dialogs::kStatic, "", kPrinterWhere, SS_LEFT | SS_NOPREFIX, 48, 18, 194, 8)
+        .Item(dialogs::kStatic, "Comment:", -1, SS_LEFT, 6, 28, 40, 8)
+        .Item(dialogs::kStatic, "Each page is saved there as a PNG picture.", kPrinterComment,
+            SS_LEFT | SS_NOPREFIX, 48, 28, 194, 8);
     if (setup)
-        t.Item(dialogs::kStatic, "Orientation:", -1, SS_LEFT, 6, 24, 120, 8)
+        t.Item(dialogs::kStatic, "Orientation:", -1, SS_LEFT, 6, 24 + below, 120, 8)
             .Item(dialogs::kButton, "P&ortrait", kPortrait,
-                BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, 34, 100, 10)
-            .Item(dialogs::kButton, "L&andscape", kLandscape, BS_AUTORADIOBUTTON, 14, 48, 100, 10);
+                BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, 34 + below, 100, 10)
+            .Item(dialogs::kButton, "L&andscape", kLandscape, BS_AUTORADIOBUTTON, 14, 48 + below,
+                100, 10);
     else
-        t.Item(dialogs::kStatic, "Number of &copies:", -1, SS_LEFT, 6, 28, 70, 8)
-            .Item(dialogs::kEdit, "", kCopies, ES_NUMBER | WS_BORDER | WS_TABSTOP, 80, 26, 30, 12);
-    t.Item(dialogs::kButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 150, 24, 44, 14)
-        .Item(dialogs::kButton, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 150, 42, 44, 14);
+        t.Item(dialogs::kStatic, "Number of &copies:", -1, SS_LEFT, 6, 28 + below, 70, 8)
+            .Item(dialogs::kEdit, "", kCopies, ES_NUMBER | WS_BORDER | WS_TABSTOP, 80, 26 + below,
+                30, 12);
+    t.Item(dialogs::kButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 250, 24 + below,
+         44, 14)
+        .Item(dialogs::kButton, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 250, 42 + below, 44,
+            14);
     INT_PTR r = DialogBoxIndirectParamA(nullptr, t.Get(), st->pd->hwndOwner, PrintProc, (LPARAM)st);
     if (r == -1)
         dialogs::SetError(CDERR_INITIALIZATION);

@@ -1,7 +1,9 @@
 // Simple MAPI over the desktop's mail program: the documents are copied, under the names the
 // message should show, into a folder of their own that outlives the call (the mail program
 // reads its attachments after xdg-email has returned, while the caller deletes its temporary
-// files at once), and handed to xdg-email as an argument vector.
+// files at once), and handed to xdg-email as an argument vector. The call lasts until
+// xdg-email ends, as a modal mail dialog would: the owner window is disabled and the program's
+// windows keep painting; xdg-email's failure (no mail program took the message) is the call's.
 #include "win32/mapi.h"
 
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "win32/crt.h"
+#include "win32/user.h"
 #include "win32/kernel_hooks.h"
 #include "win32/shell/mapi_internal.h"
 
@@ -65,6 +68,45 @@ void ForgetOldOutboxes(const fs::path& root)
             fs::remove_all(entry.path(), e);
 }
 
+// Waits for the process to end, serving the thread's windows meanwhile with the owner disabled,
+// as a modal dialog does; the process's exit status, or 1 when it cannot be had.
+DWORD WaitWhilePainting(HANDLE process, HWND owner)
+{
+    const bool ownerEnabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
+    // Disabling the owner takes the keyboard from it: the window that had it gets it back.
+    const HWND focus = GetFocus();
+    if (ownerEnabled)
+        EnableWindow(owner, FALSE);
+    bool quit = false;
+    int quitCode = 0;
+    while (WaitForSingleObject(process, quit ? INFINITE : 20) == WAIT_TIMEOUT) {
+        MSG m;
+        while (!quit && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                quit = true;
+                quitCode = int(m.wParam);
+                break;
+            }
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+    DWORD status = 1;
+    if (!GetExitCodeProcess(process, &status))
+        status = 1;
+    CloseHandle(process);
+    if (ownerEnabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        if (focus && IsWindow(focus) && IsWindowEnabled(focus))
+            SetFocus(focus);
+        else
+            SetActiveWindow(owner);
+    }
+    if (quit)
+        PostQuitMessage(quitCode);
+    return status;
+}
+
 } // namespace
 
 namespace kelbor::shell {
@@ -95,7 +137,8 @@ FARPROC MailLibraryEntry(const char* name)
 
 } // namespace kelbor::shell
 
-ULONG WINAPI MAPISendDocuments(ULONG_PTR, LPSTR delimiters, LPSTR filePaths, LPSTR fileNames, ULONG)
+ULONG WINAPI MAPISendDocuments(
+    ULONG_PTR owner, LPSTR delimiters, LPSTR filePaths, LPSTR fileNames, ULONG)
 {
     const std::vector<std::string> paths = Split(filePaths, delimiters);
     const std::vector<std::string> names = Split(fileNames, delimiters);
@@ -128,7 +171,14 @@ ULONG WINAPI MAPISendDocuments(ULONG_PTR, LPSTR delimiters, LPSTR filePaths, LPS
     for (const std::string& a : args)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    if (_spawnv(_P_DETACH, program.c_str(), argv.data()) == -1) {
+    const intptr_t started = _spawnv(_P_NOWAIT, program.c_str(), argv.data());
+    if (started == -1) {
+        fs::remove_all(outbox, e);
+        return MAPI_E_FAILURE;
+    }
+    const DWORD status
+        = WaitWhilePainting(reinterpret_cast<HANDLE>(started), reinterpret_cast<HWND>(owner));
+    if (status != 0) {
         fs::remove_all(outbox, e);
         return MAPI_E_FAILURE;
     }

@@ -1,6 +1,7 @@
 #include "workstation/app/Pickers.h"
 
 #include "workstation/app/PathText.h"
+#include "workstation/filedialogs/EditorSupport.h"
 
 #include <win32/commdlg.h>
 #include <win32/shell.h>
@@ -22,7 +23,8 @@ namespace {
 
 // Both file dialogs hide the read-only box and prompt before a file is overwritten.
 std::string AskForFile(BOOL (*ask)(LPOPENFILENAMEA), const FileFilters& filters,
-    const std::string& defaultExtension, const std::string& initialName, HWND owner)
+    const std::string& defaultExtension, const std::string& initialName, HWND owner,
+    const std::string& folder = std::string())
 {
     std::string filter = FilterText(filters);
     char file[MAX_PATH] = "";
@@ -35,6 +37,7 @@ std::string AskForFile(BOOL (*ask)(LPOPENFILENAMEA), const FileFilters& filters,
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
     ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     if (!ask(&ofn))
         return std::string();
@@ -49,15 +52,17 @@ std::string PickOpenFile(const FileFilters& filters, HWND owner)
 }
 
 std::string PickOpenFile(const FileFilters& filters, const std::string& defaultExtension,
-    const std::string& initialName, HWND owner)
+    const std::string& initialName, HWND owner, const std::string& folder)
 {
-    return AskForFile(GetOpenFileNameA, filters, defaultExtension, initialName, owner);
+    return AskForFile(GetOpenFileNameA, filters, defaultExtension, initialName, owner, folder);
 }
 
 std::string PickSaveFile(const FileFilters& filters, const std::string& defaultExtension,
     const std::string& initialName, HWND owner)
 {
-    return AskForFile(GetSaveFileNameA, filters, defaultExtension, initialName, owner);
+    // What is made goes beside the files the list shows, where it then appears.
+    return AskForFile(
+        GetSaveFileNameA, filters, defaultExtension, initialName, owner, EditorListedDirectory());
 }
 
 namespace {

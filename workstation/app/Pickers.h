@@ -11,12 +11,14 @@ using FileFilters = std::vector<std::pair<std::string, std::string>>; // descrip
 // The open-file dialog with the read-only box hidden and the overwrite prompt; answers the
 // chosen path, or the empty text on Cancel.
 std::string PickOpenFile(const FileFilters& filters, HWND owner = nullptr);
-// The same, offering `initialName` and adding `defaultExtension` to a name typed without one.
+// The same, offering `initialName` and adding `defaultExtension` to a name typed without one;
+// it opens in `folder` when one is given.
 std::string PickOpenFile(const FileFilters& filters, const std::string& defaultExtension,
-    const std::string& initialName, HWND owner = nullptr);
+    const std::string& initialName, HWND owner = nullptr, const std::string& folder = {});
 
 // The save-file dialog with the read-only box hidden and the overwrite prompt, offering
-// `initialName` and adding `defaultExtension` to a name without one.
+// `initialName` and adding `defaultExtension` to a name without one. It opens in the folder the
+// file list shows, when it shows one.
 std::string PickSaveFile(const FileFilters& filters, const std::string& defaultExtension,
     const std::string& initialName, HWND owner = nullptr);
 

@@ -68,7 +68,7 @@ void EditorCheckForDirectory(const std::string& path)
 std::string PickEditorFile(const FileFilters& filters, const std::string& defaultExtension,
     const std::string& initialName, HWND owner)
 {
-    return PickOpenFile(filters, defaultExtension, initialName, owner);
+    return PickOpenFile(filters, defaultExtension, initialName, owner, EditorListedDirectory());
 }
 
 std::string EditorListedDirectory()

@@ -44,7 +44,7 @@ std::string NameBeforeDot(const std::string& name);
 // The open-file dialog (read-only box hidden) offering `initialName` and adding
 // `defaultExtension` to a name typed without one. The file need not exist: commands that write
 // into an existing file or make a new one ask with it, so that nobody is asked to "replace" a
-// file that is then merged into.
+// file that is then merged into. It opens in the folder the file list shows.
 std::string PickEditorFile(const FileFilters& filters, const std::string& defaultExtension,
     const std::string& initialName, HWND owner);
 // The operation's message, captioned as it says (the program's title when it names nothing).
