@@ -25,6 +25,9 @@ public:
     // Kind 10 (print) and 11 (picture) draw the model alone; the screen adds the selection's
     // handles and the observer.
     void DrawContents(int kind) override;
+    // The document's model bounds as the view sees them: the scroll bars reach over the model,
+    // wherever it lies.
+    void GetContentRect(RECT* out) override;
 
     // The document's model root, or null without a document.
     DesignObject* ModelRoot() const;
