@@ -174,7 +174,8 @@ int DesignCanvas::HitTest(int x, int y, int flags)
         return 0;
     }
     if (!handleHit) {
-        const int mode = tool == kToolLock && (flags & 8) ? 1 : 4;
+        // A locked object neither moves nor hands the drag to what lies behind it.
+        const int mode = tool == kToolLock && (flags & 8) ? 1 : 4 | kPickStopAtLocked;
         hit = root->PickAt(point, viewState, mode);
         if (hit == root)
             hit = nullptr;

@@ -554,6 +554,67 @@ TEST_F(DesignToolsTest, EachDragEditChangesTheModelAsOneUndoableGroup)
     }
 }
 
+// A locked object in front takes the press: nothing moves, and the press does not go on to the
+// object behind it (here a ceiling slab under it); a hidden one is not in the way.
+TEST_F(DesignToolsTest, ALockedObjectNeitherMovesNorHandsTheDragToWhatLiesBehindIt)
+{
+    Open();
+    Layer* lockedLayer = Model()->AddLayer("Locked");
+    ASSERT_NE(lockedLayer, nullptr);
+    lockedLayer->SetFlag(kLayerLocked, 1);
+    const ToolsExtent ceilingAt{0, -200, 0, 200, 0, 10};
+    const ToolsExtent crateAt{60, -120, 0, 100, -80, 30};
+    struct Case {
+        const char* what;
+        int tool;
+        uint8_t flags; // of the crate
+        bool inLockedLayer;
+        bool ceilingMoves;
+    };
+    const Case cases[] = {
+        {"a select drag on a locked object", 56, kDesignLocked, false, false},
+        {"a select drag on an object of a locked layer", 56, 0, true, false},
+        {"the Hide tool on a locked object", 57, kDesignLocked, false, false},
+        {"the Lock tool on a locked object", 138, kDesignLocked, false, false},
+        {"a select drag on a hidden object reaches the ceiling", 56, kDesignHidden, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignObject* ceiling = AddBox({0, -200, 200, 200, 10});
+        // Added after it, so drawn over it: in front.
+        DesignObject* crate = AddBox({60, -120, 40, 40, 30});
+        crate->flags |= c.flags;
+        if (c.inLockedLayer)
+            crate->SetLayer(lockedLayer, 1);
+        canvas->SelectObject(nullptr, 1);
+        Undo_Clear();
+        Pump();
+        const Bytes before = SaveModel(Root());
+        view->DoToolCommand(c.tool, 0, 1);
+        Drag(80, -100, 130, -60);
+        view->DoToolCommand(56, 0, 1);
+        ExpectExtent(crate, crateAt);
+        EXPECT_EQ(crate->flags, c.flags);
+        if (c.ceilingMoves) {
+            ExpectExtent(ceiling, {50, -160, 0, 250, 40, 10});
+        } else {
+            ExpectExtent(ceiling, ceilingAt);
+            EXPECT_EQ(ceiling->flags, 0);
+            EXPECT_EQ(SaveModel(Root()), before);
+            EXPECT_TRUE(Selection().empty());
+            EXPECT_TRUE(Undo_CurrentGroup() == nullptr || Undo_CurrentGroup()->CountLists() == 0);
+        }
+        // Out of the way of the next case.
+        canvas->SelectObject(nullptr, 1);
+        for (DesignObject* o : {crate, ceiling}) {
+            o->Detach();
+            o->Destroy();
+        }
+        Undo_Clear();
+        Pump();
+    }
+}
+
 // Resize factors from the pointer's way about the fixed point: an axis the drag started on
 // keeps 1.0; Shift takes the larger factor for both.
 TEST(DesignToolsScale, FactorsFollowThePointerAboutTheFixedPoint)
