@@ -31,8 +31,10 @@ protected:
         RECT w;
         GetWindowRect(canvas->GetHWND(), &w);
         const bool vertical = bar == SB_VERT;
-        const int thick = vertical ? GetSystemMetrics(SM_CXVSCROLL) : GetSystemMetrics(SM_CYHSCROLL);
-        const int other = vertical ? GetSystemMetrics(SM_CYHSCROLL) : GetSystemMetrics(SM_CXVSCROLL);
+        const int thick
+            = vertical ? GetSystemMetrics(SM_CXVSCROLL) : GetSystemMetrics(SM_CYHSCROLL);
+        const int other
+            = vertical ? GetSystemMetrics(SM_CYHSCROLL) : GetSystemMetrics(SM_CXVSCROLL);
         SCROLLINFO si{};
         si.cbSize = sizeof si;
         si.fMask = SIF_ALL;
@@ -115,8 +117,8 @@ TEST_F(DesignScrollTest, TheThumbsReachTheEdgesOfALevelFarFromTheOrigin)
             SCOPED_TRACE(c.name);
             DragThumb(c.bar, c.toEnd);
             const Shown s = ShownNow();
-            EXPECT_GE((s.*c.side - c.edge) * c.sign, 0) << "shows " << s.left << ".." << s.right
-                                                        << " x " << s.bottom << ".." << s.top;
+            EXPECT_GE((s.*c.side - c.edge) * c.sign, 0)
+                << "shows " << s.left << ".." << s.right << " x " << s.bottom << ".." << s.top;
             // The rulers go along with the canvas.
             EXPECT_EQ(view->GetHorizontalRuler()->Origin(), canvas->GetWorldOrigin().x);
             EXPECT_EQ(view->GetVerticalRuler()->Origin(), canvas->GetWorldOrigin().y);

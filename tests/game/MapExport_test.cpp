@@ -115,7 +115,8 @@ TEST(MapExport, TheSecondPassRunsOnlyAfterAWholeFirstPass)
         EXPECT_EQ(std::filesystem::exists(request.path), c.result == kMapExportDone);
         if (c.result != kMapExportDone) {
             ASSERT_FALSE(alerts.Texts().empty());
-            EXPECT_EQ(alerts.Texts().back(), "The map file could not be written. Nothing was exported.");
+            EXPECT_EQ(
+                alerts.Texts().back(), "The map file could not be written. Nothing was exported.");
         }
     }
     for (auto& e : std::filesystem::directory_iterator(dir))
