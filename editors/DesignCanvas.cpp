@@ -109,6 +109,27 @@ void DesignCanvas::Attach(ViewPane* owner)
     builtOrientation_ = viewState != nullptr ? viewState->GetOrientation() : 0;
 }
 
+void DesignCanvas::GetContentRect(RECT* out)
+{
+    const DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
+    FixedPoint3 lo{0, 0, 0}, hi{0, 0, 0};
+    if (d != nullptr)
+        d->GetModelBounds(&lo, &hi);
+    if (d == nullptr || viewState == nullptr || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) {
+        ScrollPane::GetContentRect(out);
+        return;
+    }
+    // The bounds are a box: in a view along an axis two opposite corners span it.
+    const FixedPoint2 a = viewState->ProjectPoint(lo), b = viewState->ProjectPoint(hi);
+    auto down = [](Fixed v) { return LONG(v >> 16); };
+    auto up = [](Fixed v) { return LONG((int64_t(v) + 0xFFFF) >> 16); };
+    out->left = down(std::min(a.x, b.x));
+    out->right = up(std::max(a.x, b.x));
+    out->top = down(std::min(a.y, b.y));
+    out->bottom = up(std::max(a.y, b.y));
+    ScrollPane::GetContentRect(out);
+}
+
 void DesignCanvas::KeepOutlinesCurrent()
 {
     DesignObject* root = ModelRoot();

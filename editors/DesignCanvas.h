@@ -25,6 +25,9 @@ public:
     // Kind 10 (print) and 11 (picture) draw the model alone; the screen adds the selection's
     // handles and the observer.
     void DrawContents(int kind) override;
+    // The document's model bounds as the view sees them: the scroll bars reach over the model,
+    // wherever it lies.
+    void GetContentRect(RECT* out) override;
 
     // The document's model root, or null without a document.
     DesignObject* ModelRoot() const;
@@ -67,6 +70,9 @@ public:
     int16_t creationPart = 1;
     // The group a dragged or new object goes into; the model root when none.
     DesignObject* dropTarget = nullptr;
+    // The object under a pixel that the dragged objects would go into (a room, else the model
+    // root); it becomes dropTarget.
+    DesignObject* DropTargetAt(ScrollPoint pixel);
     // The observer dragged with tool 10 (moved) or 11 (turned).
     void ApplyObserverDrag();
     // The world point rotation and resize turn about, with its depth.

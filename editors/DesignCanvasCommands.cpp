@@ -129,13 +129,21 @@ void FollowMarks(DesignCanvas* canvas, const std::vector<DesignObject*>& targets
     list->SetCount(kept);
 }
 
-// Every object gets the prototypes' copies, then the group is performed; the selection follows.
-int PerformEdit(
-    DesignCanvas* canvas, ChangeGroup* group, const std::vector<DesignObject*>& objects)
+// Every object gets the prototypes' copies (less those `keep` turns down for it), then the group
+// is performed; the selection follows.
+int PerformEdit(DesignCanvas* canvas, ChangeGroup* group, const std::vector<DesignObject*>& objects,
+    const std::function<bool(const DesignObject*, const ChangeRecord*)>& keep = {})
 {
-    for (DesignObject* o : objects)
-        if (group->AddTarget(o, nullptr, kChangeModel) == nullptr)
+    for (DesignObject* o : objects) {
+        DynArray* list = group->AddTarget(o, nullptr, kChangeModel);
+        if (list == nullptr)
             return kResultFailed;
+        for (int32_t i = list->GetCount() - 1; keep && i >= 0; i--)
+            if (auto* r = PtrAt<ChangeRecord>(list, i); !keep(o, r)) {
+                list->RemoveAt(i);
+                r->Destroy();
+            }
+    }
     {
         // The views are asked to draw again once, not once for each object's change notice.
         HeldCanvasInvalidation held;
@@ -379,18 +387,56 @@ int RecordObjectEdit(DesignCanvas* canvas, const char* name,
 }
 
 int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
-    const FixedPoint3& by, int withMembers)
+    const FixedPoint3& by, int withMembers, DesignObject* into)
 {
-    if (objects.empty() || (by.x == 0 && by.y == 0 && by.z == 0))
+    const DesignObject* traces = canvas != nullptr ? canvas->TraceRoot() : nullptr;
+    // A traced picture's objects stay in its group; what is in the owner already stays put.
+    auto changesOwner = [&](const DesignObject* o) {
+        if (into == nullptr || o->parent == nullptr || o->parent == into)
+            return false;
+        // Never into itself or one of its own members.
+        for (const ModelObject* up = into; up != nullptr; up = up->parent)
+            if (up == o)
+                return false;
+        const ModelObject* top = o;
+        while (top->parent != nullptr)
+            top = top->parent;
+        return top != traces;
+    };
+    const bool moves = by.x != 0 || by.y != 0 || by.z != 0;
+    std::vector<DesignObject*> targets;
+    for (DesignObject* o : objects)
+        if (moves || changesOwner(o))
+            targets.push_back(o);
+    if (canvas == nullptr || targets.empty())
         return 1;
-    return RecordObjectEdit(canvas, "Move", objects, [&](ChangeGroup* group) -> int {
-        auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
-        if (move == nullptr)
+    const bool owners = std::any_of(targets.begin(), targets.end(), changesOwner);
+    ChangeGroup* group = StartEdit("Move");
+    if (group == nullptr)
+        return kResultFailed;
+    // Into its new owner first, then moved there: undone, it comes back, then goes home.
+    if (owners) {
+        auto* owner = MakeChange<OwnerChange>(group, change::kOwner);
+        if (owner == nullptr) {
+            Undo_NewGroup(kChangeNone);
             return kResultFailed;
+        }
+        owner->SetOldOwner(into);
+    }
+    if (moves) {
+        auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
+        if (move == nullptr) {
+            Undo_NewGroup(kChangeNone);
+            return kResultFailed;
+        }
         move->SetValues({0, 0, 0}, by);
         move->SetSubIndex(0);
         move->SetWithMembers(int16_t(withMembers));
-        return 0;
+    }
+    for (DesignObject* o : targets)
+        o->SetMark(kMarkSelected);
+    return PerformEdit(canvas, group, targets, [&](const DesignObject* o, const ChangeRecord* r) {
+        return r->GetCode() != change::kOwner || changesOwner(o);
     });
 }
 

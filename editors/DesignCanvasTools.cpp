@@ -174,7 +174,8 @@ int DesignCanvas::HitTest(int x, int y, int flags)
         return 0;
     }
     if (!handleHit) {
-        const int mode = tool == kToolLock && (flags & 8) ? 1 : 4;
+        // A locked object neither moves nor hands the drag to what lies behind it.
+        const int mode = tool == kToolLock && (flags & 8) ? 1 : 4 | kPickStopAtLocked;
         hit = root->PickAt(point, viewState, mode);
         if (hit == root)
             hit = nullptr;
@@ -411,6 +412,24 @@ void DesignCanvas::ApplyObserverDrag()
     Invalidate();
 }
 
+DesignObject* DesignCanvas::DropTargetAt(ScrollPoint pixel)
+{
+    DesignObject* root = ModelRoot();
+    if (root == nullptr || viewState == nullptr || dragList.empty())
+        return root;
+    DynArray* dragged = DynArray::Create(0, int32_t(sizeof(DesignObject*)), 8);
+    if (dragged == nullptr)
+        return nullptr;
+    for (void* p : dragList)
+        dragged->Append(&p);
+    const IntPoint o = viewState->GetOrigin();
+    DesignObject* found = root->FindTargetAt(static_cast<DesignObject*>(dragList.front()),
+        viewState, IntPoint{pixel.x + o.x, pixel.y + o.y}, dragged);
+    dragged->Destroy();
+    dropTarget = found != nullptr ? found : root;
+    return dropTarget;
+}
+
 void DesignCanvas::ApplyToolEdit(int flags)
 {
     if (tool == 10 || tool == 11) {
@@ -488,7 +507,9 @@ void DesignCanvas::ApplyToolEdit(int flags)
                 result = recordVector("Reshape", code, a, b, first->GetHandleIndex(viewState));
             }
         } else if (mark == kMarkEdge || mark == kMarkSelected) {
-            result = MoveObjects(this, targets, Minus(to, from), withMembers);
+            // Dropped where the pointer is on a room's outline, the objects go into that room.
+            result = MoveObjects(
+                this, targets, Minus(to, from), withMembers, DropTargetAt(previousPoint));
         } else if (mark == kMarkOther) {
             result = recordVector(
                 "Reshape", change::kMoveOrigin, from, to, first->GetHandleIndex(viewState));

@@ -42,8 +42,10 @@ int RecordObjectEdit(DesignCanvas* canvas, const char* name,
 
 // Whole-object edits; withMembers 0 edits a group without its members. Each answers 0 when it
 // was made, 1 when there was nothing to change, negative when the change group could not be had.
+// A move given `into` also puts the objects into that object (a room, or the model root), as one
+// step with the move; the objects of the traced pictures keep their owner.
 int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
-    const FixedPoint3& by, int withMembers = 1);
+    const FixedPoint3& by, int withMembers = 1, DesignObject* into = nullptr);
 // Scales by factors (16.16) about a fixed world point; objects carrying the rigid flag keep
 // their size.
 int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,

@@ -384,8 +384,16 @@ void ScrollPane::Draw(int kind, int hScroll, int vScroll)
     FixedPoint2 origin = worldOrigin;
     if (kind == kDrawShifted)
         kind = kDrawScrolled;
-    else if (IsAttached() && (hScrollBar_ != nullptr || vScrollBar_ != nullptr))
-        origin = ScrollPositionToWorld(hScroll, -vScroll);
+    else if (IsAttached() && (hScrollBar_ != nullptr || vScrollBar_ != nullptr)) {
+        // A bar still where the origin puts it has not been moved: the origin is kept as it
+        // is, not rounded to the bar's steps, so that drawing again never shifts the picture.
+        const ScrollPoint at = WorldToScrollPosition(worldOrigin.x, worldOrigin.y);
+        const FixedPoint2 fromBars = ScrollPositionToWorld(hScroll, -vScroll);
+        if (hScroll != at.x)
+            origin.x = fromBars.x;
+        if (-vScroll != at.y)
+            origin.y = fromBars.y;
+    }
 
     if (kind == kDrawPrint) {
         // Printing: what the pane shows on screen is fitted into the printable area.

@@ -27,12 +27,15 @@ int RunMapExport(const MapExportRequest& request)
     writer.SetViewpoint(v[0], v[1], v[2], v[3], v[4], v[5]);
     writer.Begin(&sink, 1, 2.54);
     writer.WriteWorldSpawn(root, request.setup);
-    request.walk(writer);
-    writer.EndFirstPass();
-    writer.pass = 1;
-    request.walk(writer);
+    int walked = request.walk(writer);
+    if (walked == 0 && writer.WantsEntities() != 0) {
+        writer.EndFirstPass();
+        writer.pass = 1;
+        walked = request.walk(writer);
+    }
     writer.End();
-    if (writer.failedWrites > 0 || sink.Commit() != 0) {
+    // A walk that stopped short leaves a map without its entities: it does not replace the file.
+    if (walked != 0 || writer.failedWrites > 0 || sink.Commit() != 0) {
         sink.Abandon();
         AlertBox("The map file could not be written. Nothing was exported.");
         return kMapExportFailed;

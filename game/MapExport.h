@@ -17,8 +17,10 @@ struct MapExportRequest {
     Fixed viewpoint[6] = {0, 0, 0, 0, 0, 0}; // position x, y, z; roll, pitch, heading
     int32_t skipOpaqueFeatures = 0;
     MapTextureLookup* textures = nullptr;
-    // One walk of the model through the walker (the model's export walk); called once per pass.
-    std::function<void(SceneWalker&)> walk;
+    // One walk of the model through the walker (the model's export walk), answering 0 when it
+    // went to its end; called for the first pass, and again for the second when the first
+    // answered 0 and the walker wants entities.
+    std::function<int(SceneWalker&)> walk;
 };
 
 enum : int {

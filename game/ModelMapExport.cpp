@@ -173,17 +173,17 @@ bool ModelTextureLookup::TextureMapping(
 
 // ---- The walk and the export ---------------------------------------------------------------
 
-void WalkDocument(DesignDocument* document, SceneWalker& walker)
+int WalkDocument(DesignDocument* document, SceneWalker& walker)
 {
     if (!document || !document->world || !document->world->root)
-        return;
+        return -1;
     for (int32_t i = 0; i < document->LayerCount(); i++)
         if (Layer* layer = document->LayerAt(i))
             layer->SetNumber(uint16_t(i));
     walker.SetLayers(document->layers);
     ModelWalkBridge bridge(&walker);
-    if (auto* root = dynamic_cast<DesignObject*>(document->world->root))
-        root->Export(&bridge);
+    auto* root = dynamic_cast<DesignObject*>(document->world->root);
+    return root != nullptr ? root->Export(&bridge) : -1;
 }
 
 int ExportDocumentMap(DesignDocument* document, const std::string& path,
@@ -213,6 +213,6 @@ int ExportDocumentMap(DesignDocument* document, const std::string& path,
         for (int i = 0; i < 6; i++)
             request.viewpoint[i] = v[i];
     }
-    request.walk = [document](SceneWalker& walker) { WalkDocument(document, walker); };
+    request.walk = [document](SceneWalker& walker) { return WalkDocument(document, walker); };
     return RunMapExport(request);
 }

@@ -52,7 +52,8 @@ public:
 };
 
 // One walk of the document: layers numbered by their place in the list, then the model root.
-void WalkDocument(DesignDocument* document, SceneWalker& walker);
+// The answer is the model root's walk's (0: it went to its end); -1 without a model.
+int WalkDocument(DesignDocument* document, SceneWalker& walker);
 
 // The Hexen II export of a document to the path; the answer is RunMapExport's.
 int ExportDocumentMap(DesignDocument* document, const std::string& path,

@@ -34,6 +34,10 @@ enum : int16_t {
     kMarkSelected = 8,
 };
 
+// Added to a pick mode: a locked object (or one of a locked layer) in front under the point
+// takes the pick and refuses it, so that nothing behind it is picked.
+constexpr int kPickStopAtLocked = 8;
+
 // Answers of DesignObject::Encloses.
 enum : int {
     kEnclosesOutside = 1,
@@ -141,7 +145,8 @@ public:
     int DrawEditHandles(ViewState* view);
     void DrawPointMarks(ViewState* view, int arg);
     void MarkOutlineVertices(ViewState* view, int arg);
-    // Picking by the lock and layer rules (mode 1 locked, 2 hidden, 4 editable, 7 any).
+    // Picking by the lock and layer rules (mode 1 locked, 2 hidden, 4 editable, 7 any; plus
+    // kPickStopAtLocked).
     DesignObject* PickAt(IntPoint point, ViewState* view, int mode);
     DesignObject* FindAt(IntPoint point, ViewState* view, int mode);
     int HitTestHandles(IntPoint* point, IntPoint* out, ViewState* view);
@@ -172,7 +177,7 @@ public:
 private:
     void FillDrawing(OutlineDrawing* d, ViewState* view) const;
     void BuildOutline(class Outline* o);
-    DesignObject* PickOrFind(IntPoint point, ViewState* view, int mode, int marking);
+    DesignObject* PickOrFind(IntPoint point, ViewState* view, int mode, int marking, bool* stopped);
     FixedPoint3 LocalDirection(const FixedPoint3& v, const Transform* frame) const;
     LayerTable* Layers() const;
 };

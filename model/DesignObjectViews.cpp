@@ -55,6 +55,19 @@ bool LayerBlocks(const DesignObject* o)
     return o->GetLayer() != nullptr && (o->GetLayer()->flags & (kLayerLocked | kLayerHidden)) != 0;
 }
 
+// Locked or hidden by its own flag or by its layer's.
+bool IsLocked(const DesignObject* o)
+{
+    return (o->flags & kDesignLocked) != 0
+        || (o->GetLayer() != nullptr && (o->GetLayer()->flags & kLayerLocked) != 0);
+}
+
+bool IsHidden(const DesignObject* o)
+{
+    return (o->flags & kDesignHidden) != 0
+        || (o->GetLayer() != nullptr && (o->GetLayer()->flags & kLayerHidden) != 0);
+}
+
 // Mode 1 picks locked objects, 2 hidden ones, 4 those neither locked nor hidden, 7 any.
 bool ModeRefuses(const DesignObject* o, int mode)
 {
@@ -285,7 +298,8 @@ void DesignObject::MarkOutlineVertices(ViewState* view, int arg)
         o->FillVertexMarks(arg);
 }
 
-DesignObject* DesignObject::PickOrFind(IntPoint point, ViewState* view, int mode, int marking)
+DesignObject* DesignObject::PickOrFind(
+    IntPoint point, ViewState* view, int mode, int marking, bool* stopped)
 {
     int16_t local = editMark;
     int16_t* mark = marking ? &editMark : &local;
@@ -311,9 +325,17 @@ DesignObject* DesignObject::PickOrFind(IntPoint point, ViewState* view, int mode
     if (CountMembers() > 0 && *mark != kMarkNone)
         for (int32_t i = CountMembers() - 1; i >= 0; i--) {
             DesignObject* m = MemberAt(this, i);
-            DesignObject* hit = m != nullptr ? m->PickOrFind(point, view, mode, marking) : nullptr;
+            DesignObject* hit
+                = m != nullptr ? m->PickOrFind(point, view, mode, marking, stopped) : nullptr;
             if (hit != nullptr) {
                 result = hit;
+                *mark = kMarkNone;
+                break;
+            }
+            if (*stopped) {
+                // A locked member in front: this object, behind it, is not picked either.
+                if (kind != kKindRoot)
+                    result = nullptr;
                 *mark = kMarkNone;
                 break;
             }
@@ -329,7 +351,10 @@ DesignObject* DesignObject::PickOrFind(IntPoint point, ViewState* view, int mode
         }
     } else if (kind == kKindRoot) {
         *mark = kMarkNone;
-    } else if (*mark == kMarkSelected && ModeRefuses(this, mode)) {
+    } else if (*mark == kMarkSelected && ModeRefuses(this, mode & ~kPickStopAtLocked)) {
+        // A locked object stands in front of what lies behind it; a hidden one is not seen.
+        if ((mode & kPickStopAtLocked) && IsLocked(this) && !IsHidden(this))
+            *stopped = true;
         *mark = kMarkNone;
         result = nullptr;
     }
@@ -338,12 +363,14 @@ DesignObject* DesignObject::PickOrFind(IntPoint point, ViewState* view, int mode
 
 DesignObject* DesignObject::PickAt(IntPoint point, ViewState* view, int mode)
 {
-    return PickOrFind(point, view, mode, 1);
+    bool stopped = false;
+    return PickOrFind(point, view, mode, 1, &stopped);
 }
 
 DesignObject* DesignObject::FindAt(IntPoint point, ViewState* view, int mode)
 {
-    return PickOrFind(point, view, mode, 0);
+    bool stopped = false;
+    return PickOrFind(point, view, mode, 0, &stopped);
 }
 
 int DesignObject::HitTestEdge(IntPoint point, ViewState* view)

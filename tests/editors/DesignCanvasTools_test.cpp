@@ -554,6 +554,120 @@ TEST_F(DesignToolsTest, EachDragEditChangesTheModelAsOneUndoableGroup)
     }
 }
 
+// An object dragged so that the pointer ends on a room's outline goes into that room, even where
+// it sticks out of it; dragged with the pointer ending outside, it leaves the room for the
+// model's root. One undo takes back the move and the change of owner together.
+TEST_F(DesignToolsTest, AnObjectDraggedOverARoomGoesIntoItAndUndoTakesItBack)
+{
+    Open();
+    struct Case {
+        const char* what;
+        double crateX; // the crate, 40 x 40, from (crateX, -120)
+        bool startsInRoom;
+        double fromX, toX; // the drag, along y = -100
+        bool endsInRoom;
+    };
+    const Case cases[] = {
+        {"onto the room's east wall, half of it beyond", 300, false, 320, 200, true},
+        {"out of the room, the pointer beyond the wall", 150, true, 170, 210, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignObject* room = AddBox({0, -200, 200, 200, 60});
+        DesignObject* crate = AddBox({c.crateX, -120, 40, 40, 30});
+        crate->AssignToRoom();
+        ASSERT_EQ(crate->parent, c.startsInRoom ? room : Root());
+        Undo_Clear();
+        Pump();
+        view->DoToolCommand(56, 0, 1);
+        Click(c.fromX, -100);
+        ASSERT_EQ(Selection(), std::vector<DesignObject*>{crate});
+        const Bytes before = SaveModel(Root());
+        Drag(c.fromX, -100, c.toX, -100);
+        const double moved = c.crateX + c.toX - c.fromX;
+        ExpectExtent(crate, {moved, -120, 0, moved + 40, -80, 30});
+        EXPECT_EQ(crate->parent, c.endsInRoom ? room : Root());
+        EXPECT_EQ(Selection(), std::vector<DesignObject*>{crate});
+        const Bytes after = SaveModel(Root());
+        UndoLast();
+        EXPECT_EQ(crate->parent, c.startsInRoom ? room : Root());
+        ExpectExtent(crate, {c.crateX, -120, 0, c.crateX + 40, -80, 30});
+        EXPECT_SAME_MODEL(SaveModel(Root()), before, "undo");
+        UndoLast();
+        EXPECT_EQ(crate->parent, c.endsInRoom ? room : Root());
+        EXPECT_SAME_MODEL(SaveModel(Root()), after, "redo");
+        // Out of the way of the next case.
+        canvas->SelectObject(nullptr, 1);
+        Undo_Clear();
+        for (DesignObject* o : {crate, room}) {
+            o->Detach();
+            o->Destroy();
+        }
+        Pump();
+    }
+}
+
+// A locked object in front takes the press: nothing moves, and the press does not go on to the
+// object behind it (here a ceiling slab under it); a hidden one is not in the way.
+TEST_F(DesignToolsTest, ALockedObjectNeitherMovesNorHandsTheDragToWhatLiesBehindIt)
+{
+    Open();
+    Layer* lockedLayer = Model()->AddLayer("Locked");
+    ASSERT_NE(lockedLayer, nullptr);
+    lockedLayer->SetFlag(kLayerLocked, 1);
+    const ToolsExtent ceilingAt{0, -200, 0, 200, 0, 10};
+    const ToolsExtent crateAt{60, -120, 0, 100, -80, 30};
+    struct Case {
+        const char* what;
+        int tool;
+        uint8_t flags; // of the crate
+        bool inLockedLayer;
+        bool ceilingMoves;
+    };
+    const Case cases[] = {
+        {"a select drag on a locked object", 56, kDesignLocked, false, false},
+        {"a select drag on an object of a locked layer", 56, 0, true, false},
+        {"the Hide tool on a locked object", 57, kDesignLocked, false, false},
+        {"the Lock tool on a locked object", 138, kDesignLocked, false, false},
+        {"a select drag on a hidden object reaches the ceiling", 56, kDesignHidden, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignObject* ceiling = AddBox({0, -200, 200, 200, 10});
+        // Added after it, so drawn over it: in front.
+        DesignObject* crate = AddBox({60, -120, 40, 40, 30});
+        crate->flags |= c.flags;
+        if (c.inLockedLayer)
+            crate->SetLayer(lockedLayer, 1);
+        canvas->SelectObject(nullptr, 1);
+        Undo_Clear();
+        Pump();
+        const Bytes before = SaveModel(Root());
+        view->DoToolCommand(c.tool, 0, 1);
+        Drag(80, -100, 130, -60);
+        view->DoToolCommand(56, 0, 1);
+        ExpectExtent(crate, crateAt);
+        EXPECT_EQ(crate->flags, c.flags);
+        if (c.ceilingMoves) {
+            ExpectExtent(ceiling, {50, -160, 0, 250, 40, 10});
+        } else {
+            ExpectExtent(ceiling, ceilingAt);
+            EXPECT_EQ(ceiling->flags, 0);
+            EXPECT_EQ(SaveModel(Root()), before);
+            EXPECT_TRUE(Selection().empty());
+            EXPECT_TRUE(Undo_CurrentGroup() == nullptr || Undo_CurrentGroup()->CountLists() == 0);
+        }
+        // Out of the way of the next case.
+        canvas->SelectObject(nullptr, 1);
+        for (DesignObject* o : {crate, ceiling}) {
+            o->Detach();
+            o->Destroy();
+        }
+        Undo_Clear();
+        Pump();
+    }
+}
+
 // Resize factors from the pointer's way about the fixed point: an axis the drag started on
 // keeps 1.0; Shift takes the larger factor for both.
 TEST(DesignToolsScale, FactorsFollowThePointerAboutTheFixedPoint)

@@ -47,6 +47,7 @@ protected:
         d->world->root->AddChild(o);
         o->SetLayer(d->LayerAt(b.layer), 1);
         o->Update();
+        d->UpdateModelBounds(d->world->root);
         Pump();
         return o;
     }
@@ -152,14 +153,19 @@ TEST_F(DesignCanvasShellTest, EveryObjectIsDrawnInItsLayerColourWhereTheViewPuts
     const POINT down{r.right - GetSystemMetrics(SM_CXVSCROLL) / 2,
         r.bottom - GetSystemMetrics(SM_CYHSCROLL) - GetSystemMetrics(SM_CYVSCROLL) / 2};
     const FixedPoint2 before = canvas->GetWorldOrigin();
-    for (int i = 0; i < 40 && !inside(At(220, -400)); i++) {
+    // Till its lower edge is in sight with the few pixels beyond it that the check looks at.
+    auto lowestInSight = [&] {
+        const ScrollPoint p = At(220, -400);
+        return inside(ScrollPoint{p.x + 3, p.y + 3});
+    };
+    for (int i = 0; i < 40 && !lowestInSight(); i++) {
         TestMouseMove(down.x, down.y);
         TestMouseDown(down.x, down.y);
         TestMouseUp(down.x, down.y);
         Pump();
     }
     EXPECT_LT(canvas->GetWorldOrigin().y, before.y);
-    ASSERT_TRUE(inside(At(220, -400)));
+    ASSERT_TRUE(lowestInSight());
     check("scrolled", {2});
 }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "MapTestSupport.h"
 #include "game/MapReader.h"
@@ -38,6 +40,7 @@ TEST(MapExport, EmptyWrittenAndFailed)
     request.walk = [&](SceneWalker& w) {
         for (size_t i = 0; i < run.objects.size(); i++)
             WalkSolid(w, run.objects[i], run.solids[i]);
+        return 0;
     };
     AlertCatcher alerts;
     // Nothing in the model.
@@ -70,6 +73,54 @@ TEST(MapExport, EmptyWrittenAndFailed)
     for (auto& e : std::filesystem::directory_iterator(dir))
         files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+// The second pass (the entities) follows only a first pass that went to its end; a walk that
+// stopped short puts no file in place.
+TEST(MapExport, TheSecondPassRunsOnlyAfterAWholeFirstPass)
+{
+    const std::string dir = testing::TempDir() + "mapx_passes/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ExportRun run;
+    run.Add(Box(0, 0, 0, 120, 120, 120));
+    // The walk stands in for the model's own; the model only has to hold an object.
+    MapReader reader(run.world);
+    const int32_t origin[3] = {0, 0, 0};
+    ASSERT_NE(reader.MakePointEntityBox(origin, 1, 10, 10, 10), nullptr);
+    const struct {
+        const char* name;
+        int firstPass; // what the first walk answers
+        std::vector<int32_t> passes; // the writer's pass flag at each walk
+        int result;
+    } cases[] = {
+        {"whole", 0, {0, 1}, kMapExportDone},
+        {"stopped short", -2, {0}, kMapExportFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> passes;
+        MapExportRequest request;
+        request.world = run.world;
+        request.path = dir + c.name + ".map";
+        request.walk = [&](SceneWalker& w) {
+            passes.push_back(w.pass);
+            for (size_t i = 0; i < run.objects.size(); i++)
+                WalkSolid(w, run.objects[i], run.solids[i]);
+            return passes.size() == 1 ? c.firstPass : 0;
+        };
+        AlertCatcher alerts;
+        EXPECT_EQ(RunMapExport(request), c.result);
+        EXPECT_EQ(passes, c.passes);
+        EXPECT_EQ(std::filesystem::exists(request.path), c.result == kMapExportDone);
+        if (c.result != kMapExportDone) {
+            ASSERT_FALSE(alerts.Texts().empty());
+            EXPECT_EQ(
+                alerts.Texts().back(), "The map file could not be written. Nothing was exported.");
+        }
+    }
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().extension(), ".map") << "a stray file: " << e.path();
 }
 
 TEST(MapExport, FailedLineWritesAreCounted)

@@ -248,7 +248,10 @@ TEST(ModelMapExport, ADocumentExportsThroughItsOwnWalkAsTheWriterDoesByHand)
     MapExportRequest request;
     request.world = doc.d->world;
     request.path = TempPath("hand.map");
-    request.walk = [&](SceneWalker& w) { HandWalk(w, doc.d->world->root); };
+    request.walk = [&](SceneWalker& w) {
+        HandWalk(w, doc.d->world->root);
+        return 0;
+    };
     ASSERT_EQ(RunMapExport(request), kMapExportDone);
     const std::string hand = SlurpModelExport(request.path);
 

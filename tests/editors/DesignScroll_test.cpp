@@ -1,0 +1,131 @@
+// A design view scrolls over its document's model, wherever the model lies: zoomed in near the
+// world's origin, the scroll bars' thumbs dragged to their ends reach the far edges of a level
+// that lies thousands of units away.
+#include "tests/editors/DesignWindowFixture.h"
+
+#include "editors/DesignCanvas.h"
+#include "editors/ViewPane.h"
+#include "model/Document.h"
+#include "tests/model/ModelTestSupport.h"
+
+namespace {
+
+class DesignScrollTest : public DesignWindowShellTest {
+protected:
+    void ClickAt(double wx, double wy)
+    {
+        const ScrollPoint at = canvas->WorldToScreen(F(wx), F(wy), 1);
+        POINT p{at.x, at.y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        TestAdvanceClock(1000);
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y);
+        Pump();
+        TestMouseUp(p.x, p.y);
+        Pump();
+    }
+    // The pointer takes a bar's thumb (SB_HORZ or SB_VERT) and lets it go over the bar's far
+    // arrow (toEnd) or its near one.
+    void DragThumb(int bar, bool toEnd)
+    {
+        RECT w;
+        GetWindowRect(canvas->GetHWND(), &w);
+        const bool vertical = bar == SB_VERT;
+        const int thick
+            = vertical ? GetSystemMetrics(SM_CXVSCROLL) : GetSystemMetrics(SM_CYHSCROLL);
+        const int other
+            = vertical ? GetSystemMetrics(SM_CYHSCROLL) : GetSystemMetrics(SM_CXVSCROLL);
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(canvas->GetHWND(), bar, &si));
+        ASSERT_GT(si.nMax, si.nMin);
+        const int start = vertical ? w.top : w.left;
+        const int length = (vertical ? w.bottom - w.top : w.right - w.left) - other;
+        const int track = length - 2 * thick;
+        const int thumbAt = int(int64_t(track - thick) * (si.nPos - si.nMin) / (si.nMax - si.nMin));
+        const int across = (vertical ? w.right : w.bottom) - thick / 2;
+        const int along = start + thick + thumbAt + thick / 2;
+        const int end = toEnd ? start + length - 2 : start + 2;
+        auto at = [&](int a) { return vertical ? POINT{across, a} : POINT{a, across}; };
+        const POINT from = at(along), half = at((along + end) / 2), to = at(end);
+        TestAdvanceClock(1000);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y);
+        TestMouseMove(half.x, half.y);
+        TestMouseMove(to.x, to.y);
+        TestMouseUp(to.x, to.y);
+        Pump();
+        Pump();
+    }
+    // The world rectangle the canvas shows (left, top, right, bottom; y up).
+    struct Shown {
+        double left, top, right, bottom;
+    };
+    Shown ShownNow()
+    {
+        RECT c;
+        GetClientRect(canvas->GetHWND(), &c);
+        const int w = c.right - GetSystemMetrics(SM_CXVSCROLL);
+        const int h = c.bottom - GetSystemMetrics(SM_CYHSCROLL);
+        const FixedPoint2 a = canvas->ScreenToWorld(0, 0, 1), b = canvas->ScreenToWorld(w, h, 1);
+        return {FixedToDouble(a.x), FixedToDouble(a.y), FixedToDouble(b.x), FixedToDouble(b.y)};
+    }
+};
+
+TEST_F(DesignScrollTest, TheThumbsReachTheEdgesOfALevelFarFromTheOrigin)
+{
+    // The top view scrolls over x and y, the front view over x and z.
+    const struct {
+        const char* name;
+        int orientation;
+        double bottom; // the level's lowest edge along the view's vertical
+    } views[] = {{"top", 1, -3200}, {"front", 3, -2000}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        StartUntitled();
+        view->SetOrientation(v.orientation);
+        // A room far out along x, far down along y and z; the model always holds the cube of
+        // 300 units about the origin too.
+        DesignObject* room = AddBox(4200, -3200, 250, 100, 50);
+        room->SetTranslation(F(4200), F(-3200), F(-2000));
+        room->Update();
+        Model()->UpdateModelBounds(Model()->world->root);
+        Pump();
+        // Four steps in, near the origin: the view shows a few dozen units.
+        view->DoToolCommand(180, 0, 1);
+        const Shown start = ShownNow();
+        for (int i = 0; i < 4; i++)
+            ClickAt(start.left + 100, start.top - 100);
+        ASSERT_DOUBLE_EQ(view->GetZoom(), 16.0);
+        ASSERT_LT(ShownNow().right, 300);
+
+        const struct {
+            const char* name;
+            int bar;
+            bool toEnd;
+            double Shown::*side;
+            double edge; // the level's edge that side must reach
+            int sign; // +1: the side at or beyond the edge upwards, -1 downwards
+        } cases[] = {
+            {"right", SB_HORZ, true, &Shown::right, 4450, +1},
+            {"left", SB_HORZ, false, &Shown::left, -300, -1},
+            {"bottom", SB_VERT, true, &Shown::bottom, v.bottom, -1},
+            {"top", SB_VERT, false, &Shown::top, 300, +1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            DragThumb(c.bar, c.toEnd);
+            const Shown s = ShownNow();
+            EXPECT_GE((s.*c.side - c.edge) * c.sign, 0)
+                << "shows " << s.left << ".." << s.right << " x " << s.bottom << ".." << s.top;
+            // The rulers go along with the canvas.
+            EXPECT_EQ(view->GetHorizontalRuler()->Origin(), canvas->GetWorldOrigin().x);
+            EXPECT_EQ(view->GetVerticalRuler()->Origin(), canvas->GetWorldOrigin().y);
+        }
+        Stop();
+        Undo_Clear();
+    }
+}
+
+} // namespace
