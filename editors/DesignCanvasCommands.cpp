@@ -38,6 +38,7 @@
 #include <unordered_set>
 
 TextureEntry* (*CurrentTextureHook)(DesignDocument* document) = nullptr;
+bool (*ChosenTextureHook)(DesignDocument* document, TextureEntry** texture) = nullptr;
 
 namespace {
 

@@ -797,6 +797,14 @@ void ViewPane::UpdateInfoOrigin()
     infoBar->SetRulerOrigins(h != nullptr ? h->position : 0, v != nullptr ? v->position : 0);
 }
 
+int ViewPane::ShowUnits()
+{
+    if (document == nullptr || ShowPreferencesPageHook == nullptr)
+        return 0;
+    ShowPreferencesPageHook(document, 5);
+    return 1;
+}
+
 void ViewPane::ScrollCanvas(int x, int y)
 {
     // A ruler dragged past its end: the canvas scrolls as for a drag that left it there. The

@@ -131,6 +131,8 @@ public:
     void LayoutRuler(RECT* rect, int orientation) override;
     // Defined with the design view's edits (DesignCanvasCommands.cpp).
     void SnapToRuler(int32_t how) override;
+    // The Preferences dialog's Units page: the rulers and the read-outs follow its choice.
+    int ShowUnits() override;
 
     Ruler* GetHorizontalRuler() const { return hRuler; }
     Ruler* GetVerticalRuler() const { return vRuler; }

@@ -44,8 +44,3 @@ std::string GameProgramIn(const std::string& folder)
     }
     return std::string();
 }
-
-std::string GameStringsFile(const std::string& folder)
-{
-    return folder.empty() ? std::string() : folder + "/data1/strings.txt";
-}

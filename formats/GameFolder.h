@@ -14,6 +14,3 @@ std::string RegisteredGameFolder();
 // The game program in the folder: the first of the usual Linux engines' names found there
 // (glhexen2, hexen2), else empty. An empty folder gives empty.
 std::string GameProgramIn(const std::string& folder);
-
-// The strings file of the game in the folder (data1/strings.txt); empty for an empty folder.
-std::string GameStringsFile(const std::string& folder);

@@ -226,6 +226,17 @@ void FrameWindow::AddWindow(Window* window)
     window->SetOwner(this);
 }
 
+void FrameWindow::AddWindowAt(Window* old, Window* made)
+{
+    const auto at = std::find(windows_.begin(), windows_.end(), old);
+    if (at == windows_.end()) {
+        AddWindow(made);
+        return;
+    }
+    windows_.insert(at, made);
+    made->SetOwner(this);
+}
+
 void FrameWindow::RemoveWindow(Window* window)
 {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());

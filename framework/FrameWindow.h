@@ -32,6 +32,9 @@ public:
     HWND GetHWND() const { return hwnd_; }
     HWND GetMDIClient() const { return mdiClient_; }
     void AddWindow(Window* window);
+    // `made` joins the frame where `old` stands in its list (at the end when `old` is not in it):
+    // windows go in list order when the frame goes.
+    void AddWindowAt(Window* old, Window* made);
     void RemoveWindow(Window* window);
     void ActivateWindow(Window* window);
     const std::vector<Window*>& Windows() const { return windows_; }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "framework/EditMenus.h"
+#include "framework/Routing.h"
 #include "model/ChangeGroup.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
@@ -670,6 +671,7 @@ void Ruler::ShowFields(int dragging)
 
 void Ruler::MouseDown(int x, int y, int flags)
 {
+    unitsAsked_ = false;
     if (dimInactive_)
         return;
     if (dragged_ != nullptr && draggedIsNew_)
@@ -697,8 +699,12 @@ void Ruler::MouseDown(int x, int y, int flags)
             dragged_ = PickMarker(along);
         }
     }
-    if (dragged_ == nullptr)
+    if (dragged_ == nullptr) {
+        // A double click on the scale, away from the markers: the unit it is shown in, offered
+        // once the button is up (a dialog opened under a held button would not see it rise).
+        unitsAsked_ = (flags & 0x10000) && owner_ != nullptr;
         return;
+    }
     if ((flags & 0x10000) && dragged_ == rangeRef_ && ownerKind_ == kDesignOwner) {
         if (owner_ != nullptr)
             owner_->SnapToRuler(0x10000 | axis_);
@@ -788,6 +794,10 @@ int Ruler::ScrollBy(int dx, int dy)
 void Ruler::MouseUp(int x, int y, int flags)
 {
     (void)x, (void)y, (void)flags;
+    if (unitsAsked_) {
+        unitsAsked_ = false;
+        PostFrameCommand(kCommandUnits);
+    }
     if (dragging_ && dragged_ != nullptr)
         EndDrag(mousePixel_);
     dragging_ = 0;
@@ -884,6 +894,8 @@ void Ruler::MouseMoved(int x, int y, int flags)
 
 int Ruler::DoCommand(int32_t code, int32_t)
 {
+    if (code == kCommandUnits)
+        return owner_ != nullptr ? owner_->ShowUnits() : 0;
     if (code == kCommandOrigin) {
         RulerMarker* origin = originRef_->marker;
         ChangeGroup* group = Undo_NewGroup(kChangeRuler);

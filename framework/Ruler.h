@@ -76,10 +76,14 @@ public:
     virtual int ViewOrientation() { return 1; }
     // The owner's last word on where a ruler goes (orientation 1 along the top, 2 down the side).
     virtual void LayoutRuler(RECT* rect, int orientation) { (void)rect, (void)orientation; }
+    // The user asks to choose the unit the rulers show: 1 when the owner offers the choice.
+    virtual int ShowUnits() { return 0; }
 };
 
 // Moves the origin marker back to 0.
 constexpr int32_t kCommandOrigin = FourCC('O', 'R', 'G', 'N');
+// Offers the choice of the unit the rulers show; a double click on a ruler's scale posts it.
+constexpr int32_t kCommandUnits = FourCC('U', 'N', 'I', 'T');
 
 enum RulerFlags : uint8_t {
     kRulerTickBand = 1,
@@ -210,6 +214,8 @@ private:
     RulerMarkerRef* rangeRef_ = nullptr;
     RulerMarkerRef* dragged_ = nullptr;
     bool draggedIsNew_ = false;
+    // A double click on the scale asks for the unit choice when the button comes up.
+    bool unitsAsked_ = false;
     Unit units_;
     Fixed interval_ = 0;
     int16_t subdivisions_ = 0;

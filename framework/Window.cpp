@@ -1,6 +1,9 @@
 // MDI windows and windoids: the windows of a frame and the panes they hold.
 #include "framework/Window.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "framework/Dialogs.h"
 #include "framework/WindowCloseHook.h"
 
@@ -143,6 +146,8 @@ void Window::Create(const RECT* rect, const char* title, int minW, int minH, int
 {
     flags_ = flags;
     closeMode_ = closeMode;
+    const int limits[6] = {minW, minH, maxW, maxH, layoutW, layoutH};
+    std::copy(std::begin(limits), std::end(limits), limits_);
     snprintf(title_, sizeof title_, "%s", title ? title : "");
     sizable_ = (flags & kWindowSizable) != 0;
     minimised_ = 0;
@@ -226,6 +231,20 @@ void Window::Create(const RECT* rect, const char* title, int minW, int minH, int
     if (g_creating == this)
         g_creating = nullptr;
 }
+
+Window* Window::CreateLike(const RECT* rect, int flags) const
+{
+    auto* made = new Window;
+    made->Create(rect, title_, limits_[0], limits_[1], limits_[2], limits_[3], limits_[4],
+        limits_[5], flags, closeMode_);
+    if (!made->hwnd_) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+void Window::EnableOtherWindows() { EnableOthers(hwnd_, TRUE); }
 
 void Window::Destroy()
 {

@@ -24,6 +24,11 @@ public:
 
     void Create(const RECT* rect, const char* title, int minW, int minH, int maxW, int maxH,
         int layoutW, int layoutH, int flags, int closeMode);
+    // A new window with this one's title, size limits and close mode at `rect` (as Create's)
+    // with `flags`; null when it could not be made. The caller adds it to a frame.
+    Window* CreateLike(const RECT* rect, int flags) const;
+    // A modal pop-up (0x200) that stands as a document's window: the other windows work again.
+    void EnableOtherWindows();
     void Destroy();
     void Close();
     virtual void Show();
@@ -81,6 +86,8 @@ private:
     int minimised_ = 0;
     int flags_ = 0;
     int closeMode_ = 0;
+    // Create's minimum, maximum and layout sizes, as given.
+    int limits_[6] = {};
     int active_ = 0;
     char title_[256] = {};
 };

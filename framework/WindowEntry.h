@@ -17,6 +17,9 @@ public:
     void BringToFront() override;
     // The hook runs while the window still stands: what lives in it goes first.
     void ForgetWindow() override;
+    // Floating: a modal-less pop-up with a border (flags 544) over the old window's place;
+    // else an MDI window (flags 2055). The panes go over whole.
+    int ReplaceWindow(int32_t floating, int32_t* rect, int32_t* wasMaximised) override;
 
 protected:
     WindowEntry() = default;

@@ -57,6 +57,11 @@ std::string KeptGameSettingsFile()
 
 } // namespace
 
+std::string GameStringsFile(const std::string& folder)
+{
+    return folder.empty() ? std::string() : folder + "/" + ResPath(6407);
+}
+
 std::string GameSettingsFile(const std::string& programFolder)
 {
     const std::string beside = programFolder + ResString(6404);

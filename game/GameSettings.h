@@ -16,6 +16,9 @@ std::string GameSettingsFile(const std::string& programFolder);
 // Where options are saved: beside the editor when its folder can be written, else in the
 // settings folder's Windows directory, which starts as a copy of the file beside the editor.
 std::string GameSettingsFileToWrite(const std::string& programFolder);
+// The strings file of the game in the folder, named below it by the string table
+// (data1/strings.txt); empty for an empty folder.
+std::string GameStringsFile(const std::string& folder);
 // Writes PlayerClass (1 to 4; anything else 1), Skill (kept within 0 to 3) and ExeName, in that
 // order, where options are saved: 1, or 0 after saying which file could not be written and why.
 int SaveGameSettings(

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/TextureEntry.h"
 #include "model/TextureStore.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
@@ -139,6 +140,38 @@ void ScanGalleryFolder(GalleryList* list, const char* programFolder, const char*
     ListFilesOfType(&record, defaultName, type, list->Files());
 }
 
+namespace {
+
+// Each texture library (and object library) in the folder "TEXTURES" is one texture gallery,
+// its table read into a list of its own; the first is current, the last is the one a document
+// looks in for a picture whose file is gone. Without any there is one empty list.
+void LoadTextureGalleries(const char* programFolder)
+{
+    GalleryState& s = Galleries();
+    GalleryList files(false);
+    files.Init();
+    ScanGalleryFolder(&files, programFolder, "TEXTURES", nullptr, kTextureLibraryFileType);
+    ScanGalleryFolder(&files, programFolder, "TEXTURES", nullptr, kLibraryFileType);
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+        char path[kPathCapacity] = {};
+        if (files.Get(i)->GetFullPath(path) != 0)
+            continue;
+        auto* textures = new TextureList();
+        textures->Init();
+        ReadTextureGallery(textures, path);
+        s.textureLists.push_back(textures);
+        TextureIO::SetLastGalleryList(textures);
+    }
+    if (s.textureLists.empty()) {
+        auto* textures = new TextureList();
+        textures->Init();
+        s.textureLists.push_back(textures);
+    }
+    s.currentTextures = s.textureLists.front();
+}
+
+} // namespace
+
 void LoadGalleriesFrom(const char* programFolder)
 {
     GalleryState& s = Galleries();
@@ -153,10 +186,7 @@ void LoadGalleriesFrom(const char* programFolder)
     s.list3D->Init();
     ScanGalleryFolder(s.list2D, programFolder, "2GALLERY", kDefaultGalleryName, kLibraryFileType);
     ScanGalleryFolder(s.list3D, programFolder, "3GALLERY", kDefaultGalleryName, kLibraryFileType);
-    auto* textures = new TextureList();
-    textures->Init();
-    s.textureLists.push_back(textures);
-    s.currentTextures = textures;
+    LoadTextureGalleries(programFolder);
 }
 
 void LoadGalleries()
@@ -172,7 +202,13 @@ void UnloadGalleries()
     delete s.list2D;
     delete s.list3D;
     s.list2D = s.list3D = nullptr;
+    TextureIO::SetLastGalleryList(nullptr);
     for (TextureList* list : s.textureLists) {
+        // At shut-down the registry has destroyed every image already.
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            if (TextureEntry* e = list->Get(i); e->image && !TextureIO::HasImage(e->image))
+                e->image = nullptr;
+        list->DeleteAll(1);
         list->Destroy();
         delete list;
     }

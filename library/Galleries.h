@@ -12,6 +12,8 @@ class TextureList;
 
 // The file type of a library: 'AMZ' with a zero fourth byte (extension AMZ).
 constexpr int32_t kLibraryFileType = MakeTag("AMZ");
+// The file type of a texture library: 'TLB' with a zero fourth byte.
+constexpr int32_t kTextureLibraryFileType = MakeTag("TLB");
 // The gallery listed first in each folder.
 constexpr const char* kDefaultGalleryName = "ROOMSNHALLS";
 
@@ -52,8 +54,9 @@ private:
 void ScanGalleryFolder(GalleryList* list, const char* programFolder, const char* folder,
     const char* defaultName, int32_t type);
 
-// Start-up: both lists from the folders beside the program, and the gallery texture lists
-// (one empty one, current). Does nothing when the lists exist already.
+// Start-up: both lists from the folders beside the program, and the gallery texture lists: one
+// for each library in the folder "TEXTURES" beside it (one empty one when there is none), the
+// first current. Does nothing when the lists exist already.
 void LoadGalleries();
 // The same with the gallery folders in `programFolder`.
 void LoadGalleriesFrom(const char* programFolder);

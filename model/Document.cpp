@@ -389,6 +389,14 @@ void Document::SetTitle(const char* text)
         child->SetTitle(title.c_str());
 }
 
+int Document::SetChildWindowMode(ViewEntry* child, int32_t floating)
+{
+    floatingMode = floating;
+    if (!child || std::find(children.begin(), children.end(), child) == children.end())
+        return -1;
+    return child->ReplaceWindow(floating, windowRect, &wasMaximised);
+}
+
 ViewEntry* Document::FindChildWindow(int32_t kind) const
 {
     for (auto it = children.rbegin(); it != children.rend(); ++it)

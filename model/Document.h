@@ -53,6 +53,15 @@ public:
     virtual int GetViewSize(int32_t*) const { return -1; }
     // Its window became the active one (1) or stopped being it (0).
     virtual void WindowActivated(int) {}
+    // The child's panes move into a new window that takes the place of its own: floating, a
+    // top-level window where the old one stood (its rectangle in the frame's client coordinates
+    // kept in `rect`, and whether the old one was maximised in `wasMaximised`); else a window in
+    // the frame at `rect`, maximised again when `wasMaximised` says so. 0, or -1 when the child
+    // has no window or no new one could be made (the old one then stays as it was).
+    virtual int ReplaceWindow(int32_t /*floating*/, int32_t* /*rect*/, int32_t* /*wasMaximised*/)
+    {
+        return -1;
+    }
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.
@@ -111,6 +120,10 @@ public:
     virtual int32_t WindowNotify(void* window, int32_t code);
     void SetTitle(const char* title);
     void SetHost(DocumentHost* host) { this->host = host; }
+    // A child's window made floating (a top-level window) or put back into the frame; the mode
+    // is recorded whatever happens. 0, or -1 for a child not of this document or a window that
+    // could not be made.
+    virtual int SetChildWindowMode(ViewEntry* child, int32_t floating);
 
     ViewEntry* FindChildWindow(int32_t kind) const;
     // Orientation in 1/256 of a turn.
@@ -153,6 +166,12 @@ public:
     ViewEntry* current = nullptr;
     DocumentHost* host = nullptr;
     std::string title;
+    // The last rectangle of a child window shown floating, in the frame's client coordinates
+    // (left, top, right, bottom); 1 while child windows are shown floating; whether the child's
+    // window was maximised before it went floating.
+    int32_t windowRect[4] = {};
+    int32_t floatingMode = 0;
+    int32_t wasMaximised = 0;
     // The last read found no document's outer chunk (and said so).
     bool notDocument = false;
     // The size of the body the last save built in memory: the next save takes room for it at

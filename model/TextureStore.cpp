@@ -145,6 +145,12 @@ TextureImage* FindImageByFile(const char* path)
 
 int32_t ImageCount() { return int32_t(Io().images.size()); }
 
+bool HasImage(const TextureImage* image)
+{
+    const auto& v = Io().images;
+    return std::find(v.begin(), v.end(), image) != v.end();
+}
+
 void BeginTransfer(ChunkStream*, TextureList* list)
 {
     IoState& io = Io();
@@ -759,8 +765,9 @@ bool FileExists(const char* path)
     return probe.Exists() == 0;
 }
 
-// The 'TXTB' chunks of a document or library file, merged into the list.
-int ReadTableOfFile(TextureList* list, const char* path)
+// The 'TXTB' chunks of a document or library file, merged into the list; a gallery's read
+// drops what its references no longer find and announces nothing.
+int ReadTableOfFile(TextureList* list, const char* path, bool gallery = false)
 {
     auto* file = new File(kFileOpen, 0, 0, nullptr, nullptr);
     PathRecord record;
@@ -772,9 +779,15 @@ int ReadTableOfFile(TextureList* list, const char* path)
     }
     ResetTextureConflicts(true);
     TextureIO::SetReferenceBase(file);
-    TextureIO::BeginTransfer(file, list);
+    if (gallery)
+        TextureIO::BeginGalleryTransfer(file, list);
+    else
+        TextureIO::BeginTransfer(file, list);
     const int r = TextureIO::TransferTableChunk(file);
-    TextureIO::EndTransfer(file);
+    if (gallery)
+        TextureIO::EndLibraryTransfer(file);
+    else
+        TextureIO::EndTransfer(file);
     TextureIO::SetReferenceBase(nullptr);
     ResetTextureConflicts(false);
     file->Close();
@@ -800,6 +813,11 @@ void Step()
 } // namespace
 
 int32_t TextureAddingDepth() { return gAddingDepth; }
+
+int ReadTextureGallery(TextureList* list, const char* path)
+{
+    return ReadTableOfFile(list, path, true);
+}
 
 int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, TextureEntry** out)
 {

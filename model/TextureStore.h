@@ -146,6 +146,8 @@ void RemoveImage(TextureImage* image);
 void ReleaseImage(TextureImage* image, int32_t counted);
 TextureImage* FindImageByFile(const char* path);
 int32_t ImageCount();
+// Whether the image is still in the registry (Destroy empties it at shut-down).
+bool HasImage(const TextureImage* image);
 
 void BeginTransfer(ChunkStream* stream, TextureList* list);
 void EndTransfer(ChunkStream* stream);
@@ -237,6 +239,9 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
 int AddTextureFile(TextureList* list, const char* path);
 // Each path in turn until one fails; then one alert unless the failure was already reported.
 int AddTextureFiles(TextureList* list, const std::vector<const char*>& paths);
+// A texture gallery: the texture table of the library file read into the list, a texture whose
+// file is gone dropped. 0, or the read's failure (the textures read so far stay).
+int ReadTextureGallery(TextureList* list, const char* path);
 // Non-zero while texture files are being added.
 int32_t TextureAddingDepth();
 // The file's type code from its extension: 'BMP\0', 'PNG\0', 'WAD\0' and the others; 0 when none.

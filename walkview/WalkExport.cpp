@@ -9,6 +9,7 @@
 #include "framework/PanePicture.h"
 #include "framework/Progress.h"
 #include "model/ObserverPlacement.h"
+#include "model/TextureStore.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
@@ -93,7 +94,10 @@ int WalkView::WritePicture(File* file, int32_t format)
     // The still picture is the view alone: the navigation aids are for the window, as a movie's.
     const int16_t savedOptions = navigator.options;
     navigator.options = int16_t(navigator.options & ~(kWalkCrossHair | kWalkZoneTicks));
+    // The textures keep their pixels locked while the copy is drawn and written.
+    TextureIO::LockImages();
     const int result = WritePanePicture(this, s.rect, RGB16{0, 0, 0}, format, depth, compress, path);
+    TextureIO::UnlockImages();
     navigator.options = savedOptions;
     return result;
 }

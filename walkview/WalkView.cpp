@@ -360,8 +360,11 @@ void WalkView::MouseMoved(int x, int y, int flags)
 
 void WalkView::ApplyTexture(const WalkPickResult& pick, int side, bool wholeObject)
 {
-    TextureEntry* texture
-        = controller ? static_cast<TextureEntry*>(controller->GetSelectedTexture()) : nullptr;
+    // Without a choice in the Textures windoid there is nothing to paint: the click must not
+    // take the texture off.
+    TextureEntry* texture = nullptr;
+    if (!controller || !controller->ChosenTexture(&texture))
+        return;
     if (wholeObject) {
         pick.object->SetTexture(texture, side);
     } else if (Surface* record = pick.object->GetSurface(pick.surface)) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewPane.h"
@@ -323,10 +324,18 @@ void WalkWindow::TurnPreview()
             observer->heading);
 }
 
+bool WalkWindow::ChosenTexture(TextureEntry** texture)
+{
+    *texture = nullptr;
+    auto* design = dynamic_cast<DesignDocument*>(document);
+    return design && ChosenTextureHook && ChosenTextureHook(design, texture);
+}
+
 void* WalkWindow::GetSelectedTexture()
 {
-    // The Textures windoid's selection; the document has no such list yet.
-    return nullptr;
+    TextureEntry* texture = nullptr;
+    ChosenTexture(&texture);
+    return texture;
 }
 
 Preferences* WalkWindow::DocumentPreferences() const

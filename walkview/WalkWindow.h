@@ -20,6 +20,7 @@ class FrameWindow;
 class ModelObject;
 class PathButtons;
 class PathObserver;
+class TextureEntry;
 class ToolPalettePane;
 class WalkControls;
 class WalkView;
@@ -53,6 +54,9 @@ public:
     void SetState(int32_t value) override;
     Window* GetWindow(int32_t kind) override;
     void* GetSelectedTexture() override;
+    // The texture selected in the document's Textures windoid (null for its "no texture" cell);
+    // false when the document has no such list, or none of its cells is selected.
+    bool ChosenTexture(TextureEntry** texture);
     void Notify(void* sender, int32_t kind, int32_t code, int32_t value) override;
     // The preview's place in the Tools windoid.
     using Controller::GetControlRect;

@@ -140,13 +140,25 @@ void AnnounceTexture(void* owner, TextureEntry* entry)
     }
 }
 
+// The cell selected in the Textures windoid bound to the document: false when there is none.
+bool ChosenTextureOf(DesignDocument* document, TextureEntry** texture)
+{
+    for (auto& [frame, windoid] : TextureWindoids())
+        if (windoid.list && document && windoid.list->GetDocument() == document) {
+            TextureRow* row = windoid.list->GetSelectedRow();
+            if (!row)
+                return false;
+            *texture = row->GetTexture();
+            return true;
+        }
+    return false;
+}
+
 // The document's current texture: the one selected in the Textures windoid bound to it.
 TextureEntry* SelectedTextureOf(DesignDocument* document)
 {
-    for (auto& [frame, windoid] : TextureWindoids())
-        if (windoid.list && document && windoid.list->GetDocument() == document)
-            return windoid.list->CurrentTexture();
-    return nullptr;
+    TextureEntry* texture = nullptr;
+    return ChosenTextureOf(document, &texture) ? texture : nullptr;
 }
 
 // Picture and WAD2 files dropped on the grid are added to the document's textures as the texture
@@ -277,6 +289,8 @@ TextureListPane::TextureListPane(DesignDocument* document) : ListPane(4), docume
     selected_ = -1;
     SetLayoutMargin(16);
     SetDragEnabled(1);
+    // The kind the walk view takes texture drops from.
+    SetWindoidKind(2);
 }
 
 TextureListPane::~TextureListPane() = default;
@@ -906,6 +920,7 @@ void InstallTexturePanes()
     TextureAnnouncedHook = AnnounceTexture;
     TexturesWindoidHook = TexturesWindoidMenuHook;
     CurrentTextureHook = SelectedTextureOf;
+    ChosenTextureHook = ChosenTextureOf;
 }
 
 void RemoveTexturePanes()
@@ -917,4 +932,6 @@ void RemoveTexturePanes()
         TexturesWindoidHook = nullptr;
     if (CurrentTextureHook == SelectedTextureOf)
         CurrentTextureHook = nullptr;
+    if (ChosenTextureHook == ChosenTextureOf)
+        ChosenTextureHook = nullptr;
 }

@@ -462,6 +462,93 @@ TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureCo
     RemoveTextureReaders();
 }
 
+// A maximised design window made floating becomes a top-level window where it stood, restored,
+// with the view's panes; the other windows go on working. Put back, it is a window of the frame
+// again, maximised as before, with the same panes, and still the document's only child.
+TEST_F(DocumentWindowsTest, ADesignWindowFloatsAndComesBackMaximised)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    DesignWindowChild* child = Design();
+    ASSERT_NE(child, nullptr);
+    ViewPane* view = child->GetViewPane();
+    ASSERT_NE(view, nullptr);
+    Window* before = child->GetDesignWindow();
+    const std::vector<Pane*> panes = before->Panes();
+    ASSERT_FALSE(panes.empty());
+    const std::string title = Caption(before->GetHWND());
+    SendMessageA(before->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(IsZoomed(before->GetHWND()));
+    SendMessageA(before->GetHWND(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    RECT standing;
+    GetWindowRect(before->GetHWND(), &standing);
+    SendMessageA(before->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Pump();
+    const HWND client = Frame()->GetMDIClient();
+
+    ASSERT_EQ(Model()->SetChildWindowMode(child, 1), 0);
+    Pump();
+    EXPECT_EQ(Model()->floatingMode, 1);
+    EXPECT_EQ(Model()->wasMaximised, 1);
+    Window* floating = child->GetDesignWindow();
+    ASSERT_NE(floating, nullptr);
+    ASSERT_NE(floating, before);
+    const HWND top = floating->GetHWND();
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(GetParent(top), client) << "not a window of the frame";
+    EXPECT_FALSE(IsZoomed(top));
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_EQ(Caption(top), title);
+    // Over the place of the restored window; the kept rectangle is that place in the frame.
+    RECT now;
+    GetWindowRect(top, &now);
+    EXPECT_EQ(now.left + now.right, standing.left + standing.right);
+    EXPECT_EQ(now.top + now.bottom, standing.top + standing.bottom);
+    EXPECT_LE(now.left, standing.left);
+    EXPECT_LE(now.top, standing.top);
+    RECT kept{Model()->windowRect[0], Model()->windowRect[1], Model()->windowRect[2],
+        Model()->windowRect[3]};
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&kept), 2);
+    EXPECT_EQ(kept.left, standing.left + 1);
+    EXPECT_EQ(kept.top, standing.top + 1);
+    EXPECT_EQ(kept.right, standing.right - 1);
+    EXPECT_EQ(kept.bottom, standing.bottom - 1);
+    EXPECT_EQ(floating->Panes(), panes);
+    for (Pane* pane : panes)
+        EXPECT_EQ(GetParent(pane->GetHWND()), top);
+    EXPECT_TRUE(IsWindowEnabled(Frame()->GetHWND())) << "the frame still works";
+    EXPECT_EQ(Model()->Children().size(), 1u);
+    EXPECT_EQ(Model()->FindChildWindow('M'), child);
+
+    ASSERT_EQ(Model()->SetChildWindowMode(child, 0), 0);
+    Pump();
+    EXPECT_EQ(Model()->floatingMode, 0);
+    Window* back = child->GetDesignWindow();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, floating);
+    EXPECT_EQ(GetParent(back->GetHWND()), client);
+    EXPECT_TRUE(IsZoomed(back->GetHWND()));
+    EXPECT_EQ(back->Panes(), panes);
+    for (Pane* pane : panes)
+        EXPECT_EQ(GetParent(pane->GetHWND()), back->GetHWND());
+    EXPECT_EQ(Model()->Children().size(), 1u);
+    EXPECT_EQ(Frame()->GetFrontKind(), 'M');
+    // Restored, its client is the kept rectangle.
+    SendMessageA(back->GetHWND(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    const RECT restored = ClientOnScreen(back);
+    EXPECT_EQ(restored.left, kept.left);
+    EXPECT_EQ(restored.top, kept.top);
+    EXPECT_EQ(restored.right, kept.right);
+    EXPECT_EQ(restored.bottom, kept.bottom);
+    // A child that is not the document's is refused.
+    EXPECT_EQ(Model()->SetChildWindowMode(nullptr, 1), -1);
+    EXPECT_EQ(child->GetDesignWindow(), back);
+    EXPECT_TRUE(Alerts().empty());
+}
+
 TEST_F(DocumentWindowsTest, ADamagedStoredLayoutOpensTheDefaultPlaces)
 {
     ASSERT_EQ(Start(""), 0);

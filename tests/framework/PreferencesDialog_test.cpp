@@ -598,6 +598,65 @@ TEST_F(PrefsDialogTest, UnitsPageCustomControlsAndSizes)
     EXPECT_EQ(View()->GetHorizontalRuler()->GetUnitRecord().scale, 2 * kFixedOne);
 }
 
+// A double click on a design view's ruler, on its scale, opens the Units page; the unit chosen
+// there is the one the rulers show after OK.
+TEST_F(PrefsDialogTest, ADoubleClickOnARulerOpensTheUnitsPage)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    ASSERT_NE(View(), nullptr);
+    Ruler* ruler = View()->GetHorizontalRuler();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_EQ(Prefs()->Units()->rulerUnit, 1);
+    EXPECT_EQ(ruler->GetUnitRecord().code, 0) << "inches";
+    char label[32] = {};
+    ruler->LabelText(2, label, sizeof label);
+    EXPECT_EQ(std::string(label).back(), 'q');
+    static int32_t shownPage, tabShown;
+    shownPage = tabShown = 0;
+    PrefsSteps() = {
+        [] {
+            shownPage = PrefsShown()->GetShownPage();
+            tabShown = PrefsShown()->GetTabs()->Current();
+            // Meter is the seventh of the 13 units, Inch the first.
+            PrefsPick(kPrefsUnitList, 6);
+        },
+        [] { TestKeyPress(VK_RETURN); },
+        [] {
+            ADD_FAILURE() << "the dialog was still open after the last step";
+            if (PreferencesDialog* d = PrefsShown())
+                d->EndWith(0);
+        },
+    };
+    PrefsNext() = 0;
+    OnNextBox([](ModalDialog*) { SetTimer(nullptr, 0, 0, PrefsRunNext); });
+    // Half way along the ruler, clear of its end box and markers.
+    RECT r;
+    GetWindowRect(ruler->GetHWND(), &r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    TestAdvanceClock(1000);
+    TestMouseMove(at.x, at.y);
+    TestMouseDown(at.x, at.y);
+    TestMouseUp(at.x, at.y);
+    TestMouseDown(at.x, at.y);
+    TestMouseUp(at.x, at.y);
+    // The dialog's steps run on timers, which a held clock would never reach.
+    TestReleaseClock();
+    Pump();
+    Pump();
+    EXPECT_EQ(PrefsNext(), PrefsSteps().size() - 1) << "the dialog did not run every step";
+    EXPECT_EQ(PrefsShown(), nullptr);
+    EXPECT_EQ(shownPage, 5);
+    EXPECT_EQ(tabShown, -1);
+    EXPECT_EQ(Prefs()->Units()->rulerUnit, 7);
+    EXPECT_EQ(ruler->GetUnitRecord().code, 7) << "metres";
+    EXPECT_EQ(View()->GetVerticalRuler()->GetUnitRecord().code, 7);
+    ruler->LabelText(2, label, sizeof label);
+    EXPECT_EQ(std::string(label).back(), 'm');
+    EXPECT_EQ(ruler->GuideCount(), 0) << "the double click made no guide";
+    EXPECT_TRUE(Alerts().empty());
+}
+
 // Each page as a person sees it, against its reviewed picture.
 TEST_F(PrefsDialogTest, EachPageAsAPersonSeesIt)
 {

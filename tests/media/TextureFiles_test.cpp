@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/ByteIO.h"
+#include "library/Galleries.h"
 #include "library/textures/Wad2Textures.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
@@ -431,6 +432,81 @@ TEST_F(TextureFilesTest, MissingPicturesAndTheGalleryVariants)
     EXPECT_TRUE(gAlerts.empty());
     gallery.DeleteAll(1);
     gallery.DeleteAll(0);
+}
+
+// The texture libraries in the folder "TEXTURES" beside the program are the texture galleries,
+// read at start-up: a texture whose picture file is gone is dropped from the gallery, the rest
+// are kept; the last gallery is the one a document looks in for a picture whose file is gone.
+TEST_F(TextureFilesTest, TheTexturesFolderIsReadAsTextureGalleries)
+{
+    const std::string brick = Bmp("brick.bmp", 77);
+    const std::string gone = Bmp("gone.bmp", 33);
+    std::filesystem::create_directories(dir_ + "/TEXTURES");
+    const std::string library = dir_ + "/TEXTURES/walls.TLB";
+    const std::string document = dir_ + "/level.GWX";
+    for (const std::string& path : {library, document}) {
+        TextureList source;
+        TextureEntry* kept = nullptr;
+        TextureEntry* lost = nullptr;
+        ASSERT_EQ(AddTexture(&source, "brick", brick.c_str(), &kept), 0);
+        ASSERT_EQ(AddTexture(&source, "gone", gone.c_str(), &lost), 0);
+        File out(kFileSave, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(path.c_str());
+        out.SetPathRecord(&record);
+        ASSERT_EQ(out.Open(), 0);
+        TextureIO::BeginTransfer(&out, &source);
+        ASSERT_EQ(TextureIO::IndexForEntry(kept), 1);
+        ASSERT_EQ(TextureIO::IndexForEntry(lost), 2);
+        ASSERT_EQ(TextureIO::TransferTableChunk(&out), 0);
+        TextureIO::EndTransfer(&out);
+        out.Close();
+        source.DeleteAll(1);
+        source.DeleteAll(0);
+    }
+    std::filesystem::remove(gone);
+
+    LoadGalleriesFrom(dir_.c_str());
+    ASSERT_EQ(GalleryTextureListCount(), 1);
+    TextureList* gallery = CurrentGalleryTextureList();
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_EQ(gallery->GetCount(), 1);
+    TextureEntry* shown = gallery->Get(0);
+    EXPECT_STREQ(shown->GetName(), "brick");
+    ASSERT_NE(shown->image, nullptr);
+    EXPECT_EQ(shown->fileIndex, -1);
+    // The gallery shows its picture; then the file goes.
+    ASSERT_EQ(shown->LoadPixels(), 0);
+    std::filesystem::remove(brick);
+
+    // A document naming both pictures takes the gallery's brick; "gone" stays a named entry.
+    TextureList list;
+    File in(kFileRead, 0, 0, nullptr, nullptr);
+    PathRecord record;
+    record.Set(document.c_str());
+    in.SetPathRecord(&record);
+    ASSERT_EQ(in.Open(), 0);
+    TextureIO::BeginTransfer(&in, &list);
+    EXPECT_EQ(TextureIO::TransferTableChunk(&in), 0);
+    TextureIO::EndTransfer(&in);
+    in.Close();
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_STREQ(list.Get(0)->GetName(), "brick");
+    EXPECT_EQ(list.Get(0)->image, shown->image);
+    EXPECT_STREQ(list.Get(1)->GetName(), "gone");
+    EXPECT_EQ(list.Get(1)->image, nullptr);
+    list.DeleteAll(1);
+    list.DeleteAll(0);
+    EXPECT_TRUE(gAlerts.empty());
+
+    UnloadGalleries();
+    EXPECT_EQ(GalleryTextureListCount(), 0);
+    // With no library there, one empty gallery.
+    std::filesystem::remove(library);
+    LoadGalleriesFrom(dir_.c_str());
+    ASSERT_EQ(GalleryTextureListCount(), 1);
+    EXPECT_EQ(CurrentGalleryTextureList()->GetCount(), 0);
+    UnloadGalleries();
 }
 
 } // namespace

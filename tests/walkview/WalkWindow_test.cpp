@@ -16,11 +16,13 @@
 #include "editors/DesignWindow.h"
 #include "editors/SurfaceEditor.h"
 #include "framework/InfoLine.h"
+#include "framework/PanePicture.h"
 #include "framework/PropertyDialogs.h"
 #include "model/DesignSurface.h"
 #include "model/PropertySnapshot.h"
 #include "framework/ColorPalette.h"
 #include "media/MediaServices.h"
+#include "media/panels/TexturePanes.h"
 #include "media/dialogs/PreferencesDialog.h"
 #include "media/WalkViewTables.h"
 #include "model/Attribute.h"
@@ -76,10 +78,16 @@ protected:
         InstallDesignWindows();
         InstallWalkViewTables();
         InstallWalkWindows();
+        InstallTexturePanes();
     }
     void TearDown() override
     {
+        // The level owns its textures: the document must not free those it was lent.
+        if (level && Model())
+            for (TextureEntry* t : {level->brick, level->tile})
+                Model()->textures.Remove(t);
         DesignShellTest::TearDown();
+        RemoveTexturePanes();
         // The documents are gone: the level's textures can go.
         level.reset();
         GraphicsStartedHook = nullptr;
@@ -115,6 +123,32 @@ protected:
         observer = dynamic_cast<PathObserver*>(d->observer);
         ASSERT_NE(observer, nullptr);
         observer->FindContainingSpace();
+    }
+
+    // The level's texture `t` is the document's and is chosen in its Textures windoid (null:
+    // the "no texture" cell); the walk window comes back to the front.
+    TextureListPane* ChooseTexture(TextureEntry* t)
+    {
+        TextureList& textures = Model()->textures;
+        bool listed = false;
+        for (int32_t i = 0; i < textures.GetCount(); ++i)
+            listed = listed || textures.Get(i) == t;
+        if (t && !listed)
+            textures.Append(t);
+        EXPECT_EQ(ShowTexturesWindoid(Front(), 3), 0);
+        Pump();
+        TextureListPane* list = FindTextureList(Front());
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return nullptr;
+        for (int i = 0; i < list->CellCount(); ++i)
+            if (list->RowAt(i)->GetTexture() == t)
+                list->Select(i);
+        EXPECT_EQ(list->CurrentTexture(), t);
+        if (child)
+            child->GetWalkWindow()->BringToFront();
+        Pump();
+        return list;
     }
 
     // Window > Walk, by its keys.
@@ -418,8 +452,9 @@ TEST_F(WalkWindowShellTest, WallsStopTheObserverTheDoorwayLetsItThrough)
     EXPECT_EQ(observer->heading, 0);
 }
 
-// The pointer over the decal shows its label; texture mode paints the current texture (none
-// selected: the empty one) over a picked object with Ctrl, unless the object is locked or rigid.
+// The pointer over the decal shows its label; texture mode paints the texture chosen in the
+// Textures windoid over a picked object with Ctrl, unless the object is locked or rigid, and
+// changes nothing while no texture is chosen.
 TEST_F(WalkWindowShellTest, PicksLabelsAndTexturesSurfaces)
 {
     OpenLevel(1 | 2);
@@ -455,25 +490,81 @@ TEST_F(WalkWindowShellTest, PicksLabelsAndTexturesSurfaces)
     Pump();
     EXPECT_EQ(v->HoverLabel(), "");
 
-    // Texture mode.
+    // Texture mode, with no Textures windoid: no texture is chosen, and a click takes none off.
     PressButton(walk->controls, 3);
     ASSERT_EQ(walk->controls->GetMode(), kWalkModeTexture);
+    level->roomA->SetTexture(level->brick, 0);
+    ClickAt(v, kWalkWinViewW / 2, 10, VK_CONTROL);
+    EXPECT_EQ(level->roomA->GetTexture(0), level->brick) << "nothing chosen";
+
+    // The level's tile, chosen in the Textures windoid, goes on the object; the windoid's
+    // "no texture" cell takes its texture off; locked and rigid objects keep theirs.
     struct Case {
         const char* what;
         uint8_t flags;
-        bool changed;
+        TextureEntry* chosen;
+        TextureEntry* want;
     } cases[] = {
-        {"locked", kDesignLocked, false},
-        {"rigid", kDesignRigid, false},
-        {"free", 0, true},
+        {"locked", kDesignLocked, level->tile, level->brick},
+        {"rigid", kDesignRigid, level->tile, level->brick},
+        {"free", 0, level->tile, level->tile},
+        {"no texture cell", 0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
+        ASSERT_NE(ChooseTexture(c.chosen), nullptr);
         level->roomA->SetTexture(level->brick, 0);
         level->roomA->flags = c.flags;
         ClickAt(v, kWalkWinViewW / 2, 10, VK_CONTROL);
-        EXPECT_EQ(level->roomA->GetTexture(0) == nullptr, c.changed) << c.what;
+        EXPECT_EQ(level->roomA->GetTexture(0), c.want) << c.what;
     }
     level->roomA->flags = 0;
+    level->roomA->SetTexture(level->brick, 0);
+}
+
+// A texture cell of the Textures windoid dragged onto the walk view textures the surface under
+// the drop, on both sides; the windoid's grid is the one pane the view takes drops from.
+TEST_F(WalkWindowShellTest, TexturesDroppedFromTheTexturesWindoid)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    WalkView* v = walk->view;
+    TextureListPane* list = ChooseTexture(level->tile);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->WindoidKind(), 2);
+    EXPECT_EQ(v->AcceptsDrop(list), 1);
+    EXPECT_EQ(v->AcceptsDrop(walk->controls), 0);
+    // The drop lands on the wall straight ahead, clear of the decal.
+    const POINT at{kWalkWinViewW / 2, 10};
+    WalkPickResult pick;
+    ASSERT_EQ(v->Pick(at.x, at.y, &pick), 1);
+    ASSERT_EQ(pick.object, level->roomA);
+    Surface* wall = pick.object->GetSurface(pick.surface);
+    ASSERT_NE(wall, nullptr);
+    wall->SetTexture(level->brick, 1);
+    level->roomA->SetTexture(level->brick, 0);
+    // The windoid stands clear of the view, so the drag ends over the view.
+    RECT cells, view;
+    GetWindowRect(list->GetHWND(), &cells);
+    GetWindowRect(v->GetHWND(), &view);
+    POINT into = OnDesktop(v, at.x, at.y);
+    ASSERT_FALSE(PtInRect(&cells, into));
+    RECT thumb;
+    list->RowAt(1)->GetThumbRect(&thumb);
+    POINT from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    ClientToScreen(list->GetHWND(), &from);
+    TestAdvanceClock(2000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y, 0);
+    TestMouseMove((from.x + into.x) / 2, (from.y + into.y) / 2);
+    TestMouseMove(into.x, into.y);
+    TestMouseUp(into.x, into.y, 0);
+    Pump();
+    EXPECT_FALSE(list->Dragging());
+    EXPECT_EQ(wall->GetTexture(0), level->tile);
+    EXPECT_EQ(wall->GetTexture(2), level->tile);
+    EXPECT_EQ(level->roomA->GetTexture(0), level->brick) << "only the surface";
 }
 
 // With frames shown an opening is drawn as its outline, yet picking passes through it: a hover
@@ -508,11 +599,12 @@ TEST_F(WalkWindowShellTest, PickingPassesThroughAnOpeningShownByItsFrame)
     // A texture click there paints room B, not the wall the doorway is cut in.
     PressButton(walk->controls, 3);
     ASSERT_EQ(walk->controls->GetMode(), kWalkModeTexture);
+    ASSERT_NE(ChooseTexture(level->tile), nullptr);
     level->roomA->SetTexture(level->brick, 0);
     level->roomB->SetTexture(level->brick, 0);
     ClickAt(v, kWalkWinViewW / 2, kWalkWinViewH / 2, VK_CONTROL);
     EXPECT_EQ(level->roomA->GetTexture(0), level->brick);
-    EXPECT_EQ(level->roomB->GetTexture(0), nullptr);
+    EXPECT_EQ(level->roomB->GetTexture(0), level->tile);
 }
 
 // The label under the pointer shows in a tooltip just below it, until the pointer leaves what
@@ -1238,6 +1330,34 @@ TEST_F(WalkExportTest, StillPictureHoldsTheViewsPixels)
     EXPECT_EQ(walk->view->navigator.options, int16_t(options | kWalkCrossHair | kWalkZoneTicks));
     EXPECT_LT(walk->Export(&file, 3), 0) << "no writer for that kind: a failure";
     EXPECT_EQ(walk->Export(&file, 22), -1) << "not the walk window's format";
+}
+
+// The still picture is drawn and written while the texture images are locked (the images the
+// view draws from keep their frames while the copy is made), and all are unlocked after.
+TEST_F(WalkExportTest, StillPictureLocksTheTextureImages)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    Place(kWalkWinPlaces[0].at, kWalkWinPlaces[0].heading);
+    SetWalkExportSettings(0, 0, 24);
+    static int lockDepth;
+    static int (*writer)(ChunkStream*, K_Offscreen*, int32_t, int, int, int);
+    lockDepth = -1;
+    writer = PictureWriterHook;
+    ASSERT_NE(writer, nullptr);
+    PictureWriterHook = [](ChunkStream* out, K_Offscreen* picture, int32_t format, int depth,
+                            int compress, int flags) {
+        lockDepth = TextureIO::LockDepth();
+        return writer(out, picture, format, depth, compress, flags);
+    };
+    const std::string path = (dir / "locked.bmp").string();
+    File file(kFileFromPath, 0, 0, nullptr, nullptr);
+    file.InitFromPath(path.c_str());
+    const int r = walk->Export(&file, 24);
+    PictureWriterHook = writer;
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(lockDepth, 1);
+    EXPECT_EQ(TextureIO::LockDepth(), 0);
 }
 
 // A movie of points 3 down to 1 of the recorded path: frame by frame the view at those points
