@@ -34,11 +34,9 @@ bool FileExists(const std::string& path)
 std::string ReadIniValue(const std::string& path, const char* section, const char* key,
     const char* fallback, size_t limit)
 {
-    std::string value(limit + 1, '\0');
-    const DWORD n = GetPrivateProfileStringA(
-        section, key, fallback, value.data(), DWORD(value.size()), path.c_str());
-    value.resize(std::min<size_t>(n, limit));
-    return value;
+    std::vector<char> value(limit + 1, '\0');
+    GetPrivateProfileStringA(section, key, fallback, value.data(), DWORD(value.size()), path.c_str());
+    return value.data();
 }
 
 MapWriter::~MapWriter()

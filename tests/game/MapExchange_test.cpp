@@ -546,6 +546,7 @@ TEST(MapExchange, TheExportFindsTheGameFolderWhereTheLauncherFindsIt)
         "[Hexen2Info]\nHexen2Path=\"" + game + "\"\n",
         "  [Hexen2Info]\n\tHexen2Path=" + game + "\n",
         "\xEF\xBB\xBF[Hexen2Info]\r\nSkill=1\r\nHexen2Path=" + game + "\r\n",
+        "[Hexen2Info]\nHexen2Path=" + game + std::string("\0junk\n", 6),
     };
     const std::string map = Entity("worldspawn", "\"message\" \"The keep awaits\"\n"
                                 + Brush(BoxFaces(0, 0, 0, 50, 50, 50)))
