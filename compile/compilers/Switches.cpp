@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace kilnset {
 
@@ -73,9 +74,9 @@ void Add(std::vector<std::string>& words, const SwitchTable& t, std::string Swit
 
 } // namespace
 
-bool ReadIniValue(const std::string& file, const char* section, const char* key, std::string* value)
+bool ReadIniText(const std::string& text, const char* section, const char* key, std::string* value)
 {
-    std::ifstream in(file);
+    std::istringstream in(text);
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
@@ -105,15 +106,37 @@ bool ReadIniValue(const std::string& file, const char* section, const char* key,
     return false;
 }
 
-SwitchTable ReadSwitchTable(const std::string& settingsFile)
+namespace {
+
+std::string ReadIniFile(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+bool ReadIniValue(const std::string& file, const char* section, const char* key, std::string* value)
+{
+    return ReadIniText(ReadIniFile(file), section, key, value);
+}
+
+SwitchTable SwitchTableFromText(const std::string& text)
 {
     SwitchTable t;
     for (const SwitchKey& k : kSwitchKeys) {
         std::string v;
-        if (ReadIniValue(settingsFile, kSwitchSection, k.key, &v))
+        if (ReadIniText(text, kSwitchSection, k.key, &v))
             t.*k.field = v;
     }
     return t;
+}
+
+SwitchTable ReadSwitchTable(const std::string& settingsFile)
+{
+    return SwitchTableFromText(ReadIniFile(settingsFile));
 }
 
 std::string FourDecimalText(double value)
