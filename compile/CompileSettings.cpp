@@ -208,17 +208,22 @@ constexpr const char* kFirstSettings
 
 bool SaveSettings(const std::string& folder, const CompileSettings& s)
 {
-    // Read once and replaced once: what is in the file besides these keys stays as it was.
     const std::string file = folder + kSettingsFile;
-    kelbor::ProfileText old;
-    std::string text = kFirstSettings;
-    if (old.Load(file.c_str()))
-        text = old.Text();
-    else if (access(kelbor::ResolvePath(file.c_str()).c_str(), F_OK) == 0)
-        return false; // there but unreadable: never replaced
     bool ok = true;
-    kelbor::ProfileText saved(SettingsIntoText(text, s, &ok));
-    return saved.Save(file.c_str()) && ok;
+    if (access(file.c_str(), F_OK) != 0) {
+        if (FILE* f = std::fopen(file.c_str(), "wx")) {
+            const bool written = std::fputs(kFirstSettings, f) >= 0;
+            if (std::fclose(f) != 0 || !written)
+                ok = false;
+        }
+    }
+    // Read once and replaced once: what is in the file besides these keys stays as it was.
+    kelbor::ProfileText old;
+    if (!old.Load(file.c_str()) && access(file.c_str(), F_OK) == 0)
+        return false; // there but unreadable: never replaced
+    bool written = true;
+    kelbor::ProfileText saved(SettingsIntoText(old.Text(), s, &written));
+    return saved.Save(file.c_str()) && ok && written;
 }
 
 std::string SettingsIntoText(const std::string& text, const CompileSettings& s, bool* ok)
