@@ -22,9 +22,11 @@ if(KELBOR_SANITIZE)
   add_link_options(-fsanitize=${KELBOR_SANITIZERS})
 endif()
 
-# Fuzz builds instrument every library for coverage, so the fuzzers see into the readers.
+# Fuzz builds instrument every library for coverage, so the fuzzers see into the readers, but for
+# the few hot arithmetic functions fuzz/coverage-ignore.txt names.
 if(KELBOR_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+    -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "win32/kernel_hooks.h"
 #include "win32/windows.h"
 
 namespace kilnset {
@@ -71,11 +72,11 @@ float LeadingFloat(const char* text)
 namespace {
 
 struct Profile {
-    std::string file;
+    kelbor::ProfileText text;
     std::string Get(const char* section, const char* key, DWORD size = 260) const
     {
         std::string buffer(size, '\0');
-        DWORD n = GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
+        DWORD n = text.Get(section, key, "", buffer.data(), size);
         buffer.resize(std::min<DWORD>(n, size));
         // A lone carriage return ends the value as it ends a line, and a NUL as it ends a text:
         // what follows either could never be written back (the whole save would fail over a
@@ -104,7 +105,7 @@ struct Profile {
     bool ok = true;
     void Put(const char* section, const char* key, const std::string& value)
     {
-        if (!WritePrivateProfileStringA(section, key, value.c_str(), file.c_str()))
+        if (!text.Write(section, key, value.c_str()))
             ok = false;
     }
     void PutCheck(const char* section, const char* key, bool value)
@@ -141,7 +142,15 @@ std::string SettingsFolder(const std::string& programFolder)
 
 CompileSettings LoadSettings(const std::string& folder)
 {
-    Profile p{folder + kSettingsFile};
+    // Read once: a missing or unreadable file reads as an empty one.
+    kelbor::ProfileText file;
+    file.Load((folder + kSettingsFile).c_str());
+    return SettingsFromText(file.Text());
+}
+
+CompileSettings SettingsFromText(const std::string& text)
+{
+    Profile p{kelbor::ProfileText(text)};
     CompileSettings s;
     s.bsp = p.Check("DialogInfo", "BSP", true);
     BspOptions& b = s.bspOptions;
@@ -176,7 +185,7 @@ CompileSettings LoadSettings(const std::string& folder)
     s.bspProgram = p.Get("Compilers", "Bsp", 4096);
     s.lightProgram = p.Get("Compilers", "Light", 4096);
     s.visProgram = p.Get("Compilers", "Vis", 4096);
-    s.switches = ReadSwitchTable(p.file);
+    s.switches = SwitchTableFromText(text);
     return s;
 }
 
@@ -199,14 +208,27 @@ constexpr const char* kFirstSettings
 
 bool SaveSettings(const std::string& folder, const CompileSettings& s)
 {
-    Profile p{folder + kSettingsFile};
-    if (access(p.file.c_str(), F_OK) != 0) {
-        if (FILE* f = std::fopen(p.file.c_str(), "wx")) {
+    const std::string file = folder + kSettingsFile;
+    bool ok = true;
+    if (access(file.c_str(), F_OK) != 0) {
+        if (FILE* f = std::fopen(file.c_str(), "wx")) {
             const bool written = std::fputs(kFirstSettings, f) >= 0;
             if (std::fclose(f) != 0 || !written)
-                p.ok = false;
+                ok = false;
         }
     }
+    // Read once and replaced once: what is in the file besides these keys stays as it was.
+    kelbor::ProfileText old;
+    if (!old.Load(file.c_str()) && access(file.c_str(), F_OK) == 0)
+        return false; // there but unreadable: never replaced
+    bool written = true;
+    kelbor::ProfileText saved(SettingsIntoText(old.Text(), s, &written));
+    return saved.Save(file.c_str()) && ok && written;
+}
+
+std::string SettingsIntoText(const std::string& text, const CompileSettings& s, bool* ok)
+{
+    Profile p{kelbor::ProfileText(text)};
     const BspOptions& b = s.bspOptions;
     p.PutCheck("DialogInfo", "BSP", s.bsp);
     p.PutCheck("BspSettings", "NoTjunc", b.noTjunc);
@@ -240,7 +262,9 @@ bool SaveSettings(const std::string& folder, const CompileSettings& s)
     // fit it to the installed compilers.
     for (const SwitchKey& k : kSwitchKeys)
         p.Put(kSwitchSection, k.key, s.switches.*k.field);
-    return p.ok;
+    if (ok)
+        *ok = p.ok;
+    return p.text.Text();
 }
 
 std::string InitialMapPath(const std::string& folder, const std::vector<std::string>& args)

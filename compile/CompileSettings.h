@@ -50,6 +50,10 @@ std::string FallbackSettingsFolder();
 CompileSettings LoadSettings(const std::string& folder);
 // Writes every key in the order the dialog saves them; false when a write fails.
 bool SaveSettings(const std::string& folder, const CompileSettings& settings);
+// The same on the file's text: the settings it holds, and the text with the settings written
+// into it (*ok false when a value cannot be written; the others are).
+CompileSettings SettingsFromText(const std::string& text);
+std::string SettingsIntoText(const std::string& text, const CompileSettings& settings, bool* ok);
 
 // The map path to start with: the command line's (after the launcher's marker argument) when one
 // is given, else MapName of [QuakeInfo] in folder + ZLM.INI, else "untitled.map".

@@ -135,7 +135,9 @@ KeptKeys KeepKeys(const std::vector<std::pair<std::string, std::string>>& read,
 {
     KeptKeys kept;
     for (size_t i = 0; i < read.size(); i++) {
-        const auto& [key, value] = read[i];
+        // Named references, not a structured binding: clang 14 cannot capture a binding.
+        const std::string& key = read[i].first;
+        const std::string& value = read[i].second;
         // The writer makes these from the object itself: its class, its place, the strings
         // file and the texture files found.
         if (key == "classname" || key == "origin" || key == "message" || (world && key == "wad"))

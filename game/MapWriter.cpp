@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <sys/stat.h>
 
 #include "game/EntityClasses.h"
@@ -17,6 +16,7 @@
 #include "model/ModelObject.h"
 #include "platform/ResStrings.h"
 #include "platform/Services.h"
+#include "win32/windows.h"
 
 namespace {
 
@@ -28,37 +28,16 @@ bool FileExists(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// [section] key=value of a plain INI file; the default when the file or the key is missing.
+} // namespace
+
+// Read as the launcher and Game Options read the file, so the export names the same game folder.
 std::string ReadIniValue(const std::string& path, const char* section, const char* key,
     const char* fallback, size_t limit)
 {
-    std::ifstream in(path);
-    std::string line, current;
-    while (in && std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            size_t end = line.find(']');
-            current = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos || strcasecmp(current.c_str(), section) != 0)
-            continue;
-        std::string k = line.substr(0, eq);
-        while (!k.empty() && k.back() == ' ')
-            k.pop_back();
-        if (strcasecmp(k.c_str(), key) == 0) {
-            std::string v = line.substr(eq + 1);
-            while (!v.empty() && v.front() == ' ')
-                v.erase(v.begin());
-            return v.substr(0, limit);
-        }
-    }
-    return fallback;
+    std::vector<char> value(limit + 1, '\0');
+    GetPrivateProfileStringA(section, key, fallback, value.data(), DWORD(value.size()), path.c_str());
+    return value.data();
 }
-
-} // namespace
 
 MapWriter::~MapWriter()
 {

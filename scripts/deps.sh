@@ -1,5 +1,5 @@
 # Sourced by the other scripts: installs, with apt-get, what the build needs and the machine lacks.
-kelbor_packages="build-essential cmake ninja-build lld pkg-config zlib1g-dev libpng-dev
+kelbor_packages="build-essential cmake ninja-build lld clang libclang-rt-dev pkg-config zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation xdg-utils ffmpeg python3"
 

@@ -1,5 +1,7 @@
 #include "compile/compilers/Runner.h"
 
+#include "compile/compilers/OutputLines.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -210,7 +212,7 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
         _exit(127);
     }
     close(fds[1]);
-    std::string pending;
+    OutputLines lines(output);
     char buffer[4096];
     for (;;) {
         ssize_t n = read(fds[0], buffer, sizeof buffer);
@@ -219,21 +221,9 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
         // A terminal answers EIO once its last writer has gone.
         if (n <= 0)
             break;
-        pending.append(buffer, size_t(n));
-        size_t start = 0;
-        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string line = pending.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            output(line.c_str());
-        }
-        pending.erase(0, start);
+        lines.Add(buffer, size_t(n));
     }
-    if (!pending.empty()) {
-        if (pending.back() == '\r')
-            pending.pop_back();
-        output(pending.c_str());
-    }
+    lines.Finish();
     close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}

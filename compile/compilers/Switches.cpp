@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace kilnset {
 
@@ -71,11 +73,19 @@ void Add(std::vector<std::string>& words, const SwitchTable& t, std::string Swit
         words.push_back(*value);
 }
 
-} // namespace
-
-bool ReadIniValue(const std::string& file, const char* section, const char* key, std::string* value)
+std::string ReadIniFile(const std::string& file)
 {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Calls visit(key, value) with each key of the section's lines, in order, until it answers true.
+template <typename F>
+void VisitIniKeys(const std::string& text, const char* section, F visit)
+{
+    std::istringstream in(text);
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
@@ -93,27 +103,54 @@ bool ReadIniValue(const std::string& file, const char* section, const char* key,
         size_t eq = line.find('=');
         if (!inSection || eq == std::string::npos)
             continue;
-        if (strcasecmp(Trim(line.substr(0, eq)).c_str(), key) != 0)
-            continue;
         std::string v = Trim(line.substr(eq + 1));
         if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
             v = v.substr(1, v.size() - 2);
+        if (visit(Trim(line.substr(0, eq)), v))
+            return;
+    }
+}
+
+} // namespace
+
+bool ReadIniText(const std::string& text, const char* section, const char* key, std::string* value)
+{
+    bool found = false;
+    VisitIniKeys(text, section, [&](const std::string& k, const std::string& v) {
+        if (strcasecmp(k.c_str(), key) != 0)
+            return false;
         if (value)
             *value = v;
+        found = true;
         return true;
-    }
-    return false;
+    });
+    return found;
+}
+
+bool ReadIniValue(const std::string& file, const char* section, const char* key, std::string* value)
+{
+    return ReadIniText(ReadIniFile(file), section, key, value);
+}
+
+SwitchTable SwitchTableFromText(const std::string& text)
+{
+    // One pass over the text; a key's first line counts, as ReadIniText takes it.
+    SwitchTable t;
+    bool read[std::size(kSwitchKeys)] = {};
+    VisitIniKeys(text, kSwitchSection, [&](const std::string& key, const std::string& value) {
+        for (size_t i = 0; i < std::size(kSwitchKeys); ++i)
+            if (!read[i] && strcasecmp(key.c_str(), kSwitchKeys[i].key) == 0) {
+                t.*kSwitchKeys[i].field = value;
+                read[i] = true;
+            }
+        return false;
+    });
+    return t;
 }
 
 SwitchTable ReadSwitchTable(const std::string& settingsFile)
 {
-    SwitchTable t;
-    for (const SwitchKey& k : kSwitchKeys) {
-        std::string v;
-        if (ReadIniValue(settingsFile, kSwitchSection, k.key, &v))
-            t.*k.field = v;
-    }
-    return t;
+    return SwitchTableFromText(ReadIniFile(settingsFile));
 }
 
 std::string FourDecimalText(double value)

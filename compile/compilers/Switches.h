@@ -62,8 +62,12 @@ inline constexpr const char* kSwitchSection = "Switches";
 // is not there (a key with an empty value is there).
 bool ReadIniValue(
     const std::string& file, const char* section, const char* key, std::string* value);
-// The table in the settings file; keys it lacks keep their defaults.
+// The same in a file's text.
+bool ReadIniText(
+    const std::string& text, const char* section, const char* key, std::string* value);
+// The table in the settings file, or in its text; keys it lacks keep their defaults.
 SwitchTable ReadSwitchTable(const std::string& settingsFile);
+SwitchTable SwitchTableFromText(const std::string& text);
 
 // The value rounded to four decimals, without a leading zero: 1.0000, .5000, .0500.
 std::string FourDecimalText(double value);

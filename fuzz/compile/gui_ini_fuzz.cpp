@@ -52,16 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setenv("KELBOR_HOME", folder.Path("home").c_str(), 1);
         return folder.Path("");
     }();
-    folder.Write(kSettingsFile, data, size);
-    CompileSettings s = LoadSettings(home);
+    // The file's text as LoadSettings and SaveSettings take it once they have read it.
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    CompileSettings s = SettingsFromText(text);
     if (s.distPos < 0 || s.distPos > 200 || s.rangePos < 0 || s.rangePos > 200
         || !InRange(s.bspOptions.hullNum, '0', '5') || !InRange(s.visOptions.testLevel, '1', '4'))
         std::abort();
 
-    folder.Write(kSettingsFile, nullptr, 0);
-    if (!SaveSettings(home, s))
+    bool ok = false;
+    const std::string saved = SettingsIntoText(std::string(), s, &ok);
+    if (!ok)
         std::abort();
-    CompileSettings again = LoadSettings(home);
+    CompileSettings again = SettingsFromText(saved);
     if (!SameKept(s, again))
         std::abort();
 

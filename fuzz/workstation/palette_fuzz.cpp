@@ -1,5 +1,5 @@
 // Palette files, named directly or found in a game folder's gfx folder or packs, and the
-// colormap made from them: any bytes either give a palette or are refused, and a colormap made
+// colormap made from one: any bytes either give a palette or are refused, and a colormap made
 // from one has its size, keeps the fullbright entries and never picks the last entry.
 #include <string>
 
@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::remove_all(folder.Path("game"));
     std::filesystem::create_directories(folder.Path("game"));
     folder.Write("game/pak0.pak", data, size);
+    // A colormap is 16,000 nearest-colour searches: one an input, above, is all the checks need
+    // (it takes any 768 bytes alike), and the reading of packs gets the time.
     PaletteBytes found{};
-    if (FindGamePalette(folder.Path("game"), found) == kFileOk)
-        CheckColormap(BuildColormap(found.data(), range, fullbrights), fullbrights);
+    FindGamePalette(folder.Path("game"), found);
     return 0;
 }

@@ -1,6 +1,6 @@
 // Pakbench's settings file as it is found at start-up: any bytes are judged without a fault, a
 // damaged file or one of a later version is kept aside exactly as it was, and the one-step save
-// that follows leaves a file that passes the check.
+// that follows leaves a file that passes the check and that a second save leaves as it is.
 #include "fuzz/formats/FuzzFile.h"
 #include "win32/testing.h"
 #include "workstation/app/SettingsFile.h"
@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (CheckSettingsFile(path) != kSettingsGood)
                 __builtin_trap();
             if (profile.Read("Misc", "ThingData") != kSettingsVersion)
+                __builtin_trap();
+            // A clean file is saved as it is: nothing left to drop, and nothing added.
+            const std::string saved = ReadAll(path);
+            if (profile.Begin() && profile.Commit() && ReadAll(path) != saved)
                 __builtin_trap();
         }
     }

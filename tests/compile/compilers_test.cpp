@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "compile/compilers/OutputLines.h"
 #include "compile/compilers/Switches.h"
 #include "compile/RunFinish.h"
 #include "compile/CompileRun.h"
@@ -81,6 +82,51 @@ TEST_F(KilnsetCompilers, OutputArrivesLineByLineWhileTheCompilerRuns)
     EXPECT_FALSE(sink.Has("gave up"));
     EXPECT_TRUE(sink.Has("last"));
     EXPECT_FALSE(run.LastRunFailed());
+}
+
+// A zero byte in a compiler's line shows as nothing, as on a terminal: the text after it stays.
+TEST_F(KilnsetCompilers, AZeroByteInAnOutputLineKeepsTheRestOfTheLine)
+{
+    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches,
+        "printf 'name: \\000castle\\r\\nnext\\000\\n\\000\\n'\n: > \"$b.bsp\"; : > \"$b.prt\"");
+    WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    run.Start(LoadSettings(dir), map);
+    ASSERT_TRUE(Finished(run));
+    auto name = std::find(sink.lines.begin(), sink.lines.end(), "name: castle");
+    ASSERT_NE(name, sink.lines.end());
+    ASSERT_GE(sink.lines.end() - name, 3);
+    EXPECT_EQ(*(name + 1), "next");
+    EXPECT_EQ(*(name + 2), "");
+}
+
+// However the output is cut as it arrives, the same lines are passed on.
+TEST(OutputLines, TheLinesDoNotDependOnHowTheOutputArrives)
+{
+    static std::vector<std::string> got;
+    const struct {
+        std::string output;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one\r\ntwo\n\nthree", {"one", "two", "", "three"}},
+        {"50%\r100%\r\n", {"50%\r100%"}},
+        {"\r\n\r", {"", ""}},
+        {std::string("a\0b\r\n\0", 7), {"ab", ""}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        for (size_t piece : {size_t(1), size_t(2), size_t(3), c.output.size() + 1}) {
+            got.clear();
+            OutputLines lines([](const char* text) {
+                got.push_back(text);
+                return 0;
+            });
+            for (size_t at = 0; at < c.output.size(); at += piece)
+                lines.Add(c.output.data() + at, std::min(piece, c.output.size() - at));
+            lines.Finish();
+            EXPECT_EQ(got, c.lines) << ::testing::PrintToString(c.output) << " in pieces of " << piece;
+        }
 }
 
 // A compiler killed by a signal is named with the signal; what it wrote before stays in view and

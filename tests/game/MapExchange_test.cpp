@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MapTestSupport.h"
+#include "game/Launcher.h"
 #include "game/MapImport.h"
 #include "game/MapReader.h"
 #include "game/ModelMapExport.h"
@@ -530,6 +531,45 @@ TEST(MapExchange, AMessageThatIsAStringsLineNumberIsKeptAsItIs)
     EXPECT_EQ(ReadText(strings), "one\ntwo\nthree\n");
     EXPECT_FALSE(std::filesystem::exists(Folder() + "messages.txt"));
     EXPECT_EQ(OtherAlerts(alerts), "");
+}
+
+TEST(MapExchange, TheExportFindsTheGameFolderWhereTheLauncherFindsIt)
+{
+    // hx2.ini as people edit it: the export adds the level's message to the strings file of the
+    // game folder that the launcher and Game Options read from it.
+    const std::string program = Folder() + "hx2-program/";
+    const std::string game = Folder() + "hx2 game";
+    const std::string strings = game + "/data1/strings.txt";
+    const std::string cases[] = {
+        "[Hexen2Info]\nHexen2Path=" + game + "\n",
+        "[Hexen2Info]\nHexen2Path = " + game + " \t\n",
+        "[Hexen2Info]\nHexen2Path=\"" + game + "\"\n",
+        "  [Hexen2Info]\n\tHexen2Path=" + game + "\n",
+        "\xEF\xBB\xBF[Hexen2Info]\r\nSkill=1\r\nHexen2Path=" + game + "\r\n",
+        "[Hexen2Info]\nHexen2Path=" + game + std::string("\0junk\n", 6),
+    };
+    const std::string map = Entity("worldspawn", "\"message\" \"The keep awaits\"\n"
+                                + Brush(BoxFaces(0, 0, 0, 50, 50, 50)))
+        + kStart;
+    int n = 0;
+    for (const std::string& ini : cases) {
+        const std::string shown = ::testing::PrintToString(ini);
+        WriteText(program + "hx2.ini", ini);
+        ASSERT_EQ(GameDirectory(program), game + "/") << shown;
+        WriteText(strings, "one\n");
+        const std::string name = "hx2-" + std::to_string(n++);
+        // The level's list of the messages it added, left by an earlier run.
+        std::filesystem::remove(Folder() + name + ".txt");
+        AlertCatcher alerts;
+        Imported in;
+        Import(WriteText(Folder() + name + ".map", map), &in);
+        MapExportSetup setup;
+        setup.programDirectory = program;
+        setup.documentPath = Folder() + name + ".GWX";
+        Export(in.document, Folder() + name + "-out.map", setup);
+        EXPECT_EQ(ReadText(strings), "one\nThe keep awaits\n") << shown;
+        EXPECT_EQ(OtherAlerts(alerts), "") << shown;
+    }
 }
 
 TEST(MapExchange, ExportedMapsGetTheModeOfANewFileOrOfTheFileTheyReplace)

@@ -434,6 +434,49 @@ TEST_F(SettingsFileTest, StartUpChecksADamagedFileOnceBeforeReadingIt)
     EXPECT_EQ(ReadBytes("Pakbench.INI.damaged"), damaged) << "and the old one is still kept";
 }
 
+// The save after a damaged start drops the lines that are no setting; what is left reads as it
+// did. Past a file's first three bytes a byte-order mark is text of its line, also when the lines
+// before it are dropped.
+TEST_F(SettingsFileTest, TheCleanFileReadsAsTheDamagedOneDid)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        const char* section;
+        const char* key;
+        const char* value; // before the save and after it ("\x01": missing)
+    } cases[] = {
+        // A key line whose text starts with the mark's bytes and a bracket, after a damaged
+        // first line: without its mark the line would be neither a section nor a key.
+        {"\x01\n" + mark + "[a=b\n[Misc]\nThingData=1.3\n", "Misc", "ThingData", "1.3"},
+        {"\x01\n" + mark + "[a]=1\nk=v\n", "a", "k", "\x01"},
+        {mark + "\x01\n" + mark + "[a]=1\nk=v\n", "a", "k", "\x01"},
+        {"[a]\nk=v\n\x7f\n" + mark + "[b]\nk=w\n", "a", "k", "v"},
+        {"\x01\r\n[a]\r\nk=v\r\n", "a", "k", "v"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.text);
+        WriteBytes("Pakbench.INI", c.text);
+        ASSERT_EQ(CheckSettingsFile(ini), kSettingsDamaged) << shown;
+        EXPECT_EQ(Profile(c.section, c.key), c.value) << shown;
+        SettingsProfile profile(ini);
+        ASSERT_TRUE(profile.Begin()) << shown;
+        profile.Write("Misc", "ThingData", kSettingsVersion);
+        ASSERT_TRUE(profile.Commit()) << shown;
+        EXPECT_EQ(CheckSettingsFile(ini), kSettingsGood) << shown;
+        EXPECT_EQ(Profile(c.section, c.key), c.value) << shown;
+        // A second save finds nothing to drop: the file stays as the first one left it.
+        const std::string saved = ReadBytes("Pakbench.INI");
+        ASSERT_TRUE(profile.Begin()) << shown;
+        ASSERT_TRUE(profile.Commit()) << shown;
+        EXPECT_EQ(ReadBytes("Pakbench.INI"), saved) << shown;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().find(".damaged") != std::string::npos)
+                std::filesystem::remove(e.path());
+        TestClearMessageBoxLog();
+    }
+}
+
 TEST_F(SettingsFileTest, GoodAndMissingFilesPassQuietly)
 {
     EXPECT_EQ(CheckSettingsFile(ini), kSettingsMissing);

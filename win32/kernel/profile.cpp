@@ -56,12 +56,23 @@ IniFile::Line IniFile::Classify(const std::string& text)
 
 bool IniFile::Load(const std::string& path)
 {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        Parse(std::string());
+        return false;
+    }
+    std::ostringstream whole;
+    whole << file.rdbuf();
+    Parse(whole.str());
+    return true;
+}
+
+void IniFile::Parse(const std::string& all)
+{
     lines.clear();
     crlf = false;
     bom = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    std::istringstream in(all);
     std::string text;
     bool first = true;
     while (std::getline(in, text)) {
@@ -76,14 +87,19 @@ bool IniFile::Load(const std::string& path)
         }
         lines.push_back(Classify(text));
     }
-    return true;
 }
 
-bool IniFile::Save(const std::string& path) const
+std::string IniFile::Text() const
 {
     std::string content = bom ? "\xEF\xBB\xBF" : "";
     for (const Line& l : lines)
         content += l.text + (crlf ? "\r\n" : "\n");
+    return content;
+}
+
+bool IniFile::Save(const std::string& path) const
+{
+    const std::string content = Text();
     std::string temp = path + ".kelbor-XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back(0);
@@ -210,19 +226,10 @@ DWORD CopyValue(const std::string& value, LPSTR buffer, DWORD size)
 
 bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n"); }
 
-} // namespace
-
-DWORD GetPrivateProfileStringA(
-    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName)
+// GetPrivateProfileStringA on a file's lines.
+DWORD ReadValue(const IniFile& ini, LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+    DWORD size)
 {
-    if (!fileName)
-        fileName = "win.ini";
-    std::string path = ProfilePath(fileName);
-    IniFile ini;
-    {
-        std::lock_guard<std::mutex> guard(gProfileLock);
-        ini.Load(path);
-    }
     if (!section) {
         std::vector<std::string> names;
         for (const auto& l : ini.lines)
@@ -250,6 +257,64 @@ DWORD GetPrivateProfileStringA(
         d.pop_back();
     SetLastError(ERROR_FILE_NOT_FOUND);
     return CopyValue(d, buffer, size);
+}
+
+// What WritePrivateProfileStringA refuses as an invalid parameter.
+bool ValidWrite(LPCSTR section, LPCSTR key, LPCSTR value)
+{
+    return section && !HasLineBreak(section) && !std::strchr(section, ']') && !HasLineBreak(key)
+        && !HasLineBreak(value)
+        && !(key
+            && (std::strchr(key, '=') || !*Trim(key).c_str() || Trim(key)[0] == '['
+                || Trim(key)[0] == ';'));
+}
+
+// WritePrivateProfileStringA's change to a file's lines; false when nothing changes.
+bool ApplyWrite(IniFile& ini, LPCSTR section, LPCSTR key, LPCSTR value)
+{
+    int header = ini.FindSection(Trim(section));
+    if (!key) {
+        if (header < 0)
+            return false;
+        ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + ini.SectionEnd(header));
+    } else if (!value) {
+        int line = header >= 0 ? ini.FindKey(header, Trim(key)) : -1;
+        if (line < 0)
+            return false;
+        ini.lines.erase(ini.lines.begin() + line);
+    } else {
+        std::string k = Trim(key);
+        IniFile::Line entry = IniFile::Classify(k + "=" + value);
+        int line = header >= 0 ? ini.FindKey(header, k) : -1;
+        if (line >= 0) {
+            // Replaced in place; the key keeps the spelling it had in the file.
+            entry = IniFile::Classify(ini.lines[size_t(line)].name + "=" + value);
+            ini.lines[size_t(line)] = entry;
+        } else if (header >= 0) {
+            // After the section's last non-empty line.
+            int at = ini.SectionEnd(header);
+            while (at > header + 1 && ini.lines[size_t(at - 1)].kind == IniFile::Line::Other
+                && Trim(ini.lines[size_t(at - 1)].text).empty())
+                --at;
+            ini.lines.insert(ini.lines.begin() + at, entry);
+        } else {
+            if (!ini.lines.empty() && !Trim(ini.lines.back().text).empty())
+                ini.lines.push_back(IniFile::Classify(""));
+            ini.lines.push_back(IniFile::Classify("[" + Trim(section) + "]"));
+            ini.lines.push_back(entry);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+DWORD GetPrivateProfileStringA(
+    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    kelbor::ProfileText text;
+    text.Load(fileName ? fileName : "win.ini");
+    return text.Get(section, key, defaultValue, buffer, size);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
@@ -311,11 +376,7 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName)
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
-    if (!section || !fileName || HasLineBreak(section) || std::strchr(section, ']')
-        || HasLineBreak(key) || HasLineBreak(value)
-        || (key
-            && (std::strchr(key, '=') || !*Trim(key).c_str() || Trim(key)[0] == '['
-                || Trim(key)[0] == ';'))) {
+    if (!ValidWrite(section, key, value) || !fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -328,39 +389,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    int header = ini.FindSection(Trim(section));
-    if (!key) {
-        if (header < 0)
-            return TRUE;
-        ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + ini.SectionEnd(header));
-    } else if (!value) {
-        int line = header >= 0 ? ini.FindKey(header, Trim(key)) : -1;
-        if (line < 0)
-            return TRUE;
-        ini.lines.erase(ini.lines.begin() + line);
-    } else {
-        std::string k = Trim(key);
-        IniFile::Line entry = IniFile::Classify(k + "=" + value);
-        int line = header >= 0 ? ini.FindKey(header, k) : -1;
-        if (line >= 0) {
-            // Replaced in place; the key keeps the spelling it had in the file.
-            entry = IniFile::Classify(ini.lines[size_t(line)].name + "=" + value);
-            ini.lines[size_t(line)] = entry;
-        } else if (header >= 0) {
-            // After the section's last non-empty line.
-            int at = ini.SectionEnd(header);
-            while (at > header + 1 && ini.lines[size_t(at - 1)].kind == IniFile::Line::Other
-                && Trim(ini.lines[size_t(at - 1)].text).empty())
-                --at;
-            ini.lines.insert(ini.lines.begin() + at, entry);
-        } else {
-            if (!ini.lines.empty() && !Trim(ini.lines.back().text).empty())
-                ini.lines.push_back(IniFile::Classify(""));
-            ini.lines.push_back(IniFile::Classify("[" + Trim(section) + "]"));
-            ini.lines.push_back(entry);
-        }
-    }
-    if (!existed && !value && !key)
+    if (!ApplyWrite(ini, section, key, value))
         return TRUE;
     return ini.Save(path);
 }
@@ -379,3 +408,46 @@ BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value)
 {
     return WritePrivateProfileStringA(section, key, value, "win.ini");
 }
+
+namespace kelbor {
+
+ProfileText::ProfileText(const std::string& text) : ini_(std::make_unique<IniFile>())
+{
+    ini_->Parse(text);
+}
+
+ProfileText::~ProfileText() = default;
+
+bool ProfileText::Load(const char* fileName)
+{
+    const std::string path = ProfilePath(fileName);
+    std::lock_guard<std::mutex> guard(gProfileLock);
+    return ini_->Load(path);
+}
+
+bool ProfileText::Save(const char* fileName) const
+{
+    const std::string path = ProfilePath(fileName);
+    std::lock_guard<std::mutex> guard(gProfileLock);
+    return ini_->Save(path);
+}
+
+DWORD ProfileText::Get(
+    const char* section, const char* key, const char* defaultValue, char* buffer, DWORD size) const
+{
+    return ReadValue(*ini_, section, key, defaultValue, buffer, size);
+}
+
+bool ProfileText::Write(const char* section, const char* key, const char* value)
+{
+    if (!ValidWrite(section, key, value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    ApplyWrite(*ini_, section, key, value);
+    return true;
+}
+
+std::string ProfileText::Text() const { return ini_->Text(); }
+
+} // namespace kelbor

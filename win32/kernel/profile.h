@@ -21,6 +21,8 @@ struct IniFile {
     bool bom = false; // a UTF-8 byte-order mark, likewise kept
 
     static Line Classify(const std::string& text);
+    void Parse(const std::string& text);
+    std::string Text() const;
     bool Load(const std::string& path); // false when the file cannot be read
     bool Save(const std::string& path) const; // temporary file and rename; sets the last error
     int FindSection(const std::string& section) const; // header line index or -1

@@ -14,6 +14,10 @@
 
 namespace {
 
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWithMark(const std::string& text) { return text.compare(0, 3, kByteOrderMark) == 0; }
+
 // A text settings file has only blank lines, comments, "[section]" headers and "key=value"
 // lines, and no control characters but tabs and line ends.
 bool IsSettingsLine(std::string line)
@@ -31,12 +35,13 @@ bool IsSettingsLine(std::string line)
     return line.find('=', first) != std::string::npos;
 }
 
-// Calls `visit` with each line of the text (without its '\n') and its number from 1.
+// Calls `visit` with each line of the text (without its '\n') and its number from 1. A text's
+// last line end closes its last line: no empty line follows it.
 template <typename F>
 void ForEachLine(const std::string& text, F visit)
 {
-    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (int number = 1; at <= text.size(); ++number) {
+    size_t at = StartsWithMark(text) ? 3 : 0;
+    for (int number = 1; at < text.size(); ++number) {
         size_t end = text.find('\n', at);
         visit(text.substr(at, end == std::string::npos ? std::string::npos : end - at), number);
         if (end == std::string::npos)
@@ -56,15 +61,18 @@ int FirstBadLine(const std::string& text)
     return bad;
 }
 
-// The text without the lines that are no setting.
+// The text without the lines that are no setting. Only a file's first three bytes can be a
+// byte-order mark, which the readers pass over; further on the same bytes are text of their line.
+// So a kept line that starts with them and comes first once the lines before it are dropped
+// gets a mark of the file's own before it, or the readers would take its bytes for the mark.
 std::string CleanSettingsText(const std::string& text)
 {
-    std::string clean = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? "\xEF\xBB\xBF" : "";
+    std::string clean;
     ForEachLine(text, [&](const std::string& line, int) {
         if (IsSettingsLine(line))
             clean += line + "\n";
     });
-    return clean;
+    return StartsWithMark(text) || StartsWithMark(clean) ? kByteOrderMark + clean : clean;
 }
 
 bool ReadText(const std::string& path, std::string* text)

@@ -1,11 +1,16 @@
 // Stand-in services beyond Win32: the clock that tests drive, and the path rules other parts of
 // the stand-in share with the kernel calls.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 #include "win32/types.h"
 
 namespace kelbor {
+
+namespace kernel {
+struct IniFile;
+}
 
 // GetTickCount answers the frozen value until ReleaseTickCount; AdvanceTickCount moves it.
 void FreezeTickCount(DWORD value);
@@ -39,5 +44,31 @@ std::string FindProgramOnPath(const char* name);
 
 // Splits a command line by the Windows rules into its words.
 std::vector<std::string> SplitCommandLine(const char* commandLine);
+
+// A profile file's text in memory, read and changed by the rules of GetPrivateProfileStringA and
+// WritePrivateProfileStringA (which work through it): many keys read with one read of the file,
+// or written with one replacement of it.
+class ProfileText {
+public:
+    explicit ProfileText(const std::string& text = std::string());
+    ~ProfileText();
+    ProfileText(const ProfileText&) = delete;
+    ProfileText& operator=(const ProfileText&) = delete;
+
+    // The file where the profile calls find it; false, with no text, when it cannot be read.
+    bool Load(const char* fileName);
+    // Replaces the file in one step as WritePrivateProfileStringA does; false, with the last
+    // error set, when it cannot.
+    bool Save(const char* fileName) const;
+    // As GetPrivateProfileStringA and WritePrivateProfileStringA on the text.
+    DWORD Get(const char* section, const char* key, const char* defaultValue, char* buffer,
+        DWORD size) const;
+    bool Write(const char* section, const char* key, const char* value);
+    // The text as Save writes it.
+    std::string Text() const;
+
+private:
+    std::unique_ptr<kernel::IniFile> ini_;
+};
 
 } // namespace kelbor
