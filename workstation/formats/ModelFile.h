@@ -22,7 +22,9 @@ struct ModelHeader {
     int32_t numframes = 0;
     int32_t synctype = 0;
     uint32_t flags = 0;
+    uint32_t size = 0; // not interpreted: carried over bit for bit
     static ModelHeader Parse(const uint8_t* p);
+    void Write(uint8_t* p) const;
 };
 
 // Why the header cannot be a model's (a negative count or size), or empty.
