@@ -285,27 +285,12 @@ int ModelFile::AddSkin(
     Bytes pixels;
     if (!ReadSkinPicture(m, pcxPath, palette, pixels, msg))
         return 0;
-    Bytes out(kModelHeaderSize);
-    ModelHeader h = m.header;
-    ++h.numskins;
-    h.Write(out.data());
-    auto putSkin = [&](const uint8_t* px) {
-        PutU32(out, 0);
-        out.insert(out.end(), px, px + m.skinSize);
-    };
-    if (m.header.numskins == 0)
-        putSkin(pixels.data());
-    for (int i = 0; i < m.header.numskins; ++i) {
-        putSkin(m.data.data() + kModelHeaderSize + 4 + uint64_t(i) * (m.skinSize + 4));
-        if (i + 1 == after)
-            putSkin(pixels.data());
-    }
-    out.insert(out.end(), m.data.begin() + ptrdiff_t(m.skinsEnd), m.data.end());
-    if (WriteFileReplacing(m_path, out) != kFileOk) {
-        Report(msg, "Couldn't recreate the model file!", m_path);
-        return 0;
-    }
-    return 1;
+    return WriteSkins(
+        m, m.header.numskins + 1,
+        [&](int32_t n) {
+            return n == after ? pixels.data() : SkinPixels(m, n < after ? n : n - 1);
+        },
+        "Couldn't recreate the model file!", msg);
 }
 
 int ModelFile::DeleteSkin(int skin, FileMessage* msg) const
@@ -315,20 +300,33 @@ int ModelFile::DeleteSkin(int skin, FileMessage* msg) const
         return 0;
     if (skin < 1 || skin > m.header.numskins)
         return 0;
+    return WriteSkins(
+        m, m.header.numskins - 1,
+        [&](int32_t n) { return SkinPixels(m, n < skin - 1 ? n : n + 1); },
+        "Couldn't recreate model file!", msg);
+}
+
+const uint8_t* ModelFile::SkinPixels(const Model& m, int32_t n)
+{
+    return m.data.data()
+        + ModelSkinOffset(n + 1, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
+}
+
+int ModelFile::WriteSkins(const Model& m, int32_t count,
+    const std::function<const uint8_t*(int32_t)>& skin, const char* failure, FileMessage* msg) const
+{
     Bytes out(kModelHeaderSize);
     ModelHeader h = m.header;
-    --h.numskins;
+    h.numskins = count;
     h.Write(out.data());
-    for (int i = 0; i < m.header.numskins; ++i) {
-        if (i + 1 == skin)
-            continue;
+    for (int32_t n = 0; n < count; ++n) {
         PutU32(out, 0);
-        const uint8_t* px = m.data.data() + kModelHeaderSize + 4 + uint64_t(i) * (m.skinSize + 4);
+        const uint8_t* px = skin(n);
         out.insert(out.end(), px, px + m.skinSize);
     }
     out.insert(out.end(), m.data.begin() + ptrdiff_t(m.skinsEnd), m.data.end());
     if (WriteFileReplacing(m_path, out) != kFileOk) {
-        Report(msg, "Couldn't recreate model file!", m_path);
+        Report(msg, failure, m_path);
         return 0;
     }
     return 1;

@@ -4,6 +4,7 @@
 #pragma once
 #include "formats/FileIO.h"
 
+#include <functional>
 #include <string>
 
 constexpr size_t kModelHeaderSize = 84;
@@ -64,6 +65,12 @@ private:
     int LoadEditable(Model& m, FileMessage* msg, const char* text) const;
     int ReadSkinPicture(const Model& m, const std::string& pcxPath, const uint8_t* palette,
         Bytes& pixels, FileMessage* msg) const;
+    // The pixels of the model's skin n (0-based).
+    static const uint8_t* SkinPixels(const Model& m, int32_t n);
+    // Writes the model again with `count` skins, skin n's pixels from `skin`; else says `failure`.
+    int WriteSkins(const Model& m, int32_t count,
+        const std::function<const uint8_t*(int32_t)>& skin, const char* failure,
+        FileMessage* msg) const;
 
     std::string m_path;
 };
