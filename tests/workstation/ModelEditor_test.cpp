@@ -198,10 +198,10 @@ TEST_F(ModelEditorTest, OnlyAReplaceThatWorkedShowsTheSkinAgain)
         ClickItem(d, 1019);
         EXPECT_EQ(ItemText(d, 1010), "Skin 1 of 2");
     }));
-    const std::vector<TestMessageBoxEntry> shown = TestMessageBoxLog();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text, "Pcx file is not of same dimensions as model skin!");
-    EXPECT_EQ(shown[1].caption, "Delete Skin");
+    ASSERT_THAT(MessageTexts(),
+        ElementsAre(
+            "Pcx file is not of same dimensions as model skin!", "Sure you want to do this?"));
+    EXPECT_EQ(TestMessageBoxLog().back().caption, "Delete Skin");
     Bytes pixels;
     ASSERT_TRUE(ModelFile(Path("ogre.mdl")).LoadSkin(1, pixels));
     EXPECT_EQ(pixels, same);

@@ -212,11 +212,8 @@ TEST_F(SpriteEditorTest, AddShowsTheNewFrameAndAFailedReplaceTheStoredOne)
         ClickItem(d, 1019);
         EXPECT_EQ(ItemText(d, 1011), "Frame 2 of 3");
     }));
-    const std::vector<TestMessageBoxEntry> shown = TestMessageBoxLog();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text, "Not a valid pcx file!");
-    EXPECT_EQ(shown[1].text, "Sure you want to do this?");
-    EXPECT_EQ(shown[1].caption, "Delete Frame");
+    ASSERT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!", "Sure you want to do this?"));
+    EXPECT_EQ(TestMessageBoxLog().back().caption, "Delete Frame");
     EXPECT_EQ(Header().numframes, 3);
     EXPECT_EQ(Frame(2).width, 32u);
 }
