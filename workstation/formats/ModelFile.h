@@ -18,7 +18,7 @@ struct ModelHeader {
     int32_t numskins = 0;
     int32_t skinwidth = 0;
     int32_t skinheight = 0;
-    int32_t numverts = 0; // read only, to tell a damaged header
+    int32_t numverts = 0; // never edited; read to tell a damaged header
     int32_t numtris = 0;
     int32_t numframes = 0;
     int32_t synctype = 0;

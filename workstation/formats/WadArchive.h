@@ -73,7 +73,8 @@ public:
 private:
     int Open(
         Wad2File& wad, FileMessage* msg, const char* text = "Couldn't open the wad file!") const;
-    // Open, then the entry's index: -1 when it is missing (said only when the archive is).
+    // Open, then the entry's index; -1 when the archive cannot be opened (said) or has no such
+    // entry (not said).
     int OpenEntry(Wad2File& wad, const std::string& name, FileMessage* msg) const;
     // Writes a new archive at `target`: the entries named that hold data, in the names' order,
     // then what `behind` adds (given the names added). An entry or file that cannot be written
