@@ -209,6 +209,18 @@ int WriteFileExactName(const std::string& path, const void* data, size_t size, b
     return WriteReplacingTarget(path, data, size, sync);
 }
 
+int RewriteFilePart(
+    const std::string& path, Bytes& data, uint64_t offset, const void* part, size_t size)
+{
+    if (!RangeInside(offset, size, data.size()))
+        return kFileWriteError;
+    uint8_t* at = data.data() + offset;
+    if (size == 0 || std::memcmp(at, part, size) == 0)
+        return kFileOk;
+    std::memcpy(at, part, size);
+    return WriteFileReplacing(path, data);
+}
+
 ReplacingFileWriter::~ReplacingFileWriter() { Abort(); }
 
 int ReplacingFileWriter::Open(const std::string& path, bool exactName)

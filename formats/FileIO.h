@@ -51,6 +51,11 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size, b
 // another file, never the target.
 int WriteFileExactName(const std::string& path, const void* data, size_t size, bool sync = true);
 
+// The file's bytes (read whole) with `size` bytes at `offset` made those of `part`, put in place
+// of the file as above; bytes that were so already leave the file as it is (kFileOk).
+int RewriteFilePart(
+    const std::string& path, Bytes& data, uint64_t offset, const void* part, size_t size);
+
 // The same for a file written piece by piece: the pieces go to a temporary file beside the
 // target, and Commit renames it over the target. Destroying an uncommitted writer removes the
 // temporary file, so the target stays as it was.

@@ -361,6 +361,14 @@ public:
         return 0;
     }
 
+    // Load, then the stream stands inside the FORM of item `item`, checked against the index.
+    int LoadAtItem(File* file, LibraryIndex* index, int32_t item)
+    {
+        if (int r = Load(file); r != 0)
+            return r;
+        return index->SeekItem(&stream_, item);
+    }
+
     int32_t CatEnd() const { return catEnd_; }
 
     // Adds delta to the 32-bit length at `at`.
@@ -727,11 +735,9 @@ int LibraryIndex::DeleteItem(File* file, int32_t index)
     if (!item)
         return kLibraryBadIndex;
     LibraryImage image;
-    if (int r = image.Load(file); r != 0)
+    if (int r = image.LoadAtItem(file, this, index); r != 0)
         return r;
     ChunkStream* s = image.Stream();
-    if (int r = SeekItem(s, index); r != 0)
-        return r;
     LeaveItem(s);
     const int32_t at = item->GetOffset() - 12;
     const int64_t size = ItemChunkSize(item->GetLength());
@@ -775,56 +781,63 @@ static int ReplaceItemBytes(LibraryImage& image, int32_t form, int32_t at, int32
     return r == 0 ? 0 : (r < 0 ? r : -1);
 }
 
+int LibraryIndex::ReplaceItemChunk(File* file, int32_t index, int32_t tag, int32_t size,
+    const std::function<int(ChunkStream*)>& write)
+{
+    LibraryItem* item = GetItem(index);
+    LibraryImage image;
+    if (int r = image.LoadAtItem(file, this, index); r != 0)
+        return r;
+    ChunkStream* s = image.Stream();
+    const int32_t form = item->GetOffset() - 12;
+    s->SetVersion(0);
+    int32_t kind = 0;
+    int r = ReadFailure(s->TransferValue(&kind, kValueInt32));
+    int32_t at = s->GetPosition();
+    int32_t old = -1;
+    // A new chunk goes after the last 'NAME' or 'VERS' before the first of its tag, else after
+    // the kind word.
+    while (r == 0) {
+        int32_t found = 0;
+        r = NextItemChunk(s, &found);
+        if (found == 0)
+            break;
+        if (found == tag) {
+            at = s->GetChunkStart() - 8;
+            old = EvenUp(s->GetChunkLength()) + 8;
+            s->EndChunk();
+            break;
+        }
+        if (found == kTagLibraryVersion)
+            r = ReadFailure(TransferVersion1(s));
+        s->EndChunk();
+        if (found == kTagLibraryVersion || found == kTagLibraryName)
+            at = s->GetPosition();
+    }
+    LeaveItem(s);
+    if (r != 0)
+        return r;
+    const int32_t delta = old < 0 ? size : size - old;
+    r = ReplaceItemBytes(image, form, at, delta, [&] { return write(s); });
+    if (r != 0)
+        return r;
+    item->SetLength(item->GetLength() + delta);
+    ShiftOffsets(index + 1, delta);
+    return 0;
+}
+
 int LibraryIndex::RenameItem(File* file, int32_t index, const char* name)
 {
     LibraryItem* item = GetItem(index);
     if (!item)
         return kLibraryBadIndex;
     const std::string newName = std::string(name ? name : "").substr(0, 255);
-    LibraryImage image;
-    if (int r = image.Load(file); r != 0)
-        return r;
-    ChunkStream* s = image.Stream();
-    if (int r = SeekItem(s, index); r != 0)
-        return r;
-    const int32_t form = item->GetOffset() - 12;
-    s->SetVersion(0);
-    int32_t kind = 0;
-    int r = ReadFailure(s->TransferValue(&kind, kValueInt32));
-    int32_t at = s->GetPosition();
-    int32_t old = 0;
-    bool found = false;
-    // A missing name goes after the last 'VERS' before any 'NAME', else after the kind word.
-    while (r == 0) {
-        int32_t tag = 0;
-        r = NextItemChunk(s, &tag);
-        if (tag == 0)
-            break;
-        if (tag == kTagLibraryName) {
-            at = s->GetChunkStart() - 8;
-            old = EvenUp(s->GetChunkLength());
-            found = true;
-            s->EndChunk();
-            break;
-        }
-        if (tag == kTagLibraryVersion)
-            r = ReadFailure(TransferVersion1(s));
-        s->EndChunk();
-        if (tag == kTagLibraryVersion)
-            at = s->GetPosition();
-    }
-    LeaveItem(s);
-    if (r != 0)
-        return r;
-    const int32_t fresh = int32_t((newName.size() + 2) & ~size_t(1));
-    const int32_t delta = found ? fresh - old : fresh + 8;
-    r = ReplaceItemBytes(image, form, at, delta, [&] { return WriteNameChunk(s, newName); });
-    if (r != 0)
-        return r;
-    item->SetName(newName.c_str());
-    item->SetLength(item->GetLength() + delta);
-    ShiftOffsets(index + 1, delta);
-    return 0;
+    const int32_t size = int32_t((newName.size() + 2) & ~size_t(1)) + 8;
+    const int r = ReplaceItemChunk(file, index, kTagLibraryName, size,
+        [&](ChunkStream* s) { return WriteNameChunk(s, newName); });
+    if (r == 0)
+        item->SetName(newName.c_str());
+    return r;
 }
 
 int LibraryIndex::WriteIcon(File* file, int32_t index, const LibraryIcon& icon)
@@ -839,44 +852,9 @@ int LibraryIndex::WriteIcon(File* file, int32_t index, const LibraryIcon& icon)
         iconItem->SetIcon(icon, false);
     if (built != 0)
         return built < 0 ? built : -1;
-    LibraryImage image;
-    if (int r = image.Load(file); r != 0)
-        return r;
-    ChunkStream* s = image.Stream();
-    if (int r = SeekItem(s, index); r != 0)
-        return r;
-    const int32_t form = item->GetOffset() - 12;
-    s->SetVersion(0);
-    int32_t kind = 0;
-    int r = ReadFailure(s->TransferValue(&kind, kValueInt32));
-    int32_t at = s->GetPosition();
-    int32_t old = -1;
-    // A new 'KRIF' goes after the last 'NAME' or 'VERS' before any 'KRIF'.
-    while (r == 0) {
-        int32_t tag = 0;
-        r = NextItemChunk(s, &tag);
-        if (tag == 0)
-            break;
-        if (tag == kTagLibraryIcon) {
-            at = s->GetChunkStart() - 8;
-            old = EvenUp(s->GetChunkLength()) + 8;
-            s->EndChunk();
-            break;
-        }
-        if (tag == kTagLibraryVersion)
-            r = ReadFailure(TransferVersion1(s));
-        s->EndChunk();
-        if (tag == kTagLibraryVersion || tag == kTagLibraryName)
-            at = s->GetPosition();
-    }
-    LeaveItem(s);
-    if (r != 0)
-        return r;
-    int32_t fresh = 0;
-    chunk.GetSize(&fresh);
-    fresh = EvenUp(fresh);
-    const int32_t delta = old < 0 ? fresh : fresh - old;
-    r = ReplaceItemBytes(image, form, at, delta, [&] {
+    int32_t size = 0;
+    chunk.GetSize(&size);
+    return ReplaceItemChunk(file, index, kTagLibraryIcon, EvenUp(size), [&](ChunkStream* s) {
         int32_t n = 0;
         chunk.GetSize(&n);
         void* bytes = chunk.GetBuffer()->Lock();
@@ -884,11 +862,6 @@ int LibraryIndex::WriteIcon(File* file, int32_t index, const LibraryIcon& icon)
         chunk.GetBuffer()->Unlock();
         return written;
     });
-    if (r != 0)
-        return r;
-    item->SetLength(item->GetLength() + delta);
-    ShiftOffsets(index + 1, delta);
-    return 0;
 }
 
 int LibraryIndex::ReadItemBody(File* file, int32_t index, ChunkStream* out)
@@ -899,11 +872,9 @@ int LibraryIndex::ReadItemBody(File* file, int32_t index, ChunkStream* out)
     if (!out)
         return -1;
     LibraryImage image;
-    if (int r = image.Load(file); r != 0)
+    if (int r = image.LoadAtItem(file, this, index); r != 0)
         return r;
     ChunkStream* s = image.Stream();
-    if (int r = SeekItem(s, index); r != 0)
-        return r;
     LeaveItem(s);
     const void* bytes = static_cast<const uint8_t*>(s->GetBuffer()->ItemPtr(0)) + item->GetOffset();
     out->SetMode(1);

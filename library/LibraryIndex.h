@@ -5,6 +5,7 @@
 // place through a temporary file beside the library, so a failed edit leaves the library whole.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,10 @@ private:
     // Reads the item the stream stands in (after its FORM header); null item without error for
     // a FORM of another type.
     int ReadOneItem(ChunkStream* stream, LibraryItem** out);
+    // Puts the chunk `write` writes (`size` bytes, header included, even) in place of the first
+    // `tag` chunk of item index, or adds it where the item has none; then the index follows.
+    int ReplaceItemChunk(File* file, int32_t index, int32_t tag, int32_t size,
+        const std::function<int(ChunkStream*)>& write);
     void ShiftOffsets(int32_t from, int32_t delta);
 
     std::vector<LibraryItem*> items_;

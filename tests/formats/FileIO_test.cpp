@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,41 @@ TEST(FileIO, ReplacingWritesKeepTheOldFileUntilCommit)
 
     EXPECT_EQ(WriteFileReplacing(dir / "no/such/folder/x", Bytes{1}), kFileCannotCreate);
     EXPECT_EQ(ReplacingFileWriter().Open(dir / "no/such/folder/x"), kFileCannotCreate);
+}
+
+// A part already as asked leaves the file alone (not even replaced by an equal copy); a changed
+// one rewrites the whole file; a part outside the bytes writes nothing.
+TEST(FileIO, RewritingAPartWritesOnlyAChange)
+{
+    TempDir dir;
+    const std::string path = dir / "a.bin";
+    const Bytes old = {1, 2, 3, 4, 5, 6};
+    const struct {
+        const char* name;
+        uint64_t offset;
+        Bytes part;
+        int result;
+        Bytes file;
+    } cases[] = {
+        {"the same bytes", 2, {3, 4}, kFileOk, old},
+        {"nothing", 6, {}, kFileOk, old},
+        {"changed bytes", 2, {3, 9}, kFileOk, {1, 2, 3, 9, 5, 6}},
+        {"the last byte", 5, {7}, kFileOk, {1, 2, 3, 4, 5, 7}},
+        {"past the end", 5, {6, 7}, kFileWriteError, old},
+        {"far past the end", ~uint64_t(0), {1}, kFileWriteError, old},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir::Write(path, old);
+        struct stat before = {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        Bytes data = old;
+        EXPECT_EQ(RewriteFilePart(path, data, c.offset, c.part.data(), c.part.size()), c.result);
+        EXPECT_EQ(TempDir::Read(path), c.file);
+        struct stat after = {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.file == old) << "replaced exactly when changed";
+    }
 }
 
 TEST(FileIO, WholeReadsAreBounded)

@@ -699,4 +699,88 @@ TEST_F(LibraryIndexTest, WrittenIconsReadBack)
     static_cast<LibraryIconItem*>(index.GetItem(0))->TakeIcon();
 }
 
+// A new name goes after the last 'VERS', a new icon after the last 'VERS' or 'NAME', before the
+// first chunk of their own kind, else after the kind word; one already there is replaced where it
+// stands. Nothing else in the file changes, and the items behind follow.
+TEST_F(LibraryIndexTest, NamesAndIconsGoWhereTheItemKeepsThem)
+{
+    const Bytes vers = Chunk("VERS", Bytes{1, 0, 0, 0});
+    const Bytes door = Chunk("NAME", NameData("Door"));
+    const Bytes arch = Chunk("NAME", NameData("Arch"));
+    const Bytes model = Chunk("PRSM", Bytes{1, 2, 3, 4, 5});
+    const Bytes stored = IconChunk(2, {});
+    const Bytes written; // stands for the icon the edit writes
+    struct Case {
+        const char* name;
+        bool icon;
+        std::vector<Bytes> before, after;
+    };
+    const std::vector<Case> cases = {
+        {"name after the version", false, {vers, model}, {vers, arch, model}},
+        {"name after the kind word", false, {model}, {arch, model}},
+        {"name after the last version", false, {vers, model, vers, model},
+            {vers, model, vers, arch, model}},
+        {"name replaced where it stands", false, {door, vers, model}, {arch, vers, model}},
+        {"name replaced before a later version", false, {vers, door, model, vers},
+            {vers, arch, model, vers}},
+        {"icon after the name", true, {vers, door, model}, {vers, door, written, model}},
+        {"icon after the version", true, {vers, model}, {vers, written, model}},
+        {"icon after the kind word", true, {model}, {written, model}},
+        {"icon after a version behind the model", true, {door, model, vers},
+            {door, model, vers, written}},
+        {"icon replaced where it stands", true, {vers, stored, door, model},
+            {vers, written, door, model}},
+    };
+    const RECT frame = {0, 0, kIconSize, kIconSize};
+    const RGB16 white = {0xFFFF, 0xFFFF, 0xFFFF};
+    K_Offscreen colour, mono;
+    ASSERT_EQ(colour.Init(&frame, 8, &white, 0, 0), 0);
+    ASSERT_EQ(mono.Init(&frame, 1, &white, 0, 0), 0);
+    LibraryIcon icon;
+    icon.colourPicture = &colour;
+    icon.monochromePicture = &mono;
+    icon.colourRect = icon.monochromeRect = frame;
+    icon.cameraPosition = {7, 8, 9};
+    const Bytes first = ItemBytes("PRSM", {vers, door, model});
+    const Bytes last = ItemBytes("FEAT", {vers, model});
+    auto item = [](const std::vector<Bytes>& chunks) {
+        Bytes data = Join({TagBytes("KCLP"), TagBytes("PGRP")});
+        for (const Bytes& c : chunks)
+            data.insert(data.end(), c.begin(), c.end());
+        return Chunk("FORM", data);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("place.AMZ");
+        WriteFileBytes(path, LibraryBytes({first, item(c.before), last}));
+        LibraryIndex index;
+        ASSERT_EQ(ReadLibraryFile(path.c_str(), &index), 0);
+        LibraryFilePtr file(LibraryFileObject(path));
+        ASSERT_EQ(
+            c.icon ? index.WriteIcon(file.get(), 1, icon) : index.RenameItem(file.get(), 1, "Arch"),
+            0);
+        const Bytes result = ReadFileBytes(path);
+        // The icon's bytes are the writer's own: taken from where they must stand.
+        std::vector<Bytes> after = c.after;
+        size_t at = 12 + first.size() + 16;
+        for (Bytes& chunk : after) {
+            if (chunk.empty()) {
+                ASSERT_LE(at + 8, result.size());
+                ASSERT_EQ(
+                    std::string(result.begin() + ptrdiff_t(at), result.begin() + ptrdiff_t(at + 4)),
+                    "KRIF");
+                const size_t size = 8 + ((Get32(result, at + 4) + 1) & ~1u);
+                ASSERT_LE(at + size, result.size());
+                chunk.assign(result.begin() + ptrdiff_t(at), result.begin() + ptrdiff_t(at + size));
+            }
+            at += chunk.size();
+        }
+        EXPECT_EQ(result, LibraryBytes({first, item(after), last}));
+        ExpectAgree(path, index);
+        if (!c.icon) {
+            EXPECT_STREQ(index.GetItem(1)->GetName(), "Arch");
+        }
+    }
+}
+
 } // namespace

@@ -174,6 +174,39 @@ TEST_F(ModelEditorTest, ExitWritesOnlyWhatChangedAndKeepsTheStoredFloats)
     EXPECT_EQ(after, want);
 }
 
+// A Replace that failed leaves the dialog as it was (values typed stay); one that worked shows
+// the skin again with the stored values. Delete asks under "Delete Skin".
+TEST_F(ModelEditorTest, OnlyAReplaceThatWorkedShowsTheSkinAgain)
+{
+    Bytes small = Skin(8, 8, 1);
+    Bytes pcx = WritePcx(small.data(), 8, 8, palette.data());
+    WriteBytes("small.pcx", std::string(pcx.begin(), pcx.end()));
+    Bytes same = Skin(32, 24, 5);
+    pcx = WritePcx(same.data(), 32, 24, palette.data());
+    WriteBytes("same.pcx", std::string(pcx.begin(), pcx.end()));
+    ASSERT_TRUE(InEditor("ogre.mdl", "Model", [&](HWND d) {
+        const std::string stored = ItemText(d, 1065);
+        TypeInto(d, 1065, "40");
+        TestScriptMessageBox(IDOK);
+        TestScriptFileName(Path("small.pcx").c_str());
+        ClickItem(d, 1005);
+        EXPECT_EQ(ItemText(d, 1065), "40");
+        TestScriptFileName(Path("same.pcx").c_str());
+        ClickItem(d, 1005);
+        EXPECT_EQ(ItemText(d, 1065), stored);
+        TestScriptMessageBox(IDCANCEL);
+        ClickItem(d, 1019);
+        EXPECT_EQ(ItemText(d, 1010), "Skin 1 of 2");
+    }));
+    ASSERT_THAT(MessageTexts(),
+        ElementsAre(
+            "Pcx file is not of same dimensions as model skin!", "Sure you want to do this?"));
+    EXPECT_EQ(TestMessageBoxLog().back().caption, "Delete Skin");
+    Bytes pixels;
+    ASSERT_TRUE(ModelFile(Path("ogre.mdl")).LoadSkin(1, pixels));
+    EXPECT_EQ(pixels, same);
+}
+
 TEST_F(ModelEditorTest, LooksAsReviewed)
 {
     TestImage shot;

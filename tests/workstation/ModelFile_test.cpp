@@ -230,3 +230,48 @@ TEST(ModelFile, NegativeCountsAreRefusedAsDamage)
     TempDir::Write(path, MakeModel(2, 2, {1}));
     EXPECT_EQ(ModelFile(path).ReadHeader(header), 1);
 }
+
+// Every header field a rewrite does not edit keeps its bytes: odd floats (a signalling NaN, -0, a
+// denormal), the geometry counts, a version above 6 and the size word nobody reads.
+TEST(ModelFile, HeaderBytesSurviveEveryRewrite)
+{
+    TempDir dir;
+    auto pal = GreyPalette();
+    std::string path = dir / "m.mdl";
+    Bytes model = MakeModel(2, 2, {1, 2});
+    const struct {
+        size_t at;
+        uint32_t value;
+    } fields[] = {{4, 0x0000000Fu}, {8, 0x3FC00000u}, {12, 0x80000000u}, {16, 0x7F800001u},
+        {20, 0x7FC12345u}, {24, 0x00000001u}, {28, 0xC2F6E979u}, {32, 0xFF800000u},
+        {36, 0x41200000u}, {40, 0x807FFFFFu}, {44, 0x7FBFFFFFu}, {60, 0x01020304u},
+        {64, 0x05060708u}, {68, 0x090A0B0Cu}, {72, 2}, {76, 0x12345678u}, {80, 0xDEADBEEFu}};
+    for (const auto& f : fields)
+        SetU32(&model[f.at], f.value);
+    TempDir::Write(path, model);
+    const ModelFile mdl(path);
+    const Bytes header(model.begin(), model.begin() + kModelHeaderSize);
+
+    Bytes written(kModelHeaderSize);
+    ModelHeader::Parse(header.data()).Write(written.data());
+    EXPECT_EQ(written, header);
+
+    // Exit with the values as read: only the sync type changes (2 is stored back as 1).
+    ModelHeader read;
+    ASSERT_EQ(mdl.ReadHeader(read), 1);
+    ASSERT_EQ(mdl.WriteHeader(read, false), 1);
+    Bytes expected = model;
+    SetU32(&expected[72], 1);
+    EXPECT_EQ(TempDir::Read(path), expected);
+
+    // Adding and deleting a skin change the skin count alone.
+    TempDir::Write(dir / "s.pcx", WritePcx(Bytes(4, 9).data(), 2, 2, pal.data()));
+    ASSERT_EQ(mdl.AddSkin(2, dir / "s.pcx", pal.data()), 1);
+    Bytes grown = TempDir::Read(path);
+    ASSERT_GE(grown.size(), kModelHeaderSize);
+    Bytes expectedHeader(expected.begin(), expected.begin() + kModelHeaderSize);
+    SetU32(&expectedHeader[48], 3);
+    EXPECT_EQ(Bytes(grown.begin(), grown.begin() + kModelHeaderSize), expectedHeader);
+    ASSERT_EQ(mdl.DeleteSkin(3), 1);
+    EXPECT_EQ(TempDir::Read(path), expected);
+}

@@ -138,6 +138,59 @@ TEST_F(DialogsTest, OptionsShowAndStoreTheDefaultsAndSwallowEnter)
     EXPECT_EQ(s.m_CommandLineDefault, "-game hexen");
 }
 
+// Each Browse reads the fields first (text typed elsewhere survives; a field that does not parse
+// is said and nothing is asked), then stores the choice in its own field.
+TEST_F(DialogsTest, EveryBrowseReadsTheFieldsFirstAndStoresItsChoice)
+{
+    const struct {
+        int button, field;
+        bool folder;
+        const char* chosen;
+        const char* shown;
+    } browses[] = {
+        {1083, 1078, false, "/games/quake/quake.exe", "/games/quake/quake.exe"},
+        {1081, 1084, true, "/games/id1", "/games/id1/"},
+        {1085, 1079, false, "/games/gfx/palette.lmp", "/games/gfx/palette.lmp"},
+        {1082, 1080, true, "/scratch", "/scratch/"},
+    };
+    for (const auto& b : browses) {
+        SCOPED_TRACE(b.button);
+        TestClearMessageBoxLog();
+        Scripted<COptionsDlg> dlg(Owner());
+        std::string typed, shown, shownAfterBadGamma;
+        dlg.script = [&](Scripted<COptionsDlg>& d) {
+            SettingsTypeInto(d, 1086, "abc");
+            TestScriptMessageBox(IDOK);
+            b.folder ? TestScriptFolder(b.chosen) : TestScriptFileName(b.chosen);
+            SettingsClickItem(d, b.button);
+            shownAfterBadGamma = SettingsItemText(d, b.field);
+            SettingsTypeInto(d, 1086, "0.75");
+            SettingsTypeInto(d, 1077, "-typed");
+            SettingsClickItem(d, b.button);
+            typed = SettingsItemText(d, 1077);
+            shown = SettingsItemText(d, b.field);
+            d.EndDialog(IDCANCEL);
+        };
+        dlg.DoModal();
+        EXPECT_EQ(shownAfterBadGamma, "") << "asked though a field did not parse";
+        EXPECT_THAT(MessageTexts(), ElementsAre("Please enter a number."));
+        EXPECT_EQ(typed, "-typed");
+        EXPECT_EQ(shown, b.shown) << "the answer scripted is still there for the second Browse";
+    }
+
+    std::vector<GameConfig> configs = {{"/g/a", "A", "-a"}};
+    Scripted<CEditConfigsDlg> edit(configs, Owner());
+    TestScriptFileName("/games/hexen2/h2.exe");
+    edit.script = [&](Scripted<CEditConfigsDlg>& d) {
+        SettingsTypeInto(d, 1001, "+map demo1");
+        SettingsClickItem(d, 1003);
+        SettingsClickItem(d, 1004);
+    };
+    EXPECT_EQ(edit.DoModal(), IDOK);
+    EXPECT_EQ(configs[0].Config_Command, "+map demo1");
+    EXPECT_EQ(configs[0].Config_Program, "/games/hexen2/h2.exe");
+}
+
 TEST_F(DialogsTest, EditConfigurationsEditsTheStoredOrderInPlace)
 {
     std::vector<GameConfig> configs

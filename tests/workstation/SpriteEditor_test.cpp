@@ -190,6 +190,34 @@ TEST_F(SpriteEditorTest, ExitWithoutEditsLeavesTheFileUntouched)
     EXPECT_EQ(Header().beamlength, 4.5f);
 }
 
+// Add shows the new frame, wherever it went; a Replace that failed shows the frame again as
+// stored (the offsets typed are dropped); Delete asks under "Delete Frame".
+TEST_F(SpriteEditorTest, AddShowsTheNewFrameAndAFailedReplaceTheStoredOne)
+{
+    Bytes third = Picture(32, 40, 9);
+    Bytes pcx = WritePcx(third.data(), 32, 40, palette.data());
+    WriteBytes("third.pcx", std::string(pcx.begin(), pcx.end()));
+    WriteBytes("junk.pcx", "not a picture");
+    ASSERT_TRUE(InEditor("torch.spr", "Sprite", [&](HWND d) {
+        TypeInto(d, 1016, "-7");
+        TestScriptMessageBox(IDOK);
+        TestScriptFileName(Path("junk.pcx").c_str());
+        ClickItem(d, 1005);
+        EXPECT_EQ(ItemText(d, 1016), "-8");
+        TestScriptFileName(Path("third.pcx").c_str());
+        ClickItem(d, 1021); // after frame 1 of 2
+        EXPECT_EQ(ItemText(d, 1011), "Frame 2 of 3");
+        EXPECT_EQ(ItemText(d, 1063), "32");
+        TestScriptMessageBox(IDCANCEL);
+        ClickItem(d, 1019);
+        EXPECT_EQ(ItemText(d, 1011), "Frame 2 of 3");
+    }));
+    ASSERT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!", "Sure you want to do this?"));
+    EXPECT_EQ(TestMessageBoxLog().back().caption, "Delete Frame");
+    EXPECT_EQ(Header().numframes, 3);
+    EXPECT_EQ(Frame(2).width, 32u);
+}
+
 TEST_F(SpriteEditorTest, LooksAsReviewed)
 {
     TestImage shot;

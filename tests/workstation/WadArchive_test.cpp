@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -358,6 +359,53 @@ TEST(WadArchive, CopyAndMerge)
     EXPECT_EQ(wad.MergeSelectedIntoWad({"a"}, dir / "missing.wad", &msg), 0);
     EXPECT_EQ(msg.text, "Couldn't open this wad file!");
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.wad"));
+}
+
+// Names the archive lacks are passed over; each failure is said with the file it concerns, and
+// no target is left half written.
+TEST(WadArchive, CopyAndMergeSayWhatFailed)
+{
+    TempDir dir;
+    const std::string path = dir / "src.wad", into = dir / "into.wad";
+    L a{"a", TYP_PALETTE, Bytes(768, 1)}, kept{"c", 0, Bytes(6, 6)};
+    TempDir::Write(path, MakeWad({a}));
+    TempDir::Write(into, MakeWad({kept}));
+    const std::string nowhere = dir / "no/copy.wad";
+    WadArchive wad(path);
+    ASSERT_EQ(wad.CopySelectedToNewWad({"nothere", "a"}, dir / "copy.wad"), 1);
+    EXPECT_EQ(TempDir::Read(dir / "copy.wad"), MakeWad({a}));
+    ASSERT_EQ(wad.MergeSelectedIntoWad({"nothere"}, into), 1);
+    EXPECT_EQ(TempDir::Read(into), MakeWad({kept}));
+    const struct {
+        const char* name;
+        std::function<int(const WadArchive&, FileMessage*)> run;
+        std::string text, caption;
+    } cases[] = {
+        {"copy where no file can be made",
+            [&](const WadArchive& w, FileMessage* m) {
+                return w.CopySelectedToNewWad({"a"}, nowhere, m);
+            },
+            "Couldn't create the wad file!", nowhere},
+        {"copy from an archive that cannot be read",
+            [&](const WadArchive&, FileMessage* m) {
+                return WadArchive(dir / "none.wad").CopySelectedToNewWad({"a"}, into, m);
+            },
+            "Couldn't open this wad file!", dir / "none.wad"},
+        {"merge from an archive that cannot be read",
+            [&](const WadArchive&, FileMessage* m) {
+                return WadArchive(dir / "none.wad").MergeSelectedIntoWad({"a"}, into, m);
+            },
+            "Couldn't open this wad file!", dir / "none.wad"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileMessage msg;
+        EXPECT_EQ(c.run(wad, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(msg.caption, c.caption);
+        EXPECT_EQ(TempDir::Read(into), MakeWad({kept}));
+        EXPECT_FALSE(std::filesystem::exists(nowhere));
+    }
 }
 
 TEST(WadArchive, MalformedArchivesChangeNothing)

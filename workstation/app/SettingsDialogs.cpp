@@ -5,6 +5,7 @@
 #include "workstation/app/Pickers.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -14,8 +15,11 @@ const FileFilters kApplicationsFilter = {{"Applications", "*.exe;*.bat;*.com"},
     {"Batch File *.bat", "*.bat"}, {"Executable *.exe", "*.exe"}};
 
 // Reads the fields (so typed text survives), asks, and on a choice stores it and reloads them.
-void BrowseInto(CDialog& dialog, CString& field, const std::string& chosen)
+void BrowseInto(CDialog& dialog, CString& field, const std::function<std::string()>& ask)
 {
+    if (!dialog.UpdateData(TRUE))
+        return;
+    const std::string chosen = ask();
     if (chosen.empty())
         return;
     field = chosen.c_str();
@@ -26,6 +30,19 @@ std::string ChosenDirectory(HWND owner)
 {
     std::string directory = PickDirectory(std::string(), owner);
     return directory.empty() ? directory : WithSeparator(directory);
+}
+
+// The fields of a game configuration, alike in Edit Configurations and Add Game Configuration.
+void ExchangeConfigFields(CDataExchange* dx, CString& title, CString& command, CString& program)
+{
+    DDX_Text(dx, 1000, title);
+    DDX_Text(dx, 1001, command);
+    DDX_Text(dx, 1002, program);
+}
+
+void BrowseApplication(CDialog& dialog, CString& program)
+{
+    BrowseInto(dialog, program, [&] { return PickOpenFile(kApplicationsFilter, dialog.m_hWnd); });
 }
 
 } // namespace
@@ -62,26 +79,22 @@ BOOL COptionsDlg::PreTranslateMessage(MSG* msg)
 
 void COptionsDlg::OnBrowseProgram()
 {
-    if (UpdateData(TRUE))
-        BrowseInto(*this, m_Program, PickOpenFile(kProgramFilter, m_hWnd));
+    BrowseInto(*this, m_Program, [this] { return PickOpenFile(kProgramFilter, m_hWnd); });
 }
 
 void COptionsDlg::OnBrowseDirectory()
 {
-    if (UpdateData(TRUE))
-        BrowseInto(*this, m_Directory, ChosenDirectory(m_hWnd));
+    BrowseInto(*this, m_Directory, [this] { return ChosenDirectory(m_hWnd); });
 }
 
 void COptionsDlg::OnBrowsePalette()
 {
-    if (UpdateData(TRUE))
-        BrowseInto(*this, m_Palette, PickOpenFile(kPaletteFilter, m_hWnd));
+    BrowseInto(*this, m_Palette, [this] { return PickOpenFile(kPaletteFilter, m_hWnd); });
 }
 
 void COptionsDlg::OnBrowseTemp()
 {
-    if (UpdateData(TRUE))
-        BrowseInto(*this, m_TempPath, ChosenDirectory(m_hWnd));
+    BrowseInto(*this, m_TempPath, [this] { return ChosenDirectory(m_hWnd); });
 }
 
 void COptionsDlg::CopyFrom(const WorkstationSettings& s)
@@ -123,9 +136,7 @@ END_MESSAGE_MAP()
 void CEditConfigsDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Control(dx, 1101, m_List);
-    DDX_Text(dx, 1000, m_Title);
-    DDX_Text(dx, 1001, m_Command);
-    DDX_Text(dx, 1002, m_Program);
+    ExchangeConfigFields(dx, m_Title, m_Command, m_Program);
 }
 
 BOOL CEditConfigsDlg::OnInitDialog()
@@ -194,11 +205,7 @@ void CEditConfigsDlg::OnRemove()
     Fill();
 }
 
-void CEditConfigsDlg::OnBrowse()
-{
-    if (UpdateData(TRUE))
-        BrowseInto(*this, m_Program, PickOpenFile(kApplicationsFilter, m_hWnd));
-}
+void CEditConfigsDlg::OnBrowse() { BrowseApplication(*this, m_Program); }
 
 void CEditConfigsDlg::OnExit()
 {
@@ -214,16 +221,10 @@ END_MESSAGE_MAP()
 
 void CAddConfigDlg::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, 1000, m_Title);
-    DDX_Text(dx, 1001, m_Command);
-    DDX_Text(dx, 1002, m_Program);
+    ExchangeConfigFields(dx, m_Title, m_Command, m_Program);
 }
 
-void CAddConfigDlg::OnBrowse()
-{
-    if (UpdateData(TRUE))
-        BrowseInto(*this, m_Program, PickOpenFile(kApplicationsFilter, m_hWnd));
-}
+void CAddConfigDlg::OnBrowse() { BrowseApplication(*this, m_Program); }
 
 // ---------------------------------------------------------------------------------------------
 

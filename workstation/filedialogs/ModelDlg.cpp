@@ -1,14 +1,7 @@
 #include "workstation/filedialogs/ModelDlg.h"
 
 #include "workstation/app/Messages.h"
-#include "workstation/app/Pickers.h"
 #include "workstation/filedialogs/EditorSupport.h"
-
-namespace {
-
-const FileFilters kSkinPcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
-
-} // namespace
 
 BEGIN_MESSAGE_MAP(CModelFlagsDlg, CDialog)
 ON_BN_CLICKED(1051, OnOk)
@@ -42,20 +35,19 @@ void CModelFlagsDlg::OnOk()
 
 // ---------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CModelDlg, CPreviewDlg)
-ON_BN_CLICKED(1019, OnDeleteSkin)
-ON_BN_CLICKED(1003, OnEditSkin)
-ON_BN_CLICKED(1008, OnExportSkin)
-ON_BN_CLICKED(1040, OnAddSkin)
-ON_BN_CLICKED(1039, OnNext)
-ON_BN_CLICKED(1038, OnPrevious)
-ON_BN_CLICKED(1005, OnReplaceSkin)
+BEGIN_MESSAGE_MAP(CModelDlg, CPictureSeriesDlg)
+ON_BN_CLICKED(1040, OnAdd)
 ON_BN_CLICKED(1020, OnFlags)
 END_MESSAGE_MAP()
 
 CModelDlg::CModelDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(142, inputs, RECT{5, 30, 220, 155}, parent)
-{}
+    : CPictureSeriesDlg(142, inputs, RECT{5, 30, 220, 155},
+        CallsOf<ModelFile>(&ModelFile::ExportSkin, &ModelFile::ImportSkin, &ModelFile::AddSkin,
+            &ModelFile::DeleteSkin),
+        "Delete Skin", parent)
+{
+    m_AddShowsLast = true;
+}
 
 void CModelDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -76,7 +68,7 @@ BOOL CModelDlg::OnInitDialog()
 {
     CPreviewDlg::OnInitDialog();
     if (ReadHeader())
-        LoadSkin();
+        LoadPicture();
     return TRUE;
 }
 
@@ -89,11 +81,6 @@ BOOL CModelDlg::PreTranslateMessage(MSG* msg)
     return CDialog::PreTranslateMessage(msg);
 }
 
-std::string CModelDlg::SkinName(int skin) const
-{
-    return NameBeforeDot((const char*)m_FileName) + "_" + std::to_string(skin) + ".pcx";
-}
-
 bool CModelDlg::ReadHeader()
 {
     FileMessage msg;
@@ -103,13 +90,13 @@ bool CModelDlg::ReadHeader()
     }
     m_Width = UINT(m_Header.skinwidth);
     m_Height = UINT(m_Header.skinheight);
-    m_Skins = m_Header.numskins;
-    m_Current = m_Skins > 0 ? 1 : 0;
+    m_Count = m_Header.numskins;
+    m_Current = m_Count > 0 ? 1 : 0;
     m_Synchronize = m_Header.synctype == 0;
     return true;
 }
 
-bool CModelDlg::LoadSkin()
+bool CModelDlg::LoadPicture()
 {
     m_Preview.BeginLoad();
     bool any = m_Current > 0;
@@ -124,8 +111,8 @@ bool CModelDlg::LoadSkin()
             return false;
         }
     }
-    m_SkinText.Format("Skin %d of %d", m_Current, m_Skins);
-    ::EnableWindow(::GetDlgItem(m_hWnd, 1039), any && m_Current < m_Skins);
+    m_SkinText.Format("Skin %d of %d", m_Current, m_Count);
+    ::EnableWindow(::GetDlgItem(m_hWnd, 1039), any && m_Current < m_Count);
     ::EnableWindow(::GetDlgItem(m_hWnd, 1038), any && m_Current > 1);
     UpdateData(FALSE);
     if (any)
@@ -133,22 +120,6 @@ bool CModelDlg::LoadSkin()
     else
         m_Preview.DrawPreview(); // the rectangle alone while there is no skin
     return true;
-}
-
-void CModelDlg::OnNext()
-{
-    if (m_Current >= m_Skins)
-        return;
-    ++m_Current;
-    LoadSkin();
-}
-
-void CModelDlg::OnPrevious()
-{
-    if (m_Current <= 1)
-        return;
-    --m_Current;
-    LoadSkin();
 }
 
 void CModelDlg::OnExit()
@@ -166,90 +137,6 @@ void CModelDlg::OnFlags()
     CModelFlagsDlg flags(m_Header.flags, this);
     if (flags.DoModal() == IDOK)
         m_Header.flags = flags.m_Flags;
-}
-
-void CModelDlg::OnExportSkin()
-{
-    if (m_Current == 0)
-        return;
-    std::string path = PickSaveFile(kSkinPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
-    if (path.empty())
-        return;
-    WaitCursor wait;
-    FileMessage msg;
-    ListWritten(ModelFile(m_FullPath).ExportSkin(m_Current, path, m_Palette, &msg), path, msg);
-}
-
-void CModelDlg::OnReplaceSkin()
-{
-    if (m_Current == 0)
-        return;
-    std::string path = PickEditorFile(kSkinPcxFilter, "pcx", SkinName(m_Current), m_hWnd);
-    if (path.empty())
-        return;
-    WaitCursor wait;
-    FileMessage msg;
-    if (ModelFile(m_FullPath).ImportSkin(m_Current, path, m_Palette, &msg))
-        LoadSkin();
-    else
-        Fail(msg);
-}
-
-void CModelDlg::OnAddSkin()
-{
-    std::string path = PickEditorFile(kSkinPcxFilter, "pcx", SkinName(m_Current + 1), m_hWnd);
-    if (path.empty())
-        return;
-    WaitCursor wait;
-    FileMessage msg;
-    if (!ModelFile(m_FullPath).AddSkin(m_Current, path, m_Palette, &msg)) {
-        Fail(msg);
-        return;
-    }
-    ++m_Skins;
-    m_Current = m_Skins;
-    LoadSkin();
-}
-
-void CModelDlg::OnDeleteSkin()
-{
-    if (m_Current == 0
-        || ShowMessage("Sure you want to do this?", "Delete Skin", MB_OKCANCEL) != IDOK)
-        return;
-    FileMessage msg;
-    if (!ModelFile(m_FullPath).DeleteSkin(m_Current, &msg)) {
-        Fail(msg);
-        return;
-    }
-    --m_Skins;
-    m_Current = m_Skins > 0 ? 1 : 0;
-    LoadSkin();
-}
-
-void CModelDlg::OnEditSkin()
-{
-    if (m_Current == 0)
-        return;
-    m_TempFile = m_TempDir.empty() ? std::string() : m_TempDir + SkinName(m_Current);
-    EditorProgram program = EditorProgramFor("pcx");
-    m_Runner.Begin(m_hWnd, program.application, program.commandTemplate, m_TempFile, [this] {
-        WaitCursor wait;
-        FileMessage msg;
-        if (ModelFile(m_FullPath).ExportSkin(m_Current, m_TempFile, m_Palette, &msg))
-            return true;
-        ShowFileMessage(msg);
-        return false;
-    });
-}
-
-LRESULT CModelDlg::OnEditDone(WPARAM, LPARAM)
-{
-    return m_Runner.Finish([this] {
-        FileMessage msg;
-        if (!ModelFile(m_FullPath).ImportSkin(m_Current, m_TempFile, m_Palette, &msg))
-            ShowFileMessage(msg);
-        LoadSkin();
-    });
 }
 
 int ShowModelEditor(const EditorInputs& inputs)

@@ -4,7 +4,7 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/EditorSupport.h"
-#include "workstation/filedialogs/PreviewDlg.h"
+#include "workstation/filedialogs/PictureSeriesDlg.h"
 #include "workstation/formats/ModelFile.h"
 #include "workstation/views/FileOpener.h"
 
@@ -22,7 +22,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CModelDlg : public CPreviewDlg {
+class CModelDlg : public CPictureSeriesDlg {
 public:
     CModelDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -31,30 +31,17 @@ public:
     int m_Synchronize = 1;
     ModelHeader m_Header; // the header values as edited
     ExactFloatFields m_Floats;
-    int m_Skins = 0;
-    int m_Current = 0; // 1-based; 0 for a model without skins
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    std::string SkinName(int skin) const;
 
 protected:
     bool ReadHeader();
-    bool LoadSkin();
-    void OnNext();
-    void OnPrevious();
+    bool LoadPicture() override;
     void OnExit() override;
     void OnFlags();
-    void OnExportSkin();
-    void OnReplaceSkin();
-    void OnAddSkin();
-    void OnDeleteSkin();
-    void OnEditSkin();
-    LRESULT OnEditDone(WPARAM, LPARAM) override;
     DECLARE_MESSAGE_MAP()
-
-    std::string m_TempFile;
 };
 
 int ShowModelEditor(const EditorInputs& inputs);

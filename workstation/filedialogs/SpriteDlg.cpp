@@ -1,31 +1,28 @@
 #include "workstation/filedialogs/SpriteDlg.h"
 
 #include "workstation/app/Messages.h"
-#include "workstation/app/Pickers.h"
 #include "workstation/filedialogs/EditorSupport.h"
 #include "workstation/formats/SpriteFile.h"
 
 namespace {
 
-const FileFilters kFramePcxFilter = {{"PCX *.pcx", "*.pcx"}, {"All Files *.*", "*.*"}};
 const char* const kTypes[]
     = {"vp parallel upright", "facing upright", "vp parallel", "oriented", "vp parallel oriented"};
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSpriteDlg, CPreviewDlg)
-ON_BN_CLICKED(1039, OnNext)
-ON_BN_CLICKED(1038, OnPrevious)
-ON_BN_CLICKED(1008, OnExport)
-ON_BN_CLICKED(1005, OnReplace)
-ON_BN_CLICKED(1019, OnDelete)
+BEGIN_MESSAGE_MAP(CSpriteDlg, CPictureSeriesDlg)
 ON_BN_CLICKED(1021, OnAdd)
-ON_BN_CLICKED(1003, OnEdit)
 END_MESSAGE_MAP()
 
 CSpriteDlg::CSpriteDlg(const EditorInputs& inputs, CWnd* parent)
-    : CPreviewDlg(143, inputs, RECT{5, 25, 220, 155}, parent)
-{}
+    : CPictureSeriesDlg(143, inputs, RECT{5, 25, 220, 155},
+        CallsOf<SpriteFile>(&SpriteFile::ExportFrame, &SpriteFile::ImportFrame,
+            &SpriteFile::AddFrameFromPcx, &SpriteFile::DeleteFrame),
+        "Delete Frame", parent)
+{
+    m_ReloadsFailedReplace = true;
+}
 
 void CSpriteDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -48,7 +45,7 @@ BOOL CSpriteDlg::OnInitDialog()
         ::SendDlgItemMessageA(m_hWnd, 1013, CB_ADDSTRING, 0, (LPARAM)type);
     m_Preview.SetUp(m_hWnd);
     if (ReadHeader())
-        LoadFrame();
+        LoadPicture();
     return TRUE;
 }
 
@@ -60,14 +57,9 @@ BOOL CSpriteDlg::PreTranslateMessage(MSG* msg)
     return CDialog::PreTranslateMessage(msg);
 }
 
-std::string CSpriteDlg::FrameName(int frame) const
-{
-    return NameBeforeDot((const char*)m_FileName) + "_" + std::to_string(frame) + ".pcx";
-}
-
 void CSpriteDlg::ShowValues()
 {
-    m_FrameText.Format("Frame %d of %d", m_Current, m_Frames);
+    m_FrameText.Format("Frame %d of %d", m_Current, m_Count);
     UpdateData(FALSE);
 }
 
@@ -81,15 +73,15 @@ bool CSpriteDlg::ReadHeader()
     }
     m_Type = header.type >= 0 && header.type < 5 ? header.type : -1;
     m_Radius = header.radius;
-    m_Frames = header.numframes;
+    m_Count = header.numframes;
     m_BeamLength = header.beamlength;
     m_Synchronize = header.synctype == 0;
-    m_Current = m_Frames > 0 ? 1 : 0;
+    m_Current = m_Count > 0 ? 1 : 0;
     ShowValues();
     return true;
 }
 
-bool CSpriteDlg::LoadFrame()
+bool CSpriteDlg::LoadPicture()
 {
     WaitCursor wait;
     m_Preview.BeginLoad();
@@ -111,7 +103,7 @@ bool CSpriteDlg::LoadFrame()
     m_Height = info.height;
     m_OriginX = info.originX;
     m_OriginY = info.originY;
-    ::EnableWindow(::GetDlgItem(m_hWnd, 1039), any && m_Current < m_Frames);
+    ::EnableWindow(::GetDlgItem(m_hWnd, 1039), any && m_Current < m_Count);
     ::EnableWindow(::GetDlgItem(m_hWnd, 1038), any && m_Current > 1);
     ShowValues();
     m_Preview.Show(std::move(pixels), int(info.width), int(info.height));
@@ -134,22 +126,6 @@ bool CSpriteDlg::WriteFrameInfo()
     return true;
 }
 
-void CSpriteDlg::OnNext()
-{
-    if (m_Current >= m_Frames || !WriteFrameInfo())
-        return;
-    ++m_Current;
-    LoadFrame();
-}
-
-void CSpriteDlg::OnPrevious()
-{
-    if (m_Current <= 1 || !WriteFrameInfo())
-        return;
-    --m_Current;
-    LoadFrame();
-}
-
 void CSpriteDlg::OnExit()
 {
     if (!WriteFrameInfo())
@@ -160,95 +136,6 @@ void CSpriteDlg::OnExit()
                  m_Type < 0 ? 0 : m_Type, m_Radius, m_BeamLength, m_Synchronize != 0, &msg))
         ShowFileMessage(msg);
     EndDialog(IDOK);
-}
-
-void CSpriteDlg::OnExport()
-{
-    if (m_Current == 0)
-        return;
-    std::string path = PickSaveFile(kFramePcxFilter, "pcx", FrameName(m_Current), m_hWnd);
-    if (path.empty())
-        return;
-    WaitCursor wait;
-    FileMessage msg;
-    if (SpriteFile(m_FullPath).ExportFrame(m_Current, path, m_Palette, &msg))
-        EditorCheckForFile(path);
-    else
-        Fail(msg);
-}
-
-void CSpriteDlg::OnReplace()
-{
-    if (m_Current == 0)
-        return;
-    std::string path = PickEditorFile(kFramePcxFilter, "pcx", FrameName(m_Current), m_hWnd);
-    if (path.empty())
-        return;
-    WaitCursor wait;
-    FileMessage msg;
-    if (!SpriteFile(m_FullPath).ImportFrame(m_Current, path, m_Palette, &msg)) {
-        Fail(msg);
-        if (msg.caption == m_FullPath)
-            return;
-    }
-    LoadFrame();
-}
-
-void CSpriteDlg::OnAdd()
-{
-    std::string path = PickEditorFile(kFramePcxFilter, "pcx", FrameName(m_Current + 1), m_hWnd);
-    if (path.empty())
-        return;
-    WaitCursor wait;
-    FileMessage msg;
-    if (!SpriteFile(m_FullPath).AddFrameFromPcx(m_Current, path, m_Palette, &msg)) {
-        Fail(msg);
-        return;
-    }
-    ++m_Frames;
-    ++m_Current;
-    LoadFrame();
-}
-
-void CSpriteDlg::OnDelete()
-{
-    if (m_Current == 0
-        || ShowMessage("Sure you want to do this?", "Delete Frame", MB_OKCANCEL) != IDOK)
-        return;
-    FileMessage msg;
-    if (!SpriteFile(m_FullPath).DeleteFrame(m_Current, &msg)) {
-        Fail(msg);
-        return;
-    }
-    --m_Frames;
-    m_Current = m_Frames > 0 ? 1 : 0;
-    LoadFrame();
-}
-
-void CSpriteDlg::OnEdit()
-{
-    if (m_Current == 0)
-        return;
-    m_TempFile = m_TempDir.empty() ? std::string() : m_TempDir + FrameName(m_Current);
-    EditorProgram program = EditorProgramFor("pcx");
-    m_Runner.Begin(m_hWnd, program.application, program.commandTemplate, m_TempFile, [this] {
-        WaitCursor wait;
-        FileMessage msg;
-        if (SpriteFile(m_FullPath).ExportFrame(m_Current, m_TempFile, m_Palette, &msg))
-            return true;
-        ShowFileMessage(msg);
-        return false;
-    });
-}
-
-LRESULT CSpriteDlg::OnEditDone(WPARAM, LPARAM)
-{
-    return m_Runner.Finish([this] {
-        FileMessage msg;
-        if (!SpriteFile(m_FullPath).ImportFrame(m_Current, m_TempFile, m_Palette, &msg))
-            ShowFileMessage(msg);
-        LoadFrame();
-    });
 }
 
 int ShowSpriteEditor(const EditorInputs& inputs)

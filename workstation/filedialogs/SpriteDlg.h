@@ -4,10 +4,10 @@
 #pragma once
 #include "mfc/CDialog.h"
 #include "workstation/filedialogs/EditorSupport.h"
-#include "workstation/filedialogs/PreviewDlg.h"
+#include "workstation/filedialogs/PictureSeriesDlg.h"
 #include "workstation/views/FileOpener.h"
 
-class CSpriteDlg : public CPreviewDlg {
+class CSpriteDlg : public CPictureSeriesDlg {
 public:
     CSpriteDlg(const EditorInputs& inputs, CWnd* parent = nullptr);
 
@@ -18,33 +18,22 @@ public:
     ExactFloatFields m_Floats;
     int m_Synchronize = 1;
     int m_Type = 0;
-    int m_Frames = 0;
-    int m_Current = 0; // 1-based; 0 for a sprite without frames
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    // The name Export and Edit offer for a frame: torch_2.pcx for torch.spr at frame 2.
-    std::string FrameName(int frame) const;
+    // The name Export and Edit offer for a frame.
+    std::string FrameName(int frame) const { return PictureName(frame); }
 
 protected:
     bool ReadHeader();
-    bool LoadFrame();
+    bool LoadPicture() override;
     bool WriteFrameInfo();
-    void OnNext();
-    void OnPrevious();
+    bool LeavePicture() override { return WriteFrameInfo(); }
     void OnExit() override;
-    void OnExport();
-    void OnReplace();
-    void OnAdd();
-    void OnDelete();
-    void OnEdit();
-    LRESULT OnEditDone(WPARAM, LPARAM) override;
     DECLARE_MESSAGE_MAP()
 
     void ShowValues();
-
-    std::string m_TempFile;
 };
 
 int ShowSpriteEditor(const EditorInputs& inputs);

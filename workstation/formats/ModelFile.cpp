@@ -2,6 +2,8 @@
 
 #include "workstation/formats/Pcx.h"
 
+#include <algorithm>
+
 ModelHeader ModelHeader::Parse(const uint8_t* p)
 {
     ModelHeader h;
@@ -20,7 +22,29 @@ ModelHeader ModelHeader::Parse(const uint8_t* p)
     h.numframes = GetS32(p + 68);
     h.synctype = GetS32(p + 72);
     h.flags = GetU32(p + 76);
+    h.size = GetU32(p + 80);
     return h;
+}
+
+void ModelHeader::Write(uint8_t* p) const
+{
+    std::memcpy(p, "IDPO", 4);
+    SetU32(p + 4, version);
+    for (int i = 0; i < 3; ++i) {
+        SetF32(p + 8 + 4 * i, scale[i]);
+        SetF32(p + 20 + 4 * i, origin[i]);
+        SetF32(p + 36 + 4 * i, eye[i]);
+    }
+    SetF32(p + 32, radius);
+    SetU32(p + 48, uint32_t(numskins));
+    SetU32(p + 52, uint32_t(skinwidth));
+    SetU32(p + 56, uint32_t(skinheight));
+    SetU32(p + 60, uint32_t(numverts));
+    SetU32(p + 64, uint32_t(numtris));
+    SetU32(p + 68, uint32_t(numframes));
+    SetU32(p + 72, uint32_t(synctype));
+    SetU32(p + 76, flags);
+    SetU32(p + 80, size);
 }
 
 std::string ModelHeaderDamage(const ModelHeader& h)
@@ -171,20 +195,16 @@ int ModelFile::WriteHeader(const ModelHeader& edited, bool synchronize, FileMess
         Report(msg, "Couldn't open the model file!", m_path);
         return 0;
     }
-    const Bytes before = data;
-    uint8_t* p = data.data();
-    for (int i = 0; i < 3; ++i) {
-        SetF32(p + 8 + 4 * i, edited.scale[i]);
-        SetF32(p + 20 + 4 * i, edited.origin[i]);
-        SetF32(p + 36 + 4 * i, edited.eye[i]);
-    }
-    SetF32(p + 32, edited.radius);
-    SetU32(p + 72, synchronize ? 0 : 1);
-    SetU32(p + 76, edited.flags);
-    // Nothing changed: the file is left as it is.
-    if (data == before)
-        return 1;
-    if (WriteFileReplacing(m_path, data) != kFileOk) {
+    ModelHeader h = ModelHeader::Parse(data.data());
+    std::copy_n(edited.scale, 3, h.scale);
+    std::copy_n(edited.origin, 3, h.origin);
+    std::copy_n(edited.eye, 3, h.eye);
+    h.radius = edited.radius;
+    h.synctype = synchronize ? 0 : 1;
+    h.flags = edited.flags;
+    uint8_t header[kModelHeaderSize];
+    h.Write(header);
+    if (RewriteFilePart(m_path, data, 0, header, sizeof header) != kFileOk) {
         Report(msg, "Couldn't open the model file!", m_path);
         return 0;
     }
@@ -265,25 +285,12 @@ int ModelFile::AddSkin(
     Bytes pixels;
     if (!ReadSkinPicture(m, pcxPath, palette, pixels, msg))
         return 0;
-    Bytes out(m.data.begin(), m.data.begin() + kModelHeaderSize);
-    SetU32(out.data() + 48, uint32_t(m.header.numskins + 1));
-    auto putSkin = [&](const uint8_t* px) {
-        PutU32(out, 0);
-        out.insert(out.end(), px, px + m.skinSize);
-    };
-    if (m.header.numskins == 0)
-        putSkin(pixels.data());
-    for (int i = 0; i < m.header.numskins; ++i) {
-        putSkin(m.data.data() + kModelHeaderSize + 4 + uint64_t(i) * (m.skinSize + 4));
-        if (i + 1 == after)
-            putSkin(pixels.data());
-    }
-    out.insert(out.end(), m.data.begin() + ptrdiff_t(m.skinsEnd), m.data.end());
-    if (WriteFileReplacing(m_path, out) != kFileOk) {
-        Report(msg, "Couldn't recreate the model file!", m_path);
-        return 0;
-    }
-    return 1;
+    return WriteSkins(
+        m, m.header.numskins + 1,
+        [&](int32_t n) {
+            return n == after ? pixels.data() : SkinPixels(m, n < after ? n : n - 1);
+        },
+        "Couldn't recreate the model file!", msg);
 }
 
 int ModelFile::DeleteSkin(int skin, FileMessage* msg) const
@@ -293,18 +300,33 @@ int ModelFile::DeleteSkin(int skin, FileMessage* msg) const
         return 0;
     if (skin < 1 || skin > m.header.numskins)
         return 0;
-    Bytes out(m.data.begin(), m.data.begin() + kModelHeaderSize);
-    SetU32(out.data() + 48, uint32_t(m.header.numskins - 1));
-    for (int i = 0; i < m.header.numskins; ++i) {
-        if (i + 1 == skin)
-            continue;
+    return WriteSkins(
+        m, m.header.numskins - 1,
+        [&](int32_t n) { return SkinPixels(m, n < skin - 1 ? n : n + 1); },
+        "Couldn't recreate model file!", msg);
+}
+
+const uint8_t* ModelFile::SkinPixels(const Model& m, int32_t n)
+{
+    return m.data.data()
+        + ModelSkinOffset(n + 1, uint32_t(m.header.skinwidth), uint32_t(m.header.skinheight));
+}
+
+int ModelFile::WriteSkins(const Model& m, int32_t count,
+    const std::function<const uint8_t*(int32_t)>& skin, const char* failure, FileMessage* msg) const
+{
+    Bytes out(kModelHeaderSize);
+    ModelHeader h = m.header;
+    h.numskins = count;
+    h.Write(out.data());
+    for (int32_t n = 0; n < count; ++n) {
         PutU32(out, 0);
-        const uint8_t* px = m.data.data() + kModelHeaderSize + 4 + uint64_t(i) * (m.skinSize + 4);
+        const uint8_t* px = skin(n);
         out.insert(out.end(), px, px + m.skinSize);
     }
     out.insert(out.end(), m.data.begin() + ptrdiff_t(m.skinsEnd), m.data.end());
     if (WriteFileReplacing(m_path, out) != kFileOk) {
-        Report(msg, "Couldn't recreate model file!", m_path);
+        Report(msg, failure, m_path);
         return 0;
     }
     return 1;

@@ -4,6 +4,7 @@
 #pragma once
 #include "formats/FileIO.h"
 
+#include <functional>
 #include <string>
 
 constexpr size_t kModelHeaderSize = 84;
@@ -17,12 +18,14 @@ struct ModelHeader {
     int32_t numskins = 0;
     int32_t skinwidth = 0;
     int32_t skinheight = 0;
-    int32_t numverts = 0; // read only, to tell a damaged header
+    int32_t numverts = 0; // never edited; read to tell a damaged header
     int32_t numtris = 0;
     int32_t numframes = 0;
     int32_t synctype = 0;
     uint32_t flags = 0;
+    uint32_t size = 0; // not interpreted: carried over bit for bit
     static ModelHeader Parse(const uint8_t* p);
+    void Write(uint8_t* p) const;
 };
 
 // Why the header cannot be a model's (a negative count or size), or empty.
@@ -62,6 +65,12 @@ private:
     int LoadEditable(Model& m, FileMessage* msg, const char* text) const;
     int ReadSkinPicture(const Model& m, const std::string& pcxPath, const uint8_t* palette,
         Bytes& pixels, FileMessage* msg) const;
+    // The pixels of the model's skin n (0-based).
+    static const uint8_t* SkinPixels(const Model& m, int32_t n);
+    // Writes the model again with `count` skins, skin n's pixels from `skin`; else says `failure`.
+    int WriteSkins(const Model& m, int32_t count,
+        const std::function<const uint8_t*(int32_t)>& skin, const char* failure,
+        FileMessage* msg) const;
 
     std::string m_path;
 };

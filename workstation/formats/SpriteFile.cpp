@@ -176,13 +176,11 @@ int SpriteFile::WriteFrameInfo(int frame, int32_t originX, int32_t originY, File
         return 0;
     if (frame < 1 || size_t(frame) > s.frames.size())
         return 0;
-    uint8_t* rec = s.data.data() + s.frames[size_t(frame - 1)].at;
-    // Nothing changed: the file is left as it is.
-    if (GetU32(rec + 4) == uint32_t(originX) && GetU32(rec + 8) == uint32_t(originY))
-        return 1;
-    SetU32(rec + 4, uint32_t(originX));
-    SetU32(rec + 8, uint32_t(originY));
-    if (WriteFileReplacing(m_path, s.data) != kFileOk) {
+    uint8_t origin[8];
+    SetU32(origin, uint32_t(originX));
+    SetU32(origin + 4, uint32_t(originY));
+    const uint64_t at = s.frames[size_t(frame - 1)].at + 4;
+    if (RewriteFilePart(m_path, s.data, at, origin, sizeof origin) != kFileOk) {
         Report(msg, "Couldn't open the sprite file!", m_path);
         return 0;
     }
@@ -195,7 +193,6 @@ int SpriteFile::WriteHeader(
     Sprite s;
     if (!Load(s, msg))
         return 0;
-    Bytes& data = s.data;
     SpriteHeader h = s.header;
     // A type outside 0..4 keeps the stored value.
     if (type >= 0 && type <= 4)
@@ -203,12 +200,9 @@ int SpriteFile::WriteHeader(
     h.radius = radius;
     h.beamlength = beamlength;
     h.synctype = synchronize ? 0 : 1;
-    const Bytes before = data;
-    h.Write(data.data());
-    // Nothing changed: the file is left as it is.
-    if (data == before)
-        return 1;
-    if (WriteFileReplacing(m_path, data) != kFileOk) {
+    uint8_t header[kSpriteHeaderSize];
+    h.Write(header);
+    if (RewriteFilePart(m_path, s.data, 0, header, sizeof header) != kFileOk) {
         Report(msg, "Couldn't open the sprite file!", m_path);
         return 0;
     }

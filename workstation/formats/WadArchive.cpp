@@ -68,6 +68,11 @@ int WadArchive::Open(Wad2File& wad, FileMessage* msg, const char* text) const
     return 1;
 }
 
+int WadArchive::OpenEntry(Wad2File& wad, const std::string& name, FileMessage* msg) const
+{
+    return Open(wad, msg) ? wad.FindExact(name) : -1;
+}
+
 int WadArchive::LoadDirectory(std::vector<std::string>& names, FileMessage* msg) const
 {
     Wad2File wad;
@@ -271,9 +276,7 @@ int WadArchive::Rename(
     const std::string& oldName, const std::string& newName, FileMessage* msg) const
 {
     Wad2File wad;
-    if (!Open(wad, msg))
-        return 0;
-    int i = wad.FindExact(oldName);
+    const int i = OpenEntry(wad, oldName, msg);
     if (i < 0)
         return 0;
     Bytes data = wad.Data();
@@ -296,9 +299,7 @@ int WadArchive::ExportChoice(
     const std::string& name, WadExportChoice& choice, FileMessage* msg) const
 {
     Wad2File wad;
-    if (!Open(wad, msg))
-        return 0;
-    int i = wad.FindExact(name);
+    const int i = OpenEntry(wad, name, msg);
     if (i < 0)
         return 0;
     const WadLumpInfo& l = wad.Lumps()[size_t(i)];
@@ -506,9 +507,7 @@ int WadArchive::ConvertEntry(const std::string& name, int target, const uint8_t*
     int fullbrights, FileMessage* msg) const
 {
     Wad2File wad;
-    if (!Open(wad, msg))
-        return 0;
-    int i = wad.FindExact(name);
+    const int i = OpenEntry(wad, name, msg);
     if (i < 0)
         return 0;
     WadEntryInfo info
@@ -550,65 +549,65 @@ int WadArchive::ConvertEntry(const std::string& name, int target, const uint8_t*
         "Couldn't open the wad file for recreation!", msg);
 }
 
-int WadArchive::CopySelectedToNewWad(
-    const std::vector<std::string>& names, const std::string& target, FileMessage* msg) const
+int WadArchive::WriteSelected(const std::vector<std::string>& names, const std::string& target,
+    const FileMessage& failure, FileMessage* msg,
+    const std::function<bool(WadImage&, const std::vector<std::string>&)>& behind) const
 {
     Wad2File wad;
     if (!Open(wad, msg, "Couldn't open this wad file!"))
         return 0;
     WadImage image;
-    for (const std::string& n : names) {
-        int i = wad.FindExact(n);
-        const uint8_t* data = i < 0 ? nullptr : wad.LumpData(size_t(i));
-        if (data && !image.Add(wad.Lumps()[size_t(i)], data, wad.Lumps()[size_t(i)].disksize)) {
-            Report(msg, "Couldn't create the wad file!", target);
-            return 0;
-        }
-    }
-    if (WriteFileReplacing(target, image.Finish()) != kFileOk) {
-        Report(msg, "Couldn't create the wad file!", target);
-        return 0;
-    }
-    return 1;
-}
-
-int WadArchive::MergeSelectedIntoWad(
-    const std::vector<std::string>& names, const std::string& target, FileMessage* msg) const
-{
-    Wad2File wad;
-    if (!Open(wad, msg, "Couldn't open this wad file!"))
-        return 0;
-    WadImage image;
-    std::vector<std::string> lowered;
+    std::vector<std::string> added;
     for (const std::string& n : names) {
         int i = wad.FindExact(n);
         const uint8_t* data = i < 0 ? nullptr : wad.LumpData(size_t(i));
         if (!data)
             continue;
         if (!image.Add(wad.Lumps()[size_t(i)], data, wad.Lumps()[size_t(i)].disksize)) {
-            Report(msg, "Couldn't open the wad file for recreation!", m_path);
+            Report(msg, failure.text, failure.caption);
             return 0;
         }
-        lowered.push_back(ToLower(n));
+        added.push_back(n);
     }
-    Wad2File into;
-    if (into.Load(target) != kWadOk) {
-        Report(msg, "Couldn't open this wad file!", target);
+    if (behind && !behind(image, added))
         return 0;
-    }
-    for (size_t i = 0; i < into.Lumps().size(); ++i) {
-        const WadLumpInfo& l = into.Lumps()[i];
-        if (std::find(lowered.begin(), lowered.end(), ToLower(l.Name())) != lowered.end())
-            continue;
-        const uint8_t* data = into.LumpData(i);
-        if (!data || !image.Add(l, data, l.disksize)) {
-            Report(msg, "Couldn't open this wad file!", target);
-            return 0;
-        }
-    }
     if (WriteFileReplacing(target, image.Finish()) != kFileOk) {
-        Report(msg, "Couldn't open the wad file for recreation!", m_path);
+        Report(msg, failure.text, failure.caption);
         return 0;
     }
     return 1;
+}
+
+int WadArchive::CopySelectedToNewWad(
+    const std::vector<std::string>& names, const std::string& target, FileMessage* msg) const
+{
+    return WriteSelected(names, target, {"Couldn't create the wad file!", target}, msg);
+}
+
+int WadArchive::MergeSelectedIntoWad(
+    const std::vector<std::string>& names, const std::string& target, FileMessage* msg) const
+{
+    // Behind the selection, the target's own entries but those it replaces.
+    return WriteSelected(names, target, {"Couldn't open the wad file for recreation!", m_path}, msg,
+        [&](WadImage& image, const std::vector<std::string>& added) {
+            std::vector<std::string> lowered;
+            for (const std::string& n : added)
+                lowered.push_back(ToLower(n));
+            Wad2File into;
+            if (into.Load(target) != kWadOk) {
+                Report(msg, "Couldn't open this wad file!", target);
+                return false;
+            }
+            for (size_t i = 0; i < into.Lumps().size(); ++i) {
+                const WadLumpInfo& l = into.Lumps()[i];
+                if (std::find(lowered.begin(), lowered.end(), ToLower(l.Name())) != lowered.end())
+                    continue;
+                const uint8_t* data = into.LumpData(i);
+                if (!data || !image.Add(l, data, l.disksize)) {
+                    Report(msg, "Couldn't open this wad file!", target);
+                    return false;
+                }
+            }
+            return true;
+        });
 }

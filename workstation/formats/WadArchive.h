@@ -73,6 +73,15 @@ public:
 private:
     int Open(
         Wad2File& wad, FileMessage* msg, const char* text = "Couldn't open the wad file!") const;
+    // Open, then the entry's index; -1 when the archive cannot be opened (said) or has no such
+    // entry (not said).
+    int OpenEntry(Wad2File& wad, const std::string& name, FileMessage* msg) const;
+    // Writes a new archive at `target`: the entries named that hold data, in the names' order,
+    // then what `behind` adds (given the names added). An entry or file that cannot be written
+    // says `failure`.
+    int WriteSelected(const std::vector<std::string>& names, const std::string& target,
+        const FileMessage& failure, FileMessage* msg,
+        const std::function<bool(WadImage&, const std::vector<std::string>&)>& behind = {}) const;
 
     std::string m_path;
 };
