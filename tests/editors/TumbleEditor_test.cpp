@@ -19,6 +19,7 @@
 #include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
+#include "framework/ToolGlyphs.h"
 #include "media/panels/TexturePanes.h"
 #include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
@@ -591,6 +592,24 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(box->CountSlices(), 2);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 2);
+}
+
+TEST(TumbleToolGroupTest, EveryToolIsDrawnAsAPictureOfItsOwn)
+{
+    // Move View (65) and Slice (75) once showed the font's letters "A" and "K".
+    auto* tools = new TumbleToolGroup();
+    tools->Init();
+    std::vector<const ToolGlyph*> seen;
+    for (int i = 0; i < tools->GetCount(); ++i) {
+        const int id = tools->GetId(i);
+        SCOPED_TRACE(id);
+        const ToolGlyph* glyph = FindToolGlyph(id);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), glyph), seen.end());
+        seen.push_back(glyph);
+    }
+    EXPECT_EQ(seen.size(), 5u);
+    tools->Destroy();
 }
 
 TEST(TumbleSlicePlaneTest, TheLinesDirectionEndsAndLengthShapeThePlane)
