@@ -85,7 +85,7 @@ DesignWindowChild::~DesignWindowChild()
 {
     DestroyView();
     DestroyWindow();
-    DestroyToolWindoid();
+    DestroyToolPanes();
     // The colour bar is gone with the windoid: the document's colour palette can go too.
     if (document_ != nullptr && document_->GetPreferences() != nullptr)
         ReleaseDocumentColorPalette(document_->GetPreferences());
@@ -109,8 +109,6 @@ bool DesignWindowChild::FramePart(int32_t id, Pane** pane)
     *pane = frame_ != nullptr ? FindLayerList(frame_) : nullptr;
     return true;
 }
-
-void DesignWindowChild::ToolWindoidMade() { frame_->SetToolWindoid(tools_); }
 
 void DesignWindowChild::DestroyView()
 {
@@ -147,15 +145,17 @@ void DesignWindowChild::WindowShown()
 void DesignWindowChild::WindowActivated(int active)
 {
     active_ = active;
-    if (active && view_ != nullptr && tools_ != nullptr && !tools_->IsVisible())
+    if (!active || view_ == nullptr || window_ == nullptr || !window_->IsVisible())
+        return;
+    // The windoid may hold another window's palettes, or have been hidden by it.
+    Window* tools = GetToolWindoid();
+    if (tools == nullptr || !tools->IsVisible() || !HoldsToolWindoid()) {
         view_->ShowPalettes();
+        FitToolWindoid();
+    }
 }
 
-void DesignWindowChild::HidePalettes()
-{
-    if (tools_ != nullptr && tools_->IsVisible())
-        tools_->Hide();
-}
+void DesignWindowChild::HidePalettes() { LeaveToolWindoid(); }
 
 ViewEntry* NewDesignWindowChild(Document* document, int32_t kind)
 {

@@ -513,6 +513,8 @@ TEST_F(TumbleEditorTest, TheEditorAndItsSlicesWindoidMatchTheirReviewedPictures)
         "tumble_editor.png");
     golden::Compare(golden::WindowPicture(editor->GetSlicesWindoid()->GetHWND()),
         "slices_windoid.png");
+    // The way back, the tools (Move View down) and the opacity modifiers over the colour bar.
+    golden::Compare(golden::WindowPicture(Frame()->GetToolWindoid()->GetHWND()), "tumble_tools.png");
 }
 
 } // namespace
@@ -821,7 +823,11 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 2u);
     Tool(0);
-    const POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    // The facing face furthest right: the Textures windoid, opened later, stands at the left.
+    POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    for (size_t face : facing)
+        if (TumbleFaceMiddle(canvas, face).x > pick.x)
+            pick = TumbleFaceMiddle(canvas, face);
     TestAdvanceClock(1000);
     TestClick(pick.x, pick.y);
     Pump();
@@ -1034,13 +1040,19 @@ TEST_F(TumbleEditorTest, TheOpacityModifiersSetThePickedFacesOrTheWholeObjectAsO
     ASSERT_TRUE(modifiers->IsAttached());
     ASSERT_EQ(modifiers->GetPalette()->GetId(0), 96);
     ASSERT_EQ(modifiers->GetPalette()->GetId(1), 94);
-    // It stands under the axis toggles, the cube under it.
-    RECT axes{}, mine{}, cube{};
+    // It stands under the tools in the tool windoid; the cube stands on the axis toggles in the
+    // editor's window.
+    RECT tools{}, axes{}, mine{}, cube{};
+    editor->GetToolPane()->GetBounds(&tools);
     editor->GetAxisPane()->GetBounds(&axes);
     modifiers->GetBounds(&mine);
     editor->GetCube()->GetBounds(&cube);
-    EXPECT_GE(mine.top, axes.bottom);
-    EXPECT_GE(cube.top, mine.bottom);
+    EXPECT_EQ(modifiers->GetWindow(), Frame()->GetToolWindoid());
+    EXPECT_EQ(editor->GetToolPane()->GetWindow(), Frame()->GetToolWindoid());
+    EXPECT_GE(mine.top, tools.bottom);
+    EXPECT_EQ(editor->GetAxisPane()->GetWindow(), editor->GetTumbleWindow());
+    EXPECT_EQ(editor->GetCube()->GetWindow(), editor->GetTumbleWindow());
+    EXPECT_EQ(cube.bottom, axes.top);
     Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 3u);
@@ -1170,7 +1182,11 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 2u);
     Tool(0);
-    const POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    // The facing face furthest right: the Textures windoid, opened later, stands at the left.
+    POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    for (size_t face : facing)
+        if (TumbleFaceMiddle(canvas, face).x > pick.x)
+            pick = TumbleFaceMiddle(canvas, face);
     TestAdvanceClock(1000);
     TestClick(pick.x, pick.y);
     Pump();
@@ -1209,7 +1225,16 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
     // The Textures windoid stands over the editor's palettes now: the tool is chosen directly.
     editor->DoToolCommand(kTumbleToolSelect, 0, 1);
-    const POINT again = TumbleFaceMiddle(canvas, TumbleFacingFaces(canvas)[0]);
+    // A face the Textures windoid does not cover.
+    RECT panel;
+    GetWindowRect(textures->GetHWND(), &panel);
+    POINT again{-1, -1};
+    for (size_t face : TumbleFacingFaces(canvas)) {
+        const POINT at = TumbleFaceMiddle(canvas, face);
+        if (!PtInRect(&panel, at) && canvas->model->Faces()[face]->surface == picked)
+            again = at;
+    }
+    ASSERT_GE(again.x, 0) << "the picked face shows beside the Textures windoid";
     TestAdvanceClock(1000);
     TestClick(again.x, again.y);
     Pump();
