@@ -15,6 +15,7 @@
 #include "editors/DocumentWindows.h"
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
+#include "framework/LayersWindoid.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/Slice.h"
@@ -222,8 +223,12 @@ void TumblePane::DestroySlicesWindoid()
 void TumblePane::WindowActivated(int active)
 {
     active_ = active;
-    if (active && window_ != nullptr && window_->IsVisible())
+    if (active && window_ != nullptr && window_->IsVisible()) {
         ShowPalettes(1);
+        // The design view's layer list has nothing for the editor.
+        if (Window* layers = FindLayersWindoid(frame_); layers != nullptr && layers->IsVisible())
+            layers->Hide();
+    }
     if (window_ == nullptr || !SlicesWindoidStands())
         return;
     if (active && window_->IsVisible() && !slicesWindow_->IsVisible()) {

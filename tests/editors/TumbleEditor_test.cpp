@@ -19,6 +19,9 @@
 #include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
+#include "framework/LayersWindoid.h"
+#include "framework/Menu.h"
+#include "framework/WindowMenu.h"
 #include "framework/ToolGlyphs.h"
 #include "media/panels/TexturePanes.h"
 #include "model/DocumentFile.h"
@@ -32,6 +35,7 @@
 #include "model/SurfaceRender.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
 #include "platform/Services.h"
 #include "platform/Transform.h"
 #include "win32/golden_util.h"
@@ -594,6 +598,70 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(box->CountSlices(), 2);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 2);
+}
+
+TEST_F(TumbleEditorTest, ItsPalettesStandInTheToolWindoidAndNoWindoidCoversItsCube)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    // The design view's Layers windoid is up before the editor opens.
+    ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
+    Window* layers = FindLayersWindoid(Frame());
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(layers->IsVisible());
+    Open(box);
+    Window* window = editor->GetTumbleWindow();
+    Window* tools = Frame()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsVisible());
+    EXPECT_FALSE(layers->IsVisible());
+    // The way back, the tools, the modifiers and the colour bar in the tool windoid, none of
+    // them in the window; none of the design view's palettes in the windoid.
+    for (Pane* p : {static_cast<Pane*>(editor->GetReturnPane()), static_cast<Pane*>(editor->GetToolPane()),
+             static_cast<Pane*>(editor->GetModifierPane()), static_cast<Pane*>(editor->GetColorBar())}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetWindow(), tools);
+        EXPECT_TRUE(p->IsAttached());
+    }
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
+    // Window > Tools is enabled and checked.
+    Front()->UpdateMenus();
+    WindowMenu* menu = nullptr;
+    for (Menu* m : MenuBar::Menus())
+        if (auto* w = dynamic_cast<WindowMenu*>(m))
+            menu = w;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 1);
+    EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 2);
+    // The cube stands on the axis toggles at the window's lower right; neither the tool windoid
+    // nor the Slices windoid covers them, and both windoids stay on the screen.
+    RECT client, cube, toggles, both;
+    GetClientRect(window->GetHWND(), &client);
+    POINT corner{client.right, client.bottom};
+    ClientToScreen(window->GetHWND(), &corner);
+    GetWindowRect(editor->GetCube()->GetHWND(), &cube);
+    GetWindowRect(editor->GetAxisPane()->GetHWND(), &toggles);
+    EXPECT_EQ(cube.bottom, toggles.top);
+    EXPECT_EQ(toggles.right, corner.x);
+    EXPECT_EQ(toggles.bottom, corner.y);
+    RECT work;
+    GetScreenWorkRect(&work);
+    for (Window* w : {tools, editor->GetSlicesWindoid()}) {
+        RECT r;
+        w->GetScreenRect(&r);
+        EXPECT_FALSE(IntersectRect(&both, &r, &cube));
+        EXPECT_FALSE(IntersectRect(&both, &r, &toggles));
+        EXPECT_GE(r.left, work.left);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.bottom, work.bottom);
+    }
+    RECT t, s;
+    tools->GetScreenRect(&t);
+    editor->GetSlicesWindoid()->GetScreenRect(&s);
+    EXPECT_FALSE(IntersectRect(&both, &t, &s)) << "the Slices windoid stands clear of the tools";
 }
 
 TEST(TumbleToolGroupTest, EveryToolIsDrawnAsAPictureOfItsOwn)
