@@ -13,6 +13,9 @@
 #include "framework/ClipboardStream.h"
 #include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
+#include "framework/Menu.h"
+#include "framework/WindowMenu.h"
+#include "media/panels/TexturePanes.h"
 #include "model/ChangeGroup.h"
 #include "model/ModelObject.h"
 #include "platform/ChunkStream.h"
@@ -493,6 +496,65 @@ TEST_F(LightingWindowTest, TheToolWindoidHoldsItsColumnAndTheColourBarColoursThe
     EXPECT_EQ(FindLightingWindow(Model()), nullptr);
     EXPECT_TRUE(design->GetViewPane()->toolPane->IsAttached());
     EXPECT_EQ(design->GetViewPane()->toolPane->GetWindow(), tools);
+}
+
+// The Textures windoid of the running editor, opened by Window > Textures.
+class LightingTexturesTest : public LightingWindowTest {
+protected:
+    void SetUp() override
+    {
+        LightingWindowTest::SetUp();
+        InstallTexturePanes();
+    }
+    void TearDown() override
+    {
+        LightingWindowTest::TearDown();
+        RemoveTexturePanes();
+    }
+};
+
+TEST_F(LightingTexturesTest, WindowTexturesIsOfferedAndItsWindoidCoversNoneOfTheControls)
+{
+    Open();
+    Front()->UpdateMenus();
+    WindowMenu* menu = nullptr;
+    for (Menu* m : MenuBar::Menus())
+        if (auto* w = dynamic_cast<WindowMenu*>(m))
+            menu = w;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->Item(WindowMenu::kTextures)->flags & 1) << "Window > Textures is offered";
+    menu->DoCommand(WindowMenu::kTextures, 0);
+    Pump();
+    TextureListPane* textures = FindTextureList(Front());
+    ASSERT_NE(textures, nullptr);
+    ASSERT_NE(textures->GetWindow(), nullptr);
+    ASSERT_TRUE(textures->GetWindow()->IsVisible());
+    RECT panel;
+    textures->GetWindow()->GetScreenRect(&panel);
+    // The way back, "Subject", the colour bar, the list and the axis toggles all show: none lies
+    // under the Textures windoid.
+    for (Pane* p : {static_cast<Pane*>(pane->GetReturnPane()), static_cast<Pane*>(pane->GetSubjectButton()),
+             static_cast<Pane*>(pane->GetColorBar()), static_cast<Pane*>(List()),
+             static_cast<Pane*>(pane->GetAxisPane())}) {
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->IsAttached());
+        RECT r, both;
+        GetWindowRect(p->GetHWND(), &r);
+        EXPECT_FALSE(IntersectRect(&both, &r, &panel));
+    }
+    // The return button still answers: the design view is back.
+    const RECT& b = pane->GetReturnPane()->VisibleRect();
+    POINT at{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    ClientToScreen(pane->GetReturnPane()->GetHWND(), &at);
+    TestAdvanceClock(1000);
+    TestMouseMove(at.x, at.y);
+    TestMouseDown(at.x, at.y);
+    Pump();
+    TestMouseUp(at.x, at.y);
+    Pump();
+    Pump();
+    EXPECT_EQ(FindLightingWindow(Model()), nullptr);
+    pane = nullptr;
 }
 
 } // namespace
