@@ -2166,8 +2166,9 @@ TEST_F(SurfacePaneTest, WindowToolsShowsTheEditorsPalettesAndTheReturnGivesTheVi
 TEST_F(SurfacePaneTest, TheLayersWindoidGoesAndTheToolWindoidStaysOnTheScreen)
 {
     OpenFromDesignView();
-    // Back to the design view, its Layers windoid shown, and the design window pushed to the
-    // right edge of the screen: the tool windoid beside it would stand past that edge.
+    // Back to the design view, its Layers windoid shown, the frame moved flush against the right
+    // edge of the screen and the design window filling the frame: a tool windoid beside the
+    // design window stands at the edge of the screen.
     const POINT back = SurfacePaletteButtonPoint(pane->GetReturnPane(), kButtonReturn);
     Click(back);
     Pump();
@@ -2176,27 +2177,34 @@ TEST_F(SurfacePaneTest, TheLayersWindoidGoesAndTheToolWindoidStaysOnTheScreen)
     Window* layers = FindLayersWindoid(Frame());
     ASSERT_NE(layers, nullptr);
     ASSERT_TRUE(layers->IsVisible());
-    Window* tools = Frame()->GetToolWindoid();
-    ASSERT_NE(tools, nullptr);
-    RECT work;
+    RECT work, frame;
     GetScreenWorkRect(&work);
-    RECT t;
-    tools->GetClientScreenRect(&t);
-    const RECT far{work.right - (t.right - t.left) - 6, t.top, work.right - 6, t.bottom};
-    tools->SetBounds(&far);
+    GetWindowRect(Frame()->GetHWND(), &frame);
+    MoveWindow(Frame()->GetHWND(), work.right - (frame.right - frame.left), frame.top,
+        frame.right - frame.left, frame.bottom - frame.top, TRUE);
+    SendMessageA(Frame()->GetMDIClient(), WM_MDIMAXIMIZE,
+        reinterpret_cast<WPARAM>(designWindow->GetHWND()), 0);
+    Pump();
 
     pane = OpenSurfaceEditor(Model(), wall, face);
     ASSERT_NE(pane, nullptr);
     Pump();
     EXPECT_FALSE(layers->IsVisible()) << "the design view's layer list has nothing for the editor";
+    Window* tools = pane->GetChild()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
     ASSERT_TRUE(tools->IsVisible());
     ASSERT_TRUE(ShownIn(pane->GetSecondToolsPane(), tools));
-    RECT outer;
-    tools->GetScreenRect(&outer);
-    EXPECT_GE(outer.left, work.left);
-    EXPECT_LE(outer.right, work.right) << "the wider palettes stay on the screen";
-    EXPECT_GE(outer.top, work.top);
-    EXPECT_LE(outer.bottom, work.bottom);
+    // Every windoid that shows stands on the screen, the editor's wider palettes too.
+    for (Window* w : Frame()->Windows()) {
+        if (!w->IsWindoid() || !w->IsVisible())
+            continue;
+        RECT outer;
+        w->GetScreenRect(&outer);
+        EXPECT_GE(outer.left, work.left);
+        EXPECT_LE(outer.right, work.right) << "a windoid past the right edge of the screen";
+        EXPECT_GE(outer.top, work.top);
+        EXPECT_LE(outer.bottom, work.bottom);
+    }
 }
 
 TEST_F(SurfacePaneTest, TheReturnLeavesTheToolWindoidAwayWhileAnotherWindowIsInFront)
