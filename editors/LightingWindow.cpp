@@ -136,6 +136,11 @@ void LightingPane::ReleaseWindow()
     axisPane_ = nullptr;
 }
 
+void LightingPane::OtherWindowClosing(void* window)
+{
+    KeepPanesFromClosingWindoid(window, StandingToolWindoid(frame_), {returnPane_, subject_, colorBar_, list_});
+}
+
 void LightingPane::ShowPalettes(int show)
 {
     Window* tools = DocumentToolWindoid(frame_, window_);

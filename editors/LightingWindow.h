@@ -106,6 +106,8 @@ private:
     // The tool windoid shows the column (another window's palettes go out), off the window's
     // own toggles; shown when `show`.
     void ShowPalettes(int show);
+    // The tool windoid going first (the frame closing) leaves the editor's panes to it.
+    void OtherWindowClosing(void* window) override;
     void WindowShown() override;
     void WindowActivated(int active) override;
     // Asks "Apply changes to Lighting Model?" while there are changes; "Apply" applies.

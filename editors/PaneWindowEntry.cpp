@@ -66,6 +66,14 @@ bool PaneWindowEntry::HoldsToolWindoid() const
     return ToolWindoidHolds(GetToolWindoid(), panes);
 }
 
+void PaneWindowEntry::OtherWindowClosing(void* window)
+{
+    std::vector<Pane*> panes;
+    for (const auto& [id, pane] : components_)
+        panes.push_back(pane);
+    KeepPanesFromClosingWindoid(window, GetToolWindoid(), panes);
+}
+
 void PaneWindowEntry::ClearForeignToolPanes()
 {
     Window* tools = GetToolWindoid();

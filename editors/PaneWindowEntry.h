@@ -28,6 +28,8 @@ public:
     Window* GetToolWindoid() const;
     // Whether the tool windoid holds this entry's palettes now.
     bool HoldsToolWindoid() const;
+    // The tool windoid going first (the frame closing) leaves the entry's parts to the entry.
+    void OtherWindowClosing(void* window) override;
 
 protected:
     // `windowKind` is the id the pane asks its window by.

@@ -122,6 +122,15 @@ void HoldInToolWindoid(Window* tools, const std::vector<Pane*>& panes)
     tools->Resized();
 }
 
+void KeepPanesFromClosingWindoid(void* closing, Window* windoid, const std::vector<Pane*>& panes)
+{
+    if (windoid == nullptr || closing != windoid)
+        return;
+    for (Pane* p : panes)
+        if (p != nullptr)
+            windoid->RemovePane(p);
+}
+
 bool ToolWindoidHolds(Window* tools, const std::vector<Pane*>& panes)
 {
     if (tools == nullptr)

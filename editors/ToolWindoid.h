@@ -21,6 +21,9 @@ Window* DocumentToolWindoid(FrameWindow* frame, Window* beside);
 void HoldInToolWindoid(Window* tools, const std::vector<Pane*>& panes);
 // The panes leave whatever windoid holds them, and are destroyed.
 void DestroyToolPanes(FrameWindow* frame, const std::vector<Pane*>& panes);
+// The panes leave the windoid, when it is the one going (`closing`), so that it does not take
+// them along: they stay their makers'.
+void KeepPanesFromClosingWindoid(void* closing, Window* windoid, const std::vector<Pane*>& panes);
 // Whether the windoid holds any of the panes.
 bool ToolWindoidHolds(Window* tools, const std::vector<Pane*>& panes);
 // The windoid's client becomes width x height at its place, kept on the screen.

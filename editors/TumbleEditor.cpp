@@ -324,6 +324,11 @@ RECT TumblePane::OwnControls() const
     return own;
 }
 
+void TumblePane::OtherWindowClosing(void* window)
+{
+    KeepPanesFromClosingWindoid(window, StandingToolWindoid(frame_), {returnPane_, toolPane_, modifierPane_, colorBar_});
+}
+
 void TumblePane::ShowPalettes(int show)
 {
     // The cube and the toggles stand over the canvas's corner: the canvas lies under its

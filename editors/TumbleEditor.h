@@ -131,6 +131,8 @@ private:
     // The tool windoid shows the editor's palettes (another window's go out), off the cube and
     // the toggles; shown when `show`.
     void ShowPalettes(int show);
+    // The tool windoid going first (the frame closing) leaves the editor's panes to it.
+    void OtherWindowClosing(void* window) override;
     // The screen rectangle of the cube and the axis toggles, which no windoid may cover.
     RECT OwnControls() const;
     // The Slices windoid comes with the window, and goes with it.

@@ -53,6 +53,9 @@ public:
     virtual int GetViewSize(int32_t*) const { return -1; }
     // Its window became the active one (1) or stopped being it (0).
     virtual void WindowActivated(int) {}
+    // Another window of the frame is about to be destroyed (a windoid that may hold panes of
+    // the child's, which stay the child's).
+    virtual void OtherWindowClosing(void*) {}
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.

@@ -2136,8 +2136,9 @@ TEST_F(SurfacePaneTest, WindowToolsShowsTheEditorsPalettesAndTheReturnGivesTheVi
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(ItemEnabled(menu, WindowMenu::kTools));
     EXPECT_TRUE(ItemChecked(menu, WindowMenu::kTools));
-    if (TexturesWindoidHook != nullptr)
+    if (TexturesWindoidHook != nullptr) {
         EXPECT_TRUE(ItemEnabled(menu, WindowMenu::kTextures)) << "the editor takes textures";
+    }
     menu->DoCommand(WindowMenu::kTools, 0);
     Pump();
     EXPECT_FALSE(tools->IsVisible());
