@@ -349,6 +349,8 @@ void DesignPane::ShowPalettes()
     // The modifiers under the main tools, the shapes under the modifiers: added in that order,
     // so each is laid out after the pane it hangs from.
     if (supervisor != nullptr)
+        supervisor->GetControl(this, kComponentToolWindoid);
+    if (supervisor != nullptr)
         if (Window* tools = supervisor->GetWindow(kWindowTools)) {
             ToolPalettePane* shapes = GetShapePane();
             if (subPalette != nullptr)

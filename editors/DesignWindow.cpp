@@ -85,7 +85,7 @@ DesignWindowChild::~DesignWindowChild()
 {
     DestroyView();
     DestroyWindow();
-    DestroyToolWindoid();
+    DestroyToolPanes();
     // The colour bar is gone with the windoid: the document's colour palette can go too.
     if (document_ != nullptr && document_->GetPreferences() != nullptr)
         ReleaseDocumentColorPalette(document_->GetPreferences());
@@ -118,8 +118,6 @@ void DesignWindowChild::LayerCommand(int32_t what)
     if (LayerListPane* list = FindLayerList(frame_))
         list->DoCommand(what == kEventAdd ? kCommandNewLayer : kCommandDeleteLayer, 0);
 }
-
-void DesignWindowChild::ToolWindoidMade() { frame_->SetToolWindoid(tools_); }
 
 void DesignWindowChild::DestroyView()
 {
@@ -156,15 +154,17 @@ void DesignWindowChild::WindowShown()
 void DesignWindowChild::WindowActivated(int active)
 {
     active_ = active;
-    if (active && view_ != nullptr && tools_ != nullptr && !tools_->IsVisible())
+    if (!active || view_ == nullptr || window_ == nullptr || !window_->IsVisible())
+        return;
+    // The windoid may hold another window's palettes, or have been hidden by it.
+    Window* tools = GetToolWindoid();
+    if (tools == nullptr || !tools->IsVisible() || !HoldsToolWindoid()) {
         view_->ShowPalettes();
+        FitToolWindoid();
+    }
 }
 
-void DesignWindowChild::HidePalettes()
-{
-    if (tools_ != nullptr && tools_->IsVisible())
-        tools_->Hide();
-}
+void DesignWindowChild::HidePalettes() { LeaveToolWindoid(); }
 
 ViewEntry* NewDesignWindowChild(Document* document, int32_t kind)
 {

@@ -23,9 +23,11 @@ public:
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the view's
     // selection while the design window is the active one.
     void HandleEvent(int32_t kind, int32_t event) override;
-    // Activated, the view brings back its tool windoid, which another window may have hidden.
+    // Activated, the view shows its palettes in the tool windoid again: another window may have
+    // hidden it or put its own there.
     void WindowActivated(int active) override;
-    // The window is lent to an editor: the view's palettes would act on a view no one sees.
+    // The window is lent to an editor: the view's palettes, which would act on a view no one
+    // sees, leave the tool windoid.
     void HidePalettes();
 
     ViewPane* GetViewPane() const { return view_; }
@@ -39,8 +41,6 @@ private:
     bool FramePart(int32_t id, Pane** pane) override;
     // New Layer and Delete Layer act in the frame's Layers windoid, shown for them.
     void LayerCommand(int32_t what) override;
-    // The frame's Window menu shows and hides the windoid.
-    void ToolWindoidMade() override;
     // The view's windoid fits what it shows.
     void WindowShown() override;
     // The window goes away by itself: the view's panes go first, while the window still has them.

@@ -7,7 +7,10 @@
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
 #include "editors/LightSubjectButton.h"
+#include "editors/ToolWindoid.h"
+#include "editors/ViewPane.h"
 #include "editors/WindowBorrowing.h"
+#include "framework/ColorPalette.h"
 #include "framework/Controller.h"
 #include "framework/ClipboardStream.h"
 #include "framework/Dialogs.h"
@@ -84,29 +87,29 @@ LightingPane::LightingPane(Document* document, ModelObject* target)
     window_ = CreateWindowByKind(document, kLightingWindowKind);
     if (window_ == nullptr)
         return;
-    // The column at the left: the way back to the editor it came from, the axis toggles, the
-    // "Subject" button and the light list.
-    returnPane_ = new ReturnPalettePane(document, &link_, 0);
-    returnPane_->SetOffset(4, 2);
+    // In the tool windoid: the way back to the editor it came from, the "Subject" button, the
+    // colour bar and the light list; in the window, the preview with the axis toggles at its
+    // lower right, where no windoid stands.
+    returnPane_ = new ReturnPalettePane(document, &link_, 54);
+    returnPane_->SetLentWindow(window_);
+    returnPane_->SetPlacement(nullptr, 5);
+    subject_ = new SubjectButtonPane(this);
+    colorBar_ = new ColorBar();
+    colorBar_->SetPane(&link_);
+    list_ = new LightListPane();
+    list_->SetOwner(this);
     axes_ = new ToggleButtonGroup();
     axes_->Init();
     axes_->SetOwner(&link_);
-    // The three toggles side by side in the column.
-    axes_->SetCellWidth(20);
     axisPane_ = new ToolPalettePane();
     axisPane_->SetPalette(axes_);
-    axisPane_->SetPlacement(returnPane_, 2);
-    subject_ = new SubjectButtonPane(this);
-    list_ = new LightListPane();
-    list_->SetOwner(this);
+    axisPane_->SetPlacement(nullptr, 7);
     canvas_ = new LightPreviewCanvas(this);
-    window_->AddPane(returnPane_);
     window_->AddPane(axisPane_);
-    window_->AddPane(subject_);
-    window_->AddPane(list_);
     window_->AddPane(canvas_);
     window_->SetTitle("Light");
     window_->Resized();
+    ShowPalettes(0);
     Load();
     changed_ = 0;
 }
@@ -120,11 +123,49 @@ LightingPane::~LightingPane()
 void LightingPane::ReleaseWindow()
 {
     AskToApply();
+    // The window's own panes are its lender's to dispose of; those in the tool windoid are the
+    // pane's.
+    DestroyToolPanes(frame_, {returnPane_, subject_, colorBar_, list_});
+    if (Window* tools = StandingToolWindoid(frame_); tools != nullptr && tools->Panes().empty())
+        tools->Hide();
     canvas_ = nullptr;
     list_ = nullptr;
     subject_ = nullptr;
+    colorBar_ = nullptr;
     returnPane_ = nullptr;
     axisPane_ = nullptr;
+}
+
+void LightingPane::OtherWindowClosing(void* window)
+{
+    KeepPanesFromClosingWindoid(window, StandingToolWindoid(frame_), {returnPane_, subject_, colorBar_, list_});
+}
+
+void LightingPane::ShowPalettes(int show)
+{
+    Window* tools = DocumentToolWindoid(frame_, window_);
+    if (tools == nullptr)
+        return;
+    HoldInToolWindoid(tools, {returnPane_, subject_, colorBar_, list_});
+    FitWindoid(tools, kLightingListWidth, kLightingToolsHeight);
+    if (window_ != nullptr && axisPane_ != nullptr && axisPane_->IsAttached()) {
+        RECT toggles;
+        axisPane_->GetBounds(&toggles);
+        POINT corner{toggles.left, toggles.top};
+        ClientToScreen(window_->GetHWND(), &corner);
+        OffsetRect(&toggles, corner.x - toggles.left, corner.y - toggles.top);
+        KeepWindoidOff(tools, toggles);
+    }
+    if (show && !tools->IsVisible())
+        tools->Show();
+}
+
+void LightingPane::WindowShown() { ShowPalettes(1); }
+
+void LightingPane::WindowActivated(int active)
+{
+    if (active && window_ != nullptr && window_->IsVisible())
+        ShowPalettes(1);
 }
 
 void LightingPane::AskToApply()
@@ -165,23 +206,39 @@ int LightingPane::GetControlRect(int id, RECT* rect)
         return 0;
     RECT client{};
     GetClientRect(window_->GetHWND(), &client);
+    // In the tool windoid, one under another: the way back, "Subject" (20 pixels), the colour
+    // bar (15 pixels), the light list (the rest).
+    RECT tools{0, 0, kLightingListWidth, kLightingToolsHeight};
+    if (Window* w = list_ != nullptr ? list_->GetWindow() : nullptr; w != nullptr && w->GetHWND())
+        GetClientRect(w->GetHWND(), &tools);
     if (id == SubjectButtonPane::kId) {
-        // Under the palettes, 20 pixels high.
         RECT above{0, 0, 0, 0};
-        if (axisPane_ != nullptr)
-            axisPane_->GetBounds(&above);
-        *rect = RECT{0, above.bottom + 2, kLightingListWidth, above.bottom + 22};
+        if (returnPane_ != nullptr && returnPane_->GetPalette() != nullptr)
+            returnPane_->GetPalette()->GetBounds(&above);
+        *rect = RECT{0, above.bottom, tools.right, above.bottom + 20};
+        return 1;
+    }
+    if (id == kLayoutColourBar) {
+        RECT above{0, 0, 0, 0};
+        if (subject_ != nullptr)
+            subject_->GetBounds(&above);
+        *rect = RECT{0, above.bottom, tools.right, above.bottom + 15};
         return 1;
     }
     if (id == 10) {
         RECT above{0, 0, 0, 0};
-        if (subject_ != nullptr)
-            subject_->GetBounds(&above);
-        *rect = RECT{0, above.bottom, kLightingListWidth, client.bottom};
+        if (colorBar_ != nullptr)
+            colorBar_->GetBounds(&above);
+        *rect = RECT{0, above.bottom, tools.right, tools.bottom};
         return 1;
     }
     if (id == kLightingCanvasId) {
-        *rect = RECT{kLightingListWidth, 0, client.right, client.bottom};
+        // Above the row of the axis toggles.
+        RECT toggles{0, 0, 0, 0};
+        if (axes_ != nullptr)
+            axes_->GetBounds(&toggles);
+        *rect = client;
+        rect->bottom = std::max<LONG>(client.top, client.bottom - (toggles.bottom - toggles.top));
         return 1;
     }
     return 0;
@@ -213,6 +270,13 @@ void LightingPane::Load()
     list_->SetLights(working);
     if (subject_ != nullptr)
         subject_->SetPressed(1);
+    // The bar shows the subject's colour.
+    if (colorBar_ != nullptr && canvas_->Subject() != nullptr) {
+        const ModelColor c = canvas_->Subject()->GetColor(2);
+        colorBar_->SetColor(RGB16{c.red, c.green, c.blue});
+        if (colorBar_->IsAttached())
+            colorBar_->Refresh(1);
+    }
     Redraw();
 }
 
@@ -306,6 +370,21 @@ void LightingPane::Notify(Pane*, int kind, int code, int)
         // The axis toggles: the turns both trackballs may make.
         if (axes_ != nullptr)
             canvas_->SetAxes(uint8_t(axes_->GetFlags()));
+        return;
+    }
+    if (code == kCodeColor) {
+        // A colour for the subject from the colour bar: the subject is selected and shown in it.
+        if (ListItem* row = list_->GetSelectedItem())
+            row->selected = 0;
+        list_->SelectItem(-1);
+        if (subject_ != nullptr)
+            subject_->SetPressed(1);
+        if (colorBar_ != nullptr && canvas_->Subject() != nullptr) {
+            const RGB16 c = colorBar_->GetColor();
+            canvas_->Subject()->SetColor(ModelColor{c.red, c.green, c.blue}, 0xFFFF, 1);
+        }
+        canvas_->SelectLight(nullptr);
+        Redraw();
         return;
     }
     if (code == kLightingPasted || code == kLightingTurnedToFace) {

@@ -12,6 +12,7 @@
 #include "framework/Palette.h"
 #include "model/Document.h"
 
+class ColorBar;
 class Document;
 class FrameWindow;
 class Light;
@@ -28,8 +29,9 @@ constexpr int kLightingApplied = 1015;
 constexpr int kLightingTurnedToFace = 1021;
 constexpr int kLightingCanvasId = 1022;
 constexpr int kLightingReverted = 1034;
-// The list's place: a column at the window's left.
+// The tool windoid's client while it shows the lighting window's column.
 constexpr int kLightingListWidth = 66;
+constexpr int kLightingToolsHeight = 260;
 
 class LightingPane : public WindowEntry, public ListOwner {
 public:
@@ -69,6 +71,7 @@ public:
     Window* GetLightingWindow() const { return window_; }
     SubjectButtonPane* GetSubjectButton() const { return subject_; }
     ToolPalettePane* GetAxisPane() const { return axisPane_; }
+    ColorBar* GetColorBar() const { return colorBar_; }
     ReturnPalettePane* GetReturnPane() const { return returnPane_; }
     // The palettes' presses: the way back (204) gives the window back to its lender.
     void DoToolCommand(int toolId);
@@ -83,6 +86,15 @@ private:
         {
             pane_->Notify(nullptr, kind, code, value);
         }
+        void GetControlRect(int id, RECT* out) override
+        {
+            if (pane_->GetControlRect(id, out) == 0)
+                *out = RECT{0, 0, 0, 0};
+        }
+        Preferences* OwnerPreferences() override
+        {
+            return pane_->document_ != nullptr ? pane_->document_->GetPreferences() : nullptr;
+        }
 
     private:
         LightingPane* pane_;
@@ -91,6 +103,13 @@ private:
     // The panes go with the window right after this: the question comes while they still show
     // what would be applied.
     void ReleaseWindow() override;
+    // The tool windoid shows the column (another window's palettes go out), off the window's
+    // own toggles; shown when `show`.
+    void ShowPalettes(int show);
+    // The tool windoid going first (the frame closing) leaves the editor's panes to it.
+    void OtherWindowClosing(void* window) override;
+    void WindowShown() override;
+    void WindowActivated(int active) override;
     // Asks "Apply changes to Lighting Model?" while there are changes; "Apply" applies.
     void AskToApply();
     void Redraw();
@@ -102,6 +121,7 @@ private:
     SubjectButtonPane* subject_ = nullptr;
     ReturnPalettePane* returnPane_ = nullptr;
     ToolPalettePane* axisPane_ = nullptr;
+    ColorBar* colorBar_ = nullptr;
     ToggleButtonGroup* axes_ = nullptr;
     PaletteLink link_{this};
     ModelObject* target_ = nullptr;

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "editors/InfoPalette.h"
+#include "editors/ToolWindoid.h"
+#include "editors/TumbleEditor.h"
+#include "framework/LayersWindoid.h"
 #include "editors/ViewPane.h"
 #include "framework/Framework.h"
 #include "model/Document.h"
@@ -19,27 +22,6 @@ int BarsHeight(const ViewPane* view)
 {
     return (view->colourBar != nullptr ? kColourBarHeight : 0)
         + (view->infoBar != nullptr ? kInfoBarHeight - 1 : 0);
-}
-
-// A new "Tools" windoid at the right of the frame's document area, beside the window; null when
-// it could not be made.
-Window* NewToolWindoidBeside(FrameWindow* frame, Window* window)
-{
-    RECT content;
-    frame->GetContentRect(&content);
-    RECT beside;
-    window->GetScreenRect(&beside);
-    const int left = std::min<int>(beside.right + 8, content.right - 90);
-    RECT r{left, beside.top + 24, left + 60, beside.top + 24 + 200};
-    auto* tools = new Window;
-    tools->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
-        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-    if (tools->GetHWND() == nullptr) {
-        delete tools;
-        return nullptr;
-    }
-    frame->AddWindow(tools);
-    return tools;
 }
 
 } // namespace
@@ -72,56 +54,87 @@ int PaneWindowEntry::GetViewSize(int32_t* size) const
     return 0;
 }
 
-Window* PaneWindowEntry::ToolWindoid()
+Window* PaneWindowEntry::GetToolWindoid() const { return StandingToolWindoid(frame_); }
+
+Window* PaneWindowEntry::ToolWindoid() { return DocumentToolWindoid(frame_, window_); }
+
+bool PaneWindowEntry::HoldsToolWindoid() const
 {
-    if (tools_ != nullptr || frame_ == nullptr || window_ == nullptr)
-        return tools_;
-    tools_ = NewToolWindoidBeside(frame_, window_);
-    if (tools_ != nullptr)
-        ToolWindoidMade();
-    return tools_;
+    std::vector<Pane*> panes;
+    for (const auto& [id, pane] : components_)
+        panes.push_back(pane);
+    return ToolWindoidHolds(GetToolWindoid(), panes);
+}
+
+void PaneWindowEntry::OtherWindowClosing(void* window)
+{
+    std::vector<Pane*> panes;
+    for (const auto& [id, pane] : components_)
+        panes.push_back(pane);
+    KeepPanesFromClosingWindoid(window, GetToolWindoid(), panes);
+}
+
+void PaneWindowEntry::ClearForeignToolPanes()
+{
+    Window* tools = GetToolWindoid();
+    if (tools == nullptr)
+        return;
+    std::vector<Pane*> foreign;
+    for (Pane* p : tools->Panes()) {
+        bool own = false;
+        for (const auto& [id, pane] : components_)
+            own = own || pane == p;
+        if (!own)
+            foreign.push_back(p);
+    }
+    for (Pane* p : foreign)
+        tools->RemovePane(p);
 }
 
 void PaneWindowEntry::FitToolWindoid()
 {
     ViewPane* pane = ShownPane();
     RECT column;
-    if (tools_ == nullptr || pane == nullptr || !PaletteColumn(&column))
+    Window* tools = GetToolWindoid();
+    if (tools == nullptr || pane == nullptr || !HoldsToolWindoid() || !PaletteColumn(&column))
         return;
     const int width = ToolWindoidWidth(column);
     if (width < 0)
         return;
-    RECT client;
-    tools_->GetClientScreenRect(&client);
-    const int height = column.bottom + BarsHeight(pane);
-    if (client.right - client.left == width && client.bottom - client.top == height)
-        return;
-    RECT r{client.left, client.top, client.left + width, client.top + height};
-    tools_->SetBounds(&r);
+    FitWindoid(tools, width, column.bottom + BarsHeight(pane));
+    KeepWindoidOff(tools, OwnControls());
 }
 
-void PaneWindowEntry::DestroyToolWindoid()
+void PaneWindowEntry::LeaveToolWindoid()
 {
-    if (tools_ != nullptr && frame_ != nullptr && frame_->GetToolWindoid() == tools_)
-        frame_->SetToolWindoid(nullptr);
-    if (tools_ != nullptr && frame_ != nullptr) {
-        const std::vector<Window*>& all = frame_->Windows();
-        if (std::find(all.begin(), all.end(), tools_) != all.end())
-            tools_->Destroy();
-        else
-            for (auto& [id, pane] : components_)
-                if (pane != nullptr && !pane->IsAttached())
-                    delete pane;
-    } else {
-        for (auto& [id, pane] : components_)
-            delete pane;
-    }
-    tools_ = nullptr;
+    Window* tools = GetToolWindoid();
+    if (tools == nullptr)
+        return;
+    for (const auto& [id, pane] : components_)
+        if (pane != nullptr)
+            tools->RemovePane(pane);
+    if (tools->Panes().empty() && tools->IsVisible())
+        tools->Hide();
+}
+
+void PaneWindowEntry::DestroyToolPanes()
+{
+    LeaveToolWindoid();
+    std::vector<Pane*> panes;
+    for (const auto& [id, pane] : components_)
+        if (pane != nullptr && std::find(panes.begin(), panes.end(), pane) == panes.end())
+            panes.push_back(pane);
     components_.clear();
+    ::DestroyToolPanes(frame_, panes);
 }
 
 Pane* PaneWindowEntry::Supervisor::GetControl(Controller* requester, int32_t id)
 {
+    // A view about to show its palettes: another view's leave the windoid.
+    if (id == kComponentToolWindoid) {
+        entry_->ClearForeignToolPanes();
+        return nullptr;
+    }
     Pane* framePart = nullptr;
     if (entry_->FramePart(id, &framePart))
         return framePart;
@@ -146,9 +159,16 @@ void PaneWindowEntry::Supervisor::GetControlRect(RECT* rect, Controller*, int32_
 
 Window* PaneWindowEntry::Supervisor::GetWindow(int32_t id)
 {
-    if (id == kWindowTools)
+    switch (id) {
+    case kWindowTools:
         return entry_->ToolWindoid();
-    return id == entry_->windowKind_ ? entry_->window_ : nullptr;
+    case kWindowLayers:
+        return FindLayersWindoid(entry_->frame_);
+    case kWindowSlices:
+        return FindSlicesWindoid(entry_->document_);
+    default:
+        return id == entry_->windowKind_ ? entry_->window_ : nullptr;
+    }
 }
 
 Preferences* PaneWindowEntry::Supervisor::ForwardQuery()

@@ -1,10 +1,12 @@
-// The window entry of a design view or a surface editor: its window shows one view pane, whose
-// palettes, colour bar and info bar stand in a "Tools" windoid beside it. The entry is the pane's
-// supervisor: it keeps the parts the pane made for the windoid and tells the document of a moved
-// ruler origin or depth range.
+// The window entry of a design view, a surface editor or a tumble editor: its window shows one
+// view pane, whose palettes, colour bar and info bar stand in the frame's "Tools" windoid
+// (editors/ToolWindoid.h) while the window is the active one. The entry is the pane's supervisor:
+// it keeps the parts the pane made for the windoid and tells the document of a moved ruler origin
+// or depth range.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "framework/Controller.h"
 #include "framework/WindowEntry.h"
@@ -22,8 +24,12 @@ public:
     // canvas, which the picture options offer as the "Window" size.
     int Export(File* file, int32_t format) override;
     int GetViewSize(int32_t* size) const override;
-    // The floating windoid of the palettes and bars, once made.
-    Window* GetToolWindoid() const { return tools_; }
+    // The frame's tool windoid, once made.
+    Window* GetToolWindoid() const;
+    // Whether the tool windoid holds this entry's palettes now.
+    bool HoldsToolWindoid() const;
+    // The tool windoid going first (the frame closing) leaves the entry's parts to the entry.
+    void OtherWindowClosing(void* window) override;
 
 protected:
     // `windowKind` is the id the pane asks its window by.
@@ -38,23 +44,28 @@ protected:
     // A part the frame rather than the pane provides: true when `id` is one, `pane` it (or
     // null while the frame has none).
     virtual bool FramePart(int32_t /*id*/, Pane** /*pane*/) { return false; }
-    // The windoid was just made.
-    virtual void ToolWindoidMade() {}
     // The view's menu asks for a new layer (kEventAdd) or to delete the current one
     // (kEventRemove).
     virtual void LayerCommand(int32_t /*what*/) {}
+    // The screen rectangle of what the window shows of its own besides the canvas (a column of
+    // controls): no windoid may cover it. Empty when there is none.
+    virtual RECT OwnControls() const { return RECT{0, 0, 0, 0}; }
 
     // The windoid, made at the first asking once there is a window; null when it cannot be.
     Window* ToolWindoid();
-    // The windoid's client fits the palettes' column with the colour bar and info bar under it.
+    // The panes of another window leave the windoid (they stay that window's).
+    void ClearForeignToolPanes();
+    // The windoid's client fits the palettes' column with the colour bar and info bar under it;
+    // it stays on the screen and off the window's own controls.
     void FitToolWindoid();
-    // The windoid goes, and with it its panes; a frame on its way out may have taken it already,
-    // leaving the parts it never held.
-    void DestroyToolWindoid();
+    // The parts made for the windoid go (out of the windoid first); the windoid stays the frame's.
+    void DestroyToolPanes();
+    // The entry's parts leave the windoid (they stay the entry's); the windoid hides when it is
+    // left empty.
+    void LeaveToolWindoid();
 
     Document* document_ = nullptr;
     FrameWindow* frame_ = nullptr;
-    Window* tools_ = nullptr;
     std::map<int32_t, Pane*> components_;
 
     // The pane's supervisor: the document's side of the window.

@@ -1328,6 +1328,13 @@ void SurfacePane::SetState(int32_t value)
     case 3:
         SetTitle(nullptr);
         break;
+    case 7:
+        // The design view's layer list and the tumble editor's slice list have nothing for it.
+        if (supervisor != nullptr)
+            for (int32_t id : {kWindowLayers, kWindowSlices})
+                if (Window* w = supervisor->GetWindow(id); w != nullptr && w->IsVisible())
+                    w->Hide();
+        break;
     default:
         break;
     }
@@ -1335,6 +1342,8 @@ void SurfacePane::SetState(int32_t value)
 
 void SurfacePane::ShowPalettes()
 {
+    if (supervisor != nullptr)
+        supervisor->GetControl(this, kComponentToolWindoid);
     Window* tools = supervisor != nullptr ? supervisor->GetWindow(kWindowTools) : nullptr;
     if (tools != nullptr) {
         // One under another, each laid out after the pane it hangs from.
@@ -1599,7 +1608,7 @@ SurfaceWindowChild::~SurfaceWindowChild()
     // The window is borrowed: it and the panes left in it are the lender's to dispose of.
     DestroyPane();
     window_ = nullptr;
-    DestroyToolWindoid();
+    DestroyToolPanes();
 }
 
 void SurfaceWindowChild::DestroyPane()
@@ -1617,8 +1626,7 @@ void SurfaceWindowChild::DestroyPane()
 void SurfaceWindowChild::ReleaseWindow()
 {
     DestroyPane();
-    if (tools_ != nullptr && tools_->IsVisible())
-        tools_->Hide();
+    LeaveToolWindoid();
 }
 
 ViewPane* SurfaceWindowChild::ShownPane() const { return pane_; }
@@ -1648,14 +1656,9 @@ void SurfaceWindowChild::WindowActivated(int active)
     active_ = active;
     if (!active || pane_ == nullptr)
         return;
-    // The design window's tool windoid makes room for the editor's own; it comes back with
-    // its window.
-    if (frame_ != nullptr)
-        if (Window* design = frame_->GetToolWindoid(); design != nullptr && design != tools_
-            && design->IsVisible())
-            design->Hide();
+    // The tool windoid shows the editor's palettes in place of the design view's.
     pane_->SetState(1);
-    pane_->ShowPalettes();
+    pane_->SetState(7);
 }
 
 void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)

@@ -8,12 +8,14 @@
 #include "editors/DesignWindow.h"
 #include "editors/SliceList.h"
 #include "editors/TumbleCanvas.h"
+#include "editors/ToolWindoid.h"
 #include "editors/ViewPane.h"
 #include "editors/WindowBorrowing.h"
 #include "framework/ColorPalette.h"
 #include "editors/DocumentWindows.h"
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
+#include "framework/LayersWindoid.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/Slice.h"
@@ -117,8 +119,12 @@ TumblePane::TumblePane(Document* document, DesignObject* target)
     if (window_ == nullptr)
         return;
 
+    // In the tool windoid: the way back, the tools, the opacity modifiers and the colour bar.
+    // In the window: the canvas, and at its lower right the orientation cube over the axis
+    // toggles, where no windoid stands.
     returnPane_ = new ReturnPalettePane(document, &link_, 54);
-    returnPane_->SetOffset(2, 2);
+    returnPane_->SetLentWindow(window_);
+    returnPane_->SetPlacement(nullptr, 5);
     tools_ = new TumbleToolGroup();
     tools_->Init();
     tools_->SetOwner(&link_);
@@ -126,7 +132,6 @@ TumblePane::TumblePane(Document* document, DesignObject* target)
     axes_ = new ToggleButtonGroup();
     axes_->Init();
     axes_->SetOwner(&link_);
-    axes_->SetCellWidth(18);
     modifiers_ = new ModifierButtonGroup();
     modifiers_->Init();
     modifiers_->SetOwner(&link_);
@@ -135,35 +140,40 @@ TumblePane::TumblePane(Document* document, DesignObject* target)
     toolPane_ = new ToolPalettePane();
     toolPane_->SetPalette(tools_);
     toolPane_->SetPlacement(returnPane_, 2);
-    axisPane_ = new ToolPalettePane();
-    axisPane_->SetPalette(axes_);
-    axisPane_->SetPlacement(toolPane_, 2);
     modifierPane_ = new ToolPalettePane();
     modifierPane_->SetPalette(modifiers_);
-    modifierPane_->SetPlacement(axisPane_, 2);
+    modifierPane_->SetPlacement(toolPane_, 2);
+    axisPane_ = new ToolPalettePane();
+    axisPane_->SetPalette(axes_);
+    axisPane_->SetPlacement(nullptr, 7);
     cube_ = new TumblePreviewCanvas();
     cube_->SetTarget(this);
     canvas_ = new TumbleCanvas(this);
     colorBar_ = new ColorBar();
     colorBar_->SetPane(&link_);
-    window_->AddPane(returnPane_);
-    window_->AddPane(toolPane_);
     window_->AddPane(axisPane_);
-    window_->AddPane(modifierPane_);
     window_->AddPane(cube_);
-    window_->AddPane(colorBar_);
     window_->AddPane(canvas_);
     window_->SetTitle("Tumble Editor");
     window_->Resized();
+    ShowPalettes(0);
 
-    // The Slices windoid beside the editor's window.
-    // A floating windoid is placed on the desktop: beside the editor's window, at its right
-    // when there is room, else at its left, never over its canvas.
+    // The Slices windoid under the tool windoid, else beside the editor's window: at its right
+    // when there is room, else at its left.
     RECT w{};
     GetWindowRect(window_->GetHWND(), &w);
     const int screen = GetSystemMetrics(SM_CXSCREEN);
-    const int sx = w.right + 106 <= screen ? w.right + 6 : std::max<int>(0, w.left - 106);
-    RECT s{sx, w.top, sx + 100, w.top + 230};
+    RECT s{0, 0, 0, 0};
+    if (Window* tools = StandingToolWindoid(frame); tools != nullptr) {
+        RECT t;
+        tools->GetScreenRect(&t);
+        if (t.bottom + 240 <= GetSystemMetrics(SM_CYSCREEN))
+            s = RECT{t.left, t.bottom + 4, t.left + 100, t.bottom + 234};
+    }
+    if (IsRectEmpty(&s)) {
+        const int sx = w.right + 106 <= screen ? w.right + 6 : std::max<int>(0, w.left - 106);
+        s = RECT{sx, w.top, sx + 100, w.top + 230};
+    }
     slicesWindow_ = new Window;
     slicesWindow_->Create(&s, "Slices", 100, 120, 100, 32000, 100, 120,
         kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
@@ -175,6 +185,7 @@ TumblePane::TumblePane(Document* document, DesignObject* target)
         slices_ = new SliceListPane();
         slices_->SetOwner(this);
         slicesWindow_->AddPane(slices_);
+        KeepWindoidOff(slicesWindow_, OwnControls());
     }
     SetTarget(target);
 }
@@ -212,6 +223,12 @@ void TumblePane::DestroySlicesWindoid()
 void TumblePane::WindowActivated(int active)
 {
     active_ = active;
+    if (active && window_ != nullptr && window_->IsVisible()) {
+        ShowPalettes(1);
+        // The design view's layer list has nothing for the editor.
+        if (Window* layers = FindLayersWindoid(frame_); layers != nullptr && layers->IsVisible())
+            layers->Hide();
+    }
     if (window_ == nullptr || !SlicesWindoidStands())
         return;
     if (active && window_->IsVisible() && !slicesWindow_->IsVisible()) {
@@ -281,12 +298,64 @@ void TumblePane::LetGoOfTarget()
 
 void TumblePane::ReleaseWindow()
 {
+    // The window's own panes are its lender's to dispose of; those in the tool windoid are the
+    // editor's.
+    DestroyToolPanes(frame_, {returnPane_, toolPane_, modifierPane_, colorBar_});
+    if (Window* tools = StandingToolWindoid(frame_); tools != nullptr && tools->Panes().empty())
+        tools->Hide();
     canvas_ = nullptr;
     cube_ = nullptr;
     colorBar_ = nullptr;
     returnPane_ = nullptr;
     toolPane_ = axisPane_ = modifierPane_ = nullptr;
     DestroySlicesWindoid();
+}
+
+RECT TumblePane::OwnControls() const
+{
+    RECT own{0, 0, 0, 0};
+    for (Pane* p : {static_cast<Pane*>(cube_), static_cast<Pane*>(axisPane_)}) {
+        if (p == nullptr || !p->IsAttached() || p->GetHWND() == nullptr)
+            continue;
+        RECT r;
+        GetWindowRect(p->GetHWND(), &r);
+        UnionRect(&own, &own, &r);
+    }
+    return own;
+}
+
+void TumblePane::OtherWindowClosing(void* window)
+{
+    KeepPanesFromClosingWindoid(window, StandingToolWindoid(frame_), {returnPane_, toolPane_, modifierPane_, colorBar_});
+}
+
+void TumblePane::ShowPalettes(int show)
+{
+    // The cube and the toggles stand over the canvas's corner: the canvas lies under its
+    // siblings and leaves them their place when it draws.
+    if (canvas_ != nullptr && canvas_->GetHWND() != nullptr) {
+        HWND h = canvas_->GetHWND();
+        SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) | WS_CLIPSIBLINGS);
+        SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        for (Pane* p : {static_cast<Pane*>(cube_), static_cast<Pane*>(axisPane_)})
+            if (p != nullptr && p->GetHWND() != nullptr)
+                InvalidateRect(p->GetHWND(), nullptr, FALSE);
+    }
+    Window* tools = DocumentToolWindoid(frame_, window_);
+    if (tools == nullptr)
+        return;
+    HoldInToolWindoid(tools, {returnPane_, toolPane_, modifierPane_, colorBar_});
+    RECT bar{0, 0, 0, 0};
+    if (colorBar_ != nullptr)
+        colorBar_->GetBounds(&bar);
+    FitWindoid(tools, kTumbleColumnWidth, bar.bottom > 0 ? bar.bottom : 200);
+    KeepWindoidOff(tools, OwnControls());
+    if (show && !tools->IsVisible())
+        tools->Show();
+    if (SlicesWindoidStands()) {
+        KeepWindoidUnder(slicesWindow_, tools);
+        KeepWindoidOff(slicesWindow_, OwnControls());
+    }
 }
 
 void TumblePane::SetTitle(const char*)
@@ -298,6 +367,7 @@ void TumblePane::SetTitle(const char*)
 
 void TumblePane::WindowShown()
 {
+    ShowPalettes(1);
     if (slicesWindow_ != nullptr)
         slicesWindow_->Show();
 }
@@ -467,29 +537,28 @@ int TumblePane::GetControlRect(int id, RECT* rect)
         GetClientRect(slicesWindow_->GetHWND(), rect);
         return 1;
     }
+    if (id == kTumblePartColorBar) {
+        // In the tool windoid, under the palettes.
+        RECT above{0, 0, 0, 0};
+        if (modifierPane_ != nullptr)
+            modifierPane_->GetBounds(&above);
+        *rect = RECT{0, above.bottom, kTumbleColumnWidth, above.bottom + 15};
+        return 1;
+    }
     if (window_ == nullptr || window_->GetHWND() == nullptr)
         return 0;
     RECT client{};
     GetClientRect(window_->GetHWND(), &client);
     if (id == kTumblePartCanvas) {
-        *rect = RECT{kTumbleColumnWidth, 0, client.right, client.bottom};
+        *rect = client;
         return 1;
     }
     if (id == kTumblePartCube) {
-        RECT above{0, 0, 0, 0};
-        if (modifierPane_ != nullptr)
-            modifierPane_->GetBounds(&above);
-        else if (axisPane_ != nullptr)
-            axisPane_->GetBounds(&above);
-        const int top = above.bottom + 6;
-        *rect = RECT{2, top, kTumbleColumnWidth - 2, top + kTumbleColumnWidth - 4};
-        return 1;
-    }
-    if (id == kTumblePartColorBar) {
-        // Below the cube, across the column.
-        RECT cube{};
-        GetControlRect(kTumblePartCube, &cube);
-        *rect = RECT{2, cube.bottom + 6, kTumbleColumnWidth - 2, cube.bottom + 20};
+        // A square standing on the axis toggles.
+        RECT r{0, 0, 0, 0};
+        if (axisPane_ != nullptr)
+            axisPane_->GetBounds(&r);
+        *rect = RECT{r.left, r.top - (r.right - r.left), r.right, r.top};
         return 1;
     }
     return 0;
@@ -501,6 +570,12 @@ TumblePane* FindTumbleEditor(Document* document)
 {
     return document != nullptr ? dynamic_cast<TumblePane*>(document->FindChildWindow('O'))
                                : nullptr;
+}
+
+Window* FindSlicesWindoid(Document* document)
+{
+    TumblePane* tumble = FindTumbleEditor(document);
+    return tumble != nullptr && tumble->SlicesWindoidStands() ? tumble->GetSlicesWindoid() : nullptr;
 }
 
 TumblePane* OpenTumbleEditor(Document* document, DesignObject* target)

@@ -36,8 +36,8 @@ enum : int {
     kTumblePartSlices = 26,
     kTumblePartCube = 27,
 };
-// The palettes' column at the window's left.
-constexpr int kTumbleColumnWidth = 58;
+// The palettes' column in the tool windoid.
+constexpr int kTumbleColumnWidth = 54;
 
 class TumblePane : public WindowEntry, public ListOwner, public PreviewTarget {
 public:
@@ -96,6 +96,8 @@ public:
     SliceListPane* GetSliceList() const { return slices_; }
     Window* GetTumbleWindow() const { return window_; }
     Window* GetSlicesWindoid() const { return slicesWindow_; }
+    // Whether the Slices windoid still stands (the frame may have closed it first).
+    bool SlicesWindoidStands() const;
     ToolPalettePane* GetToolPane() const { return toolPane_; }
     ToolPalettePane* GetAxisPane() const { return axisPane_; }
     ReturnPalettePane* GetReturnPane() const { return returnPane_; }
@@ -126,6 +128,13 @@ private:
         TumblePane* editor_;
     };
 
+    // The tool windoid shows the editor's palettes (another window's go out), off the cube and
+    // the toggles; shown when `show`.
+    void ShowPalettes(int show);
+    // The tool windoid going first (the frame closing) leaves the editor's panes to it.
+    void OtherWindowClosing(void* window) override;
+    // The screen rectangle of the cube and the axis toggles, which no windoid may cover.
+    RECT OwnControls() const;
     // The Slices windoid comes with the window, and goes with it.
     void WindowShown() override;
     void ComingToFront() override;
@@ -134,8 +143,6 @@ private:
     // The object changed outside the editor: the wireframe is built again, picked faces that
     // are gone are dropped, and the slice list is made again, keeping its row while it stands.
     void FollowTarget();
-    // Whether the Slices windoid still stands (the frame may have closed it first).
-    bool SlicesWindoidStands() const;
 
     PaletteLink link_{this};
 
@@ -161,6 +168,8 @@ private:
 // or turns the open one to it; null when there is no object or no window can be shown.
 TumblePane* OpenTumbleEditor(Document* document, DesignObject* target);
 TumblePane* FindTumbleEditor(Document* document);
+// The Slices windoid of the document's tumble editor while it stands, else null.
+Window* FindSlicesWindoid(Document* document);
 // An object leaving the model (deleted, cut, its creation undone): a tumble editor showing it
 // lets go of it at once and closes.
 void TumbleEditorObjectRemoved(DesignObject* object);

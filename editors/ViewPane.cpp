@@ -348,6 +348,7 @@ void ViewPane::ShowPalettes()
     // The tool palettes and the layer list live in windoids of their own once they exist.
     if (supervisor == nullptr)
         return;
+    supervisor->GetControl(this, kComponentToolWindoid);
     if (Window* tools = supervisor->GetWindow(kWindowTools)) {
         if (subPalette != nullptr)
             subPalette->SetPlacement(toolPane, 2);

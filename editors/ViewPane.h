@@ -27,6 +27,10 @@ enum ViewPaneLayoutId : int32_t {
     kLayoutVerticalRuler = 1037,
 };
 
+// What a view asks its supervisor for before it shows its palettes: the tool windoid emptied of
+// another view's panes (the answer is null).
+constexpr int32_t kComponentToolWindoid = 1;
+
 // The zoom buttons' tool notices (kEventTool) a view takes: half or twice the scale.
 enum : int32_t {
     kZoomOutStep = 92,

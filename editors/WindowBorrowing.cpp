@@ -150,7 +150,11 @@ bool RestoreOne(Document* document, bool tumble, Window* window, bool quiet)
     if (tumble)
         window->SetTitle("Tumble Editor");
     if (!quiet) {
-        if (window->GetHWND() != nullptr && IsWindowEnabled(window->GetHWND()))
+        // The view takes up its palettes again only when its window is the one in front: with
+        // another window active (the walk window) they would stand over that one.
+        FrameWindow* frame = window->Owner();
+        if (window->GetHWND() != nullptr && IsWindowEnabled(window->GetHWND())
+            && (frame == nullptr || GetActiveWindowObject(frame) == window))
             window->Activated();
         PostFrameCommand(FourCC('A', 'R', 'R', 'O'));
     }
@@ -327,7 +331,7 @@ int ReturnPalettePane::DoCommand(int32_t code, int32_t arg)
 {
     if (code != kCommandReturn)
         return ToolPalettePane::DoCommand(code, arg);
-    Window* window = GetWindow();
+    Window* window = lent_ != nullptr ? lent_ : GetWindow();
     if (window == nullptr || !IsBorrowedWindow(document_, window))
         return 0;
     // This pane goes with the editor: nothing of it is touched after the return.

@@ -55,9 +55,12 @@ public:
     // panes before the answer comes back.
     int DoCommand(int32_t code, int32_t arg) override;
     ReturnButtonGroup* GetGroup() const { return group_; }
+    // The window the editor borrowed, when the pane stands elsewhere (in the tool windoid).
+    void SetLentWindow(Window* window) { lent_ = window; }
 
 private:
     Document* document_;
+    Window* lent_ = nullptr;
     ReturnButtonGroup* group_ = nullptr;
 };
 

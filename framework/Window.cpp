@@ -584,6 +584,12 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Window* front = ActiveDocumentWindow();
         return front != nullptr && front != w ? front->KeyDown(key, modifiers) : 0;
     }
+    case WM_SYSCHAR:
+        // Alt and a letter likewise: the menus are those of the frame the windoid floats over.
+        if (w->IsWindoid() && !(w->flags_ & (kWindowDialogLike | kWindowPopUp)) && w->owner_
+            && w->owner_->GetHWND())
+            return SendMessageA(w->owner_->GetHWND(), msg, wParam, lParam);
+        return -1;
     case WM_KEYUP:
     case WM_SYSKEYUP:
         return w->KeyUp((int)(wParam & 0xFF), GetModifierKeys());

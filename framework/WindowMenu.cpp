@@ -73,7 +73,9 @@ void WindowMenu::UpdateItems()
     CheckItem(kLayers, windoid && windoid->IsVisible());
     EnableItem(kTileHorizontal, tiling);
     EnableItem(kTileVertical, tiling);
-    EnableItem(kTextures, layers && TexturesWindoidHook);
+    // The editors lent a design view's window take textures too.
+    const int editor = (c == 'N' || c == 'O' || c == 'Q') && ExportableDocument(frame) != nullptr;
+    EnableItem(kTextures, (layers || editor) && TexturesWindoidHook);
     CheckItem(kTextures, TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1);
     EnableItem(k3DGalleries, GalleryCommandHook != nullptr);
     EnableItem(k2DGalleries, GalleryCommandHook != nullptr);

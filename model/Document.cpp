@@ -337,6 +337,11 @@ ViewEntry* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
 
 int32_t Document::WindowNotify(void* window, int32_t code)
 {
+    // A windoid going away takes along only the panes that are its own.
+    if (code == kWindowClosing && window)
+        for (ViewEntry* child : std::vector<ViewEntry*>(children))
+            if (child->GetWindow() != window)
+                child->OtherWindowClosing(window);
     // A lent window going away is first given back: what closes is then its lender's own view.
     if (code == kWindowClosing && window && GiveBackBorrowedWindowsHook
         && std::any_of(children.begin(), children.end(), [&](const ViewEntry* child) {

@@ -62,6 +62,9 @@ public:
     {
         return -1;
     }
+    // Another window of the frame is about to be destroyed (a windoid that may hold panes of
+    // the child's, which stay the child's).
+    virtual void OtherWindowClosing(void*) {}
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.

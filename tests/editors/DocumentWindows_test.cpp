@@ -812,9 +812,11 @@ TEST_F(DocumentWindowsTest, ALevelSavedWhileTheTumbleEditorHoldsTheDesignWindowR
     TumblePane* editor = OpenTumble();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->GetTumbleWindow(), window);
-    ASSERT_FALSE(Design()->GetToolWindoid()->IsVisible());
-    // Saved now: the design view's place and its palettes, which come back with the window, and
-    // the editor in the same place.
+    // The tool windoid holds the editor's palettes now.
+    ASSERT_TRUE(Design()->GetToolWindoid()->IsVisible());
+    ASSERT_EQ(editor->GetReturnPane()->GetWindow(), Design()->GetToolWindoid());
+    // Saved now: the design view's place and the tool windoid's, and the editor in the same
+    // place.
     Model()->SetDirty(1);
     Chord(VK_CONTROL, 'S');
     EXPECT_EQ(Frame()->IsDirty(), 0);
@@ -849,11 +851,15 @@ TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
     Pump();
     EXPECT_EQ(GetVisibleWindoids(Model()),
         kWindoidTools | kWindoidInfoBar | kWindoidLayers | kWindoidTextures);
-    // The tumble editor holds the design window: the palettes wait hidden, its Slices show.
+    // The tumble editor holds the design window: its palettes stand in the tool windoid (the
+    // view's info bar not among them), its Slices show, the view's Layers windoid goes.
     TumblePane* editor = OpenTumble();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidLayers | kWindoidTextures | kWindoidSlices);
+    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidTextures | kWindoidSlices);
     ReturnBorrowedWindow(Model(), nullptr);
+    Pump();
+    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidInfoBar | kWindoidTextures);
+    ASSERT_EQ(ShowLayersWindoid(frame, 3), 0);
     Pump();
     EXPECT_EQ(GetVisibleWindoids(Model()),
         kWindoidTools | kWindoidInfoBar | kWindoidLayers | kWindoidTextures);

@@ -8,9 +8,14 @@
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
 #include "editors/LightingWindow.h"
+#include "editors/LightSubjectButton.h"
 #include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
+#include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
+#include "framework/Menu.h"
+#include "framework/WindowMenu.h"
+#include "media/panels/TexturePanes.h"
 #include "model/ChangeGroup.h"
 #include "model/ModelObject.h"
 #include "platform/ChunkStream.h"
@@ -419,6 +424,137 @@ TEST_F(LightingWindowTest, TheWindowMatchesItsReviewedPicture)
     DragCanvas({CanvasAt(-10, -30), CanvasAt(-5, -15), CanvasAt(0, 0), CanvasAt(5, 10)});
     golden::Compare(golden::WindowPicture(pane->GetLightingWindow()->GetHWND()),
         "lighting_window.png");
+    Window* tools = Frame()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    golden::Compare(golden::WindowPicture(tools->GetHWND()), "lighting_tools.png");
+}
+
+TEST_F(LightingWindowTest, TheToolWindoidHoldsItsColumnAndTheColourBarColoursTheSubject)
+{
+    Open();
+    Window* window = pane->GetLightingWindow();
+    Window* tools = Frame()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsVisible());
+    // In the tool windoid, one under another: the way back, "Subject", the colour bar, the list.
+    int last = -1;
+    for (Pane* p : {static_cast<Pane*>(pane->GetReturnPane()), static_cast<Pane*>(pane->GetSubjectButton()),
+             static_cast<Pane*>(pane->GetColorBar()), static_cast<Pane*>(List())}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetWindow(), tools);
+        EXPECT_TRUE(p->IsAttached());
+        RECT r;
+        GetWindowRect(p->GetHWND(), &r);
+        EXPECT_GT(r.bottom, r.top);
+        EXPECT_GE(r.top, last) << "each under the one before";
+        last = r.bottom;
+    }
+    // In the window: the preview and, at its lower left, the axis toggles, which no windoid
+    // covers; the design view's palettes are nowhere.
+    EXPECT_EQ(Canvas()->GetWindow(), window);
+    EXPECT_EQ(pane->GetAxisPane()->GetWindow(), window);
+    RECT toggles, over, both;
+    GetWindowRect(pane->GetAxisPane()->GetHWND(), &toggles);
+    tools->GetScreenRect(&over);
+    EXPECT_FALSE(IntersectRect(&both, &toggles, &over));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
+
+    // A light selected, then a colour double-clicked on the colour bar: the subject is selected
+    // again and takes the colour.
+    LightMenu('N');
+    ASSERT_NE(Canvas()->SelectedLight(), nullptr);
+    ASSERT_EQ(pane->GetSubjectButton()->IsPressed(), 0);
+    const TestImage lit = golden::WindowPicture(Canvas()->GetHWND());
+    pane->GetColorBar()->SetColor(RGB16{0xFFFF, 0x2000, 0x2000});
+    RECT bar;
+    GetWindowRect(pane->GetColorBar()->GetHWND(), &bar);
+    const POINT at{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+    TestAdvanceClock(1000);
+    for (int i = 0; i < 2; i++) {
+        TestMouseMove(at.x, at.y);
+        TestMouseDown(at.x, at.y);
+        Pump();
+        TestMouseUp(at.x, at.y);
+        Pump();
+    }
+    EXPECT_EQ(Canvas()->SelectedLight(), nullptr);
+    EXPECT_EQ(List()->GetSelectedIndex(), -1);
+    EXPECT_EQ(pane->GetSubjectButton()->IsPressed(), 1);
+    ASSERT_NE(Canvas()->Subject(), nullptr);
+    const ModelColor c = Canvas()->Subject()->GetColor(2);
+    EXPECT_EQ(c.red, 0xFFFF);
+    EXPECT_EQ(c.green, 0x2000);
+    EXPECT_EQ(c.blue, 0x2000);
+    EXPECT_NE(golden::WindowPicture(Canvas()->GetHWND()).pixels, lit.pixels);
+    EXPECT_EQ(Target().size(), 1u) << "the object's own lights are not touched";
+
+    // Given back, the column leaves the windoid with the editor and the view's palettes return.
+    ReturnBorrowedWindow(Model(), nullptr);
+    Pump();
+    EXPECT_EQ(FindLightingWindow(Model()), nullptr);
+    EXPECT_TRUE(design->GetViewPane()->toolPane->IsAttached());
+    EXPECT_EQ(design->GetViewPane()->toolPane->GetWindow(), tools);
+}
+
+// The Textures windoid of the running editor, opened by Window > Textures.
+class LightingTexturesTest : public LightingWindowTest {
+protected:
+    void SetUp() override
+    {
+        LightingWindowTest::SetUp();
+        InstallTexturePanes();
+    }
+    void TearDown() override
+    {
+        LightingWindowTest::TearDown();
+        RemoveTexturePanes();
+    }
+};
+
+TEST_F(LightingTexturesTest, WindowTexturesIsOfferedAndItsWindoidCoversNoneOfTheControls)
+{
+    Open();
+    Front()->UpdateMenus();
+    WindowMenu* menu = nullptr;
+    for (Menu* m : MenuBar::Menus())
+        if (auto* w = dynamic_cast<WindowMenu*>(m))
+            menu = w;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->Item(WindowMenu::kTextures)->flags & 1) << "Window > Textures is offered";
+    menu->DoCommand(WindowMenu::kTextures, 0);
+    Pump();
+    TextureListPane* textures = FindTextureList(Front());
+    ASSERT_NE(textures, nullptr);
+    ASSERT_NE(textures->GetWindow(), nullptr);
+    ASSERT_TRUE(textures->GetWindow()->IsVisible());
+    RECT panel;
+    textures->GetWindow()->GetScreenRect(&panel);
+    // The way back, "Subject", the colour bar, the list and the axis toggles all show: none lies
+    // under the Textures windoid.
+    for (Pane* p : {static_cast<Pane*>(pane->GetReturnPane()), static_cast<Pane*>(pane->GetSubjectButton()),
+             static_cast<Pane*>(pane->GetColorBar()), static_cast<Pane*>(List()),
+             static_cast<Pane*>(pane->GetAxisPane())}) {
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->IsAttached());
+        RECT r, both;
+        GetWindowRect(p->GetHWND(), &r);
+        EXPECT_FALSE(IntersectRect(&both, &r, &panel));
+    }
+    // The return button still answers: the design view is back.
+    const RECT& b = pane->GetReturnPane()->VisibleRect();
+    POINT at{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    ClientToScreen(pane->GetReturnPane()->GetHWND(), &at);
+    TestAdvanceClock(1000);
+    TestMouseMove(at.x, at.y);
+    TestMouseDown(at.x, at.y);
+    Pump();
+    TestMouseUp(at.x, at.y);
+    Pump();
+    Pump();
+    EXPECT_EQ(FindLightingWindow(Model()), nullptr);
+    pane = nullptr;
 }
 
 } // namespace

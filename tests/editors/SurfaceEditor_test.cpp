@@ -18,6 +18,9 @@
 #include "framework/ClipboardStream.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
+#include "framework/LayersWindoid.h"
+#include "framework/Menu.h"
+#include "framework/WindowMenu.h"
 #include "media/panels/TexturePanes.h"
 #include "game/ModelMapExport.h"
 #include "editors/TextureAssign.h"
@@ -31,6 +34,7 @@
 #include "model/SurfaceRender.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
 #include "platform/Services.h"
 #include "platform/Transform.h"
 #include "win32/golden_util.h"
@@ -2058,13 +2062,13 @@ TEST_F(SurfacePaneTest, TheEditorHasRulersPalettesAndBarsAroundItsCanvas)
     GetWindowRect(Canvas()->GetHWND(), &c);
     EXPECT_EQ(c.top, h.bottom);
     EXPECT_EQ(c.left, v.right);
-    // The palettes, one under another, then the colour bar and the info bar, in the editor's
-    // tool windoid; the design view's own windoid steps aside.
+    // The palettes, one under another, then the colour bar and the info bar, in the document's
+    // tool windoid, in place of the design view's.
     Window* tools = pane->GetChild()->GetToolWindoid();
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->IsVisible());
-    ASSERT_NE(design->GetToolWindoid(), nullptr);
-    EXPECT_FALSE(design->GetToolWindoid()->IsVisible());
+    EXPECT_EQ(design->GetToolWindoid(), tools);
+    EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
     int last = -1;
     for (Pane* p : {static_cast<Pane*>(pane->GetReturnPane()), static_cast<Pane*>(pane->GetToolsPane()),
              static_cast<Pane*>(pane->GetOpacityPane()), static_cast<Pane*>(pane->GetSidesPane()),
@@ -2090,6 +2094,145 @@ TEST_F(SurfacePaneTest, TheEditorHasRulersPalettesAndBarsAroundItsCanvas)
     EXPECT_EQ(pane->GetSecondToolGroup()->GetId(0), 73);
     EXPECT_EQ(pane->GetSecondToolGroup()->GetId(1), 140);
     EXPECT_EQ(pane->GetTool(), kSurfaceToolSelect);
+}
+
+// The Window menu of the frame in front, its items brought up to date.
+WindowMenu* UpdatedWindowMenu(FrameWindow* frame)
+{
+    frame->UpdateMenus();
+    for (Menu* m : MenuBar::Menus())
+        if (auto* w = dynamic_cast<WindowMenu*>(m))
+            return w;
+    return nullptr;
+}
+
+bool ItemChecked(Menu* menu, int item) { return (menu->Item(item)->flags & 2) != 0; }
+bool ItemEnabled(Menu* menu, int item) { return (menu->Item(item)->flags & 1) != 0; }
+
+// Whether the pane shows in the window.
+bool ShownIn(Pane* pane, Window* window)
+{
+    return pane != nullptr && pane->IsAttached() && pane->GetWindow() == window;
+}
+
+TEST_F(SurfacePaneTest, WindowToolsShowsTheEditorsPalettesAndTheReturnGivesTheViewsBack)
+{
+    OpenFromDesignView();
+    ViewPane* view = design->GetViewPane();
+    const std::vector<Pane*> viewPalettes = {view->toolPane, view->subPalette, view->colourBar,
+        view->GetInfoBar()};
+    // The document's one tool windoid holds the editor's palettes, none of the hidden view's.
+    Window* tools = Frame()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(pane->GetChild()->GetToolWindoid(), tools);
+    EXPECT_TRUE(tools->IsVisible());
+    EXPECT_TRUE(ShownIn(pane->GetReturnPane(), tools));
+    EXPECT_TRUE(ShownIn(pane->GetToolsPane(), tools));
+    for (Pane* p : viewPalettes)
+        EXPECT_FALSE(ShownIn(p, tools));
+
+    // Window > Tools is checked, hides the windoid, and shows it again with the same palettes.
+    WindowMenu* menu = UpdatedWindowMenu(Frame());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(ItemEnabled(menu, WindowMenu::kTools));
+    EXPECT_TRUE(ItemChecked(menu, WindowMenu::kTools));
+    if (TexturesWindoidHook != nullptr) {
+        EXPECT_TRUE(ItemEnabled(menu, WindowMenu::kTextures)) << "the editor takes textures";
+    }
+    menu->DoCommand(WindowMenu::kTools, 0);
+    Pump();
+    EXPECT_FALSE(tools->IsVisible());
+    EXPECT_FALSE(ItemChecked(UpdatedWindowMenu(Frame()), WindowMenu::kTools));
+    menu->DoCommand(WindowMenu::kTools, 0);
+    Pump();
+    EXPECT_TRUE(tools->IsVisible());
+    EXPECT_TRUE(ItemChecked(UpdatedWindowMenu(Frame()), WindowMenu::kTools));
+    EXPECT_TRUE(ShownIn(pane->GetReturnPane(), tools));
+    for (Pane* p : viewPalettes)
+        EXPECT_FALSE(ShownIn(p, tools));
+
+    // The return button: the editor's palettes go, the view's come back in the same windoid.
+    const POINT back = SurfacePaletteButtonPoint(pane->GetReturnPane(), kButtonReturn);
+    ASSERT_GE(back.x, 0);
+    Click(back);
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_EQ(Frame()->GetToolWindoid(), tools);
+    EXPECT_TRUE(tools->IsVisible());
+    for (Pane* p : viewPalettes)
+        EXPECT_TRUE(ShownIn(p, tools));
+    EXPECT_EQ(designWindow->Panes(), designPanes);
+}
+
+TEST_F(SurfacePaneTest, TheLayersWindoidGoesAndTheToolWindoidStaysOnTheScreen)
+{
+    OpenFromDesignView();
+    // Back to the design view, its Layers windoid shown, the frame moved flush against the right
+    // edge of the screen and the design window filling the frame: a tool windoid beside the
+    // design window stands at the edge of the screen.
+    const POINT back = SurfacePaletteButtonPoint(pane->GetReturnPane(), kButtonReturn);
+    Click(back);
+    Pump();
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
+    Window* layers = FindLayersWindoid(Frame());
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(layers->IsVisible());
+    RECT work, frame;
+    GetScreenWorkRect(&work);
+    GetWindowRect(Frame()->GetHWND(), &frame);
+    MoveWindow(Frame()->GetHWND(), work.right - (frame.right - frame.left), frame.top,
+        frame.right - frame.left, frame.bottom - frame.top, TRUE);
+    SendMessageA(Frame()->GetMDIClient(), WM_MDIMAXIMIZE,
+        reinterpret_cast<WPARAM>(designWindow->GetHWND()), 0);
+    Pump();
+
+    pane = OpenSurfaceEditor(Model(), wall, face);
+    ASSERT_NE(pane, nullptr);
+    Pump();
+    EXPECT_FALSE(layers->IsVisible()) << "the design view's layer list has nothing for the editor";
+    Window* tools = pane->GetChild()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsVisible());
+    ASSERT_TRUE(ShownIn(pane->GetSecondToolsPane(), tools));
+    // Every windoid that shows stands on the screen, the editor's wider palettes too.
+    for (Window* w : Frame()->Windows()) {
+        if (!w->IsWindoid() || !w->IsVisible())
+            continue;
+        RECT outer;
+        w->GetScreenRect(&outer);
+        EXPECT_GE(outer.left, work.left);
+        EXPECT_LE(outer.right, work.right) << "a windoid past the right edge of the screen";
+        EXPECT_GE(outer.top, work.top);
+        EXPECT_LE(outer.bottom, work.bottom);
+    }
+}
+
+TEST_F(SurfacePaneTest, TheReturnLeavesTheToolWindoidAwayWhileAnotherWindowIsInFront)
+{
+    OpenFromDesignView();
+    // Another window of the frame comes to the front (as the walk window does) and puts the
+    // tool windoid away; then the editor is given back through its window's return command.
+    RECT r{40, 40, 240, 200};
+    auto* other = new Window;
+    other->Create(&r, "Other", 100, 100, 32000, 32000, 100, 100,
+        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
+    ASSERT_NE(other->GetHWND(), nullptr);
+    Frame()->AddWindow(other);
+    other->Show();
+    other->BringToFront();
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(Frame()), other);
+    Window* tools = Frame()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    tools->Hide();
+    ReturnBorrowedWindow(Model(), pane->GetSurfaceWindow());
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_EQ(GetActiveWindowObject(Frame()), other);
+    EXPECT_FALSE(tools->IsVisible()) << "the design view's palettes would stand over the window in front";
+    other->Destroy();
+    Pump();
 }
 
 TEST_F(SurfacePaneTest, RectanglesPolygonsAndIrregularFeaturesAreDrawnWithTheirSizeOnTheInfoBar)

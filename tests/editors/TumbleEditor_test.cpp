@@ -19,6 +19,10 @@
 #include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
+#include "framework/LayersWindoid.h"
+#include "framework/Menu.h"
+#include "framework/WindowMenu.h"
+#include "framework/ToolGlyphs.h"
 #include "media/panels/TexturePanes.h"
 #include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
@@ -31,6 +35,7 @@
 #include "model/SurfaceRender.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/PortDrawing.h"
 #include "platform/Services.h"
 #include "platform/Transform.h"
 #include "win32/golden_util.h"
@@ -512,6 +517,8 @@ TEST_F(TumbleEditorTest, TheEditorAndItsSlicesWindoidMatchTheirReviewedPictures)
         "tumble_editor.png");
     golden::Compare(golden::WindowPicture(editor->GetSlicesWindoid()->GetHWND()),
         "slices_windoid.png");
+    // The way back, the tools (Move View down) and the opacity modifiers over the colour bar.
+    golden::Compare(golden::WindowPicture(Frame()->GetToolWindoid()->GetHWND()), "tumble_tools.png");
 }
 
 } // namespace
@@ -591,6 +598,88 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(box->CountSlices(), 2);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 2);
+}
+
+TEST_F(TumbleEditorTest, ItsPalettesStandInTheToolWindoidAndNoWindoidCoversItsCube)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    // The design view's Layers windoid is up before the editor opens.
+    ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
+    Window* layers = FindLayersWindoid(Frame());
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(layers->IsVisible());
+    Open(box);
+    Window* window = editor->GetTumbleWindow();
+    Window* tools = Frame()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsVisible());
+    EXPECT_FALSE(layers->IsVisible());
+    // The way back, the tools, the modifiers and the colour bar in the tool windoid, none of
+    // them in the window; none of the design view's palettes in the windoid.
+    for (Pane* p : {static_cast<Pane*>(editor->GetReturnPane()), static_cast<Pane*>(editor->GetToolPane()),
+             static_cast<Pane*>(editor->GetModifierPane()), static_cast<Pane*>(editor->GetColorBar())}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetWindow(), tools);
+        EXPECT_TRUE(p->IsAttached());
+    }
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
+    // Window > Tools is enabled and checked.
+    Front()->UpdateMenus();
+    WindowMenu* menu = nullptr;
+    for (Menu* m : MenuBar::Menus())
+        if (auto* w = dynamic_cast<WindowMenu*>(m))
+            menu = w;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 1);
+    EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 2);
+    // The cube stands on the axis toggles at the window's lower right; neither the tool windoid
+    // nor the Slices windoid covers them, and both windoids stay on the screen.
+    RECT client, cube, toggles, both;
+    GetClientRect(window->GetHWND(), &client);
+    POINT corner{client.right, client.bottom};
+    ClientToScreen(window->GetHWND(), &corner);
+    GetWindowRect(editor->GetCube()->GetHWND(), &cube);
+    GetWindowRect(editor->GetAxisPane()->GetHWND(), &toggles);
+    EXPECT_EQ(cube.bottom, toggles.top);
+    EXPECT_EQ(toggles.right, corner.x);
+    EXPECT_EQ(toggles.bottom, corner.y);
+    RECT work;
+    GetScreenWorkRect(&work);
+    for (Window* w : {tools, editor->GetSlicesWindoid()}) {
+        RECT r;
+        w->GetScreenRect(&r);
+        EXPECT_FALSE(IntersectRect(&both, &r, &cube));
+        EXPECT_FALSE(IntersectRect(&both, &r, &toggles));
+        EXPECT_GE(r.left, work.left);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.bottom, work.bottom);
+    }
+    RECT t, s;
+    tools->GetScreenRect(&t);
+    editor->GetSlicesWindoid()->GetScreenRect(&s);
+    EXPECT_FALSE(IntersectRect(&both, &t, &s)) << "the Slices windoid stands clear of the tools";
+}
+
+TEST(TumbleToolGroupTest, EveryToolIsDrawnAsAPictureOfItsOwn)
+{
+    // Move View (65) and Slice (75) once showed the font's letters "A" and "K".
+    auto* tools = new TumbleToolGroup();
+    tools->Init();
+    std::vector<const ToolGlyph*> seen;
+    for (int i = 0; i < tools->GetCount(); ++i) {
+        const int id = tools->GetId(i);
+        SCOPED_TRACE(id);
+        const ToolGlyph* glyph = FindToolGlyph(id);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), glyph), seen.end());
+        seen.push_back(glyph);
+    }
+    EXPECT_EQ(seen.size(), 5u);
+    tools->Destroy();
 }
 
 TEST(TumbleSlicePlaneTest, TheLinesDirectionEndsAndLengthShapeThePlane)
@@ -802,7 +891,11 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 2u);
     Tool(0);
-    const POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    // The facing face furthest right: the Textures windoid, opened later, stands at the left.
+    POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    for (size_t face : facing)
+        if (TumbleFaceMiddle(canvas, face).x > pick.x)
+            pick = TumbleFaceMiddle(canvas, face);
     TestAdvanceClock(1000);
     TestClick(pick.x, pick.y);
     Pump();
@@ -1015,13 +1108,19 @@ TEST_F(TumbleEditorTest, TheOpacityModifiersSetThePickedFacesOrTheWholeObjectAsO
     ASSERT_TRUE(modifiers->IsAttached());
     ASSERT_EQ(modifiers->GetPalette()->GetId(0), 96);
     ASSERT_EQ(modifiers->GetPalette()->GetId(1), 94);
-    // It stands under the axis toggles, the cube under it.
-    RECT axes{}, mine{}, cube{};
+    // It stands under the tools in the tool windoid; the cube stands on the axis toggles in the
+    // editor's window.
+    RECT tools{}, axes{}, mine{}, cube{};
+    editor->GetToolPane()->GetBounds(&tools);
     editor->GetAxisPane()->GetBounds(&axes);
     modifiers->GetBounds(&mine);
     editor->GetCube()->GetBounds(&cube);
-    EXPECT_GE(mine.top, axes.bottom);
-    EXPECT_GE(cube.top, mine.bottom);
+    EXPECT_EQ(modifiers->GetWindow(), Frame()->GetToolWindoid());
+    EXPECT_EQ(editor->GetToolPane()->GetWindow(), Frame()->GetToolWindoid());
+    EXPECT_GE(mine.top, tools.bottom);
+    EXPECT_EQ(editor->GetAxisPane()->GetWindow(), editor->GetTumbleWindow());
+    EXPECT_EQ(editor->GetCube()->GetWindow(), editor->GetTumbleWindow());
+    EXPECT_EQ(cube.bottom, axes.top);
     Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 3u);
@@ -1151,7 +1250,11 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 2u);
     Tool(0);
-    const POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    // The facing face furthest right: the Textures windoid, opened later, stands at the left.
+    POINT pick = TumbleFaceMiddle(canvas, facing[0]);
+    for (size_t face : facing)
+        if (TumbleFaceMiddle(canvas, face).x > pick.x)
+            pick = TumbleFaceMiddle(canvas, face);
     TestAdvanceClock(1000);
     TestClick(pick.x, pick.y);
     Pump();
@@ -1190,7 +1293,16 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
     // The Textures windoid stands over the editor's palettes now: the tool is chosen directly.
     editor->DoToolCommand(kTumbleToolSelect, 0, 1);
-    const POINT again = TumbleFaceMiddle(canvas, TumbleFacingFaces(canvas)[0]);
+    // A face the Textures windoid does not cover.
+    RECT panel;
+    GetWindowRect(textures->GetHWND(), &panel);
+    POINT again{-1, -1};
+    for (size_t face : TumbleFacingFaces(canvas)) {
+        const POINT at = TumbleFaceMiddle(canvas, face);
+        if (!PtInRect(&panel, at) && canvas->model->Faces()[face]->surface == picked)
+            again = at;
+    }
+    ASSERT_GE(again.x, 0) << "the picked face shows beside the Textures windoid";
     TestAdvanceClock(1000);
     TestClick(again.x, again.y);
     Pump();

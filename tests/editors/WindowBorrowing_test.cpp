@@ -16,6 +16,7 @@
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "platform/LightList.h"
+#include "platform/PortDrawing.h"
 #include "win32/golden_util.h"
 
 #include <string>
@@ -131,7 +132,10 @@ TEST_F(WindowBorrowingTest, TheTumbleEditorTakesTheDesignWindowAndItsReturnButto
     EXPECT_FALSE(HoldsDesignPanes());
     EXPECT_TRUE(editor->GetCanvas()->IsAttached());
     EXPECT_EQ(Caption(window->GetHWND()), "Tumble Editor");
-    EXPECT_FALSE(design->GetToolWindoid()->IsVisible());
+    // The tool windoid shows the editor's palettes, none of the design view's.
+    EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+    EXPECT_EQ(editor->GetReturnPane()->GetWindow(), design->GetToolWindoid());
+    EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
     EXPECT_TRUE(editor->GetSlicesWindoid()->IsVisible());
     EXPECT_EQ(GetBorrowMode(Model()), kBorrowDesign);
     EXPECT_TRUE(IsBorrowedWindow(Model(), window));
@@ -165,7 +169,10 @@ TEST_F(WindowBorrowingTest, TheLightingWindowTakesTheDesignWindowAndTheCloseBoxG
     EXPECT_EQ(lighting->GetLightingWindow(), window);
     EXPECT_FALSE(HoldsDesignPanes());
     EXPECT_EQ(Caption(window->GetHWND()), "Light");
-    EXPECT_FALSE(design->GetToolWindoid()->IsVisible());
+    // The tool windoid shows the lighting window's column, none of the design view's palettes.
+    EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+    EXPECT_EQ(lighting->GetReturnPane()->GetWindow(), design->GetToolWindoid());
+    EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
     EXPECT_EQ(GetBorrowMode(Model()), kBorrowDesign);
     golden::Compare(golden::WindowPicture(window->GetHWND()), "borrowed_lighting_window.png");
 

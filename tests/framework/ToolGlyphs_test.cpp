@@ -179,7 +179,7 @@ TEST(ToolGlyphs, AButtonDrawsItsPicturesPixelsInTheGlyphColour)
 TEST(ToolGlyphs, AnIdWithoutAPictureKeepsItsFontCharacter)
 {
     LoadSystemColors();
-    const int id = 'A';
+    const int id = 'B';
     ASSERT_EQ(FindToolGlyph(id), nullptr);
     const RECT r{10, 10, 37, 35};
     for (bool flat : {false, true}) {
