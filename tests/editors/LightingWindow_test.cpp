@@ -8,6 +8,7 @@
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
 #include "editors/LightingWindow.h"
+#include "editors/ViewPane.h"
 #include "editors/LightSubjectButton.h"
 #include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
