@@ -408,14 +408,24 @@ bool WholeFaceLine(
             const double x[3] = {p[i].x, p[i].y, p[i].z};
             on = std::fabs(Dot3(fn, x) - fd) <= 1e-3;
         }
-        if (!on)
-            continue;
-        if (WholeLine(f)) {
+        if (on && WholeLine(f)) {
             *out = f;
             return true;
         }
         // The map gave points off the grid: whole ones for the plane they name.
-        return WholePlanePoints(fn, p, k, out);
+        if (on)
+            return WholePlanePoints(fn, p, k, out);
+        // Moved by whole units: the same whole normal still has whole points on the face.
+        if (WholeLine(f) && Dot3(fn, n) > 1 - 1e-12) {
+            const double a[3] = {f[0].x - f[1].x, f[0].y - f[1].y, f[0].z - f[1].z};
+            const double c[3] = {f[2].x - f[1].x, f[2].y - f[1].y, f[2].z - f[1].z};
+            double N[3];
+            Cross3(a, c, N);
+            const int64_t whole[3] = {int64_t(N[0]), int64_t(N[1]), int64_t(N[2])};
+            if (std::fabs(N[0]) < 9e15 && std::fabs(N[1]) < 9e15 && std::fabs(N[2]) < 9e15
+                && WholePlaneThrough(whole, p, k, out))
+                return true;
+        }
     }
     bool whole = true;
     for (int32_t i = 0; i < k && whole; i++)

@@ -1,11 +1,12 @@
 // Whole-number plane points. A plane with a small whole-number normal N and a whole distance D
 // holds whole-number points, and the compilers build exactly that plane from any three of them
 // that span it. So the search walks whole normals N near the plane's own, from short to long (N
-// scaled by m along the plane's main axis, m = 1, 2, ... and then growing by 4 %, each rounded
+// scaled by m along the plane's main axis, m = 1, 2, ..., then growing by 4 %, each rounded
 // and nudged by one either way on the other two axes), with the whole D that puts the plane
 // through the middle of the corners, and stops at the first whose plane lies within
 // kPlaneMissDistance of every corner and kPlaneMissDegrees of the normal; the three points are
-// then found on the lattice of N's whole points nearest the corners.
+// then found on the lattice of N's whole points nearest the corners. Every m up to 1024 is tried,
+// so a plane whose whole normal is that short is found exactly.
 //
 // A plane that has such points (every face read from a map, a face moved by whole units, a face
 // with whole corners) comes back exactly, from a short N. Any other plane is approached by tilting
@@ -305,7 +306,7 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
     static const int kNudges[9][2]
         = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     bool done = false;
-    for (Int m = 1; !done && m <= (Int(1) << 22); m = m < 64 ? m + 1 : m + m / 25) {
+    for (Int m = 1; !done && m <= (Int(1) << 22); m = m < 1024 ? m + 1 : m + m / 25) {
         const double bi = double(m) * n[i] / std::fabs(n[k]);
         const double bj = double(m) * n[j] / std::fabs(n[k]);
         const Int ri = Int(std::llround(bi)), rj = Int(std::llround(bj));
@@ -320,6 +321,52 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
     *out = bestPoints;
     if (missOut)
         *missOut = bestMiss;
+    return true;
+}
+
+bool WholePlaneThrough(const int64_t normalIn[3], const Point3d* corners, int32_t count,
+    FacePoints* out)
+{
+    Int g = Gcd(Gcd(normalIn[0], normalIn[1]), normalIn[2]);
+    if (g == 0 || count < 1)
+        return false;
+    const Int whole[3] = {normalIn[0] / g, normalIn[1] / g, normalIn[2] / g};
+    for (Int v : whole)
+        if (v > (Int(1) << 31) || v < -(Int(1) << 31))
+            return false;
+    const double n[3] = {double(whole[0]), double(whole[1]), double(whole[2])};
+    const double size = std::sqrt(Dot(n, n));
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, centre[3] = {0, 0, 0};
+    for (int32_t c = 0; c < count; c++) {
+        const double x[3] = {corners[c].x, corners[c].y, corners[c].z};
+        lo = std::min(lo, Dot(n, x)), hi = std::max(hi, Dot(n, x));
+        for (int k = 0; k < 3; k++)
+            centre[k] += x[k] / count;
+    }
+    const double middle = std::nearbyint((lo + hi) / 2);
+    if (!(std::fabs(middle) < 9e18) || std::max(hi - middle, middle - lo) / size > 1e-4)
+        return false;
+    int k = 0;
+    for (int a = 1; a < 3; a++)
+        if (std::llabs(whole[a]) > std::llabs(whole[k]))
+            k = a;
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
+    const double near[3] = {centre[i], centre[j], centre[k]};
+    Int points[3][3];
+    if (!LatticePoints(whole[i], whole[j], whole[k], Int(middle), near, points))
+        return false;
+    FacePoints f;
+    for (int p = 0; p < 3; p++) {
+        double c[3];
+        c[i] = double(points[p][0]), c[j] = double(points[p][1]), c[k] = double(points[p][2]);
+        f[size_t(p)] = {c[0] + 0.0, c[1] + 0.0, c[2] + 0.0};
+    }
+    double fn[3], fd = 0;
+    if (!FacePlane(f, fn, &fd))
+        return false;
+    if (Dot(fn, n) < 0)
+        std::swap(f[0], f[2]);
+    *out = f;
     return true;
 }
 

@@ -46,6 +46,12 @@ constexpr int64_t kPlanePointLimit = 65536;
 bool WholePlanePoints(const double normal[3], const Point3d* corners, int32_t count,
     FacePoints* out, PlaneMiss* miss = nullptr);
 
+// Whole-number points of the plane with the whole normal (outwards) through the face's corners,
+// when the corners lie on such a plane (within 1e-4 unit): the plane of a face a map named by
+// whole points, moved by whole units. False otherwise.
+bool WholePlaneThrough(const int64_t normal[3], const Point3d* corners, int32_t count,
+    FacePoints* out);
+
 // What an imported object keeps of its map that the model does not hold: the three points of
 // each face line of its brush, as the map gave them, and the place of its entity among the map's
 // blocks. Kept in an attribute of its own: a reader that does not know it carries it along, and

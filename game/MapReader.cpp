@@ -202,6 +202,7 @@ void MapReader::ReadMapText(const char* text, size_t size)
     cutShort_ = false;
     blocks_ = 0;
     block_ = 0;
+    worldRead_ = false;
     bool first = true;
     std::string line;
     std::vector<int32_t> refused;
@@ -224,6 +225,10 @@ void MapReader::ReadMapText(const char* text, size_t size)
         KeptKeys kept;
         LoadKeptKeys(world_->root->GetAttributes(), &kept);
         kept.flags |= KeptKeys::kCornersAsRead;
+        // A map without a world block has no world type either.
+        if (!worldRead_)
+            kept.keys.push_back(
+                {"worldtype", std::string(), true, WorldKeyValues(EntityRecord())[0].second, true});
         StoreKeptKeys(world_->root->GetAttributes(), kept);
     }
     for (int32_t at : refused)
@@ -498,6 +503,7 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                     kept.keys.push_back(
                         {"worldtype", std::string(), true, WorldKeyValues(record)[0].second, true});
                 StoreKeptKeys(world_->root->GetAttributes(), kept);
+                worldRead_ = true;
                 keysKept = true;
             }
         } else if (record.class_id >= 2) {

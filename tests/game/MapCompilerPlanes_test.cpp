@@ -560,9 +560,10 @@ TEST(MapCompilerPlanes, MovedAndTurnedFacesGetWholePointsOfTheirNewPlanes)
         brushes += SlopedBrush(&random, faces, {faces * 200L - 600, 400, 100}, 40, 1);
     const std::string map = Entity({{"classname", "worldspawn"}}, brushes) + kStart;
 
-    // Each brush moved by its own share of a unit or turned about z, then the planes each face
-    // now lies in.
+    // Each brush moved by its own share of a unit, or by whole units, or turned about z, then
+    // the planes each face now lies in.
     std::vector<std::vector<SolidPlane>> meant;
+    std::vector<bool> exact;
     std::vector<std::vector<std::vector<Point3d>>> meantFaces;
     auto change = [&](DesignDocument* d) {
         ModelObject* root = d->world->root;
@@ -572,7 +573,13 @@ TEST(MapCompilerPlanes, MovedAndTurnedFacesGetWholePointsOfTheirNewPlanes)
             EntityRecord record;
             if (record.LoadFrom(o->GetAttributes()) == 1)
                 continue; // the player start
-            if (n % 3 == 2)
+            // Every fourth moved by whole map units (1.2 model units each): on its plane to
+            // the model's 16.16 steps, as the map's own points moved with it would be.
+            exact.push_back(n % 4 == 3);
+            if (n % 4 == 3)
+                o->Translate(Fixed(std::lround(12 * n * 65536 / 10.0)), Fixed(-1572864),
+                    Fixed(std::lround(1.2 * 65536)));
+            else if (n % 3 == 2)
                 o->RotateAbout(0, 0, Fixed(std::lround(0.2 * n * 65536)), 0, 0, 0);
             else
                 o->Translate(Fixed(7 * 65536 / 10 * (n + 1)), Fixed(-(n + 1) * 65536 / 3),
@@ -608,15 +615,79 @@ TEST(MapCompilerPlanes, MovedAndTurnedFacesGetWholePointsOfTheirNewPlanes)
                 for (const Point3d& p : meantFaces[b][f])
                     corners.push_back({p.x, p.y, p.z});
                 bool found = false;
+                const double allowed = exact[b] ? 1e-4 : 0.01;
                 for (const CompilerFace& w : written.faces)
                     found = found
-                        || (Degrees(meant[b][f], w.plane) <= 0.01
-                            && MissOver(w.plane, corners) <= 0.01);
+                        || (Degrees(meant[b][f], w.plane) <= allowed
+                            && MissOver(w.plane, corners) <= allowed);
                 all = found;
             }
             used[o] = matched = all;
         }
         EXPECT_TRUE(matched) << "brush " << b << " is not written on its planes";
+    }
+}
+
+// The first object under the root (groups searched) whose record has the class.
+ModelObject* EntityOf(ModelObject* o, int32_t classId)
+{
+    EntityRecord r;
+    if (r.LoadFrom(o->GetAttributes()) == 1 && r.class_id == classId)
+        return o;
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (ModelObject* found = EntityOf(o->GetMember(i), classId))
+            return found;
+    return nullptr;
+}
+
+TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)
+{
+    const std::string map = Entity({{"classname", "worldspawn"}}, Block(Box(-64, -64, -16, 64, 64, 0)))
+        + Entity({{"classname", "func_rotating"}, {"origin", "128 0 64"}},
+            Block(Box(120, -8, 56, 136, 8, 72)))
+        + Entity({{"classname", "light"}, {"origin", "3008 -2048 4112"}})
+        + Entity({{"classname", "my_mover"}}, Block(Box(200, 200, 0, 232, 232, 33)))
+        + Entity({{"classname", "monster_imp_lord"}}) + kStart;
+    const struct {
+        const char* name;
+        int steps; // of 1.2 model units, a whole map unit each
+        std::vector<std::pair<std::string, std::string>> origins;
+    } cases[] = {
+        // Where the map put them: the map's texts, and none where the map had none.
+        {"still", 0,
+            {{"func_rotating", "128 0 64"}, {"light", "3008 -2048 4112"}, {"my_mover", ""},
+                {"monster_imp_lord", ""}}},
+        // Moved ten units along x: the map's origins with them; the writer's own for the others
+        // (the middle of the imp's box; the custom entity's from its bounds).
+        {"moved", 10,
+            {{"func_rotating", "138 0 64"}, {"light", "3018 -2048 4112"},
+                {"my_mover", "*"}, {"monster_imp_lord", "10 0 0 "}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertCatcher alerts;
+        ImportCounts counts;
+        const std::string text
+            = ThroughTheEditor(std::string("origins-") + c.name, map, &counts, [&](DesignDocument* d) {
+                  for (int32_t id : {150, 154, 2, 16}) {
+                      ModelObject* o = EntityOf(d->world->root, id);
+                      ASSERT_NE(o, nullptr) << id;
+                      o->Translate(Fixed(std::lround(c.steps * 1.2 * 65536)), 0, 0);
+                  }
+              });
+        const CompilerMap out = CompilerRead(text);
+        for (const auto& [classname, origin] : c.origins) {
+            const CompilerEntity* e = nullptr;
+            for (const CompilerEntity& o : out.entities)
+                if (o.Get("classname") == classname)
+                    e = &o;
+            ASSERT_NE(e, nullptr) << classname;
+            if (origin == "*") {
+                EXPECT_NE(e->Get("origin"), "") << classname;
+            } else {
+                EXPECT_EQ(e->Get("origin"), origin) << classname;
+            }
+        }
     }
 }
 

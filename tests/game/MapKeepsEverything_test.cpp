@@ -167,15 +167,6 @@ int Matching(const MapBrush& in, const std::vector<MapBrush>& written, std::vect
     return -1;
 }
 
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> out;
-    for (double v; in >> v;)
-        out.push_back(v);
-    return out;
-}
-
 std::string Folder()
 {
     const std::string dir = testing::TempDir() + "map_keeps/";
@@ -386,22 +377,18 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
                     why += " [" + Differences(e.brushes[i], b) + "]";
                 ADD_FAILURE() << "brush " << i << " not written again:" << why;
             }
-            // Every key with its value ("wad" names the file found; "origin" as numbers).
+            // Every key with its value as the map wrote it ("wad" names the file found).
             for (const auto& [key, value] : e.keys) {
                 if (key == "wad")
                     continue;
                 bool found = false;
                 for (const auto& [k, v] : o->keys)
-                    found = found
-                        || (k == key
-                            && (key == "origin" ? Numbers(v) == Numbers(value) : v == value));
+                    found = found || (k == key && v == value);
                 EXPECT_TRUE(found) << key << " " << value;
             }
-            // And no key the map did not have ("worldtype" the world always names).
+            // And no key the map did not have (mended: not even a world type).
             for (const auto& [key, value] : o->keys) {
-                bool found = key == "classname" || key == "origin"
-                    || ((classname.empty() || classname == "worldspawn") && key == "worldtype")
-                    || key == "wad";
+                bool found = key == "classname" || key == "wad";
                 for (const auto& [k, v] : e.keys)
                     found = found || k == key;
                 EXPECT_TRUE(found) << key << " " << value << " added";
@@ -516,8 +503,12 @@ TEST(MapKeepsEverything, AFieldChangedAfterTheImportWritesItsNewValue)
     EXPECT_EQ(out["trigger_once"].Get("noise1"), "a.wav");
     EXPECT_EQ(out["light"].Get("light"), "");
 
+    EXPECT_EQ(out["worldspawn"].Get("worldtype"), "");
     // Changed in the fields: the new values, and the map's old texts no more.
-    Edit(d->world->root, [](EntityRecord* r) { r->soundtype = 9; });
+    Edit(d->world->root, [](EntityRecord* r) {
+        r->soundtype = 9;
+        r->object_flags = kEntityWorldGrecoRoman;
+    });
     ModelObject* trigger = EntityOf(d->world->root, 188);
     ModelObject* light = EntityOf(d->world->root, 154);
     ASSERT_NE(trigger, nullptr);
@@ -526,6 +517,7 @@ TEST(MapKeepsEverything, AFieldChangedAfterTheImportWritesItsNewValue)
     Edit(light, [](EntityRecord* r) { r->light = 250; });
     out = exported("edit-2.map");
     EXPECT_EQ(out["worldspawn"].Get("cd"), "9");
+    EXPECT_EQ(out["worldspawn"].Get("worldtype"), "3");
     EXPECT_EQ(out["worldspawn"].Get("CD"), "");
     EXPECT_EQ(out["trigger_once"].Get("fadespeed"), "7");
     EXPECT_EQ(out["trigger_once"].Get("noise1"), "a.wav");

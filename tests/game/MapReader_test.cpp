@@ -273,6 +273,15 @@ TEST(MapReader, BrushValidity)
              return faces.erase(top, faces.find('\n', top) + 1 - top);
          }(),
             false},
+        // Four faces with area whose planes leave the solid open towards +x +y (mended: counted
+        // as invalid, not made into an open shell).
+        {"( 0 1 0 ) ( 0 0 0 ) ( 1 0 0 ) a 0 0 0 1 1\n"
+         "( 1 0 30 ) ( 0 0 30 ) ( 0 1 30 ) a 0 0 0 1 1\n"
+         "( 0 0 1 ) ( 0 0 0 ) ( 0 1 0 ) a 0 0 0 1 1\n"
+         "( 1 0 0 ) ( 0 0 0 ) ( 0 0 1 ) a 0 0 0 1 1\n"
+         "( 12 0 1 ) ( 12 0 0 ) ( 0 6 0 ) a 0 0 0 1 1\n"
+         "( 6 0 1 ) ( 6 0 0 ) ( 0 12 0 ) a 0 0 0 1 1\n",
+            false},
         // Beyond the model's coordinate range (mended: the brush is refused).
         {"( 0 0 0 ) ( 0 30000 0 ) ( 30000 30000 0 ) a 0 0 0 1 1\n"
          "( 0 0 30000 ) ( 30000 0 30000 ) ( 30000 30000 30000 ) a 0 0 0 1 1\n"
