@@ -1,21 +1,23 @@
-// Whole-number plane points. A plane with a small whole-number normal N and a whole distance D
-// holds whole-number points, and the compilers build exactly that plane from any three of them
-// that span it. So the search walks whole normals N near the plane's own, from short to long (N
-// scaled by m along the plane's main axis, m = 1, 2, ..., then growing by 4 %, each rounded
-// and nudged by one either way on the other two axes), with the whole D that puts the plane
-// through the middle of the corners, and stops at the first whose plane lies within
+// Whole-number plane points. A plane with a whole normal N and a whole distance D holds
+// whole-number points, and the compilers build exactly that plane from any three of them that
+// span it. So the search tries whole normals N near the plane's own, with the whole D that puts
+// the plane through the middle of the corners, and stops at the first whose plane lies within
 // kPlaneMissDistance of every corner and kPlaneMissDegrees of the normal; the three points are
-// then found on the lattice of N's whole points nearest the corners. Every m up to 1024 is tried,
-// so a plane whose whole normal is that short is found exactly.
+// then found on the lattice of N's whole points nearest the corners. First the normals the
+// plane's own ratios give (common multiples of the denominators of their continued fractions):
+// a plane that has whole points comes back exactly, from its shortest whole normal (up to 65,536
+// along the main axis). Then N
+// scaled by m along the plane's main axis, m = 1 ... 25 and then growing by 4 %, each rounded
+// and nudged by one either way on the other two axes.
 //
-// A plane that has such points (every face read from a map, a face moved by whole units, a face
-// with whole corners) comes back exactly, from a short N. Any other plane is approached by tilting
-// it slightly about a line through its face: how far a tilt of 1/m can shift it within 0.004
-// unit over a face of radius r needs m of about 250 r, and its points lie up to about m apart for
-// a plane close to an axis or to a short whole direction (for other planes about the square root
-// of m). With points kept within 65,536 units of the origin the targets are met for such a face
-// up to a radius of about 250 units; past that the closest plane found is used: its miss grows as
-// (r / 250) x 0.004 unit, and it is never more than the half unit of the nearest whole parallel.
+// A plane without whole points is approached by tilting it slightly about a line through its
+// face: how far a tilt of 1/m can shift it within 0.004 unit over a face of radius r needs m of
+// about 250 r, and its points lie up to about m apart for a plane close to an axis or to a short
+// whole direction (for other planes about the square root of m). With points kept within 65,536
+// units of the origin the targets are met for such a face up to a radius of about 250 units,
+// the compilers' 0.01 up to about 500; past that the closest plane found is used: its miss grows
+// as (r / 500) x 0.008 unit, and it is never more than the half unit of the nearest whole
+// parallel.
 #include "game/MapPlanes.h"
 
 #include <algorithm>
@@ -97,6 +99,27 @@ struct WideVector {
 Wide WideDot(const WideVector& a, const WideVector& b)
 {
     return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
+}
+
+// The denominators of the continued-fraction convergents of x, up to the limit.
+void Denominators(double x, Int limit, std::vector<Int>* out)
+{
+    x = std::fabs(x);
+    Int previous = 0, current = 1;
+    out->push_back(1);
+    for (int step = 0; step < 64; step++) {
+        const double whole = std::floor(x);
+        const double rest = x - whole;
+        if (rest < 1e-9)
+            break;
+        x = 1 / rest;
+        const double next = std::floor(x) * double(current) + double(previous);
+        if (!(next <= double(limit)))
+            break;
+        previous = current;
+        current = Int(next);
+        out->push_back(current);
+    }
 }
 
 // Whole points p with a p.x + b p.y + c p.z = distance (c not 0, gcd(a, b, c) = 1): three of
@@ -257,16 +280,26 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
     auto score = [](double distance, double degrees) {
         return std::max(distance / kPlaneMissDistance, degrees / kPlaneMissDegrees);
     };
-    // One whole normal (components along i, j, k); true once the targets are met.
-    auto tryNormal = [&](Int ni, Int nj, Int nk) {
-        if (Gcd(Gcd(ni, nj), nk) != 1)
-            return false;
+    // Better normals whose points lay beyond the limit, one after another.
+    int failed = 0;
+    // One whole normal (components along i, j, k); true once the best lies within `enough`
+    // (in parts of the targets).
+    auto tryNormal = [&](Int ni, Int nj, Int nk, double enough) {
         double whole[3];
         whole[i] = double(ni), whole[j] = double(nj), whole[k] = double(nk);
+        // The angle first, cheaply: most normals tried are too far from the plane's own.
+        const double size2 = Dot(whole, whole);
+        double across[3];
+        Cross(whole, n, across);
+        const double limit = best * kPlaneMissDegrees / kDegreesPerRadian;
+        if (limit < 1.5 && Dot(across, across) >= std::sin(limit) * std::sin(limit) * size2)
+            return false;
+        if (Gcd(Gcd(ni, nj), nk) != 1)
+            return false;
         const double degrees = Degrees(whole, n);
         if (degrees / kPlaneMissDegrees >= best)
             return false;
-        const double size = std::sqrt(Dot(whole, whole));
+        const double size = std::sqrt(size2);
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
         for (int32_t c = 0; c < count; c++) {
             const double x[3] = {corners[c].x, corners[c].y, corners[c].z};
@@ -280,8 +313,11 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
         if (score(distance, degrees) >= best)
             return false;
         Int points[3][3];
-        if (!LatticePoints(ni, nj, nk, Int(middle), near, points))
+        if (!LatticePoints(ni, nj, nk, Int(middle), near, points)) {
+            failed++;
             return false;
+        }
+        failed = 0;
         FacePoints f;
         for (int p = 0; p < 3; p++) {
             double c[3];
@@ -301,21 +337,46 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
             bestPoints = f;
             bestMiss = miss;
         }
-        return best <= 1;
+        return best <= enough;
     };
-    static const int kNudges[9][2]
-        = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    // The whole normal at m along the main axis, nudged.
+    auto tryScale = [&](Int m, int nudges, double enough) {
+        static const int kNudges[9][2]
+            = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+        const Int ri = Int(std::llround(double(m) * n[i] / std::fabs(n[k])));
+        const Int rj = Int(std::llround(double(m) * n[j] / std::fabs(n[k])));
+        for (int a = 0; a < nudges; a++)
+            if (tryNormal(ri + kNudges[a][0], rj + kNudges[a][1], Int(sign) * m, enough))
+                return true;
+        return false;
+    };
+    constexpr Int kLongest = Int(1) << 22;
+    // A plane with whole points has a whole normal whose ratios are the plane's own: its m is a
+    // common multiple of the denominators of their continued fractions.
+    // (Up to 65,536: beyond that any plane's ratios give some, with points far out, where the
+    // search below finds nearer ones.)
+    constexpr Int kExact = Int(1) << 16;
+    std::vector<Int> di, dj, exact;
+    Denominators(n[i] / std::fabs(n[k]), kExact, &di);
+    Denominators(n[j] / std::fabs(n[k]), kExact, &dj);
+    for (Int a : di)
+        for (Int b : dj) {
+            const Int m = a / Gcd(a, b) * b;
+            if (m <= kExact)
+                exact.push_back(m);
+        }
+    std::sort(exact.begin(), exact.end());
+    exact.erase(std::unique(exact.begin(), exact.end()), exact.end());
+    // Exactly, to the corners' own precision; else the closest of these may do.
     bool done = false;
-    for (Int m = 1; !done && m <= (Int(1) << 22); m = m < 1024 ? m + 1 : m + m / 25) {
-        const double bi = double(m) * n[i] / std::fabs(n[k]);
-        const double bj = double(m) * n[j] / std::fabs(n[k]);
-        const Int ri = Int(std::llround(bi)), rj = Int(std::llround(bj));
-        for (const auto& nudge : kNudges)
-            if (tryNormal(ri + nudge[0], rj + nudge[1], Int(sign) * m)) {
-                done = true;
-                break;
-            }
-    }
+    for (Int m : exact)
+        if ((done = tryScale(m, 1, 1e-3)))
+            break;
+    done = done || best <= 1;
+    // Any other plane: longer and longer normals, tilted a step either way, until the points of
+    // the better ones no longer fit within the limit.
+    for (Int m = 1; !done && m <= kLongest && failed < 40; m += std::max<Int>(1, m / 25))
+        done = tryScale(m, 9, 1);
     if (!(best < std::numeric_limits<double>::infinity()))
         return false;
     *out = bestPoints;

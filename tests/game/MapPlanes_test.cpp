@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -104,8 +106,8 @@ TEST(MapPlanes, APlaneThatHoldsWholePointsComesBackExactly)
         if (!MakeWholePlane(&random, trial % 2 ? 300 : 8, &plane))
             continue;
         const auto& face = plane.face;
-        // From its whole normal, as a face moved by whole units is written, at any size; from
-        // the plane alone for whole normals up to 1024 along the main axis.
+        // From its whole normal, as a face moved by whole units is written, and from the plane
+        // alone (exactly for a whole normal up to 65,536 along its main axis).
         FacePoints f;
         ASSERT_TRUE(WholePlaneThrough(plane.whole, face.data(), int32_t(face.size()), &f)) << trial;
         ExpectWhole(f, plane.n);
@@ -114,7 +116,11 @@ TEST(MapPlanes, APlaneThatHoldsWholePointsComesBackExactly)
         EXPECT_LT(miss.degrees, 1e-6) << trial;
         ASSERT_TRUE(WholePlanePoints(plane.n, face.data(), int32_t(face.size()), &f, &miss)) << trial;
         ExpectWhole(f, plane.n);
-        if (trial % 2 == 0) {
+        const int64_t g = std::gcd(std::gcd(plane.whole[0], plane.whole[1]), plane.whole[2]);
+        const int64_t longest = std::max({std::llabs(plane.whole[0]), std::llabs(plane.whole[1]),
+                                    std::llabs(plane.whole[2])})
+            / g;
+        if (longest <= 65536) {
             EXPECT_LT(miss.distance, 1e-6) << trial;
             EXPECT_LT(miss.degrees, 1e-6) << trial;
         } else {
@@ -123,7 +129,6 @@ TEST(MapPlanes, APlaneThatHoldsWholePointsComesBackExactly)
         }
         // A face half way between two whole planes of that normal lies on neither (where they
         // lie far enough apart to tell).
-        int64_t g = std::gcd(std::gcd(plane.whole[0], plane.whole[1]), plane.whole[2]);
         const double w[3] = {double(plane.whole[0] / g), double(plane.whole[1] / g),
             double(plane.whole[2] / g)};
         const double half = 0.5 / Dot(w, w);
