@@ -204,9 +204,9 @@ bool MapWriter::WriteMessageLine(EntityRecord* record)
         WriteLine(std::string("\"message\" \"") + record->message + "\"\r\n");
         return false;
     }
-    if (CopyUserMessage(record) != 0) {
-        // No line of the strings file to name: the text itself, as the map or the user gave it,
-        // rather than a line 0 that shows nothing.
+    if (CopyUserMessage(record) != 0 && cornersAsRead) {
+        // No line of the strings file to name: a map's text goes out as the map had it, not as
+        // a line 0 that would lose it.
         WriteLine(std::string("\"message\" \"") + record->message + "\"\r\n");
         return false;
     }
