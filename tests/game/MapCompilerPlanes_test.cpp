@@ -21,8 +21,11 @@
 
 #include "MapTestSupport.h"
 #include "game/MapImport.h"
+#include "game/MapPlanes.h"
 #include "game/ModelMapExport.h"
 #include "model/Document.h"
+#include "model/Attribute.h"
+#include "model/AttributeList.h"
 #include "model/DocumentFile.h"
 #include "model/EntityRecord.h"
 #include "model/ModelObject.h"
@@ -626,6 +629,39 @@ TEST(MapCompilerPlanes, MovedAndTurnedFacesGetWholePointsOfTheirNewPlanes)
         }
         EXPECT_TRUE(matched) << "brush " << b << " is not written on its planes";
     }
+}
+
+// Every object's kept face points taken away, as in a document an earlier version saved.
+void ForgetKeptPoints(ModelObject* o)
+{
+    Attribute* a = nullptr;
+    if (o->GetAttributes() && o->GetAttributes()->FindByType(kAttributeHexenMap, &a))
+        o->GetAttributes()->Remove(&a);
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        ForgetKeptPoints(o->GetMember(i));
+}
+
+TEST(MapCompilerPlanes, ADocumentSavedWithoutKeptPointsStillExportsItsPlanes)
+{
+    // Corners off the grid of planes whose whole normals are short: their planes are found
+    // again from the corners alone.
+    Numbers random{13};
+    std::string brushes;
+    for (int faces = 5; faces <= 9; faces++)
+        brushes += SlopedBrush(&random, faces, {faces * 300L - 1500, -300, 0}, 64, 1);
+    const Points split = {0, 256, 60, 300, 256, 150, 0, 272, 70};
+    brushes += Block(BoxCut(0, 256, 0, 272, 272, 200, {{5, Reversed(split)}}))
+        + Block(BoxCut(0, 256, 0, 272, 272, 200, {{4, split}}));
+    const std::string map = Entity({{"classname", "worldspawn"}}, brushes) + kStart;
+    AlertCatcher alerts;
+    ImportCounts counts;
+    const std::string text = ThroughTheEditor("without-kept", map, &counts,
+        [](DesignDocument* d) { ForgetKeptPoints(d->world->root); });
+    ASSERT_FALSE(text.empty());
+    const CompilerMap in = CompilerRead(map), out = CompilerRead(text);
+    EXPECT_EQ(out.fractions, 0);
+    ASSERT_FALSE(out.entities.empty());
+    ExpectSameBrushes(in.entities[0], out.entities[0]);
 }
 
 // The first object under the root (groups searched) whose record has the class.
