@@ -257,9 +257,9 @@ double TwiceTriangleArea(const Point3d& a, const Point3d& b, const Point3d& c)
 
 // Three of the face's points, in the face's order, that span its plane: the last three when
 // they do (the usual face line), else the first such triple from the end. False when all the
-// points lie on one line: the face has no plane. A face with a corner off the grid is named by
-// three corners far apart instead, so that the plane written is the face's own to well within
-// the written digits.
+// points lie on one line: the face has no plane. A face with a corner off the grid (a map's
+// object, whose face lines WholeFaceLine names by whole points) takes three corners far apart,
+// so that a face with a plane is told from one without.
 bool PlaneTriple(const Point3d* p, int32_t k, Point3d out[3])
 {
     bool whole = true;
@@ -539,7 +539,8 @@ bool MapWriter::EndBrush()
     return solid;
 }
 
-// Whole numbers as before; a corner off the grid with the digits it needs, up to four.
+// Whole numbers as before; an origin off the grid with the digits it needs, up to four (a face
+// line's points are always whole).
 std::string CoordinateText(double v)
 {
     if (v == std::trunc(v))
