@@ -10,6 +10,7 @@
 #include "game/EntityClasses.h"
 #include "game/KeptKeys.h"
 #include "game/MapNumbers.h"
+#include "game/MapPlanes.h"
 #include "game/MapWriter.h"
 #include "model/EntityRecord.h"
 #include "model/ModelObject.h"
@@ -256,9 +257,9 @@ double TwiceTriangleArea(const Point3d& a, const Point3d& b, const Point3d& c)
 
 // Three of the face's points, in the face's order, that span its plane: the last three when
 // they do (the usual face line), else the first such triple from the end. False when all the
-// points lie on one line: the face has no plane. A face with a corner off the grid is named by
-// three corners far apart instead, so that the plane written is the face's own to well within
-// the written digits.
+// points lie on one line: the face has no plane. A face with a corner off the grid (a map's
+// object, whose face lines WholeFaceLine names by whole points) takes three corners far apart,
+// so that a face with a plane is told from one without.
 bool PlaneTriple(const Point3d* p, int32_t k, Point3d out[3])
 {
     bool whole = true;
@@ -317,42 +318,16 @@ bool EnclosesSolid(const std::vector<std::array<Point3d, 3>>& lines)
         double d;
     };
     std::vector<Plane> planes;
+    std::vector<std::array<double, 3>> normals;
     for (const auto& l : lines) {
-        const double a[3] = {l[0].x - l[1].x, l[0].y - l[1].y, l[0].z - l[1].z};
-        const double c[3] = {l[2].x - l[1].x, l[2].y - l[1].y, l[2].z - l[1].z};
         Plane p;
-        Cross3(a, c, p.n);
-        const double length = std::sqrt(Dot3(p.n, p.n));
-        if (!(length > 0))
+        if (!FacePlane(l, p.n, &p.d))
             return false;
-        for (double& v : p.n)
-            v /= length;
-        const double o[3] = {l[1].x, l[1].y, l[1].z};
-        p.d = Dot3(p.n, o);
         planes.push_back(p);
+        normals.push_back({p.n[0], p.n[1], p.n[2]});
     }
     const size_t n = planes.size();
-    if (n < 4)
-        return false;
-    // Open: an edge direction (or its opposite) that no plane faces.
-    bool spans = false;
-    for (size_t i = 0; i < n; i++)
-        for (size_t j = i + 1; j < n; j++) {
-            double d[3];
-            Cross3(planes[i].n, planes[j].n, d);
-            if (Dot3(d, d) < 1e-12)
-                continue;
-            for (double sign : {1.0, -1.0}) {
-                bool open = true;
-                for (const Plane& q : planes)
-                    open = open && sign * Dot3(q.n, d) <= 1e-9;
-                if (open)
-                    return false;
-            }
-            for (const Plane& q : planes)
-                spans = spans || std::fabs(Dot3(q.n, d)) > 1e-6;
-        }
-    if (!spans)
+    if (n < 4 || !NormalsCloseAround(normals))
         return false;
     // Four corners inside all planes, not in one plane. The first three that span a plane are
     // kept; the first corner off that plane ends the search.
@@ -399,7 +374,143 @@ bool EnclosesSolid(const std::vector<std::array<Point3d, 3>>& lines)
     return false;
 }
 
+// Whether every coordinate of the points is a whole number an int32 holds.
+bool WholeLine(const FacePoints& f)
+{
+    for (const Point3d& p : f)
+        for (double v : {p.x, p.y, p.z})
+            if (!(v == std::trunc(v) && v >= -2147483648.0 && v <= 2147483647.0))
+                return false;
+    return true;
+}
+
+// The face line of one face of an object read from a map, each point a whole number: the map's
+// own three points while the face lies in their plane; three of its corners when they are whole
+// and the face lies exactly in their plane; else whole points found for the face's plane.
+bool WholeFaceLine(
+    const Point3d* p, int32_t k, const std::vector<FacePoints>& kept, FacePoints* out)
+{
+    if (k < 3)
+        return false;
+    const Point3d newell = PolygonNormal(p, k);
+    double n[3] = {newell.x, newell.y, newell.z};
+    const double length = std::sqrt(Dot3(n, n));
+    if (!(length > 0))
+        return false;
+    for (double& v : n)
+        v /= length;
+    for (const FacePoints& f : kept) {
+        double fn[3], fd = 0;
+        if (!FacePlane(f, fn, &fd) || Dot3(fn, n) < 1 - 1e-6)
+            continue;
+        bool on = true;
+        for (int32_t i = 0; i < k && on; i++) {
+            const double x[3] = {p[i].x, p[i].y, p[i].z};
+            on = std::fabs(Dot3(fn, x) - fd) <= 1e-3;
+        }
+        if (on && WholeLine(f)) {
+            *out = f;
+            return true;
+        }
+        // The map gave points off the grid: whole ones for the plane they name.
+        if (on)
+            return WholePlanePoints(fn, p, k, out);
+        // Moved by whole units: the same whole normal still has whole points on the face.
+        if (WholeLine(f) && Dot3(fn, n) > 1 - 1e-12) {
+            const double a[3] = {f[0].x - f[1].x, f[0].y - f[1].y, f[0].z - f[1].z};
+            const double c[3] = {f[2].x - f[1].x, f[2].y - f[1].y, f[2].z - f[1].z};
+            double N[3];
+            Cross3(a, c, N);
+            const int64_t whole[3] = {int64_t(N[0]), int64_t(N[1]), int64_t(N[2])};
+            if (std::fabs(N[0]) < 9e15 && std::fabs(N[1]) < 9e15 && std::fabs(N[2]) < 9e15
+                && WholePlaneThrough(whole, p, k, out))
+                return true;
+        }
+    }
+    bool whole = true;
+    for (int32_t i = 0; i < k && whole; i++)
+        whole = Whole(p[i]);
+    // As the writer has always named a face: its last three corners that span a plane, when
+    // they are whole and the face lies exactly in their plane.
+    auto cornersSpan = [&](FacePoints* f) {
+        for (int32_t c = k - 1; c >= 2; c--)
+            for (int32_t b = c - 1; b >= 1; b--)
+                for (int32_t a = b - 1; a >= 0; a--) {
+                    double fn[3], fd = 0;
+                    *f = {p[c], p[b], p[a]};
+                    if (FacePlane(*f, fn, &fd))
+                        return Dot3(fn, n) > 0;
+                }
+        return false;
+    };
+    FacePoints f;
+    if (whole && cornersSpan(&f)) {
+        // Whole numbers: exact in doubles at these sizes.
+        const double u[3] = {f[0].x - f[1].x, f[0].y - f[1].y, f[0].z - f[1].z};
+        const double w[3] = {f[2].x - f[1].x, f[2].y - f[1].y, f[2].z - f[1].z};
+        double N[3];
+        Cross3(u, w, N);
+        bool exact = true;
+        for (int32_t i = 0; i < k && exact; i++) {
+            const double e[3] = {p[i].x - f[1].x, p[i].y - f[1].y, p[i].z - f[1].z};
+            exact = Dot3(N, e) == 0;
+        }
+        if (exact) {
+            *out = f;
+            return true;
+        }
+    }
+    return WholePlanePoints(n, p, k, out);
+}
+
+void AddCorners(const ModelObject* o, double lo[3], double hi[3], bool* any)
+{
+    const DynArray* corners = o->worldVertices;
+    for (int32_t i = 0; corners && i < corners->GetCount(); i++) {
+        FixedPoint3 p;
+        corners->GetItem(i, &p);
+        const double c[3] = {FixedToDouble(p.x), FixedToDouble(p.y), FixedToDouble(p.z)};
+        for (int k = 0; k < 3; k++) {
+            lo[k] = *any ? std::min(lo[k], c[k]) : c[k];
+            hi[k] = *any ? std::max(hi[k], c[k]) : c[k];
+        }
+        *any = true;
+    }
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (const ModelObject* m = o->GetMember(i))
+            AddCorners(m, lo, hi, any);
+}
+
+bool ThreeNumbers(const std::string& text, double out[3])
+{
+    const char* at = text.c_str();
+    for (int k = 0; k < 3; k++) {
+        char* end = nullptr;
+        out[k] = std::strtod(at, &end);
+        if (end == at || !std::isfinite(out[k]))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
 } // namespace
+
+bool EntityCentre(const ModelObject* object, double out[3])
+{
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    if (object)
+        AddCorners(object, lo, hi, &any);
+    for (int k = 0; k < 3 && any; k++)
+        out[k] = (lo[k] + hi[k]) / 2 * (5.0 / 6.0);
+    return any;
+}
+
+std::string CentreText(const double centre[3])
+{
+    return Number(centre[0], 6) + " " + Number(centre[1], 6) + " " + Number(centre[2], 6);
+}
 
 void MapWriter::BeginBrush()
 {
@@ -428,7 +539,8 @@ bool MapWriter::EndBrush()
     return solid;
 }
 
-// Whole numbers as before; a corner off the grid with the digits it needs, up to four.
+// Whole numbers as before; an origin off the grid with the digits it needs, up to four (a face
+// line's points are always whole).
 std::string CoordinateText(double v)
 {
     if (v == std::trunc(v))
@@ -442,6 +554,14 @@ std::string CoordinateText(double v)
 }
 
 double MapCoordinate(double v) { return RoundHalfAway(v * 10000.0) / 10000.0; }
+
+// A corner of a map's object: a whole unit that the 16.16 steps left a hair off it is that whole
+// unit again; a corner off the grid keeps its fraction whole.
+double CornerCoordinate(double v)
+{
+    const double whole = std::nearbyint(v);
+    return std::fabs(v - whole) <= 1e-4 ? whole + 0.0 : v;
+}
 
 std::string FacePointText(const Point3d& p)
 {
@@ -467,9 +587,9 @@ int32_t MapWriter::MapPoints(const PolygonRecord& record, int32_t heightOffset, 
         int16_t id = 0;
         record.ids->GetItem(i, &id);
         Point3d p = PointById(id);
-        // A map's corners as they lie, to a ten-thousandth of a unit: rounding them to whole
-        // units tilted the planes through corners off the grid, and a sealed level leaked.
-        const auto round = cornersAsRead ? MapCoordinate : RoundHalfAway;
+        // A map's corners as they lie: rounding them to whole units tilted the planes through
+        // corners off the grid, and a sealed level leaked.
+        const auto round = cornersAsRead ? CornerCoordinate : RoundHalfAway;
         out[i] = {round(p.x * scale), round(p.y * scale), round(p.z * scale + heightOffset)};
     }
     return n;
@@ -539,25 +659,34 @@ static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* tex
     for (int32_t i = 0; i < k; i++)
         q[i] = {p[i].x + d[0] + 0.0, p[i].y + d[1] + 0.0, p[i].z + d[2] + 0.0};
     std::string tail = FaceLineTexturePart(texture, placement);
-    auto face = [&](const Point3d& a, const Point3d& b, const Point3d& c) {
-        w->BrushPlane(a, b, c);
-        w->WriteLine(FacePointText(a) + FacePointText(b) + FacePointText(c) + tail);
+    // Corners off the grid (a map's object) are named by whole points of the same plane.
+    auto face = [&](const Point3d& a, const Point3d& b, const Point3d& c,
+                    std::vector<Point3d> corners) {
+        FacePoints line = {a, b, c};
+        double n[3], unused = 0;
+        if (!WholeLine(line)
+            && !(FacePlane(line, n, &unused)
+                && WholePlanePoints(n, corners.data(), int32_t(corners.size()), &line)))
+            return;
+        w->BrushPlane(line[0], line[1], line[2]);
+        w->WriteLine(FacePointText(line[0]) + FacePointText(line[1]) + FacePointText(line[2]) + tail);
     };
     w->BeginBrush();
     w->WriteLine("{\r\n");
+    const std::vector<Point3d> near(p, p + k), far(q, q + k);
     for (int32_t i = 0; i < k; i++) {
         int32_t j = i + 1 < k ? i + 1 : 0;
         if (outwards)
-            face(p[i], q[i], q[j]);
+            face(p[i], q[i], q[j], {p[i], p[j], q[i], q[j]});
         else
-            face(q[i], p[i], p[j]);
+            face(q[i], p[i], p[j], {p[i], p[j], q[i], q[j]});
     }
     if (outwards) {
-        face(p[0], p[1], p[2]);
-        face(q[2], q[1], q[0]);
+        face(p[0], p[1], p[2], near);
+        face(q[2], q[1], q[0], far);
     } else {
-        face(p[2], p[1], p[0]);
-        face(q[0], q[1], q[2]);
+        face(p[2], p[1], p[0], near);
+        face(q[0], q[1], q[2], far);
     }
     w->WriteLine("}\r\n");
     w->EndBrush();
@@ -724,6 +853,10 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
         BeginBrush();
         WriteLine("{\r\n");
     }
+    // A map's face keeps the points the map named it by.
+    KeptFromMap kept;
+    if (cornersAsRead && currentObject)
+        LoadKeptFromMap(currentObject->GetAttributes(), &kept);
     int32_t heightOffset = HeightOffsetOf(record);
     for (int32_t i = 0; i < n; i++) {
         PolygonRecord r;
@@ -736,6 +869,14 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
         Point3d plane[3];
         if (k < 3 || !PlaneTriple(points, k, plane))
             continue;
+        // The compilers read each point of a face line as a whole number: a map's face gets
+        // whole points of its own plane (written in reverse, as the face's corners are).
+        FacePoints line;
+        if (cornersAsRead && mode != 0x200 && mode != 0x100) {
+            if (!WholeFaceLine(points, k, kept.faces, &line))
+                continue;
+            plane[0] = line[2], plane[1] = line[1], plane[2] = line[0];
+        }
         FacePlacement placement;
         placement.groupPoints = groupPoints;
         placement.ids = r.ids;
@@ -763,8 +904,39 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
     return 1;
 }
 
+bool MapWriter::WriteKeptOrigin(const KeptKey& kept)
+{
+    double now[3], then[3];
+    const bool moved = !(EntityCentre(currentObject, now) && ThreeNumbers(kept.writtenValue, then)
+        && std::fabs(now[0] - then[0]) <= 1e-4 && std::fabs(now[1] - then[1]) <= 1e-4
+        && std::fabs(now[2] - then[2]) <= 1e-4);
+    if (!moved) {
+        // Where the map put it: the map's own text, or nothing when the map had none.
+        if (!kept.absent)
+            WriteTextKey(" \"origin\"", kept.value.c_str());
+        return true;
+    }
+    if (kept.absent)
+        return false;
+    // Moved since: the map's origin moves with it.
+    double v[3] = {0, 0, 0};
+    ThreeNumbers(kept.value, v);
+    std::string text;
+    for (int k = 0; k < 3; k++)
+        text += (k ? " " : "") + CoordinateText(MapCoordinate(v[k] + now[k] - then[k]));
+    WriteLine(" \"origin\" \"" + text + "\"\r\n");
+    return true;
+}
+
 int MapWriter::WriteOrigin(const EntityRecord* record)
 {
+    for (size_t i = 0; keptKeys_ && !keptWorld_ && i < keptKeys_->keys.size(); i++)
+        if (!keptUsed_[i] && keptKeys_->keys[i].key == "origin") {
+            keptUsed_[i] = true;
+            if (WriteKeptOrigin(keptKeys_->keys[i]))
+                return 0;
+            break;
+        }
     const int16_t* b = currentObject ? currentObject->worldBounds : nullptr;
     if (!b)
         return 0;

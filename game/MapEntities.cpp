@@ -65,8 +65,10 @@ int MapWriter::WriteObjectEntity()
     }
     bool isGroup = currentObject && currentObject->IsGroup();
     bool block = pass == 1 && entityDepth == 0 && !isGroup;
-    if (block)
+    if (block) {
+        BeginEntityBlock(currentObject);
         WriteLine("{\r\n");
+    }
     if (classId == 135)
         flags &= ~1u;
 
@@ -95,8 +97,10 @@ int MapWriter::WriteObjectEntity()
             || (record && (record->object_flags & kEntityCustomGeometry)))
             WriteBrushes(record);
     }
-    if (block)
+    if (block) {
         WriteLine("}\r\n");
+        EndEntityBlock();
+    }
     return 0;
 }
 
@@ -245,6 +249,12 @@ void MapWriter::WriteKeptKeys()
 {
     for (size_t i = 0; keptKeys_ && i < keptKeys_->keys.size(); i++) {
         const KeptKey& k = keptKeys_->keys[i];
+        // An origin the map gave an entity whose class has none of its own.
+        if (k.key == "origin" && !keptWorld_) {
+            if (!keptUsed_[i] && !k.absent)
+                WriteKeptOrigin(k);
+            continue;
+        }
         // A key the writer wrote at the import but no longer writes was changed since.
         if (keptUsed_[i] || k.written || k.absent
             || std::find(writtenKeys_.begin(), writtenKeys_.end(), k.key) != writtenKeys_.end())

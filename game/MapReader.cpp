@@ -12,6 +12,8 @@
 
 #include "game/EntityClasses.h"
 #include "game/KeptKeys.h"
+#include "game/MapPlanes.h"
+#include "game/MapWriter.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/DesignObject.h"
@@ -198,6 +200,9 @@ void MapReader::ReadMapText(const char* text, size_t size)
     line_ = 0;
     valveLines_ = 0;
     cutShort_ = false;
+    blocks_ = 0;
+    block_ = 0;
+    worldRead_ = false;
     bool first = true;
     std::string line;
     std::vector<int32_t> refused;
@@ -206,6 +211,7 @@ void MapReader::ReadMapText(const char* text, size_t size)
         if (c == 0 || c == '\n' || c == '/' || c == '\\')
             continue;
         if (c == '{') {
+            block_ = blocks_++;
             ParseEntity(1, &refused);
             continue;
         }
@@ -219,6 +225,10 @@ void MapReader::ReadMapText(const char* text, size_t size)
         KeptKeys kept;
         LoadKeptKeys(world_->root->GetAttributes(), &kept);
         kept.flags |= KeptKeys::kCornersAsRead;
+        // A map without a world block has no world type either.
+        if (!worldRead_)
+            kept.keys.push_back(
+                {"worldtype", std::string(), true, WorldKeyValues(EntityRecord())[0].second, true});
         StoreKeptKeys(world_->root->GetAttributes(), kept);
     }
     for (int32_t at : refused)
@@ -356,6 +366,16 @@ void MapReader::SkipBlock()
 
 namespace {
 
+// Whether the writer writes a key of this kind for the class.
+bool ClassHasKey(int32_t classId, KeyKind kind)
+{
+    const EntityClassInfo* info = EntityClassFind(classId);
+    for (size_t i = 0; info && i < kEntityKeyCount; i++)
+        if (kEntityKeys[i].kind == kind)
+            return ((kEntityKeys[i].mask == 1 ? info->mask1 : info->mask2) >> kEntityKeys[i].bit) & 1;
+    return false;
+}
+
 // How the report names an entity: its classname as read.
 std::string EntityNameOf(const EntityRecord& record)
 {
@@ -476,7 +496,14 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                 AttachEntityRecord(world_->root, record);
                 KeptKeys kept = KeepKeys(keys, WorldKeyValues(record), true);
                 kept.flags |= KeptKeys::kCornersAsRead;
+                // A map without a world type gets none while World Info leaves it alone.
+                const auto own = std::find_if(keys.begin(), keys.end(),
+                    [](const std::pair<std::string, std::string>& k) { return k.first == "worldtype"; });
+                if (own == keys.end())
+                    kept.keys.push_back(
+                        {"worldtype", std::string(), true, WorldKeyValues(record)[0].second, true});
                 StoreKeptKeys(world_->root->GetAttributes(), kept);
+                worldRead_ = true;
                 keysKept = true;
             }
         } else if (record.class_id >= 2) {
@@ -512,10 +539,27 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
             }
             if (object) {
                 AttachEntityRecord(object, record);
-                const KeptKeys kept
-                    = KeepKeys(keys, RecordKeyValues(record, record.class_id), false);
+                KeptKeys kept = KeepKeys(keys, RecordKeyValues(record, record.class_id), false);
+                // The origin as the map wrote it, with where the entity stood: while it stands
+                // there the text goes out unchanged, and an entity the map gave none gets none.
+                double centre[3];
+                if (EntityCentre(object, centre)) {
+                    KeptKey origin{"origin", std::string(), true, CentreText(centre), true};
+                    for (const auto& [key, value] : keys)
+                        if (key == "origin")
+                            origin.value = value, origin.absent = false;
+                    kept.keys.push_back(std::move(origin));
+                }
+                // A message of an entity whose class writes none is kept as the map had it.
+                if (!ClassHasKey(record.class_id, KeyKind::Message))
+                    for (const auto& [key, value] : keys)
+                        if (key == "message")
+                            kept.keys.push_back({key, value, false, std::string(), false});
                 if (!kept.keys.empty())
                     StoreKeptKeys(object->GetAttributes(), kept);
+                KeptFromMap place;
+                place.order = block_;
+                StoreKeptFromMap(object->GetAttributes(), place);
                 keysKept = true;
                 counts_.entities++;
             }
@@ -560,9 +604,10 @@ int MapReader::ParseFaceLine(const char* line, MapFace* face)
     }
     if (!Token(line, &at, " ,\t)", &t))
         return 0;
+    // The name as the map writes it: the compilers tell "+atria" from "+ATRIA".
     std::memset(face->texture, 0, sizeof face->texture);
     for (size_t i = 0; i < t.size() && i < sizeof face->texture - 1; i++)
-        face->texture[i] = char(std::tolower(static_cast<unsigned char>(t[i])));
+        face->texture[i] = t[i];
     face->valve220 = false;
     const char* rest = line + std::min(at, std::strlen(line));
     while (*rest == ' ' || *rest == '\t')

@@ -156,6 +156,9 @@ private:
     int32_t line_ = 0; // number of the last line read, from 1
     int32_t valveLines_ = 0;
     bool cutShort_ = false;
+    int32_t blocks_ = 0; // top-level blocks begun
+    int32_t block_ = 0; // the one being read
+    bool worldRead_ = false;
 };
 
 // The four count lines of the import report ("%i %s", singular for a count of 1).

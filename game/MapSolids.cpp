@@ -1,11 +1,13 @@
 // Brushes to solids: the corners of a brush from its face planes, each face's corners in
 // polygon order, and the polyhedron object made of them; boxes for point entities.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 #include <cstring>
 
 #include "game/MapReader.h"
+#include "game/MapPlanes.h"
 #include "model/DesignObject.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
@@ -308,9 +310,11 @@ int MapReader::BuildFaces(DynArray* faces)
 
 bool MapReader::MakeVertex(int32_t x, int32_t y, int32_t z, int32_t out[3])
 {
+    // In doubles, to the nearest 16.16 step: single precision moved whole units far out by a
+    // ten-thousandth, and they came back from an export as 3008.0001.
     int32_t in[3] = {x, y, z};
     for (int k = 0; k < 3; k++) {
-        double v = double(float(float(in[k]) * 1.2f)) * 65536.0;
+        const double v = std::nearbyint(double(in[k]) * 1.2 * 65536.0);
         if (!(v < 2147483648.0 && v > -2147483649.0))
             return false;
         out[k] = int32_t(v);
@@ -367,6 +371,18 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
     if (!faces || faces->GetCount() > kMaxFaces)
         return nullptr;
     PlaneFromPoints(faces);
+    // Planes that leave the brush open in some direction enclose no solid: the faces found would
+    // not close it.
+    std::vector<std::array<double, 3>> normals;
+    for (int32_t i = 0; i < faces->GetCount(); i++) {
+        const MapFace* f = FaceAt(faces, i);
+        const double l = std::sqrt(f->normal[0] * f->normal[0] + f->normal[1] * f->normal[1]
+            + f->normal[2] * f->normal[2]);
+        if (l > 0) // the reader's normals point into the brush
+            normals.push_back({-f->normal[0] / l, -f->normal[1] / l, -f->normal[2] / l});
+    }
+    if (!NormalsCloseAround(normals))
+        return nullptr;
     CollectVertices(faces);
     DropOutsideVertices(faces);
     if (!BuildFaces(faces))
@@ -437,6 +453,16 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
     ModelObject* o = NewPolyhedron(vertices, faceLists, 65535, 34952, 34952);
     if (!o)
         return nullptr;
+    // Each face's three points as the map gave them: the export names the face by them again
+    // while it lies in their plane.
+    KeptFromMap kept;
+    for (int32_t fi = 0; fi < faces->GetCount(); fi++) {
+        const MapFace* f = FaceAt(faces, fi);
+        kept.faces.push_back({Point3d{f->point1[0], f->point1[1], f->point1[2]},
+            Point3d{f->point2[0], f->point2[1], f->point2[2]},
+            Point3d{f->point3[0], f->point3[1], f->point3[2]}});
+    }
+    StoreKeptFromMap(o->GetAttributes(), kept);
     for (int32_t fi = 0; fi < faces->GetCount(); fi++) {
         MapFace* f = FaceAt(faces, fi);
         faceTextures_.push_back({o, fi, f->texture, f->x_offset, f->y_offset, Saturate(f->rotation),

@@ -10,6 +10,7 @@
 #include "game/GameSettings.h"
 #include "game/KeptKeys.h"
 #include "game/MapNumbers.h"
+#include "game/MapPlanes.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/EntityRecord.h"
@@ -52,6 +53,10 @@ void MapWriter::WriteLine(const char* text)
 {
     if (pendingBrush_) {
         pendingLines_.push_back(text);
+        return;
+    }
+    if (holding_) {
+        held_ += text;
         return;
     }
     int32_t n = int32_t(std::strlen(text));
@@ -178,10 +183,45 @@ bool MapWriter::WriteMessageLine(EntityRecord* record)
         WriteLine(std::string("\"message\" \"") + record->message + "\"\r\n");
         return false;
     }
-    CopyUserMessage(record);
+    if (CopyUserMessage(record) != 0 && cornersAsRead) {
+        // No line of the strings file to name: a map's text goes out as the map had it, not as
+        // a line 0 that would lose it.
+        WriteLine(std::string("\"message\" \"") + record->message + "\"\r\n");
+        return false;
+    }
     WriteLine(std::string("\"message\" \"") + std::to_string(record->message_line) + "\" //"
         + record->message + "\r\n");
     return true;
+}
+
+void MapWriter::BeginEntityBlock(const ModelObject* object)
+{
+    if (!cornersAsRead || pass != 1 || holding_)
+        return;
+    KeptFromMap kept;
+    const bool fromMap = object && LoadKeptFromMap(object->GetAttributes(), &kept) && kept.order >= 0;
+    heldOrder_ = fromMap ? kept.order : INT32_MAX;
+    held_.clear();
+    holding_ = true;
+}
+
+void MapWriter::EndEntityBlock()
+{
+    if (!holding_)
+        return;
+    holding_ = false;
+    heldBlocks_.push_back({heldOrder_, std::move(held_)});
+    held_.clear();
+}
+
+void MapWriter::WriteHeldBlocks()
+{
+    EndEntityBlock();
+    std::stable_sort(heldBlocks_.begin(), heldBlocks_.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, text] : heldBlocks_)
+        WriteLine(text);
+    heldBlocks_.clear();
 }
 
 int MapWriter::EndFirstPass()
@@ -212,8 +252,10 @@ int MapWriter::BeginEntityGroup(int32_t layer, int32_t, int32_t)
         delete openGroupRecord;
         openGroupRecord = new EntityRecord(record);
         openGroupClass = classId;
-        if (pass == 1)
+        if (pass == 1) {
+            BeginEntityBlock(currentObject);
             WriteLine("{\r\n");
+        }
         WriteObjectEntity();
         entityDepth = 1;
     } else {
@@ -230,8 +272,10 @@ int MapWriter::EndEntityGroup()
         return 0;
     if (entityDepth > 0) {
         entityDepth--;
-        if (entityDepth == 0 && pass == 1)
+        if (entityDepth == 0 && pass == 1) {
             WriteLine("}\r\n");
+            EndEntityBlock();
+        }
     }
     return 0;
 }
@@ -242,6 +286,7 @@ int MapWriter::FinishFile()
         return 0;
     delete openGroupRecord;
     openGroupRecord = nullptr;
+    WriteHeldBlocks();
     if (flags & 1) {
         AlertBox("WARNING: No player start position defined, placing one at the current view "
                  "position in the walkview. If the observer is not inside a room he may fall into "

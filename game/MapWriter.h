@@ -12,6 +12,7 @@
 
 class EntityRecord;
 class ModelObject;
+struct KeptKey;
 struct KeptKeys;
 class TextureEntry;
 
@@ -130,8 +131,14 @@ public:
     MapTextureLookup* textures = nullptr;
     MapExportSetup setup;
     int32_t failedWrites = 0;
-    // The document came from a map: corners are written as they lie, not in whole units.
+    // The document came from a map: corners are taken as they lie, not in whole units, and the
+    // faces and entities keep what the map gave them.
     bool cornersAsRead = false;
+    // A map's entities go out in the map's order: in the second pass each entity block is held
+    // and the blocks are written at the end of the pass, by their place in the map (entities
+    // the map did not have after them, in the order they came).
+    void BeginEntityBlock(const ModelObject* object);
+    void EndEntityBlock();
 
 private:
     void FaceTexture(const PolygonRecord& record, std::string* name, FacePlacement* placement);
@@ -146,14 +153,27 @@ private:
     std::vector<std::string> pendingLines_;
     std::vector<std::array<Point3d, 3>> pendingPlanes_;
     void UseKeptKeys(const KeptKeys* kept, bool world);
+    // The origin the map gave an entity, moved as far as the entity has moved since; false when
+    // the map had none and the entity has moved (the writer's own origin is due then).
+    bool WriteKeptOrigin(const KeptKey& kept);
     // False when the key is not to be written at all.
     bool KeptInPlace(std::string* key, std::string* value);
     void WriteKeptKeys();
+    void WriteHeldBlocks();
+    bool holding_ = false;
+    std::string held_;
+    int32_t heldOrder_ = 0;
+    std::vector<std::pair<int32_t, std::string>> heldBlocks_;
     const KeptKeys* keptKeys_ = nullptr;
     bool keptWorld_ = false;
     std::vector<bool> keptUsed_;
     std::vector<std::string> writtenKeys_;
 };
+
+// The middle of an entity's corners (its own, or its members'), in map units; false when it has
+// none. The text of such a point, as kept with an imported entity's origin.
+bool EntityCentre(const ModelObject* object, double out[3]);
+std::string CentreText(const double centre[3]);
 
 // True for a message text that is a strings file line number (digits only).
 bool MessageIsLineNumber(const char* message);

@@ -249,7 +249,7 @@ TEST(MapExchange, EntitiesAndSolidsInsideOthersStayTheirOwn)
             // Solid brushes, not shells of slabs: six planes each, closed and convex.
             for (const ParsedBrush& b : e->brushes) {
                 EXPECT_EQ(b.planes.size(), 6u) << classname;
-                EXPECT_EQ(CheckClosedConvex(b, 0.5), "") << classname;
+                EXPECT_EQ(SolidFaults(b), "") << classname;
             }
         }
     }
@@ -350,7 +350,7 @@ TEST(MapExchange, FaceLinesMayNameAnyThreePointsOfTheirPlane)
         ASSERT_NE(world, nullptr);
         ASSERT_EQ(world->brushes.size(), 1u);
         EXPECT_EQ(world->brushes[0].planes.size(), 6u);
-        EXPECT_EQ(CheckClosedConvex(world->brushes[0], 0.5), "");
+        EXPECT_EQ(SolidFaults(world->brushes[0]), "");
     }
 }
 
@@ -408,7 +408,7 @@ TEST(MapExchange, DegenerateFacesAreDroppedAndTheBrushKept)
         ASSERT_NE(world, nullptr);
         ASSERT_EQ(world->brushes.size(), 1u);
         EXPECT_EQ(world->brushes[0].planes.size(), c.planes);
-        EXPECT_EQ(CheckClosedConvex(world->brushes[0], 0.5), "");
+        EXPECT_EQ(SolidFaults(world->brushes[0]), "");
         EXPECT_EQ(OtherAlerts(alerts), "");
     }
 }
@@ -460,11 +460,12 @@ TEST(MapExchange, ClassnamesAreKeptWhetherTheCatalogueKnowsThemOrNot)
         const MapEntity* e = Find(out, c.out);
         ASSERT_NE(e, nullptr) << Joined(Classnames(out));
         EXPECT_EQ(e->brushes.size(), c.brushes);
+        // The origin as the map wrote it.
         if (c.brushes == 0) {
-            EXPECT_EQ(e->Get("origin"), "96 48 24 ");
+            EXPECT_EQ(e->Get("origin"), "96 48 24");
         }
         for (const ParsedBrush& b : e->brushes)
-            EXPECT_EQ(CheckClosedConvex(b, 0.5), "");
+            EXPECT_EQ(SolidFaults(b), "");
         EXPECT_EQ(OtherAlerts(alerts), "");
     }
 }
@@ -499,7 +500,7 @@ TEST(MapExchange, DoorAndPlatAnglesAndFloorObjectsSurviveRoundTrips)
             if (e.Get("classname") == "obj_barrel" || e.Get("classname") == "obj_chair")
                 origins.push_back(e.Get("origin"));
         for (size_t i = 0; i < std::size(heights); i++)
-            want.push_back(std::to_string(60 * i) + " 300 " + std::to_string(heights[i]) + " ");
+            want.push_back(std::to_string(60 * i) + " 300 " + std::to_string(heights[i]));
         std::sort(origins.begin(), origins.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(origins, want);
@@ -985,8 +986,6 @@ TEST(MapExchange, ImportExportImportKeepsEntitiesKeysTexturesAndPlanes)
                 for (const auto& [key, value] : e.keys) {
                     if (key == "wad")
                         EXPECT_EQ(o->Get(key), root + "maps/../textures/walls.wad");
-                    else if (key == "origin")
-                        EXPECT_EQ(o->Get(key), value + " ");
                     else
                         EXPECT_EQ(o->Get(key), value) << key;
                 }

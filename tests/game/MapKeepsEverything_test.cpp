@@ -28,10 +28,7 @@
 
 namespace map_keeps {
 
-struct MapPlane {
-    double n[3]; // unit, pointing out of the brush
-    double d; // n . p <= d inside
-};
+using MapPlane = SolidPlane;
 
 struct MapBrush {
     std::vector<std::array<double, 9>> points; // the three points of each face line
@@ -55,17 +52,7 @@ struct MapEntity {
 // compilers read them.
 MapPlane PlaneOf(const std::array<double, 9>& p)
 {
-    const double a[3] = {p[0] - p[3], p[1] - p[4], p[2] - p[5]};
-    const double c[3] = {p[6] - p[3], p[7] - p[4], p[8] - p[5]};
-    double n[3] = {a[1] * c[2] - a[2] * c[1], a[2] * c[0] - a[0] * c[2], a[0] * c[1] - a[1] * c[0]};
-    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    MapPlane q = {{0, 0, 0}, 0};
-    if (l == 0)
-        return q;
-    for (int k = 0; k < 3; k++)
-        q.n[k] = n[k] / l;
-    q.d = q.n[0] * p[0] + q.n[1] * p[1] + q.n[2] * p[2];
-    return q;
+    return PlaneOfLine({Point3d{p[0], p[1], p[2]}, Point3d{p[3], p[4], p[5]}, Point3d{p[6], p[7], p[8]}});
 }
 
 // Top-level blocks without a classname are entities of their own here (a bare brush block is
@@ -122,89 +109,11 @@ std::vector<MapEntity> Parse(const std::string& text)
     return out;
 }
 
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Dot(const double a[3], const double b[3]) { return SolidDot(a, b); }
 
-// Every point where three planes meet that lies inside all of them, each once.
-std::vector<std::array<double, 3>> Corners(const MapBrush& b)
-{
-    std::vector<std::array<double, 3>> out;
-    const auto& P = b.planes;
-    for (size_t i = 0; i < P.size(); i++)
-        for (size_t j = i + 1; j < P.size(); j++)
-            for (size_t k = j + 1; k < P.size(); k++) {
-                const double *a = P[i].n, *e = P[j].n, *f = P[k].n;
-                const double ef[3] = {e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2],
-                    e[0] * f[1] - e[1] * f[0]};
-                const double fa[3] = {f[1] * a[2] - f[2] * a[1], f[2] * a[0] - f[0] * a[2],
-                    f[0] * a[1] - f[1] * a[0]};
-                const double ae[3] = {a[1] * e[2] - a[2] * e[1], a[2] * e[0] - a[0] * e[2],
-                    a[0] * e[1] - a[1] * e[0]};
-                const double det = Dot(a, ef);
-                if (std::fabs(det) < 1e-9)
-                    continue;
-                std::array<double, 3> p;
-                for (int c = 0; c < 3; c++)
-                    p[size_t(c)] = (P[i].d * ef[c] + P[j].d * fa[c] + P[k].d * ae[c]) / det;
-                bool inside = true;
-                for (const MapPlane& q : P)
-                    inside = inside && Dot(q.n, p.data()) <= q.d + 1e-3;
-                bool known = false;
-                for (const auto& o : out)
-                    known = known
-                        || (std::fabs(o[0] - p[0]) < 1e-3 && std::fabs(o[1] - p[1]) < 1e-3
-                            && std::fabs(o[2] - p[2]) < 1e-3);
-                if (inside && !known)
-                    out.push_back(p);
-            }
-    return out;
-}
+std::vector<std::array<double, 3>> Corners(const MapBrush& b) { return SolidCorners(b.planes); }
 
-// Open in some direction: a direction no plane faces, found among the edges' directions (the
-// extreme rays of the planes' recession cone).
-bool Unbounded(const MapBrush& b)
-{
-    const auto& P = b.planes;
-    bool spans = false;
-    for (size_t i = 0; i < P.size(); i++)
-        for (size_t j = i + 1; j < P.size(); j++) {
-            const double *a = P[i].n, *e = P[j].n;
-            double d[3]
-                = {a[1] * e[2] - a[2] * e[1], a[2] * e[0] - a[0] * e[2], a[0] * e[1] - a[1] * e[0]};
-            if (Dot(d, d) < 1e-12)
-                continue;
-            for (int sign : {1, -1}) {
-                bool open = true;
-                for (const MapPlane& q : P)
-                    open = open && sign * Dot(q.n, d) <= 1e-9;
-                if (open)
-                    return true;
-            }
-            for (size_t k = 0; k < P.size(); k++)
-                spans = spans || std::fabs(Dot(P[k].n, d)) > 1e-6;
-        }
-    return !spans;
-}
-
-// What is wrong with a written brush: open, enclosing nothing, or with a face that carries no
-// area of it.
-std::string Faults(const MapBrush& b)
-{
-    if (b.planes.size() < 4)
-        return "fewer than four faces";
-    if (Unbounded(b))
-        return "unbounded";
-    const auto corners = Corners(b);
-    if (corners.size() < 4)
-        return "empty";
-    for (size_t i = 0; i < b.planes.size(); i++) {
-        int on = 0;
-        for (const auto& c : corners)
-            on += std::fabs(Dot(b.planes[i].n, c.data()) - b.planes[i].d) <= 0.01 ? 1 : 0;
-        if (on < 3)
-            return "face " + std::to_string(i) + " touches the brush in fewer than three corners";
-    }
-    return "";
-}
+std::string Faults(const MapBrush& b) { return SolidFaults(b.planes); }
 
 // How the written brush differs from the one read: the faces, the planes, the corners.
 std::string Differences(const MapBrush& in, const MapBrush& out)
@@ -256,15 +165,6 @@ int Matching(const MapBrush& in, const std::vector<MapBrush>& written, std::vect
             return int(i);
         }
     return -1;
-}
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> out;
-    for (double v; in >> v;)
-        out.push_back(v);
-    return out;
 }
 
 std::string Folder()
@@ -477,22 +377,18 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
                     why += " [" + Differences(e.brushes[i], b) + "]";
                 ADD_FAILURE() << "brush " << i << " not written again:" << why;
             }
-            // Every key with its value ("wad" names the file found; "origin" as numbers).
+            // Every key with its value as the map wrote it ("wad" names the file found).
             for (const auto& [key, value] : e.keys) {
                 if (key == "wad")
                     continue;
                 bool found = false;
                 for (const auto& [k, v] : o->keys)
-                    found = found
-                        || (k == key
-                            && (key == "origin" ? Numbers(v) == Numbers(value) : v == value));
+                    found = found || (k == key && v == value);
                 EXPECT_TRUE(found) << key << " " << value;
             }
-            // And no key the map did not have ("worldtype" the world always names).
+            // And no key the map did not have (mended: not even a world type).
             for (const auto& [key, value] : o->keys) {
-                bool found = key == "classname" || key == "origin"
-                    || ((classname.empty() || classname == "worldspawn") && key == "worldtype")
-                    || key == "wad";
+                bool found = key == "classname" || key == "wad";
                 for (const auto& [k, v] : e.keys)
                     found = found || k == key;
                 EXPECT_TRUE(found) << key << " " << value << " added";
@@ -607,8 +503,12 @@ TEST(MapKeepsEverything, AFieldChangedAfterTheImportWritesItsNewValue)
     EXPECT_EQ(out["trigger_once"].Get("noise1"), "a.wav");
     EXPECT_EQ(out["light"].Get("light"), "");
 
+    EXPECT_EQ(out["worldspawn"].Get("worldtype"), "");
     // Changed in the fields: the new values, and the map's old texts no more.
-    Edit(d->world->root, [](EntityRecord* r) { r->soundtype = 9; });
+    Edit(d->world->root, [](EntityRecord* r) {
+        r->soundtype = 9;
+        r->object_flags = kEntityWorldGrecoRoman;
+    });
     ModelObject* trigger = EntityOf(d->world->root, 188);
     ModelObject* light = EntityOf(d->world->root, 154);
     ASSERT_NE(trigger, nullptr);
@@ -617,6 +517,7 @@ TEST(MapKeepsEverything, AFieldChangedAfterTheImportWritesItsNewValue)
     Edit(light, [](EntityRecord* r) { r->light = 250; });
     out = exported("edit-2.map");
     EXPECT_EQ(out["worldspawn"].Get("cd"), "9");
+    EXPECT_EQ(out["worldspawn"].Get("worldtype"), "3");
     EXPECT_EQ(out["worldspawn"].Get("CD"), "");
     EXPECT_EQ(out["trigger_once"].Get("fadespeed"), "7");
     EXPECT_EQ(out["trigger_once"].Get("noise1"), "a.wav");

@@ -245,7 +245,8 @@ TEST(MapReader, FaceLines)
         1);
     EXPECT_EQ(f.point1[1], -2);
     EXPECT_EQ(f.point3[2], 9);
-    EXPECT_STREQ(f.texture, "sky_tex12345678901");
+    // Mended: the name keeps its case, as the compilers read it.
+    EXPECT_STREQ(f.texture, "SKY_Tex12345678901");
     EXPECT_EQ(f.y_offset, -6);
     EXPECT_FLOAT_EQ(f.rotation, 45.5f);
     EXPECT_FLOAT_EQ(f.x_scale, 0.5f);
@@ -271,6 +272,15 @@ TEST(MapReader, BrushValidity)
              const size_t top = faces.find('\n') + 1;
              return faces.erase(top, faces.find('\n', top) + 1 - top);
          }(),
+            false},
+        // Four faces with area whose planes leave the solid open towards +x +y (mended: counted
+        // as invalid, not made into an open shell).
+        {"( 0 1 0 ) ( 0 0 0 ) ( 1 0 0 ) a 0 0 0 1 1\n"
+         "( 1 0 30 ) ( 0 0 30 ) ( 0 1 30 ) a 0 0 0 1 1\n"
+         "( 0 0 1 ) ( 0 0 0 ) ( 0 1 0 ) a 0 0 0 1 1\n"
+         "( 1 0 0 ) ( 0 0 0 ) ( 0 0 1 ) a 0 0 0 1 1\n"
+         "( 12 0 1 ) ( 12 0 0 ) ( 0 6 0 ) a 0 0 0 1 1\n"
+         "( 6 0 1 ) ( 6 0 0 ) ( 0 12 0 ) a 0 0 0 1 1\n",
             false},
         // Beyond the model's coordinate range (mended: the brush is refused).
         {"( 0 0 0 ) ( 0 30000 0 ) ( 30000 30000 0 ) a 0 0 0 1 1\n"
@@ -319,7 +329,7 @@ TEST(MapReader, Vertices)
     ASSERT_TRUE(MapReader::MakeVertex(-1, 1, 12, v));
     EXPECT_EQ(v[0], -78643);
     EXPECT_EQ(v[1], 78643);
-    EXPECT_EQ(v[2], int32_t(14.4f * 65536.0));
+    EXPECT_EQ(v[2], int32_t(std::lround(14.4 * 65536.0)));
     EXPECT_FALSE(MapReader::MakeVertex(27307, 0, 0, v));
     EXPECT_TRUE(MapReader::MakeVertex(27306, 0, 0, v));
 }
@@ -363,8 +373,8 @@ TEST(MapReader, PointEntitiesAndGroups)
     EXPECT_EQ(RecordOf(custom).class_id, 2);
     custom->meshVertices->GetItem(0, &lo);
     custom->meshVertices->GetItem(6, &hi);
-    EXPECT_EQ(lo.x, int32_t(-4.8f * 65536.0f));
-    EXPECT_EQ(hi.x, int32_t(4.8f * 65536.0f));
+    EXPECT_EQ(lo.x, int32_t(std::lround(-4.8 * 65536.0)));
+    EXPECT_EQ(hi.x, int32_t(std::lround(4.8 * 65536.0)));
 }
 
 TEST(MapReader, UnclosedAndDeepBlocksMakeNothingAndEnd)

@@ -231,6 +231,124 @@ inline std::string CheckClosedConvex(const ParsedBrush& b, double tolerance)
     return "";
 }
 
+// A brush's planes as the compilers build them from its face lines: unit normals pointing out,
+// inside where n . p <= d.
+struct SolidPlane {
+    double n[3];
+    double d;
+};
+
+inline SolidPlane PlaneOfLine(const std::array<Point3d, 3>& p)
+{
+    const double a[3] = {p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z};
+    const double c[3] = {p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z};
+    double n[3] = {a[1] * c[2] - a[2] * c[1], a[2] * c[0] - a[0] * c[2], a[0] * c[1] - a[1] * c[0]};
+    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    SolidPlane q = {{0, 0, 0}, 0};
+    if (l == 0)
+        return q;
+    for (int k = 0; k < 3; k++)
+        q.n[k] = n[k] / l;
+    q.d = q.n[0] * p[1].x + q.n[1] * p[1].y + q.n[2] * p[1].z;
+    return q;
+}
+
+inline double SolidDot(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Every point where three planes meet that lies inside all of them, each once.
+inline std::vector<std::array<double, 3>> SolidCorners(const std::vector<SolidPlane>& P)
+{
+    std::vector<std::array<double, 3>> out;
+    for (size_t i = 0; i < P.size(); i++)
+        for (size_t j = i + 1; j < P.size(); j++)
+            for (size_t k = j + 1; k < P.size(); k++) {
+                const double *a = P[i].n, *e = P[j].n, *f = P[k].n;
+                const double ef[3] = {e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2],
+                    e[0] * f[1] - e[1] * f[0]};
+                const double fa[3] = {f[1] * a[2] - f[2] * a[1], f[2] * a[0] - f[0] * a[2],
+                    f[0] * a[1] - f[1] * a[0]};
+                const double ae[3] = {a[1] * e[2] - a[2] * e[1], a[2] * e[0] - a[0] * e[2],
+                    a[0] * e[1] - a[1] * e[0]};
+                const double det = SolidDot(a, ef);
+                if (std::fabs(det) < 1e-9)
+                    continue;
+                std::array<double, 3> p;
+                for (int c = 0; c < 3; c++)
+                    p[size_t(c)] = (P[i].d * ef[c] + P[j].d * fa[c] + P[k].d * ae[c]) / det;
+                bool inside = true;
+                for (const SolidPlane& q : P)
+                    inside = inside && SolidDot(q.n, p.data()) <= q.d + 1e-3;
+                bool known = false;
+                for (const auto& o : out)
+                    known = known
+                        || (std::fabs(o[0] - p[0]) < 1e-3 && std::fabs(o[1] - p[1]) < 1e-3
+                            && std::fabs(o[2] - p[2]) < 1e-3);
+                if (inside && !known)
+                    out.push_back(p);
+            }
+    return out;
+}
+
+// Open in some direction: a direction no plane faces, found among the edges' directions (the
+// extreme rays of the planes' recession cone).
+inline bool SolidUnbounded(const std::vector<SolidPlane>& P)
+{
+    bool spans = false;
+    for (size_t i = 0; i < P.size(); i++)
+        for (size_t j = i + 1; j < P.size(); j++) {
+            const double *a = P[i].n, *e = P[j].n;
+            double d[3]
+                = {a[1] * e[2] - a[2] * e[1], a[2] * e[0] - a[0] * e[2], a[0] * e[1] - a[1] * e[0]};
+            if (SolidDot(d, d) < 1e-12)
+                continue;
+            for (int sign : {1, -1}) {
+                bool open = true;
+                for (const SolidPlane& q : P)
+                    open = open && sign * SolidDot(q.n, d) <= 1e-9;
+                if (open)
+                    return true;
+            }
+            for (size_t k = 0; k < P.size(); k++)
+                spans = spans || std::fabs(SolidDot(P[k].n, d)) > 1e-6;
+        }
+    return !spans;
+}
+
+// What is wrong with a brush of these planes: open, enclosing nothing, or with a face that
+// carries no area of it. Whatever points the face lines name, only their planes count.
+inline std::string SolidFaults(const std::vector<SolidPlane>& planes)
+{
+    if (planes.size() < 4)
+        return "fewer than four faces";
+    for (const SolidPlane& p : planes)
+        if (p.n[0] == 0 && p.n[1] == 0 && p.n[2] == 0)
+            return "a face line without a plane";
+    if (SolidUnbounded(planes))
+        return "unbounded";
+    const auto corners = SolidCorners(planes);
+    if (corners.size() < 4)
+        return "empty";
+    for (size_t i = 0; i < planes.size(); i++) {
+        int on = 0;
+        for (const auto& c : corners)
+            on += std::fabs(SolidDot(planes[i].n, c.data()) - planes[i].d) <= 0.01 ? 1 : 0;
+        if (on < 3)
+            return "face " + std::to_string(i) + " touches the brush in fewer than three corners";
+    }
+    return "";
+}
+
+inline std::string SolidFaults(const ParsedBrush& b)
+{
+    std::vector<SolidPlane> planes;
+    for (const auto& p : b.planes)
+        planes.push_back(PlaneOfLine(p));
+    return SolidFaults(planes);
+}
+
 // One whole export of a list of objects (each with its solid) into a string.
 struct ExportRun {
     World* world = new World();

@@ -318,7 +318,7 @@ TEST(ModelMapExport, ImportedFacesTakeTexturesFromTheListAndUnloadableOnesStay)
 {
     const std::string map = "{\r\n\"classname\" \"worldspawn\"\r\n{\r\n"
                             " ( 100 100 0 ) ( 0 100 0 ) ( 0 0 0 ) Stone1 4 8 45 0.5 2 -1\r\n"
-                            " ( 100 100 100 ) ( 100 0 100 ) ( 0 0 100 ) stone1 0 0 0 1 1 -1\r\n"
+                            " ( 100 100 100 ) ( 100 0 100 ) ( 0 0 100 ) Stone1 0 0 0 1 1 -1\r\n"
                             " ( 100 0 100 ) ( 100 0 0 ) ( 0 0 0 ) wall 0 0 0 1 1 -1\r\n"
                             " ( 100 100 100 ) ( 0 100 100 ) ( 0 100 0 ) wall 0 0 0 1 1 -1\r\n"
                             " ( 0 100 100 ) ( 0 0 100 ) ( 0 0 0 ) wall 0 0 0 1 1 -1\r\n"
@@ -332,7 +332,7 @@ TEST(ModelMapExport, ImportedFacesTakeTexturesFromTheListAndUnloadableOnesStay)
     reader.ReadMapText(map.data(), map.size());
     EXPECT_EQ(reader.Counts().geometric_objects, 1);
     ASSERT_EQ(doc.d->textures.GetCount(), 2);
-    TextureEntry* stone = doc.d->textures.FindByName("stone1");
+    TextureEntry* stone = doc.d->textures.FindByName("Stone1");
     TextureEntry* wall = doc.d->textures.FindByName("wall");
     ASSERT_NE(stone, nullptr);
     ASSERT_NE(wall, nullptr);
@@ -406,7 +406,7 @@ TEST(MapImport, ANewDocumentFromTheFileWithProgressTexturesAndReport)
     ASSERT_EQ(back->world->root->CountMembers(), 3);
     // Untextured faces name "None": it is the one texture, unloaded, in the new document.
     ASSERT_EQ(back->textures.GetCount(), 1);
-    EXPECT_STREQ(back->textures.Get(0)->GetName(), "none");
+    EXPECT_STREQ(back->textures.Get(0)->GetName(), "None");
     EXPECT_FALSE(back->textures.Get(0)->HasImage());
     for (int32_t i = 0; i < back->world->root->CountMembers(); i++)
         EXPECT_EQ(static_cast<DesignObject*>(back->world->root->GetMember(i))->GetLayer(),
