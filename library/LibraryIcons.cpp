@@ -8,6 +8,7 @@
 
 #include "framework/Framework.h"
 #include "library/IconCache.h"
+#include "library/LibraryItemGrid.h"
 #include "library/LibraryWindow.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
@@ -15,6 +16,7 @@
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 #include "walkview/PathObserver.h"
+#include "walkview/WalkView.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "library/Galleries.h"
 #include "library/GalleryWindows.h"
 #include "library/IconCache.h"
+#include "library/LibraryDocument.h"
 #include "library/LibraryIndex.h"
-#include "library/LibraryWindow.h"
 #include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 

@@ -2,6 +2,8 @@
 
 #include "editors/DesignDrops.h"
 #include "framework/Framework.h"
+#include "library/LibraryDocument.h"
+#include "library/LibraryItemGrid.h"
 #include "library/LibraryWindow.h"
 #include "platform/File.h"
 

@@ -8,6 +8,7 @@
 #include "library/Galleries.h"
 #include "library/GalleryWindows.h"
 #include "library/IconCache.h"
+#include "library/ItemNamePane.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
@@ -24,6 +25,7 @@
 #include "platform/K_Offscreen.h"
 #include "walkview/PathObserver.h"
 #include "walkview/WalkControls.h"
+#include "walkview/WalkView.h"
 #include "walkview/WalkWindowChild.h"
 #include "bench/walkview/WalkLevel.h"
 

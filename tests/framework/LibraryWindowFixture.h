@@ -6,7 +6,10 @@
 
 #include "framework/ClipboardStream.h"
 #include "framework/GallerySteps.h"
+#include "library/LibraryDocument.h"
 #include "library/LibraryIndex.h"
+#include "library/LibraryItemGrid.h"
+#include "library/LibraryScene.h"
 #include "library/LibrarySteps.h"
 #include "library/LibraryWindow.h"
 #include "media/WalkViewTables.h"

@@ -4,6 +4,8 @@
 // fails leaves the old file, and a crafted library is refused with an alert.
 #include "LibraryWindowFixture.h"
 
+#include "walkview/WalkView.h"
+
 #ifndef KELBOR_GOLDEN_DIR
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #endif

@@ -1,0 +1,191 @@
+#include "library/LibraryDocument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "framework/FrameWindow.h"
+#include "framework/Window.h"
+#include "library/Galleries.h"
+#include "library/GalleryWindows.h"
+#include "library/IconCache.h"
+#include "library/LibraryIndex.h"
+#include "library/LibraryScene.h"
+#include "library/LibraryWindow.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/PortDrawing.h"
+#include "platform/Services.h"
+
+namespace {
+
+std::vector<LibraryDocument*>& Libraries()
+{
+    static std::vector<LibraryDocument*> open;
+    return open;
+}
+
+} // namespace
+
+LibraryDocument::LibraryDocument(File* file, int galleryKind)
+    : file_(file), galleryKind_(galleryKind)
+{
+}
+
+LibraryDocument::~LibraryDocument()
+{
+    if (controller_) {
+        LibraryWindow* c = controller_;
+        controller_ = nullptr;
+        c->Destroy();
+    }
+    if (window_) {
+        Window* w = window_;
+        window_ = nullptr;
+        w->Destroy();
+    }
+    delete scene_;
+    delete file_;
+}
+
+int LibraryDocument::Open()
+{
+    char path[1024] = {};
+    file_->GetFullPath(path);
+    char name[256] = {};
+    file_->GetName(name);
+    scene_ = new LibraryScene();
+    if (scene_->Init() != 0) {
+        AlertBox("There is not enough memory allocated to complete this operation.");
+        return -4;
+    }
+    // Beside the front frame's tool palette, as high as its content area.
+    RECT area{};
+    if (FrameWindow* frame = GetCurrentFrame())
+        frame->GetContentRect(&area);
+    else
+        GetLimitedWorkRect(&area);
+    const int height = std::max<int>(400, area.bottom - area.top - 40);
+    RECT r{area.left + 40, area.top + 20, area.left + 40 + kLibraryWindowWidth, area.top + 20 + height};
+    window_ = new Window();
+    window_->Create(&r, "2-D Galleries", kLibraryWindowWidth, 300, kLibraryWindowWidth, 32000,
+        32000, 32000, kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    if (!window_->GetHWND()) {
+        delete window_;
+        window_ = nullptr;
+        return -4;
+    }
+    controller_ = new LibraryWindow(scene_, window_, file_);
+    controller_->Init(this);
+    controller_->threeD = galleryKind_ == 3;
+    if (galleryKind_ == 2 || galleryKind_ == 3) {
+        controller_->colourCache = GetIconCache(galleryKind_, false);
+        controller_->monochromeCache = GetIconCache(galleryKind_, true);
+    }
+    controller_->tabs = NewGalleryTabPane();
+    controller_->selector = NewGallerySelectorPane(controller_);
+    controller_->rotate = NewGalleryRotatePane(controller_);
+    if (int read = controller_->ReadIndex(); read != 0) {
+        char text[1400];
+        std::snprintf(text, sizeof text, "Error in loading file \"%s.\"\n\n%s", name,
+            LibraryResultText(read));
+        AlertBox(text);
+        return read;
+    }
+    controller_->SetState(3);
+    window_->Show();
+    window_->BringToFront();
+    if (controller_->HasItems()) {
+        controller_->grid->Select(0);
+        controller_->BuildMissingIcons();
+        controller_->ShowItem(0);
+    }
+    controller_->RedrawAll();
+    (void)path;
+    return 0;
+}
+
+const std::vector<LibraryDocument*>& OpenLibraries() { return Libraries(); }
+
+int OpenLibraryFile(File* file)
+{
+    if (!file)
+        return -1;
+    char path[1024] = {};
+    file->GetFullPath(path);
+    for (LibraryDocument* open : Libraries())
+        if (open->GetFile()->MatchesPath(path)) {
+            delete file;
+            if (open->GetWindow()) {
+                open->GetWindow()->Show();
+                open->GetWindow()->BringToFront();
+            }
+            return 0;
+        }
+    auto* library = new LibraryDocument(file);
+    const int r = library->Open();
+    if (r != 0) {
+        delete library;
+        return r;
+    }
+    Libraries().push_back(library);
+    return 0;
+}
+
+void CloseLibraries()
+{
+    std::vector<LibraryDocument*> open;
+    open.swap(Libraries());
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        delete *it;
+}
+
+void CloseLibrary(LibraryDocument* library)
+{
+    auto& open = Libraries();
+    const auto it = std::find(open.begin(), open.end(), library);
+    if (it == open.end())
+        return;
+    open.erase(it);
+    delete library;
+}
+
+LibraryDocument* ShownGallery(int galleryKind)
+{
+    for (LibraryDocument* open : Libraries())
+        if (open->GalleryKind() == galleryKind)
+            return open;
+    return nullptr;
+}
+
+int OpenGalleryDocument(const File* galleryFile, int galleryKind)
+{
+    if (!galleryFile)
+        return -1;
+    char path[1024] = {};
+    galleryFile->GetFullPath(path);
+    auto* file = new File(kFileNamed, kLibraryFileType, MakeTag("ZLM "), nullptr, nullptr);
+    PathRecord record;
+    record.Set(path);
+    file->SetPathRecord(&record);
+    auto* library = new LibraryDocument(file, galleryKind);
+    const int r = library->Open();
+    if (r != 0) {
+        delete library;
+        return r;
+    }
+    Libraries().push_back(library);
+    return 0;
+}
+
+void GiveKeysToLibraryOf(const Pane* pane)
+{
+    if (pane == nullptr || pane->GetWindow() == nullptr)
+        return;
+    for (LibraryDocument* open : OpenLibraries())
+        if (open->GetWindow() == pane->GetWindow() && open->Controller() != nullptr
+            && open->Controller()->grid != nullptr && open->Controller()->grid->GetHWND() != nullptr) {
+            SetFocus(open->Controller()->grid->GetHWND());
+            return;
+        }
+}

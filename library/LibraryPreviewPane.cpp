@@ -1,0 +1,14 @@
+#include "library/LibraryPreviewPane.h"
+
+#include "library/LibraryWindow.h"
+
+void LibraryPreviewPane::ComputeLayout(RECT* rect, POINT*, int, int)
+{
+    LibraryPaneRect(kLibraryPanePreview, rect);
+}
+
+void LibraryPreviewPane::MouseMoved(int x, int y, int)
+{
+    // Only the help: the preview has no mouse navigation.
+    ShowInfoText(x, y, 0, "The preview window displays the curently selected gallery item.");
+}
