@@ -4,6 +4,8 @@
 #include "platform/Fixed.h"
 #include "platform/Persistent.h"
 
+#include <cstddef>
+
 class ChunkStream;
 class FixedMatrix3;
 
