@@ -157,7 +157,10 @@ int PerformEdit(DesignCanvas* canvas, ChangeGroup* group, const std::vector<Desi
 
 // Whether an edit marks its objects selected before it is performed, or leaves their marks to
 // what the edit did to them before (a delete or a hide takes them out of the selection).
-enum class EditMarks { kSelect, kAsTheyAre };
+enum class EditMarks {
+    kSelect,
+    kAsTheyAre
+};
 
 // Every edit of whole objects is one step made here: a change group carrying `name`, the records
 // `makeRecords` makes on it (answering 0, or non-zero to give up), copied to every object (less
@@ -356,14 +359,14 @@ int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
     // The step's add records own their objects from here: an undone paste keeps them detached in
     // them, and a step taken back destroys them with itself.
     std::unordered_set<const DesignObject*> held;
-    const int r = root == nullptr ? kResultFailed
-                                  : CommitEdit(canvas, name, objects, makeRecords,
-                                        EditMarks::kSelect,
-                                        [&](const DesignObject* o, const ChangeRecord* record) {
-                                            if (record->GetCode() == change::kAdd)
-                                                held.insert(o);
-                                            return true;
-                                        });
+    const int r = root == nullptr
+        ? kResultFailed
+        : CommitEdit(canvas, name, objects, makeRecords, EditMarks::kSelect,
+            [&](const DesignObject* o, const ChangeRecord* record) {
+                if (record->GetCode() == change::kAdd)
+                    held.insert(o);
+                return true;
+            });
     if (r != 0) {
         for (DesignObject* o : objects)
             if (held.count(o) == 0)
@@ -567,7 +570,8 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
     const std::vector<DesignObject*> selected = SelectedObjects(canvas);
     if (selected.empty())
         return 0;
-    return CommandAnswer(CommitEdit(canvas, (which & 2) ? "Hide" : "Lock", selected,
+    return CommandAnswer(CommitEdit(
+        canvas, (which & 2) ? "Hide" : "Lock", selected,
         [&](ChangeGroup* group) -> int {
             if (flags & kEditCtrl) {
                 MakeChangeRecord(group, change::kSetHidden);
@@ -637,13 +641,15 @@ int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
         return 0;
     const std::vector<DesignObject*> objects = SelectedObjects(canvas);
     if (toolId == 73)
-        return OneRecordEdit<TransformChange>(canvas, "Rotate", objects, change::kSetRotation,
-            [](TransformChange* turn) { turn->SetSecondValues({0, 0, 0}, {0, 0, 0}); });
+        return OneRecordEdit<TransformChange>(
+            canvas, "Rotate", objects, change::kSetRotation, [](TransformChange* turn) {
+                turn->SetSecondValues({0, 0, 0}, {0, 0, 0});
+            });
     if (toolId == 139)
         return OneRecordEdit<SkewChange>(canvas, "Skew", objects, change::kSkew,
             [](SkewChange* skew) { skew->SetOffsets(0, 0, 0, 0); });
-    return OneRecordEdit<ScaleChange>(canvas, "Resize", objects, change::kSetScale,
-        [](ScaleChange* scale) {
+    return OneRecordEdit<ScaleChange>(
+        canvas, "Resize", objects, change::kSetScale, [](ScaleChange* scale) {
             scale->SetSecondValues({kFixedOne, kFixedOne, kFixedOne}, {0, 0, 0});
         });
 }
@@ -729,7 +735,8 @@ int ClearSelection(DesignCanvas* canvas, int flags)
     const std::vector<DesignObject*> objects = SelectedObjects(canvas);
     if (objects.empty())
         return -1;
-    return CommandAnswer(CommitEdit(canvas, "Delete", objects,
+    return CommandAnswer(CommitEdit(
+        canvas, "Delete", objects,
         [&](ChangeGroup* group) -> int {
             auto* remove = MakeChange<AddDeleteChange>(group, change::kDelete);
             if (remove == nullptr)

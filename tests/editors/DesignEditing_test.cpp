@@ -948,8 +948,8 @@ const FailedEditCase kFailedEditCases[] = {
         }},
     {"resize",
         [](EditingStep t) {
-            ResizeObjects(t.Canvas(), {t.First(), t.Second()}, {F(2), F(1.5), kFixedOne},
-                {F(40), F(-80), 0});
+            ResizeObjects(
+                t.Canvas(), {t.First(), t.Second()}, {F(2), F(1.5), kFixedOne}, {F(40), F(-80), 0});
         }},
 };
 
