@@ -192,21 +192,28 @@ int CommitEdit(DesignCanvas* canvas, const char* name, const std::vector<DesignO
 // A command's answer to its edit: 1 made, negative when it could not be.
 int CommandAnswer(int committed) { return committed == 0 ? 1 : kResultFailed; }
 
-// A command's edit by one record of `code` over the objects, which `fill` gives its values: 0
-// when there are no objects, else as CommandAnswer.
+// The records of an edit of one record of `code`, to which `fill` gives its values.
+template <class Record, class Fill>
+std::function<int(ChangeGroup*)> OneRecord(int32_t code, Fill fill)
+{
+    return [code, fill](ChangeGroup* group) -> int {
+        auto* record = MakeChange<Record>(group, code);
+        if (record == nullptr)
+            return kResultFailed;
+        fill(record);
+        return 0;
+    };
+}
+
+// A command's edit by one record of `code` over the objects: 0 when there are none, else as
+// CommandAnswer.
 template <class Record, class Fill>
 int OneRecordEdit(DesignCanvas* canvas, const char* name, const std::vector<DesignObject*>& objects,
     int32_t code, Fill fill)
 {
     if (objects.empty())
         return 0;
-    return CommandAnswer(CommitEdit(canvas, name, objects, [&](ChangeGroup* group) -> int {
-        auto* record = MakeChange<Record>(group, code);
-        if (record == nullptr)
-            return kResultFailed;
-        fill(record);
-        return 0;
-    }));
+    return CommandAnswer(CommitEdit(canvas, name, objects, OneRecord<Record>(code, fill)));
 }
 
 std::vector<DesignObject*> WithoutRigid(const std::vector<DesignObject*>& objects)
@@ -502,15 +509,12 @@ int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
             *v = kFixedOne;
     if (sized.empty() || (f.x == kFixedOne && f.y == kFixedOne && f.z == kFixedOne))
         return 1;
-    return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) -> int {
-        auto* scale = MakeChange<ScaleChange>(group, change::kResize);
-        if (scale == nullptr)
-            return kResultFailed;
-        scale->SetSecondValues(f, fixedPoint);
-        scale->SetSubIndex(0);
-        scale->SetWithMembers(int16_t(withMembers));
-        return 0;
-    });
+    return RecordObjectEdit(
+        canvas, "Resize", sized, OneRecord<ScaleChange>(change::kResize, [&](ScaleChange* scale) {
+            scale->SetSecondValues(f, fixedPoint);
+            scale->SetSubIndex(0);
+            scale->SetWithMembers(int16_t(withMembers));
+        }));
 }
 
 int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
@@ -518,15 +522,12 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
 {
     if (objects.empty() || (angles.x == 0 && angles.y == 0 && angles.z == 0))
         return 1;
-    return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) -> int {
-        auto* turn = MakeChange<TransformChange>(group, change::kRotate);
-        if (turn == nullptr)
-            return kResultFailed;
-        turn->SetValues(centre, centre);
-        turn->SetSecondValues({0, 0, 0}, angles);
-        turn->SetWithMembers(int16_t(withMembers));
-        return 0;
-    });
+    return RecordObjectEdit(canvas, "Rotate", objects,
+        OneRecord<TransformChange>(change::kRotate, [&](TransformChange* turn) {
+            turn->SetValues(centre, centre);
+            turn->SetSecondValues({0, 0, 0}, angles);
+            turn->SetWithMembers(int16_t(withMembers));
+        }));
 }
 
 // ---- Object commands -------------------------------------------------------------------------
@@ -735,16 +736,12 @@ int ClearSelection(DesignCanvas* canvas, int flags)
     const std::vector<DesignObject*> objects = SelectedObjects(canvas);
     if (objects.empty())
         return -1;
-    return CommandAnswer(CommitEdit(
-        canvas, "Delete", objects,
-        [&](ChangeGroup* group) -> int {
-            auto* remove = MakeChange<AddDeleteChange>(group, change::kDelete);
-            if (remove == nullptr)
-                return kResultFailed;
-            remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));
-            SelectObjects(canvas, {});
-            return 0;
-        },
+    return CommandAnswer(CommitEdit(canvas, "Delete", objects,
+        OneRecord<AddDeleteChange>(change::kDelete,
+            [&](AddDeleteChange* remove) {
+                remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));
+                SelectObjects(canvas, {});
+            }),
         EditMarks::kAsTheyAre));
 }
 
