@@ -156,6 +156,67 @@ int PerformEdit(DesignCanvas* canvas, ChangeGroup* group, const std::vector<Desi
     return 0;
 }
 
+// Whether an edit marks its objects selected before it is performed, or leaves their marks to
+// what the edit did to them before (a delete or a hide takes them out of the selection).
+enum class EditMarks {
+    kSelect,
+    kAsTheyAre
+};
+
+// Every edit of whole objects is one step made here: a change group carrying `name`, the records
+// `makeRecords` makes on it (answering 0, or non-zero to give up), copied to every object (less
+// those `keep` turns down) and performed. A step that could not be made whole is taken back: the
+// Edit menu offers no Undo of an edit that was never made. 0 done, -1 nothing recorded,
+// kResultFailed when the step could not be had or performed.
+int CommitEdit(DesignCanvas* canvas, const char* name, const std::vector<DesignObject*>& objects,
+    const std::function<int(ChangeGroup*)>& makeRecords, EditMarks marks = EditMarks::kSelect,
+    const std::function<bool(const DesignObject*, const ChangeRecord*)>& keep = {})
+{
+    ChangeGroup* group = StartEdit(name);
+    if (group == nullptr)
+        return kResultFailed;
+    if (makeRecords(group) != 0 || group->GetPrototypes() == nullptr
+        || group->GetPrototypes()->GetCount() == 0) {
+        Undo_NewGroup(kChangeNone);
+        return -1;
+    }
+    if (marks == EditMarks::kSelect)
+        for (DesignObject* o : objects)
+            o->SetMark(kMarkSelected);
+    if (PerformEdit(canvas, group, objects, keep) != 0) {
+        Undo_NewGroup(kChangeNone);
+        return kResultFailed;
+    }
+    return 0;
+}
+
+// A command's answer to its edit: 1 made, negative when it could not be.
+int CommandAnswer(int committed) { return committed == 0 ? 1 : kResultFailed; }
+
+// The records of an edit of one record of `code`, to which `fill` gives its values.
+template <class Record, class Fill>
+std::function<int(ChangeGroup*)> OneRecord(int32_t code, Fill fill)
+{
+    return [code, fill](ChangeGroup* group) -> int {
+        auto* record = MakeChange<Record>(group, code);
+        if (record == nullptr)
+            return kResultFailed;
+        fill(record);
+        return 0;
+    };
+}
+
+// A command's edit by one record of `code` over the objects: 0 when there are none, else as
+// CommandAnswer.
+template <class Record, class Fill>
+int OneRecordEdit(DesignCanvas* canvas, const char* name, const std::vector<DesignObject*>& objects,
+    int32_t code, Fill fill)
+{
+    if (objects.empty())
+        return 0;
+    return CommandAnswer(CommitEdit(canvas, name, objects, OneRecord<Record>(code, fill)));
+}
+
 std::vector<DesignObject*> WithoutRigid(const std::vector<DesignObject*>& objects)
 {
     std::vector<DesignObject*> kept;
@@ -280,35 +341,47 @@ FixedPoint3 LowestCorner(const std::vector<DesignObject*>& objects)
 }
 
 // Puts read objects into the model as one change group: moved by `by` (world), added to the
-// root in the current layer, selected.
+// root in the current layer, selected. Objects that are not put in are destroyed.
 int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
     const FixedPoint3& by, const char* name)
 {
     DesignObject* root = canvas->ModelRoot();
-    ChangeGroup* group = StartEdit(name);
-    if (group == nullptr || root == nullptr) {
-        for (DesignObject* o : objects)
-            o->Destroy();
-        objects.clear();
-        return kResultFailed;
-    }
-    if (by.x != 0 || by.y != 0 || by.z != 0) {
-        auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
-        if (move != nullptr) {
-            move->SetValues({0, 0, 0}, by);
-            move->SetSubIndex(0);
+    auto makeRecords = [&](ChangeGroup* group) -> int {
+        if (by.x != 0 || by.y != 0 || by.z != 0) {
+            auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
+            if (move != nullptr) {
+                move->SetValues({0, 0, 0}, by);
+                move->SetSubIndex(0);
+            }
         }
-    }
-    if (auto* add = MakeChange<AddDeleteChange>(group, change::kAdd))
+        auto* add = MakeChange<AddDeleteChange>(group, change::kAdd);
+        if (add == nullptr)
+            return kResultFailed;
         add->SetOldOwner(root);
-    Layer* layer = CurrentLayer(canvas);
-    for (DesignObject* o : objects) {
-        o->SetLayer(layer, 1);
-        o->SetMark(kMarkSelected);
+        Layer* layer = CurrentLayer(canvas);
+        for (DesignObject* o : objects)
+            o->SetLayer(layer, 1);
+        SelectObjects(canvas, {});
+        return 0;
+    };
+    // The step's add records own their objects from here: an undone paste keeps them detached in
+    // them, and a step taken back destroys them with itself.
+    std::unordered_set<const DesignObject*> held;
+    const int r = root == nullptr
+        ? kResultFailed
+        : CommitEdit(canvas, name, objects, makeRecords, EditMarks::kSelect,
+            [&](const DesignObject* o, const ChangeRecord* record) {
+                if (record->GetCode() == change::kAdd)
+                    held.insert(o);
+                return true;
+            });
+    if (r != 0) {
+        for (DesignObject* o : objects)
+            if (held.count(o) == 0)
+                o->Destroy();
+        objects.clear();
+        return r;
     }
-    // The group owns them from here: an undone paste keeps them detached in its records.
-    SelectObjects(canvas, {});
-    const int r = PerformEdit(canvas, group, objects);
     SelectObjects(canvas, objects);
     return r;
 }
@@ -373,18 +446,7 @@ int RecordObjectEdit(DesignCanvas* canvas, const char* name,
 {
     if (canvas == nullptr || objects.empty())
         return -1;
-    ChangeGroup* group = StartEdit(name);
-    if (group == nullptr)
-        return kResultFailed;
-    if (makeRecords(group) != 0 || group->GetPrototypes() == nullptr
-        || group->GetPrototypes()->GetCount() == 0) {
-        // Nothing to perform: the step is an empty one.
-        Undo_NewGroup(kChangeNone);
-        return -1;
-    }
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects);
+    return CommitEdit(canvas, name, objects, makeRecords);
 }
 
 int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
@@ -412,33 +474,29 @@ int MoveObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
     if (canvas == nullptr || targets.empty())
         return 1;
     const bool owners = std::any_of(targets.begin(), targets.end(), changesOwner);
-    ChangeGroup* group = StartEdit("Move");
-    if (group == nullptr)
-        return kResultFailed;
-    // Into its new owner first, then moved there: undone, it comes back, then goes home.
-    if (owners) {
-        auto* owner = MakeChange<OwnerChange>(group, change::kOwner);
-        if (owner == nullptr) {
-            Undo_NewGroup(kChangeNone);
-            return kResultFailed;
+    auto makeRecords = [&](ChangeGroup* group) -> int {
+        // Into its new owner first, then moved there: undone, it comes back, then goes home.
+        if (owners) {
+            auto* owner = MakeChange<OwnerChange>(group, change::kOwner);
+            if (owner == nullptr)
+                return kResultFailed;
+            owner->SetOldOwner(into);
         }
-        owner->SetOldOwner(into);
-    }
-    if (moves) {
-        auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
-        if (move == nullptr) {
-            Undo_NewGroup(kChangeNone);
-            return kResultFailed;
+        if (moves) {
+            auto* move = MakeChange<VectorChange>(group, change::kMoveBy);
+            if (move == nullptr)
+                return kResultFailed;
+            move->SetValues({0, 0, 0}, by);
+            move->SetSubIndex(0);
+            move->SetWithMembers(int16_t(withMembers));
         }
-        move->SetValues({0, 0, 0}, by);
-        move->SetSubIndex(0);
-        move->SetWithMembers(int16_t(withMembers));
-    }
-    for (DesignObject* o : targets)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, targets, [&](const DesignObject* o, const ChangeRecord* r) {
-        return r->GetCode() != change::kOwner || changesOwner(o);
-    });
+        return 0;
+    };
+    const int r = CommitEdit(canvas, "Move", targets, makeRecords, EditMarks::kSelect,
+        [&](const DesignObject* o, const ChangeRecord* record) {
+            return record->GetCode() != change::kOwner || changesOwner(o);
+        });
+    return r == 0 ? 0 : kResultFailed;
 }
 
 int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
@@ -452,15 +510,12 @@ int ResizeObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
             *v = kFixedOne;
     if (sized.empty() || (f.x == kFixedOne && f.y == kFixedOne && f.z == kFixedOne))
         return 1;
-    return RecordObjectEdit(canvas, "Resize", sized, [&](ChangeGroup* group) -> int {
-        auto* scale = MakeChange<ScaleChange>(group, change::kResize);
-        if (scale == nullptr)
-            return kResultFailed;
-        scale->SetSecondValues(f, fixedPoint);
-        scale->SetSubIndex(0);
-        scale->SetWithMembers(int16_t(withMembers));
-        return 0;
-    });
+    return RecordObjectEdit(
+        canvas, "Resize", sized, OneRecord<ScaleChange>(change::kResize, [&](ScaleChange* scale) {
+            scale->SetSecondValues(f, fixedPoint);
+            scale->SetSubIndex(0);
+            scale->SetWithMembers(int16_t(withMembers));
+        }));
 }
 
 int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objects,
@@ -468,15 +523,12 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
 {
     if (objects.empty() || (angles.x == 0 && angles.y == 0 && angles.z == 0))
         return 1;
-    return RecordObjectEdit(canvas, "Rotate", objects, [&](ChangeGroup* group) -> int {
-        auto* turn = MakeChange<TransformChange>(group, change::kRotate);
-        if (turn == nullptr)
-            return kResultFailed;
-        turn->SetValues(centre, centre);
-        turn->SetSecondValues({0, 0, 0}, angles);
-        turn->SetWithMembers(int16_t(withMembers));
-        return 0;
-    });
+    return RecordObjectEdit(canvas, "Rotate", objects,
+        OneRecord<TransformChange>(change::kRotate, [&](TransformChange* turn) {
+            turn->SetValues(centre, centre);
+            turn->SetSecondValues({0, 0, 0}, angles);
+            turn->SetWithMembers(int16_t(withMembers));
+        }));
 }
 
 // ---- Object commands -------------------------------------------------------------------------
@@ -520,22 +572,23 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
     const std::vector<DesignObject*> selected = SelectedObjects(canvas);
     if (selected.empty())
         return 0;
-    ChangeGroup* group = StartEdit((which & 2) ? "Hide" : "Lock");
-    if (group == nullptr)
-        return kResultFailed;
-    if (flags & kEditCtrl) {
-        MakeChangeRecord(group, change::kSetHidden);
-        SelectObjects(canvas, {});
-    } else {
-        if (which & 2)
-            MakeChangeRecord(group, change::kHide);
-        if (which & 1)
-            MakeChangeRecord(group, change::kLock);
-        if (which & 4)
-            MakeChangeRecord(group, change::kLockFlag);
-    }
-    PerformEdit(canvas, group, selected);
-    return 1;
+    return CommandAnswer(CommitEdit(
+        canvas, (which & 2) ? "Hide" : "Lock", selected,
+        [&](ChangeGroup* group) -> int {
+            if (flags & kEditCtrl) {
+                MakeChangeRecord(group, change::kSetHidden);
+                SelectObjects(canvas, {});
+            } else {
+                if (which & 2)
+                    MakeChangeRecord(group, change::kHide);
+                if (which & 1)
+                    MakeChangeRecord(group, change::kLock);
+                if (which & 4)
+                    MakeChangeRecord(group, change::kLockFlag);
+            }
+            return 0;
+        },
+        EditMarks::kAsTheyAre));
 }
 
 std::vector<DesignObject*> FlipTargets(DesignCanvas* canvas)
@@ -554,77 +607,34 @@ std::vector<DesignObject*> SidesTargets(DesignCanvas* canvas, int isSides)
 
 int FlipSelection(DesignCanvas* canvas, int16_t value)
 {
-    const std::vector<DesignObject*> objects = FlipTargets(canvas);
-    if (objects.empty())
-        return 0;
-    ChangeGroup* group = StartEdit("Flip");
-    auto* flip = group != nullptr ? MakeChange<ValueRecordChange>(group, change::kFlip) : nullptr;
-    if (flip == nullptr)
-        return kResultFailed;
-    flip->SetValue(value);
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    return OneRecordEdit<ValueRecordChange>(canvas, "Flip", FlipTargets(canvas), change::kFlip,
+        [&](ValueRecordChange* flip) { flip->SetValue(value); });
 }
 
 int SetSelectionColor(DesignCanvas* canvas, const ModelColor& color)
 {
     const std::vector<DesignObject*> objects = SelectedObjects(canvas);
-    if (objects.empty())
-        return 0;
-    ChangeGroup* group = StartEdit("Color");
-    auto* pair = group != nullptr ? MakeChange<PairChange>(group, change::kColor) : nullptr;
-    if (pair == nullptr)
-        return kResultFailed;
-    pair->SetValues(color, objects.front()->GetOpacity(), 1);
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    return OneRecordEdit<PairChange>(canvas, "Color", objects, change::kColor,
+        [&](PairChange* pair) { pair->SetValues(color, objects.front()->GetOpacity(), 1); });
 }
 
 int SetSelectionOpacity(DesignCanvas* canvas, uint16_t opacity)
 {
     const std::vector<DesignObject*> objects = SelectedObjects(canvas);
-    if (objects.empty())
-        return 0;
-    ChangeGroup* group = StartEdit("Opacity");
-    auto* pair = group != nullptr ? MakeChange<PairChange>(group, change::kColor) : nullptr;
-    if (pair == nullptr)
-        return kResultFailed;
-    pair->SetValues(objects.front()->GetColor(2), opacity, 1);
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    return OneRecordEdit<PairChange>(canvas, "Opacity", objects, change::kColor,
+        [&](PairChange* pair) { pair->SetValues(objects.front()->GetColor(2), opacity, 1); });
 }
 
 int ApplySelectionTexture(DesignCanvas* canvas, TextureEntry* texture)
 {
-    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
-    if (objects.empty())
-        return 0;
-    ChangeGroup* group = StartEdit("Texture");
-    auto* word = group != nullptr ? MakeChange<WordPairChange>(group, change::kTexture) : nullptr;
-    if (word == nullptr)
-        return kResultFailed;
-    word->SetValues(texture, 1);
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    return OneRecordEdit<WordPairChange>(canvas, "Texture", SelectedObjects(canvas),
+        change::kTexture, [&](WordPairChange* word) { word->SetValues(texture, 1); });
 }
 
 int SetSelectionShading(DesignCanvas* canvas, int smooth)
 {
-    const std::vector<DesignObject*> objects = SelectedObjects(canvas);
-    if (objects.empty())
-        return 0;
-    ChangeGroup* group = StartEdit("Shading");
-    auto* shade = group != nullptr ? MakeChange<ShortChange>(group, change::kShading) : nullptr;
-    if (shade == nullptr)
-        return kResultFailed;
-    shade->SetValues(uint8_t(smooth != 0 ? 1 : 0), 1);
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    return OneRecordEdit<ShortChange>(canvas, "Shading", SelectedObjects(canvas), change::kShading,
+        [&](ShortChange* shade) { shade->SetValues(uint8_t(smooth != 0 ? 1 : 0), 1); });
 }
 
 int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
@@ -632,30 +642,18 @@ int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
     if (toolId != 73 && toolId != 139 && toolId != 140)
         return 0;
     const std::vector<DesignObject*> objects = SelectedObjects(canvas);
-    if (objects.empty())
-        return 0;
-    ChangeGroup* group = StartEdit(toolId == 73 ? "Rotate" : toolId == 139 ? "Skew" : "Resize");
-    if (group == nullptr)
-        return kResultFailed;
-    if (toolId == 73) {
-        auto* turn = MakeChange<TransformChange>(group, change::kSetRotation);
-        if (turn == nullptr)
-            return kResultFailed;
-        turn->SetSecondValues({0, 0, 0}, {0, 0, 0});
-    } else if (toolId == 139) {
-        auto* skew = MakeChange<SkewChange>(group, change::kSkew);
-        if (skew == nullptr)
-            return kResultFailed;
-        skew->SetOffsets(0, 0, 0, 0);
-    } else {
-        auto* scale = MakeChange<ScaleChange>(group, change::kSetScale);
-        if (scale == nullptr)
-            return kResultFailed;
-        scale->SetSecondValues({kFixedOne, kFixedOne, kFixedOne}, {0, 0, 0});
-    }
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    if (toolId == 73)
+        return OneRecordEdit<TransformChange>(
+            canvas, "Rotate", objects, change::kSetRotation, [](TransformChange* turn) {
+                turn->SetSecondValues({0, 0, 0}, {0, 0, 0});
+            });
+    if (toolId == 139)
+        return OneRecordEdit<SkewChange>(canvas, "Skew", objects, change::kSkew,
+            [](SkewChange* skew) { skew->SetOffsets(0, 0, 0, 0); });
+    return OneRecordEdit<ScaleChange>(
+        canvas, "Resize", objects, change::kSetScale, [](ScaleChange* scale) {
+            scale->SetSecondValues({kFixedOne, kFixedOne, kFixedOne}, {0, 0, 0});
+        });
 }
 
 int AlignToDepthRange(DesignCanvas* canvas, int axis)
@@ -678,33 +676,17 @@ int AlignToDepthRange(DesignCanvas* canvas, int axis)
     auto onAxis = [axis](Fixed v) {
         return FixedPoint3{axis == 1 ? v : 0, axis == 2 ? v : 0, axis == 3 ? v : 0};
     };
-    ChangeGroup* group = StartEdit("Align");
-    auto* ends = group != nullptr ? MakeChange<VectorChange>(group, change::kSetEnds) : nullptr;
-    if (ends == nullptr)
-        return kResultFailed;
-    ends->SetValues(onAxis(lower), onAxis(upper));
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    return OneRecordEdit<VectorChange>(canvas, "Align", objects, change::kSetEnds,
+        [&](VectorChange* ends) { ends->SetValues(onAxis(lower), onAxis(upper)); });
 }
 
 int SetSelectionSides(DesignCanvas* canvas, int32_t count, int isSides)
 {
     if (isSides && count < 3)
         return 0;
-    const std::vector<DesignObject*> objects = SidesTargets(canvas, isSides);
-    if (objects.empty())
-        return 0;
-    ChangeGroup* group = StartEdit("Reshape");
-    auto* sides = group != nullptr
-        ? MakeChange<CountChange>(group, isSides ? change::kSides : change::kLevels)
-        : nullptr;
-    if (sides == nullptr)
-        return kResultFailed;
-    sides->SetCount(count);
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    return OneRecordEdit<CountChange>(canvas, "Reshape", SidesTargets(canvas, isSides),
+        isSides ? change::kSides : change::kLevels,
+        [&](CountChange* sides) { sides->SetCount(count); });
 }
 
 int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
@@ -717,17 +699,16 @@ int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
     const int16_t levels = preferences != nullptr && preferences->Defaults() != nullptr
         ? std::max<int16_t>(1, preferences->Defaults()->levels)
         : 1;
-    ChangeGroup* group = StartEdit("Shape");
-    auto* sweep = group != nullptr ? MakeChange<SweepChange>(group, change::kSweep) : nullptr;
-    if (sweep == nullptr)
-        return kResultFailed;
-    sweep->SetValues(int8_t(shape), levels, int16_t(part));
-    if (shape != -1 && part != -1)
-        if (auto* flip = MakeChange<ValueRecordChange>(group, change::kFlip))
-            flip->SetValue(int16_t(part));
-    for (DesignObject* o : objects)
-        o->SetMark(kMarkSelected);
-    return PerformEdit(canvas, group, objects) == 0 ? 1 : -4;
+    return CommandAnswer(CommitEdit(canvas, "Shape", objects, [&](ChangeGroup* group) -> int {
+        auto* sweep = MakeChange<SweepChange>(group, change::kSweep);
+        if (sweep == nullptr)
+            return kResultFailed;
+        sweep->SetValues(int8_t(shape), levels, int16_t(part));
+        if (shape != -1 && part != -1)
+            if (auto* flip = MakeChange<ValueRecordChange>(group, change::kFlip))
+                flip->SetValue(int16_t(part));
+        return 0;
+    }));
 }
 
 // Asks for a whole number in a narrow field: the answer clamped to low..high, or -1 on Cancel.
@@ -756,14 +737,13 @@ int ClearSelection(DesignCanvas* canvas, int flags)
     const std::vector<DesignObject*> objects = SelectedObjects(canvas);
     if (objects.empty())
         return -1;
-    ChangeGroup* group = StartEdit("Delete");
-    auto* remove = group != nullptr ? MakeChange<AddDeleteChange>(group, change::kDelete) : nullptr;
-    if (remove == nullptr)
-        return kResultFailed;
-    remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));
-    SelectObjects(canvas, {});
-    PerformEdit(canvas, group, objects);
-    return 1;
+    return CommandAnswer(CommitEdit(canvas, "Delete", objects,
+        OneRecord<AddDeleteChange>(change::kDelete,
+            [&](AddDeleteChange* remove) {
+                remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));
+                SelectObjects(canvas, {});
+            }),
+        EditMarks::kAsTheyAre));
 }
 
 FixedPoint3 PlacementMove(const FixedPoint3& boxMin, const FixedPoint3& boxMax,

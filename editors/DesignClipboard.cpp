@@ -69,11 +69,7 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
 {
     World* world = document->world;
     ModelObject* root = world->root;
-    int r = 0;
-    bool damaged = false;
-    int32_t size = 0;
-    s->GetSize(&size);
-    r = ReadBodyChunks(s, size, kClipTagVersion, &damaged, [&](int32_t tag) {
+    return ReadWholeBody(s, kClipTagVersion, [&](int32_t tag) {
         int r = 0;
         if (tag == kClipTagObject || tag == kClipTagMesh || tag == kClipTagGroup) {
             auto* o = dynamic_cast<DesignObject*>(world->NewObject());
@@ -106,21 +102,6 @@ int ReadClipObjects(ChunkStream* s, DesignDocument* document, std::vector<Design
         }
         return r;
     });
-    // Bytes that make no whole chunk, or a refused header: a cut or crafted record.
-    if (r == 0 && (damaged || s->GetChunkError() != 0 || BodyBytesLeft(s) > 0))
-        r = -3;
-    if (r > 0)
-        r = -3;
-    return r;
-}
-
-// A read stopped inside a damaged record leaves its chunks open: the clipboard starts over at
-// the outermost level, or the next record would be read inside them.
-void ResetChunkNesting(ChunkStream* s)
-{
-    while (s->GetChunkLength() >= 0)
-        s->PopChunk();
-    s->ClearChunkError();
 }
 
 int WriteClipboardRecord(
@@ -169,22 +150,10 @@ int CopyObjectsToClipboard(
 {
     if (clipboard == nullptr)
         return -1;
-    ResetChunkNesting(clipboard);
-    clipboard->SetMode(kStreamWriting);
-    clipboard->Seek(0);
-    clipboard->SetSize(0);
-    if (objects.empty())
-        return 1;
-    int r = TransferCheckWord(clipboard, kClipboardObjectsWord);
-    std::vector<DesignObject*> copied = objects;
-    if (r == 0)
-        r = TransferClipboard(clipboard, document, &copied);
-    if (r != 0) {
-        // A record cut short is no record: the clipboard is left empty.
-        clipboard->Seek(0);
-        clipboard->SetSize(0);
-    }
-    return r;
+    return CopyRecordToClipboard(clipboard, kClipboardObjectsWord, objects.empty(), [&] {
+        std::vector<DesignObject*> copied = objects;
+        return TransferClipboard(clipboard, document, &copied);
+    });
 }
 
 int ReadObjectsFromClipboard(
@@ -193,18 +162,43 @@ int ReadObjectsFromClipboard(
     if (clipboard == nullptr || objects == nullptr)
         return -1;
     objects->clear();
+    return ReadRecordFromClipboard(clipboard, kClipboardObjectsWord, -3,
+        [&] { return TransferClipboard(clipboard, document, objects); });
+}
+
+int CopyRecordToClipboard(
+    ChunkStream* clipboard, int32_t word, bool nothing, const std::function<int()>& write)
+{
+    ResetChunkNesting(clipboard);
+    clipboard->SetMode(kStreamWriting);
+    clipboard->Seek(0);
+    clipboard->SetSize(0);
+    if (nothing)
+        return 1;
+    int r = TransferCheckWord(clipboard, word);
+    if (r == 0)
+        r = write();
+    if (r != 0) {
+        // A record cut short is no record: the clipboard is left empty.
+        clipboard->Seek(0);
+        clipboard->SetSize(0);
+    }
+    return r;
+}
+
+int ReadRecordFromClipboard(
+    ChunkStream* clipboard, int32_t word, int otherRecord, const std::function<int()>& read)
+{
     int32_t size = 0;
     clipboard->GetSize(&size);
     if (size <= 0)
         return 1;
-    // Reading leaves the clipboard as it was for the next paste.
     ResetChunkNesting(clipboard);
     clipboard->SetMode(kStreamReading);
     clipboard->Seek(0);
-    int r = StreamBytesLeft(clipboard) >= 4
-            && TransferCheckWord(clipboard, kClipboardObjectsWord) == 1
-        ? TransferClipboard(clipboard, document, objects)
-        : -3;
+    const int r = StreamBytesLeft(clipboard) >= 4 && TransferCheckWord(clipboard, word) == 1
+        ? read()
+        : otherRecord;
     // Left at its end, as after the copy: the views take a clipboard with bytes in it for one
     // they can paste.
     ResetChunkNesting(clipboard);

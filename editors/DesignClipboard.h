@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ChunkStream;
@@ -33,3 +34,13 @@ int ReadObjectsFromClipboard(
 // 16.16 factor can carry it (a unit of no size, or one beyond 4096 times either way), which
 // makes the record a damaged one.
 bool ClipboardUnitRatio(const ModelUnit& from, const ModelUnit* to, double* ratio);
+
+// The framing every view's clipboard record shares. Copying: the clipboard emptied and, unless
+// there is nothing to copy (1), the check word and what `write` writes; a record cut short
+// leaves the clipboard empty. Reading: 1 for an empty clipboard, `otherRecord` for one whose
+// check word is not `word`, else what `read` answers; the clipboard is left at its end, as after
+// the copy, for the next paste.
+int CopyRecordToClipboard(
+    ChunkStream* clipboard, int32_t word, bool nothing, const std::function<int()>& write);
+int ReadRecordFromClipboard(
+    ChunkStream* clipboard, int32_t word, int otherRecord, const std::function<int()>& read);

@@ -35,8 +35,9 @@ bool MayCreateObjects(DesignCanvas* canvas);
 // Any edit of objects as one step: a change group carrying `name` (the Edit menu's "Undo ..."),
 // whose records `makeRecords` makes on it with MakeChangeRecord and fills (answering 0, or
 // non-zero to give up), copied to every object in order and performed. The objects stay
-// selected unless a record clears their mark. 0 done, negative when nothing could be recorded.
-// The drags commit through it as the commands below do.
+// selected unless a record clears their mark. 0 done, negative when nothing could be recorded or
+// performed; an edit that could not be made leaves no step to undo. The drags commit through it as
+// the commands below do.
 int RecordObjectEdit(DesignCanvas* canvas, const char* name,
     const std::vector<DesignObject*>& objects, const std::function<int(ChangeGroup*)>& makeRecords);
 

@@ -22,13 +22,6 @@ constexpr int32_t kSurfaceClipUnit = MakeTag("UNIT");
 // A feature's outline has at least a triangle and at most what the editor ever draws.
 constexpr int32_t kSurfaceClipMostPoints = 4096;
 
-void ResetSurfaceClipNesting(ChunkStream* s)
-{
-    while (s->GetChunkLength() >= 0)
-        s->PopChunk();
-    s->ClearChunkError();
-}
-
 // The length unit of the object a surface belongs to; null when no object on its way up has one.
 const ModelUnit* SurfaceClipUnitOf(const Surface* surface)
 {
@@ -66,13 +59,9 @@ int WriteSurfaceClip(ChunkStream* s, const std::vector<DesignFeature*>& features
 
 int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFeature*>* features)
 {
-    int r = 0;
-    bool damaged = false;
-    int32_t size = 0;
-    s->GetSize(&size);
     ModelUnit clipUnit;
     bool hasUnit = false;
-    r = ReadBodyChunks(s, size, kSurfaceClipVersion, &damaged, [&](int32_t tag) {
+    int r = ReadWholeBody(s, kSurfaceClipVersion, [&](int32_t tag) {
         int r = 0;
         if (tag == kSurfaceClipUnit) {
             r = clipUnit.Transfer(s);
@@ -100,10 +89,6 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
         }
         return r;
     });
-    if (r == 0 && (damaged || s->GetChunkError() != 0 || BodyBytesLeft(s) > 0))
-        r = -3;
-    if (r > 0)
-        r = -3;
     const ModelUnit* unit = SurfaceClipUnitOf(surface);
     if (r == 0 && hasUnit && unit != nullptr) {
         // The clipboard's unit against this surface's: a unit of no size, or one that would
@@ -125,23 +110,12 @@ int CopyFeaturesToClipboard(
 {
     if (clipboard == nullptr || document == nullptr)
         return -1;
-    ResetSurfaceClipNesting(clipboard);
-    clipboard->SetMode(1);
-    clipboard->Seek(0);
-    clipboard->SetSize(0);
-    if (features.empty())
-        return 1;
-    int r = TransferCheckWord(clipboard, kClipboardFeaturesWord);
-    if (r == 0) {
+    return CopyRecordToClipboard(clipboard, kClipboardFeaturesWord, features.empty(), [&] {
         TextureIO::BeginTransfer(clipboard, &document->textures);
-        r = WriteSurfaceClip(clipboard, features);
+        const int r = WriteSurfaceClip(clipboard, features);
         TextureIO::EndTransfer(clipboard);
-    }
-    if (r != 0) {
-        clipboard->Seek(0);
-        clipboard->SetSize(0);
-    }
-    return r;
+        return r;
+    });
 }
 
 int ReadFeaturesFromClipboard(ChunkStream* clipboard, DesignDocument* document,
@@ -150,19 +124,10 @@ int ReadFeaturesFromClipboard(ChunkStream* clipboard, DesignDocument* document,
     if (clipboard == nullptr || document == nullptr || surface == nullptr || features == nullptr)
         return -1;
     features->clear();
-    int32_t size = 0;
-    clipboard->GetSize(&size);
-    if (size <= 0)
-        return 1;
-    ResetSurfaceClipNesting(clipboard);
-    clipboard->SetMode(0);
-    clipboard->Seek(0);
-    int r = 1;
     // Another kind of record (objects of a design view) holds no features.
-    if (StreamBytesLeft(clipboard) >= 4
-        && TransferCheckWord(clipboard, kClipboardFeaturesWord) == 1) {
+    return ReadRecordFromClipboard(clipboard, kClipboardFeaturesWord, 1, [&] {
         TextureIO::BeginTransfer(clipboard, &document->textures);
-        r = ReadSurfaceClip(clipboard, surface, features);
+        int r = ReadSurfaceClip(clipboard, surface, features);
         TextureIO::EndTransfer(clipboard);
         if (r != 0) {
             for (DesignFeature* f : *features)
@@ -171,8 +136,6 @@ int ReadFeaturesFromClipboard(ChunkStream* clipboard, DesignDocument* document,
         } else if (features->empty()) {
             r = 1;
         }
-    }
-    ResetSurfaceClipNesting(clipboard);
-    clipboard->Seek(size);
-    return r;
+        return r;
+    });
 }

@@ -32,6 +32,24 @@ constexpr int kRotateStartPixels = 20;
 
 bool SamePoint(ScrollPoint a, ScrollPoint b) { return a.x == b.x && a.y == b.y; }
 
+// Draws into the pane with the inverting pen, so that drawing the same again takes it off; the
+// pane that had the focus gets it back.
+template <typename Draw>
+void DrawInverted(Pane* pane, Draw draw)
+{
+    Pane* before = GetFocusedPane();
+    pane->Focus();
+    if (GetCurrentDC() != nullptr) {
+        PortSetPenMode(1);
+        PortSetPattern(1);
+        PortSetForeColor(RGB16{0, 0, 0});
+        draw();
+        PortSetPenMode(7);
+    }
+    if (before != nullptr && before != pane)
+        before->Focus();
+}
+
 } // namespace
 
 int ViewCanvas::TrackerOf(int t)
@@ -146,21 +164,13 @@ void ViewCanvas::InvertShape(const std::vector<ScrollPoint>& points, bool closed
 {
     if (hwnd_ == nullptr || points.size() < 2)
         return;
-    Pane* before = GetFocusedPane();
-    Focus();
-    if (GetCurrentDC() != nullptr) {
-        PortSetPenMode(1);
-        PortSetPattern(1);
-        PortSetForeColor(RGB16{0, 0, 0});
+    DrawInverted(this, [&] {
         PortMoveTo(points[0].x, points[0].y);
         for (size_t i = 1; i < points.size(); i++)
             PortLineTo(points[i].x, points[i].y);
         if (closed && points.size() > 2)
             PortLineTo(points[0].x, points[0].y);
-        PortSetPenMode(7);
-    }
-    if (before != nullptr && before != this)
-        before->Focus();
+    });
 }
 
 std::vector<ScrollPoint> ViewCanvas::RubberPoints() const
@@ -215,17 +225,7 @@ void ViewCanvas::InvertToolFeedback(int flags)
 {
     if (hwnd_ == nullptr)
         return;
-    Pane* before = GetFocusedPane();
-    Focus();
-    if (GetCurrentDC() != nullptr) {
-        PortSetPenMode(1);
-        PortSetPattern(1);
-        PortSetForeColor(RGB16{0, 0, 0});
-        DrawToolFeedback(flags);
-        PortSetPenMode(7);
-    }
-    if (before != nullptr && before != this)
-        before->Focus();
+    DrawInverted(this, [&] { DrawToolFeedback(flags); });
 }
 
 void ViewCanvas::InvertReferenceMark()

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/ChangeCodes.h"
+#include "model/ChangeGroup.h"
 #include "platform/DynArray.h"
 
 // Codes of the two lists a bytes record may hold.
@@ -76,3 +77,35 @@ int SwapChangeBytes(Owner* owner, int32_t code, uint8_t** bytes, int32_t* count,
     *absent = wasAbsent;
     return 0;
 }
+
+// What the bytes record of each family keeps: its own copy of the bytes, which its Apply swaps
+// with its owner's list through SwapChangeBytes.
+template <class Derived, class Base>
+class BytesRecord : public ClonedRecord<Derived, Base> {
+public:
+    void Init() override
+    {
+        Base::Init();
+        bytes = nullptr;
+        count = 0;
+        absent = false;
+    }
+    void Destroy() override
+    {
+        std::free(bytes);
+        bytes = nullptr;
+        Base::Destroy();
+    }
+    int CopyFieldsTo(Derived* clone) const
+    {
+        Base::CopyFieldsTo(clone);
+        return clone->SetBytes(bytes, count);
+    }
+    // The record keeps its own copy; answers 0, or -1 when it cannot be had.
+    int SetBytes(const void* from, int32_t n) { return KeepChangeBytes(&bytes, &count, from, n); }
+
+    uint8_t* bytes = nullptr;
+    int32_t count = 0;
+    // The owner had no list at all (an empty one is stored differently).
+    bool absent = false;
+};

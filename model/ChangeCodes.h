@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 namespace change {
 
@@ -69,6 +70,86 @@ constexpr int16_t InverseState(int16_t code)
             return p[0];
     }
     return code;
+}
+
+// The other code of the pair a-b (add and delete, connect and disconnect); any other code stays.
+constexpr int16_t Swapped(int16_t code, int16_t a, int16_t b)
+{
+    return code == a ? b : code == b ? a : code;
+}
+
+// The codes one record class serves in every family that has them.
+constexpr bool MovesPoints(int32_t code)
+{
+    return code == kMoveBy || code == kInsertPoint || code == kRemovePoint || code == kMoveEdge
+        || code == kMovePoint || code == kMoveOrigin;
+}
+constexpr bool Turns(int32_t code) { return code == kRotate || code == kSetRotation; }
+constexpr bool Scales(int32_t code) { return code == kResize || code == kSetScale; }
+constexpr bool AddsOrDeletes(int32_t code) { return code == kAdd || code == kDelete; }
+constexpr bool SwapsBytes(int32_t code) { return code == kNameBytes || code == kDataBytes; }
+constexpr bool ChangesState(int32_t code)
+{
+    return code == kHide || code == kShow || code == kLock || code == kUnlock || code == kSetHidden
+        || code == kClearHidden || code == kLockFlag;
+}
+
+// Inserting the point after the sub-index is undone by removing the point that follows it, and
+// the other way round. False for the other codes, which stay.
+constexpr bool InvertPointEdit(int16_t* code, int16_t* subIndex)
+{
+    if (*code == kInsertPoint) {
+        *code = kRemovePoint;
+        *subIndex = int16_t(*subIndex + 1);
+        return true;
+    }
+    if (*code == kRemovePoint) {
+        *code = kInsertPoint;
+        *subIndex = int16_t(*subIndex - 1);
+        return true;
+    }
+    return false;
+}
+
+// A turn by angles is undone by the opposite angles, a set rotation by the one its apply kept in
+// `first`. False for the other codes.
+template <class Angles, class Negate>
+bool InvertTurn(int32_t code, bool* inverted, Angles* first, Angles* second, Negate negate)
+{
+    if (code == kRotate) {
+        *inverted = !*inverted;
+        *first = negate(*first);
+        *second = negate(*second);
+        return true;
+    }
+    if (code == kSetRotation) {
+        std::swap(*first, *second);
+        return true;
+    }
+    return false;
+}
+
+// A lock state (1 locked, 2 hidden) after a hide, show, lock or unlock; what is shown or unlocked
+// is selected. False for the other codes.
+constexpr bool LockStateAfter(int32_t code, int* state, bool* select)
+{
+    *select = code == kShow || code == kUnlock;
+    switch (code) {
+    case kHide:
+        *state |= 2;
+        return true;
+    case kShow:
+        *state ^= 2;
+        return true;
+    case kLock:
+        *state |= 1;
+        return true;
+    case kUnlock:
+        *state ^= 1;
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace change

@@ -176,6 +176,30 @@ ChangeRecord* NewChangeRecord()
     return new (std::nothrow) Record();
 }
 
+// A record class and the codes it serves: one code, or those a predicate accepts.
+template <class Record, auto codes>
+struct Serves {
+    using Class = Record;
+    static bool Takes(int32_t code)
+    {
+        if constexpr (std::is_invocable_r_v<bool, decltype(codes), int32_t>)
+            return codes(code);
+        else
+            return code == codes;
+    }
+};
+
+// An empty record of the class the first of Served serves `code` with; null when none does, or
+// without memory.
+template <class... Served>
+ChangeRecord* NewRecordServing(int32_t code)
+{
+    ChangeRecord* made = nullptr;
+    (void)((Served::Takes(code) && (made = NewChangeRecord<typename Served::Class>(), true))
+        || ...);
+    return made;
+}
+
 // A new record of the class that the group's kind and the code select, initialised, with its
 // code and kind set, appended to the group's prototypes; null for codes without a record.
 ChangeRecord* MakeChangeRecord(ChangeGroup* group, int32_t code);

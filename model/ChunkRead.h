@@ -53,6 +53,29 @@ int ReadBodyChunks(
     return r;
 }
 
+// A record's whole body, the stream's bytes to its end, read as ReadBodyChunks reads it: 0, the
+// failure `read` gave, or -3 for a body that is cut short, damaged or has bytes past its chunks.
+template <typename ReadChunk>
+int ReadWholeBody(ChunkStream* stream, int32_t versionTag, ReadChunk read)
+{
+    bool damaged = false;
+    int32_t size = 0;
+    stream->GetSize(&size);
+    int r = ReadBodyChunks(stream, size, versionTag, &damaged, read);
+    if (r == 0 && (damaged || stream->GetChunkError() != 0 || BodyBytesLeft(stream) > 0))
+        r = -3;
+    return r > 0 ? -3 : r;
+}
+
+// A read stopped inside a damaged record leaves its chunks open: the stream starts over at the
+// outermost level, or the next record would be read inside them.
+inline void ResetChunkNesting(ChunkStream* stream)
+{
+    while (stream->GetChunkLength() >= 0)
+        stream->PopChunk();
+    stream->ClearChunkError();
+}
+
 // Reads a stored texture placement (offsets and turn as 16-bit values, then the two scales) into
 // `to`, which changes only when the whole record was read. 0, or -1 when the chunk ended inside
 // it, or the stream's own failure.

@@ -172,19 +172,8 @@ int FeaturePairChange::ApplyByCode()
 int FeaturePairChange::Invert()
 {
     inverted = !inverted;
-    switch (code) {
-    case change::kInsertPoint:
-        code = change::kRemovePoint;
-        subIndex = int16_t(subIndex + 1);
-        break;
-    case change::kRemovePoint:
-        code = change::kInsertPoint;
-        subIndex = int16_t(subIndex - 1);
-        break;
-    default:
+    if (!change::InvertPointEdit(&code, &subIndex))
         std::swap(oldPoint, newPoint);
-        break;
-    }
     return 0;
 }
 
@@ -192,6 +181,13 @@ void FeatureQuadChange::SetExtra(Fixed first, Fixed second)
 {
     firstAngle = first;
     secondAngle = second;
+}
+
+int FeatureQuadChange::Invert()
+{
+    if (change::InvertTurn(code, &inverted, &firstAngle, &secondAngle, FixNegate))
+        return 0;
+    return FeaturePairChange::Invert();
 }
 
 int FeatureQuadChange::ApplyByCode()
@@ -234,22 +230,6 @@ int FeatureQuadChange::ApplyByCode()
         return 0;
     default:
         return FeaturePairChange::ApplyByCode();
-    }
-}
-
-int FeatureQuadChange::Invert()
-{
-    switch (code) {
-    case change::kRotate:
-        inverted = !inverted;
-        firstAngle = FixNegate(firstAngle);
-        secondAngle = FixNegate(secondAngle);
-        return 0;
-    case change::kSetRotation:
-        std::swap(firstAngle, secondAngle);
-        return 0;
-    default:
-        return FeaturePairChange::Invert();
     }
 }
 
@@ -427,30 +407,12 @@ int FeatureStateChange::Apply()
         feature->hidden3D = code == change::kSetHidden ? 1 : 0;
         return 0;
     }
-    if (f == nullptr)
+    int s = f != nullptr ? f->editFlags : 0;
+    bool select = false;
+    if (f == nullptr || !change::LockStateAfter(code, &s, &select))
         return -1;
-    int s = f->editFlags;
-    int16_t mark = 0;
-    switch (code) {
-    case change::kHide:
-        s |= 2;
-        break;
-    case change::kShow:
-        s ^= 2;
-        mark = 8;
-        break;
-    case change::kLock:
-        s |= 1;
-        break;
-    case change::kUnlock:
-        s ^= 1;
-        mark = 8;
-        break;
-    default:
-        return -1;
-    }
     f->editFlags = uint8_t(s);
-    SetMark(f, mark);
+    SetMark(f, select ? 8 : 0);
     return 0;
 }
 
@@ -494,37 +456,8 @@ int FeatureAddDeleteChange::Apply()
 
 int FeatureAddDeleteChange::Invert()
 {
-    if (code == change::kAdd)
-        code = change::kDelete;
-    else if (code == change::kDelete)
-        code = change::kAdd;
+    code = change::Swapped(code, change::kAdd, change::kDelete);
     return 0;
-}
-
-void FeatureBytesChange::Init()
-{
-    FeatureChange::Init();
-    bytes = nullptr;
-    count = 0;
-    absent = false;
-}
-
-void FeatureBytesChange::Destroy()
-{
-    std::free(bytes);
-    bytes = nullptr;
-    FeatureChange::Destroy();
-}
-
-int FeatureBytesChange::SetBytes(const void* from, int32_t n)
-{
-    return KeepChangeBytes(&bytes, &count, from, n);
-}
-
-int FeatureBytesChange::CopyFieldsTo(FeatureBytesChange* clone) const
-{
-    ChangeRecord::CopyFieldsTo(clone);
-    return clone->SetBytes(bytes, count);
 }
 
 int FeatureBytesChange::Apply() { return SwapChangeBytes(feature, code, &bytes, &count, &absent); }
@@ -548,51 +481,13 @@ int FeatureSidesChange::Apply()
 
 ChangeRecord* MakeFeatureChangeRecord(int32_t code)
 {
-    switch (code) {
-    case change::kMoveBy:
-    case change::kInsertPoint:
-    case change::kRemovePoint:
-    case change::kMoveEdge:
-    case change::kMovePoint:
-    case change::kMoveOrigin:
-        return NewChangeRecord<FeaturePairChange>();
-    case change::kRotate:
-    case change::kSetRotation:
-        return NewChangeRecord<FeatureQuadChange>();
-    case change::kColor:
-        return NewChangeRecord<FeatureWordChange>();
-    case change::kAdd:
-    case change::kDelete:
-        return NewChangeRecord<FeatureAddDeleteChange>();
-    case change::kHide:
-    case change::kShow:
-    case change::kLock:
-    case change::kUnlock:
-    case change::kSetHidden:
-    case change::kClearHidden:
-    case change::kLockFlag:
-        return NewChangeRecord<FeatureStateChange>();
-    case change::kShapeKind:
-        return NewChangeRecord<FeatureShapeChange>();
-    case change::kResize:
-    case change::kSetScale:
-        return NewChangeRecord<FeatureRectChange>();
-    case change::kOpacity:
-        return NewChangeRecord<FeatureOpacityChange>();
-    case change::kDepth:
-        return NewChangeRecord<FeatureDepthChange>();
-    case change::kOrder:
-        return NewChangeRecord<FeatureOrderChange>();
-    case change::kNameBytes:
-    case change::kDataBytes:
-        return NewChangeRecord<FeatureBytesChange>();
-    case change::kSides:
-        return NewChangeRecord<FeatureSidesChange>();
-    case change::kTexture:
-        return NewChangeRecord<FeatureFlagChange>();
-    case change::kShading:
-        return NewChangeRecord<FeatureShortChange>();
-    default:
-        return nullptr;
-    }
+    using namespace change;
+    return NewRecordServing<Serves<FeaturePairChange, MovesPoints>,
+        Serves<FeatureQuadChange, Turns>, Serves<FeatureRectChange, Scales>,
+        Serves<FeatureWordChange, kColor>, Serves<FeatureFlagChange, kTexture>,
+        Serves<FeatureShortChange, kShading>, Serves<FeatureOpacityChange, kOpacity>,
+        Serves<FeatureDepthChange, kDepth>, Serves<FeatureOrderChange, kOrder>,
+        Serves<FeatureShapeChange, kShapeKind>, Serves<FeatureStateChange, ChangesState>,
+        Serves<FeatureAddDeleteChange, AddsOrDeletes>, Serves<FeatureBytesChange, SwapsBytes>,
+        Serves<FeatureSidesChange, kSides>>(code);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "model/ChangeBytes.h"
 #include "model/ChangeGroup.h"
 #include "model/ModelObject.h"
 #include "platform/Fixed.h"
@@ -226,17 +227,9 @@ public:
     int32_t place = -1;
 };
 
-class FeatureBytesChange : public ClonedRecord<FeatureBytesChange, FeatureChange> {
+class FeatureBytesChange : public BytesRecord<FeatureBytesChange, FeatureChange> {
 public:
-    void Init() override;
-    void Destroy() override;
     int Apply() override;
-    int CopyFieldsTo(FeatureBytesChange* clone) const;
-    int SetBytes(const void* bytes, int32_t count);
-
-    uint8_t* bytes = nullptr;
-    int32_t count = 0;
-    bool absent = false;
 };
 
 class FeatureSidesChange : public ClonedRecord<FeatureSidesChange, FeatureChange> {

@@ -156,11 +156,8 @@ int ObjectChange::CopyFieldsTo(ObjectChange* clone) const
     return 0;
 }
 
-void ObjectChange::RenewLinks()
+void ObjectChange::HoldLinks(DynArray* fresh[3])
 {
-    DynArray* fresh[3] = {nullptr, nullptr, nullptr};
-    if (target == nullptr || !SaveLinks(target, fresh))
-        return;
     if (links[0] != nullptr || links[1] != nullptr || links[2] != nullptr)
         target->RestoreSurfaceLinks(links);
     FreeLinks();
@@ -278,21 +275,8 @@ void VectorChange::Destroy()
 int VectorChange::Invert()
 {
     inverted = !inverted;
-    switch (code) {
-    case change::kInsertPoint:
-        code = change::kRemovePoint;
-        subIndex = int16_t(subIndex + 1);
-        break;
-    case change::kRemovePoint:
-        code = change::kInsertPoint;
-        subIndex = int16_t(subIndex - 1);
-        break;
-    case change::kSetEnds:
-        break;
-    default:
+    if (!change::InvertPointEdit(&code, &subIndex) && code != change::kSetEnds)
         std::swap(oldValue, newValue);
-        break;
-    }
     return 0;
 }
 
@@ -349,18 +333,9 @@ int TransformChange::ApplyByCode()
 
 int TransformChange::Invert()
 {
-    switch (code) {
-    case change::kRotate:
-        inverted = !inverted;
-        secondOld = Negate(secondOld);
-        secondNew = Negate(secondNew);
+    if (change::InvertTurn(code, &inverted, &secondOld, &secondNew, Negate))
         return 0;
-    case change::kSetRotation:
-        std::swap(secondOld, secondNew);
-        return 0;
-    default:
-        return VectorChange::Invert();
-    }
+    return VectorChange::Invert();
 }
 
 void ScaleChange::KeepBeforePlacement()
@@ -613,11 +588,7 @@ int AddDeleteChange::Apply()
         result = -1;
     }
     if (result == 0) {
-        if (links[0] != nullptr || links[1] != nullptr || links[2] != nullptr)
-            target->RestoreSurfaceLinks(links);
-        FreeLinks();
-        for (int j = 0; j < 3; j++)
-            links[j] = fresh[j];
+        HoldLinks(fresh);
     } else {
         FreeLinkLists(fresh);
     }
@@ -626,10 +597,7 @@ int AddDeleteChange::Apply()
 
 int AddDeleteChange::Invert()
 {
-    if (code == change::kAdd)
-        code = change::kDelete;
-    else if (code == change::kDelete)
-        code = change::kAdd;
+    code = change::Swapped(code, change::kAdd, change::kDelete);
     return 0;
 }
 
@@ -656,10 +624,7 @@ int ConnectionChange::Apply()
 
 int ConnectionChange::Invert()
 {
-    if (code == change::kConnect)
-        code = change::kDisconnect;
-    else if (code == change::kDisconnect)
-        code = change::kConnect;
+    code = change::Swapped(code, change::kConnect, change::kDisconnect);
     return 0;
 }
 
@@ -718,35 +683,16 @@ int ObjectStateChange::Apply()
     if (target == nullptr)
         return -1;
     int s = target->GetLockState();
-    int16_t mark = 0;
-    switch (code) {
-    case change::kHide:
-        s |= 2;
-        break;
-    case change::kShow:
-        s ^= 2;
-        mark = kMarkSelected;
-        break;
-    case change::kLock:
-        s |= 1;
-        break;
-    case change::kUnlock:
-        s ^= 1;
-        mark = kMarkSelected;
-        break;
-    case change::kLockFlag:
-        s |= 4;
-        break;
-    case change::kSetHidden:
-        target->SetHidden(1);
+    bool select = false;
+    if (code == change::kSetHidden || code == change::kClearHidden) {
+        target->SetHidden(code == change::kSetHidden ? 1 : 0);
         return 0;
-    case change::kClearHidden:
-        target->SetHidden(0);
-        return 0;
-    default:
-        return -1;
     }
-    target->SetMark(mark);
+    if (code == change::kLockFlag)
+        s |= 4;
+    else if (!change::LockStateAfter(code, &s, &select))
+        return -1;
+    target->SetMark(int16_t(select ? kMarkSelected : kMarkNone));
     target->SetFlags(uint8_t(s));
     return 0;
 }
@@ -764,26 +710,6 @@ int ValueRecordChange::Apply()
     if (condition == -1 || target->CanDragEnd(condition) == 1)
         target->FlipExtrusion();
     return 0;
-}
-
-// ---- Bytes ----
-
-void BytesChange::Destroy()
-{
-    std::free(bytes);
-    bytes = nullptr;
-    ObjectChange::Destroy();
-}
-
-int BytesChange::SetBytes(const void* from, int32_t n)
-{
-    return KeepChangeBytes(&bytes, &count, from, n);
-}
-
-int BytesChange::CopyFieldsTo(BytesChange* clone) const
-{
-    ObjectChange::CopyFieldsTo(clone);
-    return clone->SetBytes(bytes, count);
 }
 
 int BytesChange::Apply() { return SwapChangeBytes(target, code, &bytes, &count, &absent); }
@@ -877,11 +803,7 @@ int SliceChange::Apply()
         break;
     }
     if (result == 0) {
-        if (links[0] != nullptr || links[1] != nullptr || links[2] != nullptr)
-            target->RestoreSurfaceLinks(links);
-        FreeLinks();
-        for (int j = 0; j < 3; j++)
-            links[j] = fresh[j];
+        HoldLinks(fresh);
         MoveIntoHeldOwner();
     } else {
         FreeLinkLists(fresh);
@@ -897,13 +819,8 @@ int SliceChange::Invert()
             v = FixNegate(v);
         std::swap(corners[0], corners[1]);
         break;
-    case change::kAddSlice:
-        code = change::kRemoveSlice;
-        break;
-    case change::kRemoveSlice:
-        code = change::kAddSlice;
-        break;
     default:
+        code = change::Swapped(code, change::kAddSlice, change::kRemoveSlice);
         break;
     }
     return 0;
@@ -944,66 +861,31 @@ int CountChange::Apply()
 
 // ---- Making records ----
 
+namespace {
+constexpr bool MovesPointsOrEnds(int32_t code)
+{
+    return change::MovesPoints(code) || code == change::kMoveBottom || code == change::kMoveTop
+        || code == change::kSetEnds;
+}
+constexpr bool ChangesSlices(int32_t code)
+{
+    return code >= change::kSetSlice && code <= change::kRemoveSlice;
+}
+constexpr bool CountsSides(int32_t code)
+{
+    return code == change::kSides || code == change::kLevels;
+}
+} // namespace
+
 ChangeRecord* MakeObjectChangeRecord(int32_t code)
 {
-    switch (code) {
-    case change::kMoveBy:
-    case change::kInsertPoint:
-    case change::kRemovePoint:
-    case change::kMoveEdge:
-    case change::kMovePoint:
-    case change::kMoveBottom:
-    case change::kMoveOrigin:
-    case change::kMoveTop:
-    case change::kSetEnds:
-        return NewChangeRecord<VectorChange>();
-    case change::kRotate:
-    case change::kSetRotation:
-        return NewChangeRecord<TransformChange>();
-    case change::kColor:
-        return NewChangeRecord<PairChange>();
-    case change::kAdd:
-    case change::kDelete:
-        return NewChangeRecord<AddDeleteChange>();
-    case change::kConnect:
-        return NewChangeRecord<ConnectionChange>();
-    case change::kSweep:
-        return NewChangeRecord<SweepChange>();
-    case change::kHide:
-    case change::kShow:
-    case change::kLock:
-    case change::kUnlock:
-    case change::kSetHidden:
-    case change::kClearHidden:
-    case change::kLockFlag:
-        return NewChangeRecord<ObjectStateChange>();
-    case change::kShapeKind:
-        return NewChangeRecord<ExtrusionTypeChange>();
-    case change::kOwner:
-        return NewChangeRecord<OwnerChange>();
-    case change::kFlip:
-        return NewChangeRecord<ValueRecordChange>();
-    case change::kSkew:
-        return NewChangeRecord<SkewChange>();
-    case change::kResize:
-    case change::kSetScale:
-        return NewChangeRecord<ScaleChange>();
-    case change::kNameBytes:
-    case change::kDataBytes:
-        return NewChangeRecord<BytesChange>();
-    case change::kSetSlice:
-    case change::kReverseSlice:
-    case change::kAddSlice:
-    case change::kRemoveSlice:
-        return NewChangeRecord<SliceChange>();
-    case change::kSides:
-    case change::kLevels:
-        return NewChangeRecord<CountChange>();
-    case change::kTexture:
-        return NewChangeRecord<WordPairChange>();
-    case change::kShading:
-        return NewChangeRecord<ShortChange>();
-    default:
-        return nullptr;
-    }
+    using namespace change;
+    return NewRecordServing<Serves<VectorChange, MovesPointsOrEnds>, Serves<TransformChange, Turns>,
+        Serves<ScaleChange, Scales>, Serves<SkewChange, kSkew>, Serves<PairChange, kColor>,
+        Serves<WordPairChange, kTexture>, Serves<ShortChange, kShading>,
+        Serves<ExtrusionTypeChange, kShapeKind>, Serves<OwnerChange, kOwner>,
+        Serves<AddDeleteChange, AddsOrDeletes>, Serves<ConnectionChange, kConnect>,
+        Serves<SweepChange, kSweep>, Serves<ObjectStateChange, ChangesState>,
+        Serves<ValueRecordChange, kFlip>, Serves<BytesChange, SwapsBytes>,
+        Serves<SliceChange, ChangesSlices>, Serves<CountChange, CountsSides>>(code);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/ChangeBytes.h"
 #include "model/ChangeGroup.h"
 #include "platform/Fixed.h"
 
@@ -41,8 +42,9 @@ public:
 
 protected:
     void CopyObjectFieldsTo(ObjectChange* other, bool withOwner) const;
-    // Saves the target's present links; the earlier ones are made again and replaced.
-    void RenewLinks();
+    // Makes the earlier links again and holds `fresh`, the target's links saved before the
+    // change, instead.
+    void HoldLinks(DynArray* fresh[3]);
     void FreeLinks();
     // Moves the target into the held owner and holds the previous one instead.
     void MoveIntoHeldOwner();
@@ -248,18 +250,9 @@ public:
     int16_t condition = -1;
 };
 
-class BytesChange : public ClonedRecord<BytesChange, ObjectChange> {
+class BytesChange : public BytesRecord<BytesChange, ObjectChange> {
 public:
-    void Destroy() override;
     int Apply() override;
-    int CopyFieldsTo(BytesChange* clone) const;
-    // The record keeps its own copy; answers 0, or -1 when it cannot be had.
-    int SetBytes(const void* bytes, int32_t count);
-
-    uint8_t* bytes = nullptr;
-    int32_t count = 0;
-    // The object had no list at all (an empty one is stored differently).
-    bool absent = false;
 };
 
 class SliceChange : public ClonedRecord<SliceChange, ObjectChange> {

@@ -29,6 +29,7 @@
 #include "media/MediaServices.h"
 #include "media/TextureReaders.h"
 #include "model/Layer.h"
+#include "platform/BlockAlloc.h"
 #include "platform/ChunkStream.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
@@ -896,6 +897,89 @@ TEST_F(DesignEditingTest, ADragsEditIsRecordedAsOneStepOverItsObjects)
     EXPECT_EQ(RecordObjectEdit(canvas, "Move", {first}, [](ChangeGroup*) { return 0; }), -1);
     EXPECT_EQ(UndoText(), "Undo");
     EXPECT_EQ(Saved("nothing.GWX"), after);
+}
+
+// Memory runs out once the edit's step holds the records of its first object: the second
+// object's records cannot be had, so the edit fails before it changes anything. Refused once.
+bool g_failedEditRefused = false;
+
+bool RefuseTheSecondTarget(size_t)
+{
+    ChangeGroup* step = Undo_CurrentGroup();
+    if (g_failedEditRefused || step == nullptr || step->GetKind() != kChangeModel
+        || step->CountLists() == 0)
+        return false;
+    g_failedEditRefused = true;
+    return true;
+}
+
+struct FailedEditCase {
+    const char* name;
+    std::function<void(DesignEditingCaseTest&)> edit;
+    // Made before the document is saved for the comparison.
+    std::function<void(DesignEditingCaseTest&)> prepare = nullptr;
+};
+
+const FailedEditCase kFailedEditCases[] = {
+    {"nudge", [](EditingStep t) { t.PressKey(VK_RIGHT); }},
+    {"delete", [](EditingStep) { PostFrameCommand(FourCC('C', 'L', 'E', 'R')); }},
+    {"copy and paste",
+        [](EditingStep t) {
+            t.Chords(VK_CONTROL, 'C');
+            t.Chords(VK_CONTROL, 'V');
+        }},
+    {"duplicate", [](EditingStep t) { t.Chords(VK_CONTROL, 'D'); }},
+    {"hide", [](EditingStep t) { t.Chords(VK_CONTROL, 'H'); }},
+    {"flip", [](EditingStep) { PostFrameCommand(FourCC('F', 'L', 'I', 'P')); }},
+    {"smooth shading", [](EditingStep) { PostFrameCommand(FourCC('G', 'O', 'U', 'R')); }},
+    {"translucent", [](EditingStep) { PostFrameCommand(FourCC('T', 'L', 'U', 'C')); }},
+    {"colour bar's colour",
+        [](EditingStep t) {
+            t.View()->colour = RGB16{0x1200, 0x3400, 0x5600};
+            PostFrameCommand(FourCC('C', 'O', 'L', 'R'));
+        }},
+    {"scale reset", [](EditingStep) { PostFrameCommand(FourCC('U', 'S', 'C', 'L')); }},
+    {"cone", [](EditingStep) { PostFrameCommand(FourCC('C', 'O', 'N', 'V')); }},
+    {"align to the depth range", [](EditingStep t) { t.View()->SnapToRuler(0x10000 | 3); },
+        [](EditingStep t) {
+            DefaultPreferences* range = t.Doc()->GetPreferences()->Defaults();
+            range->from.z = F(50);
+            range->to.z = F(10);
+        }},
+    {"resize",
+        [](EditingStep t) {
+            ResizeObjects(
+                t.Canvas(), {t.First(), t.Second()}, {F(2), F(1.5), kFixedOne}, {F(40), F(-80), 0});
+        }},
+};
+
+TEST_F(DesignEditingCaseTest, AnEditThatFailsLeavesTheDocumentAndNoStepToUndo)
+{
+    for (const FailedEditCase& c : kFailedEditCases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        Scene();
+        SelectObjects(canvas, {first, second});
+        if (c.prepare)
+            c.prepare(*this);
+        Undo_Clear();
+        Pump();
+        const EditingBytes before = Saved("before.GWX");
+        g_failedEditRefused = false;
+        BlockAllocFailHook = RefuseTheSecondTarget;
+        c.edit(*this);
+        Pump();
+        BlockAllocFailHook = nullptr;
+        EXPECT_TRUE(g_failedEditRefused);
+        EXPECT_EQ(Saved("failed.GWX"), before);
+        // No Undo item for an edit that was never made, and Undo changes nothing.
+        EXPECT_FALSE(UndoEnabled());
+        EXPECT_EQ(UndoText(), "Undo");
+        Chord(VK_CONTROL, 'Z');
+        EXPECT_EQ(Saved("undone.GWX"), before);
+        Stop();
+        Undo_Clear();
+    }
 }
 
 TEST(DesignClipboardRecord, ObjectsTravelBetweenTwoDocumentsInTheUnitOfEach)
