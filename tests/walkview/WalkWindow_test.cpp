@@ -1427,3 +1427,65 @@ TEST_F(WalkExportTest, DriversWithoutOutputAndRunsOutsideThePath)
 }
 
 } // namespace
+
+namespace {
+
+// A point of the window's caption row, searched from its right end, that answers the hit test
+// and shows on the screen.
+POINT WalkWinShownHit(HWND hwnd, int want)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    for (int y = r.top; y < r.top + 30 && y < r.bottom; ++y)
+        for (int x = r.right - 1; x > r.left; --x)
+            if (SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == want
+                && WindowFromPoint(POINT{x, y}) == hwnd)
+                return POINT{x, y};
+    return POINT{-1, -1};
+}
+
+// Window > Walk, then a click on the Top View's caption: the design Tools windoid comes back
+// over the walk window. A click where the walk window's caption shows right of the windoid, on
+// its minimise box, minimises it; its view then has nothing to draw, and its paint still ends:
+// the program goes on serving its windows.
+TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsItsPaint)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    walk = child->Controller();
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const POINT caption = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION);
+    ASSERT_GE(caption.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(caption.x, caption.y);
+    TestClick(caption.x, caption.y);
+    Pump();
+    Window* tools = design->GetToolWindoid();
+    ASSERT_TRUE(tools->IsVisible());
+    RECT toolsRect, walkRect, both;
+    GetWindowRect(tools->GetHWND(), &toolsRect);
+    GetWindowRect(walkWindow, &walkRect);
+    ASSERT_TRUE(IntersectRect(&both, &toolsRect, &walkRect)) << "the windoid over the walk window";
+    golden::Compare(golden::WindowPicture(Front()->GetHWND()), "walk_under_the_tools.png");
+
+    const POINT minimise = WalkWinShownHit(walkWindow, HTMINBUTTON);
+    ASSERT_GT(minimise.x, toolsRect.right) << "right of the windoid";
+    TestAdvanceClock(1000);
+    TestMouseMove(minimise.x, minimise.y);
+    TestClick(minimise.x, minimise.y);
+    EXPECT_LT(Pump(5000), 5000) << "the paints end";
+    MSG waiting;
+    EXPECT_FALSE(PeekMessageA(&waiting, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_TRUE(IsIconic(walkWindow));
+
+    // The program answers: Window > Walk hides the walk window.
+    WindowMenuWalk();
+    EXPECT_LT(Pump(5000), 5000);
+    EXPECT_FALSE(child->GetWalkWindow()->IsVisible());
+}
+
+} // namespace
