@@ -13,7 +13,12 @@
 #include <memory>
 
 #include "bench/walkview/WalkLevel.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
+#include "tests/model/ModelTestSupport.h"
+#include "editors/ViewPane.h"
 #include "editors/SurfaceEditor.h"
 #include "framework/InfoLine.h"
 #include "framework/PropertyDialogs.h"
@@ -1489,3 +1494,60 @@ TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsI
 }
 
 } // namespace
+
+namespace {
+
+// While the walk window is the active one, a click inside the design view (not on its caption)
+// brings that window to the front and activates it, and the click does what it does in an active
+// view: the object under it is selected.
+TEST_F(WalkWindowShellTest, AClickInsideTheInactiveDesignViewActivatesItAndActs)
+{
+    // The design views' outlines, which their clicks hit.
+    InstallEditorHooks();
+    struct Removed {
+        ~Removed() { RemoveEditorHooks(); }
+    } removed;
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    // A box in the part of the world the view shows at first.
+    DesignDocument* d = Model();
+    auto* box = static_cast<DesignObject*>(d->world->NewObject());
+    box->Init(d->world);
+    DynArray* outline = Outline({{0, 0}, {0, 100}, {150, 100}, {150, 0}});
+    box->MakeExtrusion(3, 1, outline, 0, 40 << 16);
+    outline->Destroy();
+    box->SetTranslation(100 << 16, -350 * 65536, 0);
+    d->world->root->AddChild(box);
+    box->SetLayer(d->LayerAt(0), 1);
+    box->Update();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    Pump();
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(GetActiveWindowObject(nullptr), child->GetWalkWindow());
+    ASSERT_TRUE(SelectedObjects(canvas).empty());
+
+    const ScrollPoint at = canvas->WorldToScreen(175 << 16, -300 * 65536, 1);
+    POINT p{at.x, at.y};
+    ClientToScreen(canvas->GetHWND(), &p);
+    RECT walkRect;
+    GetWindowRect(child->GetWalkWindow()->GetHWND(), &walkRect);
+    ASSERT_FALSE(PtInRect(&walkRect, p));
+    TestAdvanceClock(1000);
+    TestMouseMove(p.x, p.y);
+    TestClick(p.x, p.y);
+    Pump();
+    Pump();
+    EXPECT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    HWND client = GetParent(design->GetDesignWindow()->GetHWND());
+    EXPECT_EQ(GetWindow(client, GW_CHILD), design->GetDesignWindow()->GetHWND()) << "in front";
+    EXPECT_EQ(SelectedObjects(canvas).size(), 1u) << "the click selected the object";
+    EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+}
+
+} // namespace
+
