@@ -156,9 +156,15 @@ Preferences* PaneWindowEntry::Supervisor::ForwardQuery()
     return entry_->document_ != nullptr ? entry_->document_->GetPreferences() : nullptr;
 }
 
-void PaneWindowEntry::Supervisor::Notify(void*, int32_t, int32_t code, int32_t)
+void PaneWindowEntry::Supervisor::Notify(void*, int32_t what, int32_t code, int32_t)
 {
     // A moved origin or depth range is kept in the document's preferences.
     if ((code == kCodeRulerOrigin || code == kCodeRulerRange) && entry_->document_ != nullptr)
         entry_->document_->SetDirty(1);
+    // The observer moved or turned in the view: a change of the document, which every one of
+    // its windows shows at once.
+    if (what == kEventEdit && code == kDocumentRedraw && entry_->document_ != nullptr) {
+        entry_->document_->SetDirty(1);
+        entry_->document_->HandleEvent(what, code);
+    }
 }

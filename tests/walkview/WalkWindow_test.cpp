@@ -1551,3 +1551,60 @@ TEST_F(WalkWindowShellTest, AClickInsideTheInactiveDesignViewActivatesItAndActs)
 
 } // namespace
 
+namespace {
+
+// The observer dragged in the design view beside the walk window: the walk view shows it from its
+// new place at once (not only when activated again), and the document has changed.
+TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
+{
+    InstallEditorHooks();
+    struct Removed {
+        ~Removed() { RemoveEditorHooks(); }
+    } removed;
+    OpenLevel(2);
+    OpenWalkWindow();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    // Side by side, as a person puts them.
+    const HWND walkHwnd = child->GetWalkWindow()->GetHWND();
+    MoveWindow(design->GetDesignWindow()->GetHWND(), 0, 0, 420, 420, TRUE);
+    RECT w;
+    GetWindowRect(walkHwnd, &w);
+    MoveWindow(walkHwnd, 430, 0, w.right - w.left, w.bottom - w.top, TRUE);
+    // Outside the level, looking at its south wall.
+    const int16_t start[3] = {150, -200, 50};
+    Place(start, 0);
+    Pump();
+    Model()->SetDirty(0);
+    const TestImage before = ViewPicture();
+    const int framesBefore = walk->view->FramesDrawn();
+
+    auto onScreen = [&](int x, int y) {
+        const ScrollPoint s = canvas->WorldToScreen(x * 65536, y * 65536, 1);
+        POINT p{s.x, s.y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        return p;
+    };
+    const POINT from = onScreen(150, -200), to = onScreen(150, -120);
+    TestAdvanceClock(1000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    Pump(24);
+    for (int k = 1; k <= 4; k++) {
+        TestMouseMove(from.x, from.y + (to.y - from.y) * k / 4);
+        Pump(24);
+    }
+    TestMouseUp(to.x, to.y);
+    Pump();
+    Pump();
+    ASSERT_NEAR(observer->y, -120, 1) << "the drag moved the observer";
+    EXPECT_GT(walk->view->FramesDrawn(), framesBefore) << "the walk view drew again";
+    const TestImage after = ViewPicture();
+    EXPECT_NE(before.pixels, after.pixels);
+    golden::Compare(after, "walk_follows_the_observer.png");
+    EXPECT_TRUE(Model()->IsDirty()) << "the observer is kept in the document";
+}
+
+} // namespace
