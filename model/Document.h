@@ -64,6 +64,8 @@ class DocumentHost {
 public:
     virtual ~DocumentHost() = default;
     virtual void ChildWindowNotify(void* window, int32_t code) = 0;
+    // The window in front among the document's windows (the one a person sees active), or null.
+    virtual void* FrontChildWindow() const { return nullptr; }
 };
 
 // The walk-window controller of a gallery child ('P' or 'S'), made by the layer that has

@@ -1608,3 +1608,60 @@ TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
 }
 
 } // namespace
+
+namespace {
+
+// The picture is the window in front: with the design view active and the walk window hidden
+// from the Window menu, the document writes the design view, not the hidden walk window that
+// was activated last.
+TEST_F(WalkExportTest, ThePictureIsTheWindowInFront)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    TestKeyDown(VK_CONTROL);
+    TestKeyPress(VK_F6);
+    TestKeyUp(VK_CONTROL);
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    WindowMenuWalk();
+    ASSERT_FALSE(child->GetWalkWindow()->IsVisible());
+    ASSERT_TRUE(design->GetDesignWindow()->IsVisible());
+    SetWalkExportSettings(0, 0, 24);
+    // What a writer put in its file, pixel by pixel.
+    auto written = [this](const char* name, const std::function<int(File*)>& write) {
+        const std::string path = (dir / name).string();
+        File file(kFileFromPath, 0, 0, nullptr, nullptr);
+        file.InitFromPath(path.c_str());
+        std::vector<uint32_t> pixels;
+        EXPECT_EQ(write(&file), 0) << name;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ChunkStream s(0);
+        streambytes::Load(s, streambytes::Bytes(bytes.begin(), bytes.end()));
+        auto* reader = new BmpReader;
+        reader->Init(&s);
+        K_Offscreen* picture = reader->Import(-1) == 0 ? reader->TakeOffscreen() : nullptr;
+        FreeImageFile(reader);
+        EXPECT_NE(picture, nullptr) << name;
+        if (!picture)
+            return pixels;
+        for (int y = 0; y < picture->GetHeight(); y++)
+            for (int x = 0; x < picture->GetWidth(); x++) {
+                const RGB16 c = picture->GetPixel(x, y);
+                pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8
+                    | (c.blue >> 8));
+            }
+        picture->Dispose();
+        return pixels;
+    };
+    const auto document = written("document.bmp", [this](File* f) { return Model()->WritePicture(f, 24); });
+    const auto designView = written("design.bmp", [design](File* f) { return design->Export(f, 24); });
+    const auto walkView = written("walk.bmp", [this](File* f) { return walk->Export(f, 24); });
+    ASSERT_FALSE(document.empty());
+    ASSERT_NE(designView, walkView);
+    EXPECT_EQ(document, designView) << "the design view in front is written";
+}
+
+} // namespace
