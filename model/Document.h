@@ -53,6 +53,9 @@ public:
     virtual int GetViewSize(int32_t*) const { return -1; }
     // Its window became the active one (1) or stopped being it (0).
     virtual void WindowActivated(int) {}
+    // Whether the child put the windoid out of sight while its window is in front; such a
+    // windoid comes back when it gives way.
+    virtual bool PutsAway(const void*) const { return false; }
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.

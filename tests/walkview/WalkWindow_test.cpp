@@ -21,6 +21,7 @@
 #include "editors/ViewPane.h"
 #include "editors/SurfaceEditor.h"
 #include "framework/InfoLine.h"
+#include "framework/LayersWindoid.h"
 #include "framework/PropertyDialogs.h"
 #include "model/DesignSurface.h"
 #include "model/PropertySnapshot.h"
@@ -1662,6 +1663,61 @@ TEST_F(WalkExportTest, ThePictureIsTheWindowInFront)
     ASSERT_FALSE(document.empty());
     ASSERT_NE(designView, walkView);
     EXPECT_EQ(document, designView) << "the design view in front is written";
+}
+
+} // namespace
+
+namespace {
+
+// Opening the walk window changes nothing of a saved level: the walk window only looks at it,
+// and the Tools and Layers windoids it puts out of sight while it is in front come back when the
+// design view is in front again. Closing then asks no question.
+TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    AddTetrahedron(0, 64);
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('L');
+    Pump();
+    Pump();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    Window* tools = design->GetToolWindoid();
+    Window* layers = FindLayersWindoid(Front());
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(layers->IsVisible());
+    const std::filesystem::path path = dir / "walked.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_EQ(Frame()->IsDirty(), 0);
+
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(tools->IsVisible());
+    EXPECT_FALSE(layers->IsVisible());
+    EXPECT_EQ(Frame()->IsDirty(), 0) << "the walk window opened";
+
+    const POINT caption = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION);
+    ASSERT_GE(caption.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(caption.x, caption.y);
+    TestClick(caption.x, caption.y);
+    Pump();
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    EXPECT_TRUE(tools->IsVisible());
+    EXPECT_TRUE(layers->IsVisible()) << "the Layers windoid is back";
+    EXPECT_EQ(Frame()->IsDirty(), 0) << "the design view in front again";
+
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'W');
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_TRUE(Alerts().empty()) << "no question asked";
 }
 
 } // namespace
