@@ -17,6 +17,7 @@
 #include "framework/LayerListPane.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
+#include "model/DocumentEvents.h"
 #include "model/ObserverPlacement.h"
 #include "model/Document.h"
 #include "model/ObjectChange.h"
@@ -410,6 +411,9 @@ void DesignCanvas::ApplyObserverDrag()
         observer.SetAngles(angles.x, angles.y, angles.z);
     }
     Invalidate();
+    // Every view of the document (the walk window above all) shows the observer's new place.
+    if (ownerPane->GetSupervisor() != nullptr)
+        ownerPane->GetSupervisor()->Notify(nullptr, kEventEdit, kDocumentRedraw, 0);
 }
 
 DesignObject* DesignCanvas::DropTargetAt(ScrollPoint pixel)

@@ -182,6 +182,10 @@ bool CountsAsShown(const Document* document, const Window* windoid, int32_t bit)
     auto at = WholeWindowStates().find(document);
     if (at != WholeWindowStates().end())
         return windoid && (at->second.mask & bit) != 0;
+    // Put out of sight by the window in front (the walk window), it comes back with the others.
+    const ViewEntry* front = document ? document->CurrentChild() : nullptr;
+    if (windoid && !windoid->IsVisible() && front && front->PutsAway(windoid))
+        return true;
     return windoid && windoid->IsVisible();
 }
 
@@ -383,6 +387,15 @@ int WindowLayoutChanged(const Document* document)
             storedArea = p->rect;
             haveArea = true;
         }
+    }
+    // A walk window only looks at the document: opened or closed it changes nothing. One kept
+    // with the document and still open is compared by its place.
+    const auto isWalk = [](int16_t kind) { return kind == kPlacementWalk; };
+    const bool walkNow = std::any_of(now.begin(), now.end(), [&](const LayoutEntry& e) { return isWalk(e.kind); });
+    const bool walkStored = std::any_of(stored.begin(), stored.end(), [&](const WindowPlacement& p) { return isWalk(p.kind); });
+    if (walkNow != walkStored) {
+        now.erase(std::remove_if(now.begin(), now.end(), [&](const LayoutEntry& e) { return isWalk(e.kind); }), now.end());
+        stored.erase(std::remove_if(stored.begin(), stored.end(), [&](const WindowPlacement& p) { return isWalk(p.kind); }), stored.end());
     }
     if (now.size() != stored.size())
         return 1;

@@ -185,4 +185,10 @@ void PaneWindowEntry::Supervisor::Notify(void*, int32_t what, int32_t code, int3
     // A moved origin or depth range is kept in the document's preferences.
     if ((code == kCodeRulerOrigin || code == kCodeRulerRange) && entry_->document_ != nullptr)
         entry_->document_->SetDirty(1);
+    // The observer moved or turned in the view: a change of the document, which every one of
+    // its windows shows at once.
+    if (what == kEventEdit && code == kDocumentRedraw && entry_->document_ != nullptr) {
+        entry_->document_->SetDirty(1);
+        entry_->document_->HandleEvent(what, code);
+    }
 }

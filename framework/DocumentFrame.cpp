@@ -491,6 +491,19 @@ void DocumentFrame::ChildWindowNotify(void* window, int32_t code)
     WindowNotify(static_cast<Window*>(window), code);
 }
 
+void* DocumentFrame::FrontChildWindow() const
+{
+    // The active window when it shows, else the topmost one that shows.
+    HWND client = GetMDIClient();
+    if (!client)
+        return nullptr;
+    HWND front = (HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0);
+    if (!front || !IsWindowVisible(front))
+        for (front = GetWindow(client, GW_CHILD); front && !IsWindowVisible(front);
+             front = GetWindow(front, GW_HWNDNEXT)) {}
+    return front && GetParent(front) == client ? (void*)GetWindowLongPtrA(front, 0) : nullptr;
+}
+
 int DocumentFrame::OpenChildWindow(int kind)
 {
     if (!document_)

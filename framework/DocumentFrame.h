@@ -47,6 +47,7 @@ public:
     // The document hears of its windows; the kind letter it answers is the front kind.
     void WindowNotify(Window* window, int code) override;
     void ChildWindowNotify(void* window, int32_t code) override;
+    void* FrontChildWindow() const override;
     // A child window of the document by kind letter ('P', 'S': the galleries). 0 or negative.
     int OpenChildWindow(int kind);
     // The kind letter of the document's front child window, 'K' when none.

@@ -891,7 +891,16 @@ int DesignDocument::WritePicture(File* file, int32_t format)
                 return child->Export(file, format);
         return -1;
     }
-    return current ? current->Export(file, format) : -1;
+    // The window in front is the one written: the last one activated may have been hidden since,
+    // or given way to another.
+    ViewEntry* front = nullptr;
+    if (void* window = host ? host->FrontChildWindow() : nullptr)
+        for (ViewEntry* child : children)
+            if (child && child->GetWindow() == window && !Lends(this, child))
+                front = child;
+    if (!front)
+        front = current;
+    return front ? front->Export(file, format) : -1;
 }
 
 int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)

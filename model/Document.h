@@ -65,6 +65,9 @@ public:
     // Another window of the frame is about to be destroyed (a windoid that may hold panes of
     // the child's, which stay the child's).
     virtual void OtherWindowClosing(void*) {}
+    // Whether the child put the windoid out of sight while its window is in front; such a
+    // windoid comes back when it gives way.
+    virtual bool PutsAway(const void*) const { return false; }
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.
@@ -76,6 +79,8 @@ class DocumentHost {
 public:
     virtual ~DocumentHost() = default;
     virtual void ChildWindowNotify(void* window, int32_t code) = 0;
+    // The window in front among the document's windows (the one a person sees active), or null.
+    virtual void* FrontChildWindow() const { return nullptr; }
 };
 
 // The walk-window controller of a gallery child ('P' or 'S'), made by the layer that has

@@ -217,8 +217,11 @@ void WalkWindow::SetState(int32_t value)
         // The design views' tool palette, layer list and slice list have nothing for the walk
         // view: they go while it is the active window.
         for (Window* windoid : DesignWindoids())
-            if (windoid && windoid->IsVisible())
+            if (windoid && windoid->IsVisible()) {
                 windoid->Hide();
+                if (std::find(putAway_.begin(), putAway_.end(), windoid) == putAway_.end())
+                    putAway_.push_back(windoid);
+            }
         if (Window* windoid = ToolWindoid()) {
             if (preview && !preview->IsAttached())
                 windoid->AddPane(preview);
@@ -309,6 +312,20 @@ bool WalkWindow::ToolWindoidStands() const
         return true;
     const std::vector<Window*>& all = toolsFrame_->Windows();
     return std::find(all.begin(), all.end(), tools_) != all.end();
+}
+
+bool WalkWindow::PutsAway(const Window* windoid) const
+{
+    return std::find(putAway_.begin(), putAway_.end(), windoid) != putAway_.end();
+}
+
+void WalkWindow::GiveBackWindoids()
+{
+    // Only windoids that still stand: one gone meanwhile is not in the list any more.
+    for (Window* windoid : DesignWindoids())
+        if (windoid && PutsAway(windoid) && !windoid->IsVisible())
+            windoid->Show();
+    putAway_.clear();
 }
 
 void WalkWindow::HideToolWindoid()

@@ -85,6 +85,9 @@ public:
     Window* GetToolWindoid() const { return tools_; }
     // The windoid goes when another window takes over.
     void HideToolWindoid();
+    // The design views' windoids it put out of sight while in front, and giving them back.
+    bool PutsAway(const Window* windoid) const;
+    void GiveBackWindoids();
 
     ModelObject* targetObject = nullptr;
     WalkView* view = nullptr;
@@ -108,6 +111,7 @@ private:
     void SelectInDesignView(ModelObject* object, int32_t clear);
     // The windoids of the document's design views (tool palette, layers, slices) that exist.
     std::vector<Window*> DesignWindoids() const;
+    std::vector<Window*> putAway_;
     Document* document = nullptr;
     Window* window = nullptr;
     Window* tools_ = nullptr;

@@ -107,10 +107,17 @@ void WalkWindowChild::WindowActivated(int active)
 {
     if (!controller_)
         return;
-    if (active)
+    if (active) {
         controller_->SetState(7);
-    else
+    } else {
         controller_->HideToolWindoid();
+        controller_->GiveBackWindoids();
+    }
+}
+
+bool WalkWindowChild::PutsAway(const void* windoid) const
+{
+    return controller_ != nullptr && controller_->PutsAway(static_cast<const Window*>(windoid));
 }
 
 ViewEntry* NewWalkWindowChild(Document* document, int32_t kind)

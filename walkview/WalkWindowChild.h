@@ -26,6 +26,8 @@ public:
         return controller_ != nullptr ? controller_->Export(file, format) : -1;
     }
 
+    bool PutsAway(const void* windoid) const override;
+
     WalkWindow* Controller() const { return controller_; }
     Window* GetWalkWindow() const { return window_; }
 

@@ -13,9 +13,15 @@
 #include <memory>
 
 #include "bench/walkview/WalkLevel.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "editors/EditorHooks.h"
+#include "tests/model/ModelTestSupport.h"
+#include "editors/ViewPane.h"
 #include "editors/SurfaceEditor.h"
 #include "framework/InfoLine.h"
+#include "framework/LayersWindoid.h"
 #include "framework/PanePicture.h"
 #include "framework/PropertyDialogs.h"
 #include "model/DesignSurface.h"
@@ -1544,6 +1550,294 @@ TEST_F(WalkExportTest, DriversWithoutOutputAndRunsOutsideThePath)
         EXPECT_EQ(observer->heading, 10);
         EXPECT_EQ(observer->PathLength(), 4);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A point of the window's caption row, searched from its right end, that answers the hit test
+// and shows on the screen.
+POINT WalkWinShownHit(HWND hwnd, int want)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    for (int y = r.top; y < r.top + 30 && y < r.bottom; ++y)
+        for (int x = r.right - 1; x > r.left; --x)
+            if (SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == want
+                && WindowFromPoint(POINT{x, y}) == hwnd)
+                return POINT{x, y};
+    return POINT{-1, -1};
+}
+
+// Window > Walk, then a click on the Top View's caption: the design Tools windoid comes back
+// over the walk window. A click where the walk window's caption shows right of the windoid, on
+// its minimise box, minimises it; its view then has nothing to draw, and its paint still ends:
+// the program goes on serving its windows.
+TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsItsPaint)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    walk = child->Controller();
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const POINT caption = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION);
+    ASSERT_GE(caption.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(caption.x, caption.y);
+    TestClick(caption.x, caption.y);
+    Pump();
+    Window* tools = design->GetToolWindoid();
+    ASSERT_TRUE(tools->IsVisible());
+    RECT toolsRect, walkRect, both;
+    GetWindowRect(tools->GetHWND(), &toolsRect);
+    GetWindowRect(walkWindow, &walkRect);
+    ASSERT_TRUE(IntersectRect(&both, &toolsRect, &walkRect)) << "the windoid over the walk window";
+    golden::Compare(golden::WindowPicture(Front()->GetHWND()), "walk_under_the_tools.png");
+
+    const POINT minimise = WalkWinShownHit(walkWindow, HTMINBUTTON);
+    ASSERT_GT(minimise.x, toolsRect.right) << "right of the windoid";
+    TestAdvanceClock(1000);
+    TestMouseMove(minimise.x, minimise.y);
+    TestClick(minimise.x, minimise.y);
+    EXPECT_LT(Pump(5000), 5000) << "the paints end";
+    MSG waiting;
+    EXPECT_FALSE(PeekMessageA(&waiting, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_TRUE(IsIconic(walkWindow));
+
+    // The program answers: Window > Walk hides the walk window.
+    WindowMenuWalk();
+    EXPECT_LT(Pump(5000), 5000);
+    EXPECT_FALSE(child->GetWalkWindow()->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+// While the walk window is the active one, a click inside the design view (not on its caption)
+// brings that window to the front and activates it, and the click does what it does in an active
+// view: the object under it is selected.
+TEST_F(WalkWindowShellTest, AClickInsideTheInactiveDesignViewActivatesItAndActs)
+{
+    // The design views' outlines, which their clicks hit.
+    InstallEditorHooks();
+    struct Removed {
+        ~Removed() { RemoveEditorHooks(); }
+    } removed;
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    // A box in the part of the world the view shows at first.
+    DesignDocument* d = Model();
+    auto* box = static_cast<DesignObject*>(d->world->NewObject());
+    box->Init(d->world);
+    DynArray* outline = Outline({{0, 0}, {0, 100}, {150, 100}, {150, 0}});
+    box->MakeExtrusion(3, 1, outline, 0, 40 << 16);
+    outline->Destroy();
+    box->SetTranslation(100 << 16, -350 * 65536, 0);
+    d->world->root->AddChild(box);
+    box->SetLayer(d->LayerAt(0), 1);
+    box->Update();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    Pump();
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(GetActiveWindowObject(nullptr), child->GetWalkWindow());
+    ASSERT_TRUE(SelectedObjects(canvas).empty());
+
+    const ScrollPoint at = canvas->WorldToScreen(175 << 16, -300 * 65536, 1);
+    POINT p{at.x, at.y};
+    ClientToScreen(canvas->GetHWND(), &p);
+    RECT walkRect;
+    GetWindowRect(child->GetWalkWindow()->GetHWND(), &walkRect);
+    ASSERT_FALSE(PtInRect(&walkRect, p));
+    TestAdvanceClock(1000);
+    TestMouseMove(p.x, p.y);
+    TestClick(p.x, p.y);
+    Pump();
+    Pump();
+    EXPECT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    HWND client = GetParent(design->GetDesignWindow()->GetHWND());
+    EXPECT_EQ(GetWindow(client, GW_CHILD), design->GetDesignWindow()->GetHWND()) << "in front";
+    EXPECT_EQ(SelectedObjects(canvas).size(), 1u) << "the click selected the object";
+    EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The observer dragged in the design view beside the walk window: the walk view shows it from its
+// new place at once (not only when activated again), and the document has changed.
+TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
+{
+    InstallEditorHooks();
+    struct Removed {
+        ~Removed() { RemoveEditorHooks(); }
+    } removed;
+    OpenLevel(2);
+    OpenWalkWindow();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    // Side by side, as a person puts them.
+    const HWND walkHwnd = child->GetWalkWindow()->GetHWND();
+    MoveWindow(design->GetDesignWindow()->GetHWND(), 0, 0, 420, 420, TRUE);
+    RECT w;
+    GetWindowRect(walkHwnd, &w);
+    MoveWindow(walkHwnd, 430, 0, w.right - w.left, w.bottom - w.top, TRUE);
+    // Outside the level, looking at its south wall.
+    const int16_t start[3] = {150, -200, 50};
+    Place(start, 0);
+    Pump();
+    Model()->SetDirty(0);
+    const TestImage before = ViewPicture();
+    const int framesBefore = walk->view->FramesDrawn();
+
+    auto onScreen = [&](int x, int y) {
+        const ScrollPoint s = canvas->WorldToScreen(x * 65536, y * 65536, 1);
+        POINT p{s.x, s.y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        return p;
+    };
+    const POINT from = onScreen(150, -200), to = onScreen(150, -120);
+    TestAdvanceClock(1000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    Pump(24);
+    for (int k = 1; k <= 4; k++) {
+        TestMouseMove(from.x, from.y + (to.y - from.y) * k / 4);
+        Pump(24);
+    }
+    TestMouseUp(to.x, to.y);
+    Pump();
+    Pump();
+    ASSERT_NEAR(observer->y, -120, 1) << "the drag moved the observer";
+    EXPECT_GT(walk->view->FramesDrawn(), framesBefore) << "the walk view drew again";
+    const TestImage after = ViewPicture();
+    EXPECT_NE(before.pixels, after.pixels);
+    golden::Compare(after, "walk_follows_the_observer.png");
+    EXPECT_TRUE(Model()->IsDirty()) << "the observer is kept in the document";
+}
+
+} // namespace
+
+namespace {
+
+// The picture is the window in front: with the design view active and the walk window hidden
+// from the Window menu, the document writes the design view, not the hidden walk window that
+// was activated last.
+TEST_F(WalkExportTest, ThePictureIsTheWindowInFront)
+{
+    OpenLevel(0);
+    OpenWalkWindow();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    TestKeyDown(VK_CONTROL);
+    TestKeyPress(VK_F6);
+    TestKeyUp(VK_CONTROL);
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    WindowMenuWalk();
+    ASSERT_FALSE(child->GetWalkWindow()->IsVisible());
+    ASSERT_TRUE(design->GetDesignWindow()->IsVisible());
+    SetWalkExportSettings(0, 0, 24);
+    // What a writer put in its file, pixel by pixel.
+    auto written = [this](const char* name, const std::function<int(File*)>& write) {
+        const std::string path = (dir / name).string();
+        File file(kFileFromPath, 0, 0, nullptr, nullptr);
+        file.InitFromPath(path.c_str());
+        std::vector<uint32_t> pixels;
+        EXPECT_EQ(write(&file), 0) << name;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ChunkStream s(0);
+        streambytes::Load(s, streambytes::Bytes(bytes.begin(), bytes.end()));
+        auto* reader = new BmpReader;
+        reader->Init(&s);
+        K_Offscreen* picture = reader->Import(-1) == 0 ? reader->TakeOffscreen() : nullptr;
+        FreeImageFile(reader);
+        EXPECT_NE(picture, nullptr) << name;
+        if (!picture)
+            return pixels;
+        for (int y = 0; y < picture->GetHeight(); y++)
+            for (int x = 0; x < picture->GetWidth(); x++) {
+                const RGB16 c = picture->GetPixel(x, y);
+                pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8
+                    | (c.blue >> 8));
+            }
+        picture->Dispose();
+        return pixels;
+    };
+    const auto document = written("document.bmp", [this](File* f) { return Model()->WritePicture(f, 24); });
+    const auto designView = written("design.bmp", [design](File* f) { return design->Export(f, 24); });
+    const auto walkView = written("walk.bmp", [this](File* f) { return walk->Export(f, 24); });
+    ASSERT_FALSE(document.empty());
+    ASSERT_NE(designView, walkView);
+    EXPECT_EQ(document, designView) << "the design view in front is written";
+}
+
+} // namespace
+
+namespace {
+
+// Opening the walk window changes nothing of a saved level: the walk window only looks at it,
+// and the Tools and Layers windoids it puts out of sight while it is in front come back when the
+// design view is in front again. Closing then asks no question.
+TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    AddTetrahedron(0, 64);
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('L');
+    Pump();
+    Pump();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    Window* tools = design->GetToolWindoid();
+    Window* layers = FindLayersWindoid(Front());
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(layers->IsVisible());
+    const std::filesystem::path path = dir / "walked.GWX";
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_EQ(Frame()->IsDirty(), 0);
+
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(tools->IsVisible());
+    EXPECT_FALSE(layers->IsVisible());
+    EXPECT_EQ(Frame()->IsDirty(), 0) << "the walk window opened";
+
+    const POINT caption = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION);
+    ASSERT_GE(caption.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(caption.x, caption.y);
+    TestClick(caption.x, caption.y);
+    Pump();
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    EXPECT_TRUE(tools->IsVisible());
+    EXPECT_TRUE(layers->IsVisible()) << "the Layers windoid is back";
+    EXPECT_EQ(Frame()->IsDirty(), 0) << "the design view in front again";
+
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'W');
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_TRUE(Alerts().empty()) << "no question asked";
 }
 
 } // namespace

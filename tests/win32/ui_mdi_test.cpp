@@ -238,3 +238,71 @@ TEST_F(Mdi, SetMenuMovesTheWindowList)
 }
 
 } // namespace
+
+namespace {
+
+// A document whose children take input only while it is the active one (as panes do).
+std::vector<HWND> hostPresses;
+LRESULT CALLBACK PaneHostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_MDIACTIVATE)
+        for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            EnableWindow(c, (HWND)lParam == hwnd);
+    if (msg == WM_LBUTTONDOWN)
+        hostPresses.push_back(hwnd);
+    return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+}
+
+// A document whose children wait disabled while it is inactive comes to the front and is
+// activated by a press on one of them, and the press goes on to the child under the point: the
+// click is not lost. A child that stays disabled takes nothing.
+TEST_F(Mdi, APressOnAChildOfAnInactiveDocumentActivatesItAndReachesTheChild)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaneHostProc;
+    wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "TestPaneHost";
+    RegisterClassA(&wc);
+    MDICREATESTRUCTA mcs{"TestPaneHost", "Host", nullptr, 0, 0, 300, 200, 0, 0};
+    HWND host = (HWND)SendMessageA(client, WM_MDICREATE, 0, (LPARAM)&mcs);
+    ASSERT_NE(host, nullptr);
+    HWND pane = Child(host, 1, 0, 0, 200, 120);
+    Pump();
+    HWND other = NewDoc("Other");
+    RECT ro, rp;
+    GetWindowRect(other, &ro);
+    GetWindowRect(pane, &rp);
+    ASSERT_FALSE(IsWindowEnabled(pane)) << "its document is inactive";
+    // A point of the pane that the other document does not cover.
+    POINT p{-1, -1};
+    for (int y = rp.top + 2; y < rp.bottom && p.x < 0; y += 4)
+        for (int x = rp.left + 2; x < rp.right && p.x < 0; x += 4)
+            if (!PtInRect(&ro, POINT{x, y}))
+                p = POINT{x, y};
+    ASSERT_GE(p.x, 0);
+    Recorder::Get().Clear();
+    hostPresses.clear();
+    TestAdvanceClock(1000);
+    TestMouseMove(p.x, p.y);
+    TestClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), host);
+    EXPECT_EQ(GetWindow(client, GW_CHILD), host) << "in front";
+    EXPECT_TRUE(IsWindowEnabled(pane));
+    std::vector<HWND> presses;
+    for (const Rec& r : Recorder::Get().Of(WM_LBUTTONDOWN))
+        presses.push_back(r.hwnd);
+    EXPECT_EQ(presses, std::vector<HWND>{pane}) << "the click reached the pane";
+    EXPECT_TRUE(hostPresses.empty());
+
+    // A child disabled in the active document takes no press, and neither does the document.
+    EnableWindow(pane, FALSE);
+    Recorder::Get().Clear();
+    TestAdvanceClock(1000);
+    TestClick(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(Recorder::Get().Of(WM_LBUTTONDOWN).empty());
+    EXPECT_TRUE(hostPresses.empty());
+}
+
+} // namespace

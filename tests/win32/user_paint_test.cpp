@@ -315,3 +315,60 @@ TEST_F(UserTest, AFrameMeasuredAgainInPlaceRedrawsOnlyTheFrame)
     }
     DestroyWindow(top);
 }
+
+// A window whose paint only validates its client (it has nothing to draw, as a pane in a
+// minimised window) is not asked to paint again: a frame it still owes is drawn after its paint,
+// whatever asked for it (its parent raised, a frame invalidated, a window moved off its frame).
+TEST_F(UserTest, APaintThatOnlyValidatesIsNotAskedAgain)
+{
+    const auto onlyValidate = [] {
+        Recorder::Get().On(WM_PAINT, [](HWND hwnd, WPARAM, LPARAM, bool*) {
+            ValidateRect(hwnd, nullptr);
+            return LRESULT(0);
+        });
+    };
+    HWND top = Top("Validates", 40, 40, 400, 300);
+    HWND pane = Child(top, 1, 10, 10, 120, 90);
+    HWND other = Top("Other", 300, 200, 200, 150);
+    HWND cover = Top("Cover", 20, 20, 200, 100);
+    TestPump(200);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"the parent raised",
+            [&] { SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+        {"a frame invalidated",
+            [&] { RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); }},
+        {"a window moved off its caption",
+            [&] {
+                SetWindowPos(cover, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+                TestPump(200);
+                SetWindowPos(cover, nullptr, 500, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            }},
+        {"the other window raised over it and back",
+            [&] {
+                SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            }},
+    };
+    for (const Case& c : cases) {
+        Recorder::Get().Clear();
+        onlyValidate();
+        c.act();
+        // Every paint is served, and nothing asks again: the queue empties.
+        EXPECT_LT(TestPump(2000), 2000) << c.what;
+        MSG m;
+        EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << c.what;
+        int topFrames = 0;
+        for (const Rec& r : Recorder::Get().Of(WM_NCPAINT))
+            topFrames += r.hwnd == top;
+        EXPECT_GT(topFrames, 0) << c.what;
+        // The caption (of an inactive window) is drawn where the cover left it.
+        EXPECT_EQ(Pixel(60, 40 + 4 + 3), kGrey) << c.what;
+    }
+    EXPECT_TRUE(IsWindow(pane));
+    DestroyWindow(cover);
+    DestroyWindow(other);
+    DestroyWindow(top);
+}

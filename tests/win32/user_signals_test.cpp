@@ -126,3 +126,31 @@ TEST_F(SignalTest, QuestionsBeforeTheMainWindowShowsAreClosedThenTheMainWindow)
 }
 
 } // namespace
+
+namespace {
+
+// A program whose thread never takes the close from its queue (its loop busy elsewhere) is ended
+// by the signal, as it would be without the handler. The program here waits for minutes at most.
+TEST(SignalBusyTest, AProgramThatDoesNotTakeItsCloseIsEndedByTheSignal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestResetDesktop(800, 600);
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.lpszClassName = "SignalBusyMain";
+            RegisterClassA(&wc);
+            CreateWindowExA(0, "SignalBusyMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+                10, 300, 200, nullptr, nullptr, nullptr, nullptr);
+            KelborCloseOnSignals(1);
+            raise(SIGTERM);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+            while (std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            _exit(3);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+} // namespace

@@ -399,6 +399,7 @@ bool RouteMouse(InputEvent& ev)
     int x = ev.pt.x, y = ev.pt.y;
     HWND target;
     bool captured;
+    bool standsIn = false; // the target holds the disabled child under the point
     {
         std::lock_guard<std::mutex> g(S().lock);
         auto& s = S();
@@ -407,13 +408,34 @@ bool RouteMouse(InputEvent& ev)
             target = s.capture;
         } else {
             Window* w = DeepestAt(s.desktop, ev.pt, false);
-            if (!w || w == s.desktop || !IsEnabledChain(w))
-                return false; // a disabled window gets no input
+            if (!w || w == s.desktop)
+                return false;
             target = w->hwnd;
+            if (!IsEnabledChain(w)) {
+                // A disabled window gets no input. A press on a child a window disables while
+                // it is inactive (as panes are) still brings that window to the front: the
+                // enabled window holding it hears of the press as a cursor question.
+                Window* holder = DeepestAt(s.desktop, ev.pt, true);
+                if (move || !ev.down || !holder || holder == s.desktop || holder == w
+                    || !IsEnabledChain(holder))
+                    return false;
+                target = holder->hwnd;
+                standsIn = true;
+            }
         }
     }
     if (ElsewhereQueued(target, ev))
         return false;
+    if (standsIn) {
+        Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(HTCLIENT, message));
+        // Activated, the window enabled its child: the press goes on to it and is not lost.
+        // Still disabled, the child gets nothing.
+        std::lock_guard<std::mutex> g(S().lock);
+        Window* w = DeepestAt(S().desktop, ev.pt, false);
+        if (!w || w == S().desktop || !IsEnabledChain(w) || w->thread != ThisThread())
+            return false;
+        target = w->hwnd;
+    }
     LRESULT hit = HTCLIENT;
     // A window that answers HTTRANSPARENT is looked through, to the window below it in the
     // same thread.

@@ -534,10 +534,21 @@ LRESULT DispatchMessageA(const MSG* msg)
     }
     LRESULT r = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT) {
-        // A paint that was not handled must not come back at once: the internal flag goes.
-        std::lock_guard<std::mutex> g(S().lock);
-        if (Window* w = Find(msg->hwnd))
-            w->internalPaint = false;
+        // A paint that was not handled must not come back at once: the internal flag goes. A
+        // handler that validated its client without BeginPaint (one that had nothing to draw:
+        // its window minimised, say) leaves the frame owed; the frame is drawn now, or the
+        // window would be asked to paint again forever.
+        bool frame = false;
+        {
+            std::lock_guard<std::mutex> g(S().lock);
+            if (Window* w = Find(msg->hwnd)) {
+                w->internalPaint = false;
+                frame = w->ncPaint;
+                w->ncPaint = false;
+            }
+        }
+        if (frame)
+            SendMessageA(msg->hwnd, WM_NCPAINT, 1, 0);
     }
     return r;
 }

@@ -1,5 +1,7 @@
 // SIGINT and SIGTERM close the program's main window as its close box would. The handler only
 // writes a byte to a pipe (all it may safely do); a watcher thread reads it and posts the close.
+// A program whose thread does not take the close from its queue (its loop busy or stuck) is ended
+// by the signal as a program without the handler would be.
 #include "win32/desktop.h"
 #include "win32/user/user_internal.h"
 
@@ -19,13 +21,14 @@ int g_pipe[2] = {-1, -1};
 std::thread g_watcher;
 struct sigaction g_oldInt, g_oldTerm;
 
-constexpr char kSignalled = 's';
 constexpr char kStop = 'q';
+// How long a posted close may wait in the queue before the program counts as not answering.
+constexpr auto kUntakenClose = std::chrono::seconds(5);
 
-void OnSignal(int)
+void OnSignal(int sig)
 {
     const int saved = errno;
-    const char c = kSignalled;
+    const char c = char(sig);
     [[maybe_unused]] ssize_t n = write(g_pipe[1], &c, 1);
     errno = saved;
 }
@@ -85,18 +88,47 @@ Step NextStep(HWND main, HWND closedBox)
 
 // State of one close request between polls.
 struct Request {
+    int signal = 0;
     HWND waiting = nullptr;   // the main window, behind boxes
     HWND closedBox = nullptr; // the last box closed in front of it
     HWND closing = nullptr;   // the main window whose close went out
     std::chrono::steady_clock::time_point since{};
+    HWND posted = nullptr; // the window whose close was posted last
+    std::chrono::steady_clock::time_point postedAt{};
 };
+
+// Whether the close posted to the window still waits in its thread's queue.
+bool CloseUntaken(HWND hwnd)
+{
+    std::lock_guard<std::mutex> g(S().lock);
+    Window* w = Find(hwnd);
+    if (!w || w->dead || !w->queue || !w->queue->alive)
+        return false;
+    for (const MSG& m : w->queue->posted)
+        if (m.hwnd == hwnd && m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE)
+            return true;
+    return false;
+}
+
+// The program did not take its close: the signal ends it as it would have without the handler.
+[[noreturn]] void EndBySignal(int sig)
+{
+    if (sig != SIGINT && sig != SIGTERM)
+        sig = SIGTERM;
+    signal(sig, SIG_DFL);
+    kill(getpid(), sig);
+    _exit(128 + sig);
+}
 
 // One step of the request: a box or the main window closes, or the request waits.
 void Advance(Request& q)
 {
     const Step step = NextStep(q.waiting, q.closedBox);
-    if (step.close)
+    if (step.close) {
         PostMessageA(step.close, WM_SYSCOMMAND, SC_CLOSE, 0);
+        q.posted = step.close;
+        q.postedAt = std::chrono::steady_clock::now();
+    }
     if (step.close && !step.waitFor) {
         q.closing = step.close;
         q.since = std::chrono::steady_clock::now();
@@ -137,17 +169,31 @@ void Watch()
     for (;;) {
         pollfd p{g_pipe[0], POLLIN, 0};
         // While a request goes on, the windows are looked at every tenth of a second.
-        const int r = poll(&p, 1, q.waiting || q.closing ? 100 : -1);
+        const int r = poll(&p, 1, q.waiting || q.closing || q.posted ? 100 : -1);
         if (r < 0 && errno != EINTR)
             return;
+        if (q.posted) {
+            if (!CloseUntaken(q.posted))
+                q.posted = nullptr;
+            else if (std::chrono::steady_clock::now() - q.postedAt >= kUntakenClose)
+                EndBySignal(q.signal);
+        }
         if (r > 0) {
             char c = 0;
             if (read(g_pipe[0], &c, 1) != 1)
                 continue;
             if (c == kStop)
                 return;
+            // A new signal starts a new request; a close still waiting from the last keeps its
+            // time: the program has not answered it.
+            const Request last = q;
             q = Request{};
+            q.signal = c;
             Advance(q);
+            if (last.posted) {
+                q.posted = last.posted;
+                q.postedAt = last.postedAt;
+            }
         } else if (q.closing) {
             FollowClose(q);
         } else if (q.waiting) {
