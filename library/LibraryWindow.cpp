@@ -327,7 +327,7 @@ void LibraryItemGrid::MouseDown(int x, int y, int flags)
         owner_->RedrawAll();
     }
     // The right button: the item's pop-up menu.
-    if (flags & 0x40000) {
+    if (PointerEvent(flags).button() == kMouseRightDown) {
         ItemMenu(x, y);
         return;
     }
