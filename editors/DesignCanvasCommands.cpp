@@ -42,7 +42,6 @@ bool (*ChosenTextureHook)(DesignDocument* document, TextureEntry** texture) = nu
 
 namespace {
 
-constexpr int kEditCtrl = kModifierControl;
 // Pasted boxes stay this many grid steps inside the model's range.
 constexpr double kEditModelLimit = 32767.0;
 
@@ -541,7 +540,7 @@ int NudgeSelection(DesignCanvas* canvas, int key, int flags)
     if (selected.empty())
         return 1;
     Fixed dx = 0, dy = 0;
-    if (flags & kEditCtrl) {
+    if (flags & kModifierControl) {
         Fixed gx = 0, gy = 0;
         EditGridSteps(canvas, &gx, &gy);
         const Fixed steps[4][2] = {{-gx, 0}, {0, gy}, {gx, 0}, {0, -gy}};
@@ -565,7 +564,7 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
             return 0;
         // Done over the whole model, and not undone: the step before it stays.
         // With Ctrl the objects of shown layers are shown again instead.
-        root->ClearFlags(uint8_t(which), (flags & kEditCtrl) != 0 ? 1 : 0);
+        root->ClearFlags(uint8_t(which), (flags & kModifierControl) != 0 ? 1 : 0);
         EditDone(canvas);
         return 1;
     }
@@ -575,7 +574,7 @@ int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on)
     return CommandAnswer(CommitEdit(
         canvas, (which & 2) ? "Hide" : "Lock", selected,
         [&](ChangeGroup* group) -> int {
-            if (flags & kEditCtrl) {
+            if (flags & kModifierControl) {
                 MakeChangeRecord(group, change::kSetHidden);
                 SelectObjects(canvas, {});
             } else {
@@ -639,15 +638,15 @@ int SetSelectionShading(DesignCanvas* canvas, int smooth)
 
 int ResetSelectionTransform(DesignCanvas* canvas, int toolId)
 {
-    if (toolId != 73 && toolId != 139 && toolId != 140)
+    if (toolId != kToolRotate && toolId != kToolSkew && toolId != kToolResize)
         return 0;
     const std::vector<DesignObject*> objects = SelectedObjects(canvas);
-    if (toolId == 73)
+    if (toolId == kToolRotate)
         return OneRecordEdit<TransformChange>(
             canvas, "Rotate", objects, change::kSetRotation, [](TransformChange* turn) {
                 turn->SetSecondValues({0, 0, 0}, {0, 0, 0});
             });
-    if (toolId == 139)
+    if (toolId == kToolSkew)
         return OneRecordEdit<SkewChange>(canvas, "Skew", objects, change::kSkew,
             [](SkewChange* skew) { skew->SetOffsets(0, 0, 0, 0); });
     return OneRecordEdit<ScaleChange>(
@@ -740,7 +739,7 @@ int ClearSelection(DesignCanvas* canvas, int flags)
     return CommandAnswer(CommitEdit(canvas, "Delete", objects,
         OneRecord<AddDeleteChange>(change::kDelete,
             [&](AddDeleteChange* remove) {
-                remove->SetWithMembers(int16_t((flags & kEditCtrl) ? 0 : 1));
+                remove->SetWithMembers(int16_t((flags & kModifierControl) ? 0 : 1));
                 SelectObjects(canvas, {});
             }),
         EditMarks::kAsTheyAre));
@@ -1023,13 +1022,13 @@ std::optional<int> ObjectCommand(DesignCanvas* canvas, int32_t code, int flags)
         SetSelectionShading(canvas, 0);
         return 1;
     case FourCC('U', 'R', 'O', 'T'):
-        ResetSelectionTransform(canvas, 73);
+        ResetSelectionTransform(canvas, kToolRotate);
         return 1;
     case FourCC('S', 'K', 'E', 'W'):
-        ResetSelectionTransform(canvas, 139);
+        ResetSelectionTransform(canvas, kToolSkew);
         return 1;
     case FourCC('U', 'S', 'C', 'L'):
-        ResetSelectionTransform(canvas, 140);
+        ResetSelectionTransform(canvas, kToolResize);
         return 1;
     case FourCC('O', 'B', 'J', 'P'):
         canvas->EditEntityProperties();
@@ -1093,7 +1092,7 @@ std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
     case FourCC('S', 'I', 'D', 'S'): {
         // With Ctrl the view's number of sides is taken unasked, as Levels takes its own.
         const int32_t present = canvas->ownerPane->GetPolygonSides();
-        const int32_t n = (flags & kEditCtrl)
+        const int32_t n = (flags & kModifierControl)
             ? std::clamp<int32_t>(present, 3, 32)
             : AskCount("Sides", "Set Number of Sides", present, 3, 32);
         if (n > 0)
@@ -1104,7 +1103,7 @@ std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
         Preferences* preferences = canvas->ownerPane->ForwardQuery();
         DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
         const int32_t present = d != nullptr ? d->levels : 1;
-        const int32_t n = (flags & kEditCtrl)
+        const int32_t n = (flags & kModifierControl)
             ? present
             : AskCount("Levels", "Set Number of Levels", present, 1, 16);
         if (n > 0)

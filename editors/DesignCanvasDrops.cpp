@@ -19,6 +19,7 @@
 #include "model/Document.h"
 #include "model/Layer.h"
 #include "model/PtrAt.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 
 int (*LibraryItemCopyHook)(Pane* source) = nullptr;
@@ -27,11 +28,6 @@ LibraryDropTarget* (*LibraryDropTargetHook)(POINT screenPoint) = nullptr;
 const char* const kObserverHelpText = "The Observer represents your eyes in the virtual world.";
 
 namespace {
-
-constexpr int kDropToolSelect = 56;
-constexpr int kDropToolEditSurface = 61;
-constexpr int kDropToolLighting = 74;
-constexpr int kDropToolTumble = 106;
 
 const ObjectEditorTarget* g_pendingEditorTarget = nullptr;
 
@@ -66,7 +62,7 @@ void DropTexture(DesignCanvas* canvas, TextureEntry* texture, int x, int y)
     SelectObjects(canvas, {});
     // A Select click at the drop point picks the object.
     const int savedTool = canvas->tool;
-    canvas->tool = kDropToolSelect;
+    canvas->tool = kToolSelect;
     canvas->HitTest(x, y, 0);
     canvas->tool = savedTool;
     canvas->dragList.clear();
@@ -177,20 +173,20 @@ const char* DesignToolHelpText(int tool, bool ctrl)
     static const char kZoomIn[] = "Click to zoom into an area by a factor of two.";
     static const char kZoomOut[] = "Click to zoom out from an area by a factor of two.";
     switch (tool) {
-    case kDropToolSelect:
+    case kToolSelect:
         return "Click on an object to select and reshape it. Drag to select multiple objects.";
-    case kDropToolEditSurface:
+    case kToolEditSurface:
         return "Click on a surface to edit it, or click on the edge of an object to edit that "
                "surface.";
-    case kDropToolLighting:
+    case kToolLighting:
         return "Click on an object to light it in the lighting window.";
-    case 178:
+    case kToolZoomOut:
         return ctrl ? kZoomIn : kZoomOut;
-    case 180:
+    case kToolZoomIn:
         return ctrl ? kZoomOut : kZoomIn;
-    case 182:
+    case kToolResizeHelp:
         return "Click an object and drag its handles to resize it.";
-    case 184:
+    case kToolRotateHelp:
         return "Click an object and drag around in a circle to change its rotation.";
     default:
         return nullptr;
@@ -203,7 +199,7 @@ void DesignCanvas::ShowHoverHelp(int x, int y, int flags)
         return;
     const char* text = DropOnObserver(this, x, y)
         ? kObserverHelpText
-        : DesignToolHelpText(ownerPane->GetCurrentTool(), (flags & 8) != 0);
+        : DesignToolHelpText(ownerPane->GetCurrentTool(), PointerEvent(flags).ctrl());
     if (text != nullptr)
         ShowInfoText(x, y, flags, text);
 }
@@ -245,10 +241,10 @@ void DesignCanvas::OpenObjectEditor()
     // A group has no surface of its own; a rigid object is not edited this way.
     if (object->IsGroup() || (object->flags & kDesignRigid))
         return;
-    const int32_t kind = pressed == kDropToolEditSurface ? 'N'
-        : pressed == kDropToolLighting                   ? 'Q'
-        : pressed == kDropToolTumble                     ? 'O'
-                                                         : 0;
+    const int32_t kind = pressed == kToolEditSurface ? 'N'
+        : pressed == kToolLighting                   ? 'Q'
+        : pressed == kToolSlice                      ? 'O'
+                                                     : 0;
     if (kind == 0)
         return;
     ObjectEditorTarget target;

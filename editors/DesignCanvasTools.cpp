@@ -24,6 +24,7 @@
 #include "model/PtrAt.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
@@ -31,18 +32,8 @@
 
 namespace {
 
-constexpr int kToolSelect = 56;
-constexpr int kToolHide = 57;
-constexpr int kToolHandle = 63;
-constexpr int kToolRotate = 73;
-constexpr int kToolLock = 138;
-constexpr int kToolSkew = 139;
-constexpr int kToolResize = 140;
-constexpr int kHitRefused = 128;
 constexpr int kMarkOther = 32;
 constexpr int kTrackerSelect = 2;
-// The pane's flag of the second press of a double click.
-constexpr int kToolsDoubleClick = 0x10000;
 
 FixedPoint3 Minus(const FixedPoint3& a, const FixedPoint3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
@@ -127,7 +118,7 @@ void DesignCanvas::SelectAll(int on)
 void DesignCanvas::MouseDown(int x, int y, int flags)
 {
     ViewCanvas::MouseDown(x, y, flags);
-    if (!(flags & kToolsDoubleClick) || TrackerOf(tool) != kTrackerSelect)
+    if (!PointerEvent(flags).doubleClick() || TrackerOf(tool) != kTrackerSelect)
         return;
     // The press has selected; the click ends here, as its release would end it.
     SelectionTracker(3, x, y, flags);
@@ -146,7 +137,7 @@ int DesignCanvas::HitTest(int x, int y, int flags)
         IntPoint at{x, y};
         if (DocumentObserver(d->observer).HitTest(&at, viewState) != 0) {
             savedTool = tool;
-            tool = (flags & 8) ? 11 : 10;
+            tool = PointerEvent(flags).ctrl() ? kToolTurnObserver : kToolMoveObserver;
             dragSelection = true;
             const FixedPoint2 v = viewState->ProjectPoint(d->observer->position);
             if (!worldPath.empty())
@@ -170,13 +161,14 @@ int DesignCanvas::HitTest(int x, int y, int flags)
             handleHit = true;
         }
     }
-    if (handleHit && (flags & 4)) {
+    if (handleHit && PointerEvent(flags).shift()) {
         SelectObject(hit, 0);
         return 0;
     }
     if (!handleHit) {
         // A locked object neither moves nor hands the drag to what lies behind it.
-        const int mode = tool == kToolLock && (flags & 8) ? 1 : 4 | kPickStopAtLocked;
+        const int mode
+            = tool == kToolLock && PointerEvent(flags).ctrl() ? 1 : 4 | kPickStopAtLocked;
         hit = root->PickAt(point, viewState, mode);
         if (hit == root)
             hit = nullptr;
@@ -184,7 +176,7 @@ int DesignCanvas::HitTest(int x, int y, int flags)
         for (int32_t i = 0; i < editList->GetCount(); i++)
             if (DesignObject* o = PtrAt<DesignObject>(editList, i); o != hit)
                 o->SetMark(kMarkSelected);
-        if (SelectObject(hit, (flags & 4) ? 0 : 1) != 0)
+        if (SelectObject(hit, PointerEvent(flags).shift() ? 0 : 1) != 0)
             return kHitRefused;
         if (hit == nullptr || !IsSelected(hit))
             return 0;
@@ -205,13 +197,13 @@ int DesignCanvas::HitTest(int x, int y, int flags)
         whole = kind == kMarkEdge || kind == kMarkSelected;
         break;
     case kToolHide:
-    case 101:
+    case kToolEyedropper:
     case kToolLock:
         kind = kMarkSelected;
         break;
-    case 61:
-    case 74:
-    case 106:
+    case kToolEditSurface:
+    case kToolLighting:
+    case kToolSlice:
         // A single click opens the editor: the object the click just selected is tested again
         // for the surface under the point, as a second click would be.
         if (!handleHit) {
@@ -270,7 +262,8 @@ void DesignCanvas::SelectInRect(const RECT& rect, int flags)
     if (found == nullptr)
         return;
     ModelObject* parent = nullptr;
-    root->CollectHitsInRect(found, r, &parent, viewState, tool == kToolLock && (flags & 8) ? 1 : 4);
+    root->CollectHitsInRect(
+        found, r, &parent, viewState, tool == kToolLock && PointerEvent(flags).ctrl() ? 1 : 4);
     SelectObject(nullptr, 1);
     if (tool == kToolSelect) {
         for (int32_t i = 0; i < found->GetCount(); i++)
@@ -330,10 +323,11 @@ void DesignCanvas::PrepareFeedback(int, int, int, int) {}
 
 int DesignCanvas::DrawToolFeedback(int flags)
 {
-    if (viewState != nullptr && (tool == 10 || tool == 11) && ownerPane->document != nullptr) {
+    if (viewState != nullptr && (tool == kToolMoveObserver || tool == kToolTurnObserver)
+        && ownerPane->document != nullptr) {
         DocumentObserver(ownerPane->document->observer)
             .DrawDragMark(viewState, previousPoint.x, previousPoint.y,
-                tool == 10 ? kObserverMarkOctagon : kObserverMarkLine);
+                tool == kToolMoveObserver ? kObserverMarkOctagon : kObserverMarkLine);
         return 1;
     }
     if (viewState == nullptr || dragList.empty())
@@ -393,7 +387,7 @@ void DesignCanvas::ApplyObserverDrag()
         return;
     DocumentObserver observer(d->observer);
     const FixedPoint2 start = worldPath.front(), end = lastWorldPoint;
-    if (tool == 10) {
+    if (tool == kToolMoveObserver) {
         // In the view's plane: the observer keeps its depth.
         const FixedPoint3 a = viewState->ViewToWorld(1, start.x, start.y);
         const FixedPoint3 b = viewState->ViewToWorld(1, end.x, end.y);
@@ -436,7 +430,7 @@ DesignObject* DesignCanvas::DropTargetAt(ScrollPoint pixel)
 
 void DesignCanvas::ApplyToolEdit(int flags)
 {
-    if (tool == 10 || tool == 11) {
+    if (tool == kToolMoveObserver || tool == kToolTurnObserver) {
         ApplyObserverDrag();
         return;
     }
@@ -451,7 +445,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
     const FixedPoint3 from = viewState->ViewToWorld(1, startView.x, startView.y);
     const FixedPoint3 to = viewState->ViewToWorld(1, endView.x, endView.y);
     const bool moved = (trackFlags & 2) != 0 && !(startView == endView);
-    const bool ctrl = (flags & 8) != 0;
+    const bool ctrl = PointerEvent(flags).ctrl();
 
     // Rigid objects keep their size and shape under Skew and Resize.
     std::vector<DesignObject*> targets;
@@ -572,7 +566,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
         }
         FixedPoint3 centre = fixed;
         Axis(centre, depth) = Axis(referenceWorld3, depth);
-        if (flags & 4) {
+        if (PointerEvent(flags).shift()) {
             const Fixed m = std::max({factors.x, factors.y, factors.z});
             factors = {m, m, m};
             centre = referenceWorld3;
@@ -646,7 +640,7 @@ void DesignCanvas::CreateObject(int, int, int)
     if (designPane != nullptr)
         designPane->GetShape(&shape, &part);
     const uint16_t opacity = designPane != nullptr ? designPane->GetOpacity() : 0xFFFF;
-    const int type = tool == 35 ? 3 : tool == 50 ? 2 : 1;
+    const int type = tool == kToolPolygon ? 3 : tool == kToolRectangle ? 2 : 1;
     FixedPoint3 centre = viewState->NormaliseOutline(points, 0, 0, 0, 0);
     const int depth = DepthAxis();
     Fixed upper = 0, lower = 0;

@@ -74,7 +74,7 @@ int ApplyViewColor(DesignCanvas* canvas, const RGB16& colour);
 int SetSelectionOpacity(DesignCanvas* canvas, uint16_t opacity);
 int ApplySelectionTexture(DesignCanvas* canvas, TextureEntry* texture);
 int SetSelectionShading(DesignCanvas* canvas, int smooth);
-// 73 the rotation, 139 the skew, 140 the scale go back to none.
+// kToolRotate takes the rotation, kToolSkew the skew, kToolResize the scale back to none.
 int ResetSelectionTransform(DesignCanvas* canvas, int toolId);
 // The selected extruded outlines along the axis (1 x, 2 y, 3 z) get their ends on the view's
 // depth range (the preferences' new-object range).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/ViewOutline.h"
+#include "platform/InputFlags.h"
 
 class DesignViewState;
 class SurfaceRender;
@@ -45,10 +46,10 @@ public:
     // A vertex inserted at (x, y) on the edge from entry index; with check only where the
     // outline stays convex. Answers whether the insertion is allowed.
     int DrawInsertedVertex(int32_t x, int32_t y, int32_t index, int check);
-    // The model's moved-edge feedback is the insertion; flags bit 8 drops the convexity check.
+    // The model's moved-edge feedback is the insertion; Ctrl drops the convexity check.
     int DrawMovedEdge(int32_t x0, int32_t y0, int flags, int32_t index) override
     {
-        return DrawInsertedVertex(x0, y0, index, (flags & 8) ? 0 : 1);
+        return DrawInsertedVertex(x0, y0, index, PointerEvent(flags).ctrl() ? 0 : 1);
     }
     int DrawReshaped(
         int32_t dx, int32_t dy, int32_t value, int32_t index, int handleKind, int flags) override;

@@ -43,8 +43,9 @@ int SwitchButtonOf(int orientation)
 struct ShapeButton {
     int id, shape, part;
 };
-constexpr ShapeButton kShapeButtons[] = {
-    {102, 4, 3}, {103, 4, 1}, {104, 4, 2}, {105, 2, 3}, {107, 2, 1}, {110, 1, 3}, {111, 2, 2}};
+constexpr ShapeButton kShapeButtons[] = {{kToolShapeEllipsoid, 4, 3},
+    {kToolShapeUpperEllipsoid, 4, 1}, {kToolShapeLowerEllipsoid, 4, 2}, {kToolShapeCone, 2, 3},
+    {kToolShapeUpperCone, 2, 1}, {kToolShapeStraight, 1, 3}, {kToolShapeLowerCone, 2, 2}};
 
 const ShapeButton* FindShapeButton(int id)
 {
@@ -225,8 +226,9 @@ void ViewSwitchPane::SetUp(ViewPane* owner, int initial)
     palette->Init(3);
     const bool design = owner != nullptr && owner->GetKind() == kDesignViewKind;
     static const char* const kDesignHelp[] = {"Top View", "Front View", "Right View"};
+    static const int kViewButtons[] = {kToolViewTop, kToolViewFront, kToolViewRight};
     for (int i = 0; i < 3; i++) {
-        palette->AddButton(172 + 2 * i);
+        palette->AddButton(kViewButtons[i]);
         if (design)
             palette->SetHelpText(i, kDesignHelp[i]);
     }
@@ -413,7 +415,9 @@ uint16_t DesignPane::GetOpacity() const
         return 0xFFFF;
     for (int i = 0; i < palette->GetCount(); ++i)
         if (palette->GetState(i))
-            return palette->GetId(i) == 96 ? 0xFFFF : palette->GetId(i) == 95 ? 0x8000 : 0;
+            return palette->GetId(i) == kToolOpaque     ? 0xFFFF
+                : palette->GetId(i) == kToolTranslucent ? 0x8000
+                                                        : 0;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/ColorPalette.h"
 #include "model/ChunkRead.h"
 #include "platform/ChunkStream.h"
+#include "platform/InputFlags.h"
 #include "platform/Light.h"
 #include "platform/LightList.h"
 #include "platform/PortDrawing.h"
@@ -231,7 +232,7 @@ void LightListPane::MouseDown(int x, int y, int flags)
 {
     const int before = GetSelectedIndex();
     WindoidListPane::MouseDown(x, y, flags);
-    if (flags & 0x40000)
+    if (PointerEvent(flags).button() == kMouseRightDown)
         return;
     auto* row = dynamic_cast<LightRow*>(GetSelectedItem());
     if (row == nullptr)
@@ -255,7 +256,7 @@ void LightListPane::MouseDown(int x, int y, int flags)
 
 int LightListPane::KeyDown(int key, int modifiers)
 {
-    if (key == 8 && !(modifiers & 1)) {
+    if (key == 8 && !(modifiers & kModifierMouse)) {
         EditCommand(kLightCommandClear, nullptr);
         return 1;
     }

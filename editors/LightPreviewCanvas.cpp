@@ -228,7 +228,7 @@ void LightPreviewCanvas::Draw(int kind, int hScroll, int vScroll)
 
 void LightPreviewCanvas::MouseDown(int x, int y, int flags)
 {
-    if (flags & kPaneDoubleClick) {
+    if (PointerEvent(flags).doubleClick()) {
         const int32_t face = model->HitFace(x + originX, y + originY);
         if (face >= 0 && !arrowMode_) {
             TurnToFace(face);

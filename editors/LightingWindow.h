@@ -28,7 +28,6 @@ constexpr int kLightingPasted = 1002;
 constexpr int kLightingApplied = 1015;
 constexpr int kLightingTurnedToFace = 1021;
 constexpr int kLightingCanvasId = 1022;
-constexpr int kLightingReverted = 1034;
 // The tool windoid's client while it shows the lighting window's column.
 constexpr int kLightingListWidth = 66;
 constexpr int kLightingToolsHeight = 260;

@@ -170,12 +170,12 @@ void PreviewCanvas::TrackControls(int x, int y, int flags, int)
 {
     const int32_t r = std::min(centreX_, centreY_);
     buttons = flags;
-    if (flags & 1) {
+    if (PointerEvent(flags).held()) {
         dx = x - lastX;
         dy = y - lastY;
         px = x + originX;
         py = y + originY;
-        if (!(flags & 4)) {
+        if (!PointerEvent(flags).shift()) {
             dragMode = 0;
         } else if (dragMode == 0) {
             const int64_t cx = x - centreX_, cy = centreY_ - y;
@@ -261,7 +261,7 @@ void TumblePreviewCanvas::MouseDown(int x, int y, int flags)
 {
     pressX = x;
     pressY = y;
-    if (!(flags & kPaneDoubleClick)) {
+    if (!PointerEvent(flags).doubleClick()) {
         PreviewCanvas::MouseDown(x, y, flags);
         return;
     }
@@ -278,7 +278,8 @@ void TumblePreviewCanvas::TrackControls(int x, int y, int flags, int inside)
     const int32_t wasX = lastX, wasY = lastY;
     SetCursorKind(10002);
     PreviewCanvas::TrackControls(x, y, flags, inside);
-    if (!(flags & 8) && (x != wasX || y != wasY) && (flags & 1)) {
+    const PointerEvent event(flags);
+    if (!event.ctrl() && (x != wasX || y != wasY) && event.held()) {
         Report();
         Focus();
     }

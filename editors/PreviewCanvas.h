@@ -11,6 +11,7 @@
 #include "editors/WireframeModel.h"
 #include "framework/Framework.h"
 #include "model/DocumentEvents.h"
+#include "platform/InputFlags.h"
 
 class Surface;
 class World;
@@ -27,8 +28,8 @@ public:
 
 // The code a tumble preview sends on each turn.
 constexpr int kPreviewTurned = kCodeTurned;
-// Pane flag of a double click.
-constexpr int kPaneDoubleClick = 0x10000;
+// The tumble canvas's name for a double click.
+constexpr int kPaneDoubleClick = kMouseDoubleClick;
 
 class PreviewCanvas : public Pane {
 public:

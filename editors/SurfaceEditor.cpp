@@ -28,6 +28,7 @@
 #include "model/SurfaceRender.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 #include "platform/Transform.h"
@@ -344,7 +345,8 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     if (surface_ == nullptr || owner_ == nullptr)
         return;
     // An irregular outline under way takes every press until it closes.
-    if (trackState != 0 || (ViewTracked(owner_->GetTool()) && !(flags & 0x40000))) {
+    if (trackState != 0
+        || (ViewTracked(owner_->GetTool()) && PointerEvent(flags).button() != kMouseRightDown)) {
         lastClick_ = POINT{x, y};
         hasClick_ = true;
         ViewCanvas::MouseDown(x, y, flags);
@@ -352,7 +354,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     }
     if (OpensSurfaceProperties(x, y, flags))
         return;
-    if (flags & 0x40000)
+    if (PointerEvent(flags).button() == kMouseRightDown)
         return;
     if (owner_->GetTool() == kSurfaceToolPick) {
         PickColor(x, y, flags);
@@ -393,9 +395,9 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
             break;
         }
     }
-    if (held_ != nullptr && (flags & 4)) {
+    if (held_ != nullptr && PointerEvent(flags).shift()) {
         // Shift on a selected feature takes it out.
-        SelectItem(held_, 4);
+        SelectItem(held_, kModifierShift);
         pressed_ = 0;
         held_ = nullptr;
         return;
@@ -404,7 +406,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
         IntPoint p = {x + originOffset.x, y + originOffset.y};
         DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
         if (hit != nullptr) {
-            SelectItem(hit, flags & 4);
+            SelectItem(hit, flags & kModifierShift);
             if (std::find(selection_.begin(), selection_.end(), hit) != selection_.end()) {
                 held_ = hit;
                 heldMark_ = 8;
@@ -412,7 +414,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
                 pressed_ = 0;
             }
         } else {
-            if (!(flags & 4))
+            if (!PointerEvent(flags).shift())
                 SelectItem(nullptr, 0);
             IntPoint q = {x + originOffset.x, y + originOffset.y};
             surfaceSelected_ = selection_.empty() && surface_->HitTestOutline(&q, 0, 0) != nullptr;
@@ -434,7 +436,7 @@ void SurfaceCanvas::TrackControls(int x, int y, int flags, int inside)
         return;
     }
     // A held button repeats the hover while the pointer rests: only a move changes the feedback.
-    if (!(flags & 1) || (x == curX_ && y == curY_))
+    if (!PointerEvent(flags).held() || (x == curX_ && y == curY_))
         return;
     curX_ = x;
     curY_ = y;
@@ -485,7 +487,7 @@ void SurfaceCanvas::MouseUp(int x, int y, int flags)
 void SurfaceCanvas::SelectItem(DesignFeature* feature, int flags)
 {
     lastDuplicate_ = nullptr;
-    if (feature != nullptr && (flags & 4)) {
+    if (feature != nullptr && (flags & kModifierShift)) {
         auto at = std::find(selection_.begin(), selection_.end(), feature);
         if (at != selection_.end()) {
             selection_.erase(at);
@@ -547,7 +549,7 @@ void SurfaceCanvas::SelectInBand(int x0, int y0, int x1, int y1, int flags)
 {
     if (surface_ == nullptr)
         return;
-    if (!(flags & 4))
+    if (!PointerEvent(flags).shift())
         SelectItem(nullptr, 0);
     bool whole = false;
     for (DesignFeature* f : FeaturesInBand(x0, y0, x1, y1, 4, &whole))
@@ -701,7 +703,7 @@ void SurfaceCanvas::MoveSelection(int x0, int y0, int x1, int y1, int flags)
         targets = selection_;
     } else if ((heldMark_ == 1 || heldMark_ == 2) && held_ != nullptr) {
         // Ctrl frees a rectangle or regular polygon to take any shape first.
-        if (flags & 8) {
+        if (PointerEvent(flags).ctrl()) {
             auto* free = MakeChange<FeatureShapeChange>(group, change::kShapeKind);
             if (free != nullptr)
                 free->SetShape(kShapeFree);
@@ -741,7 +743,7 @@ int SurfaceCanvas::KeyDown(int key, int modifiers)
 {
     if (key < VK_LEFT || key > VK_DOWN)
         return ViewCanvas::KeyDown(key, modifiers);
-    if (modifiers & 8) {
+    if (modifiers & kModifierControl) {
         // Ctrl moves by the rulers' grid step, up being up on the surface.
         const FixedPoint2 g = GridSteps();
         const FixedPoint2 step = key == VK_LEFT ? FixedPoint2{-g.x, 0}
@@ -1233,9 +1235,9 @@ void SurfacePane::Init(void* ownerObject)
     viewSwitch_ = new ViewSwitchPane();
     viewSwitch_->SetUp(this, 0);
     designToolPane = viewSwitch_;
-    currentTool = 56;
+    currentTool = kSurfaceToolSelect;
     if (canvas != nullptr)
-        canvas->tool = 56;
+        canvas->tool = kSurfaceToolSelect;
 }
 
 Pane* SurfacePane::GetControl(Controller* requester, int32_t id)
@@ -1322,7 +1324,7 @@ void SurfacePane::SetState(int32_t value)
     case 1:
         if (toolGroup_ != nullptr) {
             const int id = toolGroup_->GetSelectedId(0);
-            DoToolCommand(id == 0 ? 56 : id, 0, 1);
+            DoToolCommand(id == kButtonEmptyCell ? kSurfaceToolSelect : id, 0, 1);
         }
         break;
     case 3:
@@ -1381,7 +1383,7 @@ void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
         currentTool = int16_t(tool);
         // A double click brings every hidden or locked feature back (Ctrl: into the 3-D view).
         if (mode == 2 && GetCanvas() != nullptr)
-            GetCanvas()->SetObjectFlag(tool == kSurfaceToolHide ? 2 : 1, arg & 8, 0);
+            GetCanvas()->SetObjectFlag(tool == kSurfaceToolHide ? 2 : 1, arg & kModifierControl, 0);
         break;
     case kSurfaceToolRotate:
     case kSurfaceToolResize:
@@ -1389,19 +1391,21 @@ void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
         if (mode == 2 && GetCanvas() != nullptr)
             GetCanvas()->ResetTransform(tool);
         break;
-    case 0:
+    case kButtonEmptyCell:
     case kSurfaceToolSelect:
-        currentTool = 56;
+        currentTool = kSurfaceToolSelect;
         // A double click selects everything.
         if (mode == 2 && GetCanvas() != nullptr)
             GetCanvas()->SelectAll(1);
         break;
-    case 94:
-    case 95:
-    case 96:
+    case kToolTransparent:
+    case kToolTranslucent:
+    case kToolOpaque:
         // The opacity of new features; a double click makes the selection so.
         if (mode == 2 && GetCanvas() != nullptr)
-            GetCanvas()->SetOpacity(tool == 96 ? 0xFFFF : tool == 95 ? 0x8000 : 0);
+            GetCanvas()->SetOpacity(tool == kToolOpaque ? 0xFFFF
+                    : tool == kToolTranslucent          ? 0x8000
+                                                        : 0);
         break;
     default:
         ViewPane::DoToolCommand(tool, arg, mode);
@@ -1415,7 +1419,7 @@ void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
             canvas->ResetTrack(1);
         }
     }
-    if (tool != 91 && mode != 0 && this->mode == 1)
+    if (tool != kToolZoomRect && mode != 0 && this->mode == 1)
         SetMode(0);
 }
 
@@ -1526,7 +1530,7 @@ int SurfaceCanvas::PickColor(int x, int y, int flags)
     if (surface_->HitTestOutline(&q, 0, 0) == nullptr)
         return 0;
     int side = viewState->GetOrientation() == 7 ? 0 : 2;
-    if (flags & 8)
+    if (PointerEvent(flags).ctrl())
         side = 2 - side;
     owner_->SetColor(ToRGB16(surface_->GetColor(side)));
     owner_->SetPickedTexture(surface_->GetTexture(side));

@@ -15,6 +15,7 @@
 #include "editors/ViewPane.h"
 #include "framework/Framework.h"
 #include "framework/Palette.h"
+#include "framework/ToolIds.h"
 #include "model/Document.h"
 #include "model/ModelObject.h"
 
@@ -28,22 +29,22 @@ struct SurfaceTexturePlacement;
 
 constexpr int32_t kSurfaceWindowKind = 'N';
 
-// The tools, by the numbers the editor's palettes give them.
+// The tools, by what they do to a surface's features.
 enum : int32_t {
-    kSurfaceToolRegular = 35,
-    kSurfaceToolRectangle = 50,
-    kSurfaceToolIrregular = 53,
-    kSurfaceToolSelect = 56,
-    kSurfaceToolHide = 57,
-    kSurfaceToolCorner = 63,
-    kSurfaceToolRotate = 73,
-    kSurfaceToolLock = 138,
-    kSurfaceToolResize = 140,
-    kSurfaceToolPick = 101,
-    kSurfaceToolTumble = 106,
-    kSurfaceToolTumbleToo = 74,
-    kSurfaceToolZoomOut = 178,
-    kSurfaceToolZoomIn = 180,
+    kSurfaceToolRegular = kToolPolygon,
+    kSurfaceToolRectangle = kToolRectangle,
+    kSurfaceToolIrregular = kToolIrregular,
+    kSurfaceToolSelect = kToolSelect,
+    kSurfaceToolHide = kToolHide,
+    kSurfaceToolCorner = kToolHandle,
+    kSurfaceToolRotate = kToolRotate,
+    kSurfaceToolLock = kToolLock,
+    kSurfaceToolResize = kToolResize,
+    kSurfaceToolPick = kToolEyedropper,
+    kSurfaceToolTumble = kToolSlice,
+    kSurfaceToolTumbleToo = kToolLighting,
+    kSurfaceToolZoomOut = kToolZoomOut,
+    kSurfaceToolZoomIn = kToolZoomIn,
 };
 // The side commands of the Surface menu: a feature on the side shown only, on both sides, on
 // the other side only.
@@ -138,9 +139,9 @@ public:
     void SetFeatureSide(int32_t command);
     // ... the number of corners of its regular polygons (3..32),
     void SetSides(int32_t count);
-    // ... its rotation (tool 73) or its scale (tool 140) taken back to none.
+    // ... its rotation (kSurfaceToolRotate) or its scale (kSurfaceToolResize) taken back to none.
     void ResetTransform(int tool);
-    // Hide (which 2) or lock (which 1) the selection, Ctrl (8) hiding it from the 3-D view
+    // Hide (which 2) or lock (which 1) the selection, Ctrl hiding it from the 3-D view
     // only; or, with apply 0, show or unlock every feature (Ctrl: show in the 3-D view).
     void SetObjectFlag(int which, int modifiers, int apply);
 
@@ -318,7 +319,10 @@ public:
     Window* GetSurfaceWindow() const;
     SurfaceWindowChild* GetChild() const { return child_; }
     // The tool the next press uses (the Select tool for the palette's empty cell).
-    int GetTool() const { return GetCurrentTool() == 0 ? 56 : GetCurrentTool(); }
+    int GetTool() const
+    {
+        return GetCurrentTool() == kButtonEmptyCell ? kSurfaceToolSelect : GetCurrentTool();
+    }
 
     // New features' colour: the colour bar's.
     ModelColor GetFeatureColor() const;

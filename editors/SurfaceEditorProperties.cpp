@@ -11,6 +11,7 @@
 #include "model/FeatureChange.h"
 #include "model/FeatureOutline.h"
 #include "model/PropertySnapshot.h"
+#include "platform/InputFlags.h"
 
 #include <algorithm>
 #include <new>
@@ -19,8 +20,6 @@ namespace {
 
 // The record's code among the surface editor's: past the ones the editor's tools make.
 constexpr int16_t kSurfacePlacementCode = 60;
-constexpr int kSurfaceDoubleClick = 0x10000;
-constexpr int kSurfaceRightButton = 0x40000;
 
 SurfaceTexturePlacement SurfacePlacementOf(const Surface* s)
 {
@@ -87,8 +86,8 @@ public:
 
 int SurfaceCanvas::OpensSurfaceProperties(int x, int y, int flags)
 {
-    const bool right = (flags & (kSurfaceRightButton | 2)) != 0;
-    const bool twice = (flags & kSurfaceDoubleClick) != 0 && owner_ != nullptr
+    const bool right = (flags & (kMouseRightDown | kMouseRightHeld)) != 0;
+    const bool twice = PointerEvent(flags).doubleClick() && owner_ != nullptr
         && owner_->GetTool() == kSurfaceToolSelect;
     if (surface_ == nullptr || pressed_ || !(right || twice))
         return 0;

@@ -17,14 +17,13 @@
 #include "model/FeatureChange.h"
 #include "model/FeatureOutline.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 #include "platform/Transform.h"
 
 namespace {
 
-constexpr int kSurfaceToolsCtrl = 8;
-constexpr int kSurfaceToolsShift = 4;
 // A resize never turns a feature over or shrinks it to nothing, nor blows it up past reason.
 constexpr double kSurfaceSmallestFactor = 1.0 / 64;
 constexpr double kSurfaceLargestFactor = 64;
@@ -114,7 +113,7 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
         && tool != kSurfaceToolRotate && tool != kSurfaceToolResize)
         return;
     ProjectOutlines();
-    const bool ctrl = (flags & kSurfaceToolsCtrl) != 0;
+    const bool ctrl = PointerEvent(flags).ctrl();
     if (tool == kSurfaceToolHide || tool == kSurfaceToolLock) {
         // Ctrl with the Lock tool reaches the locked features, to unlock one.
         IntPoint p = {x + originOffset.x, y + originOffset.y};
@@ -147,8 +146,8 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
         || (tool == kSurfaceToolCorner && held_ == nullptr)) {
         IntPoint p = {x + originOffset.x, y + originOffset.y};
         DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
-        if (hit == nullptr || !ToolsSelected(selection_, hit) || (flags & kSurfaceToolsShift))
-            SelectItem(hit, flags & kSurfaceToolsShift);
+        if (hit == nullptr || !ToolsSelected(selection_, hit) || PointerEvent(flags).shift())
+            SelectItem(hit, flags & kModifierShift);
         if (tool != kSurfaceToolCorner && hit != nullptr && ToolsSelected(selection_, hit)) {
             held_ = hit;
             heldMark_ = 8;
@@ -200,8 +199,8 @@ double SurfaceCanvas::DragDegrees(int x, int y, int flags) const
         degrees += 360.0;
     while (degrees > 180.0)
         degrees -= 360.0;
-    return (flags & kSurfaceToolsShift) ? 15.0 * std::floor(degrees / 15.0 + 0.5)
-                                        : std::round(degrees);
+    return PointerEvent(flags).shift() ? 15.0 * std::floor(degrees / 15.0 + 0.5)
+                                       : std::round(degrees);
 }
 
 void SurfaceCanvas::ResizeFactors(
@@ -223,7 +222,7 @@ void SurfaceCanvas::ResizeFactors(
         return std::clamp(d1 / d0, kSurfaceSmallestFactor, kSurfaceLargestFactor);
     };
     double sx = factor(a.x, b.x, pivot->x), sy = factor(a.y, b.y, pivot->y);
-    if (flags & kSurfaceToolsShift)
+    if (PointerEvent(flags).shift())
         sx = sy = std::max(sx, sy);
     *fx = ToolsFixed(sx);
     *fy = ToolsFixed(sy);
@@ -290,7 +289,7 @@ void SurfaceCanvas::ReleaseFeatureTool(int x, int y, int flags, int moved)
     switch (dragTool_) {
     case kSurfaceToolHide:
     case kSurfaceToolLock:
-        FlagFeatures({held_}, dragTool_, (flags & kSurfaceToolsCtrl) != 0);
+        FlagFeatures({held_}, dragTool_, PointerEvent(flags).ctrl());
         break;
     case kSurfaceToolCorner:
         EditCorner(x, y, flags);
@@ -312,7 +311,7 @@ void SurfaceCanvas::FlagBand(int x, int y, int flags)
 {
     // The band selects what it encloses, as the Select tool's does, and the tool acts on that;
     // Ctrl with the Lock tool encloses the locked features, to unlock them.
-    const bool ctrl = (flags & kSurfaceToolsCtrl) != 0;
+    const bool ctrl = PointerEvent(flags).ctrl();
     SelectItem(nullptr, 0);
     surfaceSelected_ = 0;
     const std::vector<DesignFeature*> enclosed = FeaturesInBand(
@@ -379,7 +378,7 @@ void SurfaceCanvas::EditCorner(int x, int y, int flags)
     else
         after.insert(after.begin() + heldIndex_ + 1, b);
     // A triangle keeps its three corners; no corner may leave the outline crossing itself.
-    const bool regularKept = f->shape == kShapeRegular && (flags & kSurfaceToolsCtrl);
+    const bool regularKept = f->shape == kShapeRegular && PointerEvent(flags).ctrl();
     if (n + (heldMark_ == kOutlinePointHeld ? -1 : 1) < 3
         || (!regularKept && !ToolsOutlineValid(after, ToolsArea(before)))) {
         SysBeep(1);
@@ -578,7 +577,7 @@ void SurfaceCanvas::SetObjectFlag(int which, int modifiers, int apply)
 {
     if (surface_ == nullptr || pressed_)
         return;
-    const bool ctrl = (modifiers & kSurfaceToolsCtrl) != 0;
+    const bool ctrl = (modifiers & kModifierControl) != 0;
     if (apply) {
         const std::vector<DesignFeature*> features = selection_;
         // Ctrl hides from the 3-D view; there is no such lock.

@@ -12,17 +12,10 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
+#include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
 #include "platform/Preferences.h"
-
-namespace {
-
-constexpr int kToolZoomOut = 178;
-constexpr int kToolZoomIn = 180;
-constexpr int kToolHand = 65;
-
-} // namespace
 
 ViewCanvas::ViewCanvas() : ScrollPane(3) {}
 
@@ -33,7 +26,7 @@ int ViewCanvas::Init(int)
     delete viewState;
     viewState = new DesignViewState();
     viewState->SetOrientation(1);
-    tool = 56;
+    tool = kToolSelect;
     guideFlags = 1;
     guideColour = markerColour = RGB16{0, 0, 0};
     trackState = 0;
@@ -186,7 +179,8 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
 {
     const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
     // An irregular outline is drawn click by click: a press adds to the one under way.
-    const bool pathGoing = trackState == 3 && tool == 53 && wanted == 53 && !pixelPath.empty();
+    const bool pathGoing = trackState == 3 && tool == kToolIrregular && wanted == kToolIrregular
+        && !pixelPath.empty();
     mousePoint = currentPoint = ScrollPoint{x, y};
     if (!pathGoing) {
         anchorPoint = previousPoint = ScrollPoint{x, y};
@@ -256,7 +250,7 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     const bool same = x == trackedPoint_.x && y == trackedPoint_.y && flags == trackedFlags_;
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = flags;
-    if ((dragging || (tool == 53 && trackState == 3)) && !same) {
+    if ((dragging || (tool == kToolIrregular && trackState == 3)) && !same) {
         if (tracker == 1)
             CreationTracker(2, x, y, flags);
         else if (tracker == 2)
@@ -288,19 +282,20 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
         break;
     default:
         // The editor tools open their editor on what the click hit.
-        if ((pressedTool == 61 || pressedTool == 74 || pressedTool == 106)
+        if ((pressedTool == kToolEditSurface || pressedTool == kToolLighting
+                || pressedTool == kToolSlice)
             && HitTest(mousePoint.x, mousePoint.y, flags) != 0)
             OpenObjectEditor();
         break;
     }
     // The irregular outline goes on after the button comes up.
-    if (pressedTool == 53 && trackState == 3)
+    if (pressedTool == kToolIrregular && trackState == 3)
         return;
     trackState = 0;
     // A following zoom keeps the released point where it is.
     focusPoint = ScreenToWorld(x, y, 1);
     focusPixel = ScrollPoint{x, y};
-    const bool ctrl = (flags & 8) != 0;
+    const bool ctrl = PointerEvent(flags).ctrl();
     if (pressedTool == kToolZoomIn && (std::abs(x - anchorPoint.x) > 6 || std::abs(y - anchorPoint.y) > 6)) {
         const RECT r{std::min(x, anchorPoint.x), std::min(y, anchorPoint.y), std::max(x, anchorPoint.x),
             std::max(y, anchorPoint.y)};

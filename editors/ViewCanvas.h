@@ -3,6 +3,7 @@
 // presses, drags and releases into the tools' tracks. A drag that leaves the canvas scrolls it.
 #pragma once
 #include "editors/ScrollPane.h"
+#include "framework/ToolIds.h"
 
 class ChunkStream;
 #include <vector>
@@ -13,6 +14,9 @@ class File;
 class K_Offscreen;
 class Layer;
 class ViewPane;
+
+// What HitTest answers when the press may not select: no drag starts.
+constexpr int kHitRefused = 128;
 
 class ViewCanvas : public ScrollPane {
 public:
@@ -98,8 +102,8 @@ public:
     virtual void CreateObject(int, int, int) {}
     virtual void SelectInRect(const RECT&, int) {}
     virtual void PrepareFeedback(int, int, int, int) {}
-    // After a click with tools 61, 74 or 106 that hit an object: the subclass opens its editor
-    // on it. The track ends here.
+    // After a click with the Edit Surface, Lighting or Slice tool that hit an object: the
+    // subclass opens its editor on it. The track ends here.
     virtual void OpenObjectEditor() { ResetTrack(1); }
     // The view pane's layer actions that touch the canvas's selection; 0 here.
     virtual int LayerChanged(Layer*, int) { return 0; }
@@ -124,7 +128,7 @@ public:
 
     DesignViewState* viewState = nullptr;
     ViewPane* ownerPane = nullptr;
-    int32_t tool = 56;
+    int32_t tool = kToolSelect;
     int16_t trackState = 0;
     int32_t pressFlags = 0;
     RGB16 guideColour{0, 0, 0};

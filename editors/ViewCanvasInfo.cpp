@@ -35,27 +35,27 @@ void ViewCanvas::UpdateInfoFields(int phase)
             f.insert(f.end(), {18, 19});
     } else {
         switch (tool) {
-        case 35:
-        case 50:
-        case 53:
-        case 56:
-        case 63:
-        case 85:
-        case 91:
-        case 139:
-        case 180:
+        case kToolPolygon:
+        case kToolRectangle:
+        case kToolIrregular:
+        case kToolSelect:
+        case kToolHandle:
+        case kToolMeasure:
+        case kToolZoomRect:
+        case kToolSkew:
+        case kToolZoomIn:
             f = {a, b, da, db, 10, 11};
             break;
-        case 65:
+        case kToolHand:
             f = world ? std::vector<int16_t>{4, 5, 6, 7, 8, 9} : std::vector<int16_t>{0, 1, 2, 3};
             break;
-        case 73:
+        case kToolRotate:
             f = {a, b, 11};
             break;
-        case 75:
+        case kToolTwoPoint:
             f = {a, b, da, db, 11};
             break;
-        case 140:
+        case kToolResize:
             f = {a, b, da, db, int16_t(world ? a + 11 : 13), int16_t(world ? b + 11 : 14)};
             break;
         default:

@@ -13,6 +13,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
 #include "framework/Dialogs.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
@@ -22,10 +23,6 @@ constexpr int kTrackerNone = 0;
 constexpr int kTrackerCreate = 1;
 constexpr int kViewTrackerSelect = 2;
 constexpr int kTrackerTransform = 3;
-
-constexpr int kFlagShift = 4;
-constexpr int kFlagCtrl = 8;
-constexpr int kFlagDouble = 0x10000;
 
 // A rotate drag starts only past this many pixels from the press in x or in y.
 constexpr int kRotateStartPixels = 20;
@@ -52,29 +49,29 @@ void DrawInverted(Pane* pane, Draw draw)
 
 } // namespace
 
-int ViewCanvas::TrackerOf(int t)
+int ViewCanvas::TrackerOf(int tool)
 {
-    switch (t) {
-    case 35:
-    case 50:
-    case 53:
-    case 75:
-    case 85:
-    case 91:
-    case 180:
+    switch (tool) {
+    case kToolPolygon:
+    case kToolRectangle:
+    case kToolIrregular:
+    case kToolTwoPoint:
+    case kToolMeasure:
+    case kToolZoomRect:
+    case kToolZoomIn:
         return kTrackerCreate;
-    case 10:
-    case 11:
-    case 56:
-    case 57:
-    case 63:
-    case 101:
-    case 138:
-    case 139:
-    case 186:
+    case kToolMoveObserver:
+    case kToolTurnObserver:
+    case kToolSelect:
+    case kToolHide:
+    case kToolHandle:
+    case kToolEyedropper:
+    case kToolLock:
+    case kToolSkew:
+    case kToolSelectPlain:
         return kViewTrackerSelect;
-    case 73:
-    case 140:
+    case kToolRotate:
+    case kToolResize:
         return kTrackerTransform;
     default:
         return kTrackerNone;
@@ -113,9 +110,9 @@ void ViewCanvas::ResetTrack(int mode)
         UpdateInfoFields(1);
         return;
     }
-    if (tool != 53)
+    if (tool != kToolIrregular)
         previousPoint = anchorPoint;
-    if (tool == 73)
+    if (tool == kToolRotate)
         angle = angleNext = 0;
     angleAtPress = anglePrevious = angle;
     UpdateInfoFields(2);
@@ -151,7 +148,7 @@ Fixed ViewCanvas::DragAngle(int x, int y, int flags) const
         degrees += 360.0;
     while (degrees > 180.0)
         degrees -= 360.0;
-    if (flags & kFlagShift)
+    if (PointerEvent(flags).shift())
         degrees = 15.0 * std::floor(degrees / 15.0 + 0.5);
     else
         degrees = std::round(degrees);
@@ -177,7 +174,7 @@ std::vector<ScrollPoint> ViewCanvas::RubberPoints() const
 {
     const ScrollPoint a = anchorPoint, c = currentPoint;
     switch (tool) {
-    case 35: {
+    case kToolPolygon: {
         const int sides = std::max(3, ownerPane != nullptr ? ownerPane->GetPolygonSides() : 3);
         const double r = std::hypot(double(c.x - a.x), double(c.y - a.y));
         const double start = std::atan2(double(c.y - a.y), double(c.x - a.x));
@@ -189,9 +186,9 @@ std::vector<ScrollPoint> ViewCanvas::RubberPoints() const
         }
         return p;
     }
-    case 53:
-    case 75:
-    case 85: {
+    case kToolIrregular:
+    case kToolTwoPoint:
+    case kToolMeasure: {
         std::vector<ScrollPoint> p;
         for (const FixedPoint2& w : worldPath)
             p.push_back(WorldToScreen(w.x, w.y, 1));
@@ -205,7 +202,7 @@ std::vector<ScrollPoint> ViewCanvas::RubberPoints() const
 
 void ViewCanvas::DrawRubberShape(int phase)
 {
-    const bool closed = tool != 53 && tool != 75 && tool != 85;
+    const bool closed = tool != kToolIrregular && tool != kToolTwoPoint && tool != kToolMeasure;
     if (phase == 0 || phase == 1) {
         if (rubberOn_)
             InvertShape(rubberShown_, rubberClosed_);
@@ -322,7 +319,7 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, int phase)
 int ViewCanvas::ClosePathCheck(int x, int y, int flags)
 {
     const size_t n = pixelPath.size();
-    if (flags & kFlagDouble) {
+    if (PointerEvent(flags).doubleClick()) {
         if (n > 2)
             return 1;
         SysBeep(1);
@@ -368,7 +365,7 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
 {
     switch (phase) {
     case 1:
-        if (tool == 53 && trackState == 3 && !pixelPath.empty()) {
+        if (tool == kToolIrregular && trackState == 3 && !pixelPath.empty()) {
             DrawRubberShape(1);
             if (ClosePathCheck(x, y, flags)) {
                 // A double click repeats the last corner: it is not a corner of its own.
@@ -395,14 +392,14 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
         DrawRubberShape(0);
         break;
     case 3: {
-        if (tool == 53 || trackState == 0)
+        if (tool == kToolIrregular || trackState == 0)
             return;
         DrawRubberShape(1);
         const bool moved = !SamePoint(currentPoint, anchorPoint);
         if (moved && !worldPath.empty()) {
             const FixedPoint2 a = worldPath.front(), c = lastWorldPoint;
             switch (tool) {
-            case 35: {
+            case kToolPolygon: {
                 const int sides = std::max(3, ownerPane != nullptr ? ownerPane->GetPolygonSides() : 3);
                 const double dx = FixedToDouble(c.x - a.x), dy = FixedToDouble(c.y - a.y);
                 const double r = std::hypot(dx, dy), start = std::atan2(dy, dx);
@@ -416,16 +413,16 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
                     CreateObject(x, y, flags);
                 break;
             }
-            case 50:
+            case kToolRectangle:
                 worldPath = {a, FixedPoint2{c.x, a.y}, c, FixedPoint2{a.x, c.y}};
                 if (a.x != c.x && a.y != c.y)
                     CreateObject(x, y, flags);
                 break;
-            case 75:
+            case kToolTwoPoint:
                 worldPath = {a, c};
                 CreateObject(x, y, flags);
                 break;
-            case 91:
+            case kToolZoomRect:
                 if (ownerPane != nullptr) {
                     const RECT r{std::min(x, anchorPoint.x), std::min(y, anchorPoint.y),
                         std::max(x, anchorPoint.x), std::max(y, anchorPoint.y)};
@@ -433,7 +430,7 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
                 }
                 break;
             default:
-                // 85 only draws; the Zoom In tool zooms when the button comes up.
+                // The measuring path only draws; the Zoom In tool zooms when the button comes up.
                 break;
             }
         }
@@ -491,7 +488,7 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
         const int hit = HitTest(x, y, flags);
-        trackState = hit == 128 ? 0 : 1;
+        trackState = hit == kHitRefused ? 0 : 1;
         previousPoint = currentPoint;
         break;
     }
@@ -517,7 +514,7 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
     case 3:
         if (trackState == 1) {
             trackState = 0;
-            if (flags & kFlagCtrl)
+            if (PointerEvent(flags).ctrl())
                 MarkReference(mousePoint.x, mousePoint.y);
             ResetTrack(1);
         } else if (trackState == 2) {
@@ -525,12 +522,14 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
             const bool moved = !SamePoint(currentPoint, anchorPoint);
             const RECT r{std::min(anchorPoint.x, currentPoint.x), std::min(anchorPoint.y, currentPoint.y),
                 std::max(anchorPoint.x, currentPoint.x), std::max(anchorPoint.y, currentPoint.y)};
-            const int pressed = tool;
+            const int pressedTool = tool;
             ResetTrack(1);
-            if (moved && (pressed == 56 || pressed == 57 || pressed == 138))
+            if (moved
+                && (pressedTool == kToolSelect || pressedTool == kToolHide
+                    || pressedTool == kToolLock))
                 SelectInRect(r, flags);
         } else if (trackState == 3) {
-            LibraryDropTarget* library = tool == 56 ? LibraryAt(x, y) : nullptr;
+            LibraryDropTarget* library = tool == kToolSelect ? LibraryAt(x, y) : nullptr;
             if (library != nullptr) {
                 // Dropped onto a library: the objects stay where they were.
                 DrawEditFeedback(x, y, flags, 5);
@@ -554,7 +553,7 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
             // Off while the picture moves; the next move draws it where the pointer is. Over a
             // library that would take the selection the view stays still.
             DrawEditFeedback(x, y, flags, 5);
-            if (tool != 56 || LibraryAt(x, y) == nullptr)
+            if (tool != kToolSelect || LibraryAt(x, y) == nullptr)
                 ScrollBy(x, y);
         }
         break;
@@ -582,11 +581,11 @@ void ViewCanvas::TransformTracker(int phase, int x, int y, int flags)
         }
         rotationCentre = referencePoint;
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
-        if (tool == 140)
+        if (tool == kToolResize)
             RecordPoint(referenceWorld, referencePoint, 1);
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
         scale = scaleAtPress = scaleNext
-            = ScaleFactors(currentPoint, anchorPoint, referencePoint, (flags & kFlagShift) != 0);
+            = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
         angle = angleNext = 0;
         PrepareTrack();
         trackState = 1;
@@ -595,7 +594,7 @@ void ViewCanvas::TransformTracker(int phase, int x, int y, int flags)
     case 2: {
         if (trackState == 0)
             return;
-        if (tool == 73) {
+        if (tool == kToolRotate) {
             if (trackState == 1) {
                 if (std::abs(x - anchorPoint.x) <= kRotateStartPixels
                     && std::abs(y - anchorPoint.y) <= kRotateStartPixels)
@@ -614,11 +613,13 @@ void ViewCanvas::TransformTracker(int phase, int x, int y, int flags)
             if (SamePoint(currentPoint, anchorPoint))
                 return;
             trackState = 3;
-            scaleNext = ScaleFactors(currentPoint, anchorPoint, referencePoint, (flags & kFlagShift) != 0);
+            scaleNext = ScaleFactors(
+                currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
             DrawEditFeedback(x, y, flags, 2);
             return;
         }
-        scaleNext = ScaleFactors(currentPoint, anchorPoint, referencePoint, (flags & kFlagShift) != 0);
+        scaleNext
+            = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
         if (scaleNext.x != scale.x || scaleNext.y != scale.y || !SamePoint(previousPoint, ScrollPoint{x, y}))
             DrawEditFeedback(x, y, flags, 1);
         break;
@@ -627,16 +628,17 @@ void ViewCanvas::TransformTracker(int phase, int x, int y, int flags)
         transformReleasing = true;
         if (trackState == 0)
             return;
-        if (tool == 140 && trackState == 1 && (flags & kFlagCtrl)) {
+        if (tool == kToolResize && trackState == 1 && PointerEvent(flags).ctrl()) {
             // A Ctrl-click with the resize tool moves the point it resizes about.
             MarkReference(x, y);
             ResetTrack(1);
             return;
         }
-        if (tool == 73)
+        if (tool == kToolRotate)
             angleNext = trackState == 3 ? DragAngle(x, y, flags) : 0;
         else
-            scaleNext = ScaleFactors(currentPoint, anchorPoint, referencePoint, (flags & kFlagShift) != 0);
+            scaleNext = ScaleFactors(
+                currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
         DrawEditFeedback(x, y, flags, 4);
         break;
     case 4:

@@ -367,15 +367,15 @@ void ViewPane::ShowPalettes()
 
 int ViewPane::GetPolygonSides() const
 {
-    const int id = shapeGroup != nullptr ? shapeGroup->GetSelectedId(0) : 35;
-    switch (id) {
-    case 36:
+    const int tool = shapeGroup != nullptr ? shapeGroup->GetSelectedId(0) : kToolPolygon;
+    switch (tool) {
+    case kToolThreeSides:
         return 3;
-    case 37:
+    case kToolFourSides:
         return 4;
-    case 38:
+    case kToolSixSides:
         return 6;
-    case 39:
+    case kToolEightSides:
         return 8;
     default:
         return defaultSides;
@@ -388,7 +388,9 @@ uint16_t ViewPane::GetOpacity() const
         return 0xFFFF;
     for (int i = 0; i < modifierGroup->GetCount(); ++i)
         if (modifierGroup->GetState(i))
-            return modifierGroup->GetId(i) == 96 ? 0xFFFF : modifierGroup->GetId(i) == 95 ? 0x8000 : 0;
+            return modifierGroup->GetId(i) == kToolOpaque     ? 0xFFFF
+                : modifierGroup->GetId(i) == kToolTranslucent ? 0x8000
+                                                              : 0;
     return 0;
 }
 
@@ -416,116 +418,115 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
 {
     const bool twice = how == 2;
     switch (tool) {
-    case 35:
-    case 36:
-    case 37:
-    case 38:
-    case 39:
-        currentTool = 35;
+    case kToolPolygon:
+    case kToolThreeSides:
+    case kToolFourSides:
+    case kToolSixSides:
+    case kToolEightSides:
+        currentTool = kToolPolygon;
         if (twice)
             PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
         break;
-    case 50:
-    case 53:
-    case 61:
-    case 63:
-    case 85:
-    case 101:
-    case 106:
-    case 186:
-    case 57:
-    case 138:
-    case 73:
-    case 139:
+    case kToolRectangle:
+    case kToolIrregular:
+    case kToolEditSurface:
+    case kToolHandle:
+    case kToolMeasure:
+    case kToolEyedropper:
+    case kToolSlice:
+    case kToolSelectPlain:
+    case kToolHide:
+    case kToolLock:
+    case kToolRotate:
+    case kToolSkew:
         currentTool = int16_t(tool);
         // Double clicks undo what the tool does: hidden and locked objects come back, the
         // rotation and the skew go.
         if (twice && canvas != nullptr) {
-            const int32_t undoing = tool == 57 ? FourCC('S', 'H', 'A', 'L')
-                : tool == 138                 ? FourCC('U', 'N', 'L', 'K')
-                : tool == 73                  ? FourCC('U', 'R', 'O', 'T')
-                                              : FourCC('S', 'K', 'E', 'W');
+            const int32_t undoing = tool == kToolHide ? FourCC('S', 'H', 'A', 'L')
+                : tool == kToolLock                   ? FourCC('U', 'N', 'L', 'K')
+                : tool == kToolRotate                 ? FourCC('U', 'R', 'O', 'T')
+                                                      : FourCC('S', 'K', 'E', 'W');
             canvas->DoCommand(undoing, arg);
         }
         break;
-    case 0:
+    case kButtonEmptyCell:
         // The design tools' empty cell beside Select, down when Select is: going back to it
         // (Space) goes back to Select.
         if (kind == kDesignViewKind || kind == kSurfaceEditorKind)
-            currentTool = 56;
+            currentTool = kToolSelect;
         break;
-    case 56:
-        currentTool = 56;
+    case kToolSelect:
+        currentTool = kToolSelect;
         // A double click on the arrow selects everything first.
         if (twice && canvas != nullptr)
             canvas->DoCommand(FourCC('S', 'E', 'A', 'L'), arg);
         PostFrameCommand(FourCC('A', 'R', 'R', 'O'));
         break;
-    case 65:
-        currentTool = 65;
+    case kToolHand:
+        currentTool = kToolHand;
         if (twice)
             PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
         break;
-    case 140:
-        currentTool = 140;
+    case kToolResize:
+        currentTool = kToolResize;
         if (twice && canvas != nullptr)
             canvas->DoCommand(FourCC('U', 'S', 'C', 'L'), arg);
         break;
-    case 94:
-    case 95:
-    case 96:
-        // The modifiers: transparent, translucent, opaque.
+    case kToolTransparent:
+    case kToolTranslucent:
+    case kToolOpaque:
         if (twice && canvas != nullptr)
-            canvas->DoCommand(tool == 94 ? FourCC('T', 'P', 'A', 'R')
-                    : tool == 95         ? FourCC('T', 'L', 'U', 'C')
-                                         : FourCC('O', 'P', 'A', 'K'),
+            canvas->DoCommand(tool == kToolTransparent ? FourCC('T', 'P', 'A', 'R')
+                    : tool == kToolTranslucent         ? FourCC('T', 'L', 'U', 'C')
+                                                       : FourCC('O', 'P', 'A', 'K'),
                 arg);
         break;
-    case 74:
+    case kToolLighting:
         if (twice)
             PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
-        currentTool = 74;
+        currentTool = kToolLighting;
         break;
-    case 108:
-    case 109:
+    case kToolFlatShading:
+    case kToolSmoothShading:
         if (twice)
-            SetShading(tool == 109);
+            SetShading(tool == kToolSmoothShading);
         break;
-    case 92:
+    case kZoomOutStep:
         Zoom(0.5);
         break;
-    case 93:
+    case kZoomInStep:
         Zoom(2.0);
         break;
-    case 178:
-        currentTool = 178;
+    case kToolZoomOut:
+        currentTool = kToolZoomOut;
         if (twice)
             Zoom(0.5);
         break;
-    case 180:
-        currentTool = 180;
+    case kToolZoomIn:
+        currentTool = kToolZoomIn;
         if (twice)
             Zoom(2.0);
         break;
-    case 172:
+    case kToolViewTop:
         PostFrameCommand(FourCC('V', 'T', 'O', 'P'));
         break;
-    case 174:
+    case kToolViewFront:
         PostFrameCommand(FourCC('V', 'F', 'R', 'N'));
         break;
-    case 176:
+    case kToolViewRight:
         PostFrameCommand(FourCC('V', 'R', 'I', 'T'));
         break;
-    case 198:
+    case kToolViewInside:
         PostFrameCommand(FourCC('V', 'I', 'N', 'S'));
         break;
-    case 200:
+    case kToolViewOutside:
         PostFrameCommand(FourCC('V', 'O', 'U', 'T'));
         break;
-    case 202:
+    case kToolViewBoth:
         PostFrameCommand(FourCC('B', 'O', 'T', 'H'));
         break;
-    case 204:
+    case kButtonReturn:
         PostFrameCommand(FourCC('V', 'R', 'G', 'B'));
         if (auto* back = dynamic_cast<ReturnButtonGroup*>(returnGroup))
             back->Reset();

@@ -7,6 +7,7 @@
 #include "framework/Palette.h"
 #include "editors/InfoPalette.h"
 #include "framework/Ruler.h"
+#include "framework/ToolIds.h"
 
 class DesignDocument;
 class DynArray;
@@ -30,12 +31,6 @@ enum ViewPaneLayoutId : int32_t {
 // What a view asks its supervisor for before it shows its palettes: the tool windoid emptied of
 // another view's panes (the answer is null).
 constexpr int32_t kComponentToolWindoid = 1;
-
-// The zoom buttons' tool notices (kEventTool) a view takes: half or twice the scale.
-enum : int32_t {
-    kZoomOutStep = 92,
-    kZoomInStep = 93,
-};
 
 // The box where the two rulers meet: it only erases itself.
 class RulerCornerPane : public Pane {
@@ -87,16 +82,16 @@ public:
     int Export(File* file, int32_t format) override;
 
     double GetZoom() const;
-    int GetCurrentTool() const { return mode == 1 ? 91 : currentTool; }
+    int GetCurrentTool() const { return mode == 1 ? int{kToolZoomRect} : currentTool; }
     void SetMode(int32_t value);
-    // The tool keys: mode 1 the Select tool, 2 the previous tool, and 2 with Ctrl (flag 8)
-    // steps the current tool's sub-palette instead.
+    // The tool keys: mode 1 the Select tool, 2 the previous tool, and 2 with Ctrl steps the
+    // current tool's sub-palette instead.
     void SelectTool(int32_t flags, int32_t mode);
-    // The shape group's chosen sides: 36 three, 37 four, 38 six, 39 eight, 35 (or no group) the
-    // stored default.
+    // The sides group's chosen sides: three, four, six or eight; the stored default for
+    // kToolPolygon or without the group.
     int GetPolygonSides() const;
-    // The modifier group's chosen opacity: 96 opaque (0xFFFF), 95 translucent (0x8000), else
-    // transparent; opaque without the group.
+    // The modifier group's chosen opacity: opaque 0xFFFF, translucent 0x8000, else transparent;
+    // opaque without the group.
     uint16_t GetOpacity() const;
     // Each coordinate of a canvas pixel moved to its ruler's position line: a view point.
     FixedPoint2 SnapPoint(int32_t x, int32_t y);
@@ -172,7 +167,7 @@ public:
     Ruler* vRuler = nullptr;
     DynArray* markers = nullptr;
     int32_t mode = 0;
-    int16_t currentTool = 56;
+    int16_t currentTool = kToolSelect;
     int16_t toolGroupIndex = 2;
     int32_t defaultSides = 3;
     int32_t defaultValue2 = 1;

@@ -4,6 +4,7 @@
 
 #include "model/DocumentEvents.h"
 #include "platform/Geometry.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
@@ -227,7 +228,7 @@ void ColorPalette::TrackControls(int x, int y, int flags, int)
     hitArea_ = area;
     hitColumn_ = column;
     hitRow_ = row;
-    if (!(flags & 1))
+    if (!PointerEvent(flags).held())
         return;
     if (!GetCurrentDC())
         return;
@@ -483,13 +484,13 @@ void ColorBar::NotifyOwner()
 void ColorBar::MouseDown(int, int, int flags)
 {
     downTime_ = int32_t(GetTickCount() / 16);
-    if (flags & 0x10000)
+    if (PointerEvent(flags).doubleClick())
         NotifyOwner();
 }
 
 void ColorBar::MouseUp(int, int, int flags)
 {
-    if (flags & 0x10000)
+    if (PointerEvent(flags).doubleClick())
         NotifyOwner();
 }
 
@@ -505,7 +506,7 @@ void ColorBar::TrackControls(int, int, int flags, int inside)
 {
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     // The palette's own pop-up loop must not pick again from under it.
-    if (!(flags & 1) || !inside || !palette_ || IsPopUpActive())
+    if (!PointerEvent(flags).held() || !inside || !palette_ || IsPopUpActive())
         return;
     if (int32_t(GetTickCount() / 16) - downTime_ <= kColorBarHoldUnits)
         return;

@@ -8,6 +8,7 @@
 #include "model/Document.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
@@ -65,7 +66,7 @@ void LayerListPane::Notify(int kind, int code)
 
 void LayerListPane::MouseDown(int x, int y, int flags)
 {
-    if (!(flags & 0x10000)) {
+    if (!PointerEvent(flags).doubleClick()) {
         WindoidListPane::MouseDown(x, y, flags);
         return;
     }

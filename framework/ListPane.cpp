@@ -4,13 +4,13 @@
 
 #include "model/DocumentEvents.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
 #include <algorithm>
 
 namespace {
-constexpr int kDoubleClick = 0x10000;
 constexpr int kKeyUp = 38;
 constexpr int kKeyDown = 40;
 } // namespace
@@ -249,7 +249,7 @@ void ListPane::MouseDown(int x, int y, int flags)
     HitRow(x, y);
     if (selected_ != old)
         DrawSelectionChange(old);
-    if (flags & kDoubleClick)
+    if (PointerEvent(flags).doubleClick())
         if (ListItem* item = GetSelectedItem())
             item->Activate(x, y, flags);
 }
@@ -257,7 +257,7 @@ void ListPane::MouseDown(int x, int y, int flags)
 void ListPane::TrackControls(int x, int y, int flags, int)
 {
     SetCursorKind(0);
-    if (flags & 1)
+    if (PointerEvent(flags).held())
         TrackMouse(x, y, flags);
 }
 
@@ -325,7 +325,7 @@ void DragListPane::MouseDown(int x, int y, int flags)
     ListItem* item = GetSelectedItem();
     if (!item)
         return;
-    if (flags & kDoubleClick) {
+    if (PointerEvent(flags).doubleClick()) {
         item->Activate(x, y, flags);
         return;
     }
@@ -499,7 +499,7 @@ void WindoidListPane::Draw(int kind, int hScroll, int vScroll)
 
 void WindoidListPane::MouseDown(int x, int y, int flags)
 {
-    if (flags & 0x40000) {
+    if (PointerEvent(flags).button() == kMouseRightDown) {
         x += 5;
         RightClick(x, y, flags);
         mouseDown_ = 0;

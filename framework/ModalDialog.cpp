@@ -1,6 +1,7 @@
 // The dialog pane and its nested loop.
 #include "framework/Dialogs.h"
 
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 
 #include <algorithm>
@@ -354,7 +355,7 @@ void ModalDialog::Draw(int, int, int)
 
 int ModalDialog::KeyDown(int key, int modifiers)
 {
-    if ((key == VK_RETURN || key == '+') && !(modifiers & 0x12))
+    if ((key == VK_RETURN || key == '+') && !(modifiers & kModifierOption))
         PressDefaultButton();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "framework/Palette.h"
 
 #include "framework/ToolGlyphs.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 
 #include <algorithm>
@@ -703,7 +704,7 @@ void ToolPalettePane::TrackControls(int x, int y, int flags, int)
 {
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     // While a pop-up runs, only the pop-up tracks: the palette it came from must not open it again.
-    if (!palette_ || !(flags & 1) || (IsPopUpActive() && !(popUpFlags_ & 0x40)))
+    if (!palette_ || !PointerEvent(flags).held() || (IsPopUpActive() && !(popUpFlags_ & 0x40)))
         return;
     const int index = palette_->HitTest(x, y);
     palette_->TrackPress(index, lastIndex_, &pressed_, flags, GetPaneDepth());

@@ -4,6 +4,7 @@
 // colours buttons, tabs and several panes draw with.
 #pragma once
 #include "framework/Framework.h"
+#include "framework/ToolIds.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/DynArray.h"
 
@@ -41,7 +42,6 @@ enum : int {
     kButtonFlexCell = 1, // takes a flow row's left-over width
     kButtonRowEnd = 2, // ends a flow row; at a row's start a 4-pixel separator row
     kButtonNoGlyph = 32,
-    kButtonReturn = 204,
 };
 
 // One button of a palette (also used on its own by the gallery windows).

@@ -2,6 +2,7 @@
 // the contents of every group of the design views and the secondary editors.
 #include "framework/Palette.h"
 #include "model/DocumentEvents.h"
+#include "platform/InputFlags.h"
 
 #include <initializer_list>
 #include <new>
@@ -27,7 +28,7 @@ void Fill(ButtonPalette* group, int columns, std::initializer_list<ButtonSpec> b
 void TellOwner(PaletteOwner* owner, int id, int modifiers)
 {
     if (owner)
-        owner->DoToolCommand(id, modifiers, (modifiers & 0x10000) ? 2 : 1);
+        owner->DoToolCommand(id, modifiers, PointerEvent(modifiers).doubleClick() ? 2 : 1);
 }
 
 // Focus again on the palette's pane: what the owner did may have drawn elsewhere.
@@ -137,44 +138,49 @@ void PlainButtonGroup::Press(int index, int modifiers)
 void DesignToolGroup::Init()
 {
     Fill(this, 2,
-        {{180, "The Zoom In tool to magnifies the Design View."},
-            {67, "The Connect Surfaces tool connects two objects together at a common surface."},
-            {56, "The Select tool selects, moves, and reshapes objects."}, {0, ""},
-            {138,
+        {{kToolZoomIn, "The Zoom In tool to magnifies the Design View."},
+            {kToolConnect,
+                "The Connect Surfaces tool connects two objects together at a common surface."},
+            {kToolSelect, "The Select tool selects, moves, and reshapes objects."},
+            {kButtonEmptyCell, ""},
+            {kToolLock,
                 "The Lock Object tool allows you to lock objects in place so they cannot be "
                 "edited."},
-            {57, "The Hide Object tool allows you to hide objects."},
-            {140, "The Resize tool changes the size of an object."},
-            {139, "The Skew Object tool makes an object out of plumb."},
-            {50, "The Create Rectangular Object tool draws rectangular objects."},
-            {53, "The Create Irregular Object tool draws irregular-shaped objects."},
-            {63,
+            {kToolHide, "The Hide Object tool allows you to hide objects."},
+            {kToolResize, "The Resize tool changes the size of an object."},
+            {kToolSkew, "The Skew Object tool makes an object out of plumb."},
+            {kToolRectangle, "The Create Rectangular Object tool draws rectangular objects."},
+            {kToolIrregular, "The Create Irregular Object tool draws irregular-shaped objects."},
+            {kToolHandle,
                 "The Add/Remove Handle tool adds a new handle (vertex) to a surface or removes an "
                 "existing handle (ctrl key)."},
-            {73, "The Rotate tool is used to rotate an object."},
-            {61, "The Edit Surface tool selects surfaces for editing."},
-            {106, "The Slice tool allows you to create irregularly shaped objects."},
+            {kToolRotate, "The Rotate tool is used to rotate an object."},
+            {kToolEditSurface, "The Edit Surface tool selects surfaces for editing."},
+            {kToolSlice, "The Slice tool allows you to create irregularly shaped objects."},
             // Without this button no user could reach the lighting window.
-            {74, "The Lighting tool opens the lighting window on the object you click."}});
+            {kToolLighting,
+                "The Lighting tool opens the lighting window on the object you click."}});
     home_ = previous_ = 3;
     SetSelected(3, 1);
 }
 
 void SidesToolGroup::Init()
 {
-    Fill(this, 5, {{39, nullptr}, {38, nullptr}, {37, nullptr}, {36, nullptr}, {35, nullptr}});
+    Fill(this, 5,
+        {{kToolEightSides, nullptr}, {kToolSixSides, nullptr}, {kToolFourSides, nullptr},
+            {kToolThreeSides, nullptr}, {kToolPolygon, nullptr}});
     SetSelected(0, 1);
 }
 
 void LockHideToolGroup::Init()
 {
-    Fill(this, 2, {{138, nullptr}, {57, nullptr}});
+    Fill(this, 2, {{kToolLock, nullptr}, {kToolHide, nullptr}});
     SetSelected(0, 1);
 }
 
 void ResizeSkewToolGroup::Init()
 {
-    Fill(this, 2, {{140, nullptr}, {139, nullptr}});
+    Fill(this, 2, {{kToolResize, nullptr}, {kToolSkew, nullptr}});
     SetSelected(0, 1);
 }
 
@@ -187,7 +193,8 @@ void ReturnButtonGroup::Reset() { SetSelected(0, 0); }
 
 void ToggleButtonGroup::Init()
 {
-    Fill(this, 3, {{70, nullptr}, {68, nullptr}, {69, nullptr}});
+    Fill(this, 3,
+        {{kToolTiltToggle, nullptr}, {kToolRollToggle, nullptr}, {kToolTurnToggle, nullptr}});
     for (int i = 0; i < 3; ++i)
         SetSelected(i, 1);
     flags_ = 7;
@@ -202,7 +209,7 @@ int ToggleButtonGroup::RebuildFlags()
 void ToggleButtonGroup::Press(int index, int)
 {
     const int id = GetId(index);
-    if (id < 68 || id > 70)
+    if (id < kToolRollToggle || id > kToolTiltToggle)
         return;
     // One toggle always stays on: the only one that was on comes back down.
     if (RebuildFlags() == 0) {
@@ -216,24 +223,26 @@ void ToggleButtonGroup::Press(int index, int)
 void SurfaceToolPalette::Init()
 {
     Fill(this, 2,
-        {{56, "The Select tool selects, moves, and reshapes objects."}, {0, ""},
-            {178, "The Zoom Out tool decreases magnification in the Design View."},
-            {180, "The Zoom In tool to magnifies the Design View."},
-            {140, "The Resize tool changes the size of an object."},
-            {50, "The Create Rectangular Object tool draws rectangular objects."},
-            {73, "The Rotate tool is used to rotate an object."},
-            {138,
+        {{kToolSelect, "The Select tool selects, moves, and reshapes objects."},
+            {kButtonEmptyCell, ""},
+            {kToolZoomOut, "The Zoom Out tool decreases magnification in the Design View."},
+            {kToolZoomIn, "The Zoom In tool to magnifies the Design View."},
+            {kToolResize, "The Resize tool changes the size of an object."},
+            {kToolRectangle, "The Create Rectangular Object tool draws rectangular objects."},
+            {kToolRotate, "The Rotate tool is used to rotate an object."},
+            {kToolLock,
                 "The Lock Object tool allows you to lock objects in place so they cannot be "
                 "edited."},
-            {63,
+            {kToolHandle,
                 "The Add/Remove Handle tool adds a new handle (vertex) to a surface or removes an "
                 "existing handle (ctrl key)."},
-            {53, "The Create Irregular Object tool draws irregular-shaped objects."},
+            {kToolIrregular, "The Create Irregular Object tool draws irregular-shaped objects."},
             // Without these buttons no user could hide a feature with a click, pick a colour
             // up or reach the tumble editor from here.
-            {57, "The Hide Object tool allows you to hide objects."},
-            {101, "The Eyedropper tool picks up the color and texture of a surface or feature."},
-            {106, "The Tumble tool opens the tumble editor on the object."}});
+            {kToolHide, "The Hide Object tool allows you to hide objects."},
+            {kToolEyedropper,
+                "The Eyedropper tool picks up the color and texture of a surface or feature."},
+            {kToolSlice, "The Tumble tool opens the tumble editor on the object."}});
     owner_ = nullptr;
     home_ = previous_ = 1;
     SetSelected(1, 1);
@@ -241,7 +250,7 @@ void SurfaceToolPalette::Init()
 
 void SurfaceModifierPalette::Init()
 {
-    Fill(this, 2, {{73, nullptr}, {140, nullptr}});
+    Fill(this, 2, {{kToolRotate, nullptr}, {kToolResize, nullptr}});
     owner_ = nullptr;
     SetSelected(0, 1);
 }
@@ -249,8 +258,9 @@ void SurfaceModifierPalette::Init()
 void ModifierButtonGroup::Init()
 {
     Fill(this, 2,
-        {{96, "The Make Opaque modifier makes selected surfaces opaque (solid)."},
-            {94, "The Make Transparent modifier makes selected surfaces transparent (invisible)."}});
+        {{kToolOpaque, "The Make Opaque modifier makes selected surfaces opaque (solid)."},
+            {kToolTransparent,
+                "The Make Transparent modifier makes selected surfaces transparent (invisible)."}});
     SetSelected(0, 1);
     owner_ = nullptr;
 }
@@ -266,10 +276,15 @@ DesignToolPalette::~DesignToolPalette()
 
 void DesignToolPalette::Init()
 {
-    Fill(this, 1, {{110, nullptr}, {107, nullptr}, {111, nullptr}});
-    subs_[0] = new (std::nothrow) ShapeToolGroup({110, 105, 102}, 3, 1);
-    subs_[1] = new (std::nothrow) ShapeToolGroup({107, 103}, 2, 0);
-    subs_[2] = new (std::nothrow) ShapeToolGroup({111, 104}, 2, 0);
+    Fill(this, 1,
+        {{kToolShapeStraight, nullptr}, {kToolShapeUpperCone, nullptr},
+            {kToolShapeLowerCone, nullptr}});
+    subs_[0] = new (std::nothrow)
+        ShapeToolGroup({kToolShapeStraight, kToolShapeCone, kToolShapeEllipsoid}, 3, 1);
+    subs_[1] = new (std::nothrow)
+        ShapeToolGroup({kToolShapeUpperCone, kToolShapeUpperEllipsoid}, 2, 0);
+    subs_[2] = new (std::nothrow)
+        ShapeToolGroup({kToolShapeLowerCone, kToolShapeLowerEllipsoid}, 2, 0);
     for (int i = 0; i < 3; ++i)
         SetSubPalette(i, subs_[i]);
     SetSelected(0, 1);

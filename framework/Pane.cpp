@@ -3,6 +3,7 @@
 #include "framework/Controls.h"
 #include "framework/Framework.h"
 
+#include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -632,7 +633,7 @@ void Pane::HoverEvent(int x, int y, int flags)
     POINT p{x, y};
     Focus();
     TrackControls(x, y, flags, PtInRect(&visibleRect_, p));
-    if (flags & 1) {
+    if (PointerEvent(flags).held()) {
         if (FrameWindow* f = FrontDocumentWindow())
             if (f->GetHWND())
                 f->SetInfoLineText("");
@@ -741,9 +742,11 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         int flags = (int)wParam;
         if (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK)
-            flags |= 0x10000;
+            flags |= kMouseDoubleClick;
         else
-            flags |= msg == WM_LBUTTONDOWN ? 0x20000 : msg == WM_RBUTTONDOWN ? 0x40000 : 0x80000;
+            flags |= msg == WM_LBUTTONDOWN ? kMouseLeftDown
+                : msg == WM_RBUTTONDOWN    ? kMouseRightDown
+                                           : kMouseMiddleDown;
         if (!g_popUpActive)
             SetCapture(hwnd);
         g_buttonHeld = 1;
@@ -762,9 +765,9 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         if (msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK)
-            flags |= 4;
+            flags |= kModifierShift;
         else if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK)
-            flags |= 8;
+            flags |= kModifierControl;
         pane->MouseDownEvent(x, y, flags);
         PostMessageA(hwnd, kHoverRepeatMessage, wParam, lParam);
         return 0;
@@ -802,22 +805,24 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (g_hoverPane && g_hoverPane != pane)
             g_hoverPane->HoverEvent(-32000, -32000, flags);
         if (wParam & MK_MBUTTON)
-            flags |= 4;
+            flags |= kModifierShift;
         else if (wParam & MK_RBUTTON)
-            flags |= 8;
+            flags |= kModifierControl;
         MSG paint;
         while (PeekMessageA(&paint, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
             DispatchMessageA(&paint);
         pane->HoverEvent(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), flags);
-        if (((flags & (4 | 8)) || g_buttonHeld || pane->WantsRepeat())
+        if (((flags & (kModifierShift | kModifierControl)) || g_buttonHeld || pane->WantsRepeat())
             && !QueueHasMouseOrRepeat(hwnd)) {
             WPARAM w = wParam;
             MSG key;
             if (PeekMessageA(&key, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE)) {
                 if (key.wParam == VK_SHIFT)
-                    w = key.message == WM_KEYDOWN ? (w | 4) : (w & ~(WPARAM)4);
+                    w = key.message == WM_KEYDOWN ? (w | kModifierShift)
+                                                  : (w & ~(WPARAM)kModifierShift);
                 else if (key.wParam == VK_CONTROL)
-                    w = key.message == WM_KEYDOWN ? (w | 8) : (w & ~(WPARAM)8);
+                    w = key.message == WM_KEYDOWN ? (w | kModifierControl)
+                                                  : (w & ~(WPARAM)kModifierControl);
             }
             PostMessageA(hwnd, kHoverRepeatMessage, w, lParam);
         }

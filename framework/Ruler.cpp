@@ -11,6 +11,7 @@
 #include "framework/Routing.h"
 #include "model/ChangeGroup.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
@@ -679,7 +680,7 @@ void Ruler::MouseDown(int x, int y, int flags)
     dragged_ = nullptr;
     draggedIsNew_ = false;
     const int along = Along(x, y);
-    const bool ctrl = (flags & kModifierControl) != 0;
+    const bool ctrl = PointerEvent(flags).ctrl();
     int boxStart = 0, boxEnd = 0;
     EndBox(&boxStart, &boxEnd);
     if (along >= boxStart && along < boxEnd) {
@@ -702,12 +703,12 @@ void Ruler::MouseDown(int x, int y, int flags)
     if (dragged_ == nullptr) {
         // A double click on the scale, away from the markers: the unit it is shown in, offered
         // once the button is up (a dialog opened under a held button would not see it rise).
-        unitsAsked_ = (flags & 0x10000) && owner_ != nullptr;
+        unitsAsked_ = PointerEvent(flags).doubleClick() && owner_ != nullptr;
         return;
     }
-    if ((flags & 0x10000) && dragged_ == rangeRef_ && ownerKind_ == kDesignOwner) {
+    if (PointerEvent(flags).doubleClick() && dragged_ == rangeRef_ && ownerKind_ == kDesignOwner) {
         if (owner_ != nullptr)
-            owner_->SnapToRuler(0x10000 | axis_);
+            owner_->SnapToRuler(kMouseDoubleClick | axis_);
         dragged_ = nullptr;
         return;
     }

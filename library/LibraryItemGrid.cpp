@@ -10,6 +10,7 @@
 #include "library/LibraryWindow.h"
 #include "library/LibraryWindowShared.h"
 #include "platform/File.h"
+#include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
 
@@ -217,7 +218,7 @@ void LibraryItemGrid::MouseDown(int x, int y, int flags)
         owner_->RedrawAll();
     }
     // The right button: the item's pop-up menu.
-    if (flags & 0x40000) {
+    if (PointerEvent(flags).button() == kMouseRightDown) {
         ItemMenu(x, y);
         return;
     }

@@ -6,6 +6,7 @@
 #include "model/PtrAt.h"
 #include "model/ViewOutline.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Transform.h"
@@ -559,7 +560,7 @@ int DesignObject::DrawReshapeFeedback(
         return 1;
     }
     o->DrawOffset(x - x0, y - y0);
-    if (!(flags & 8) || IsGroup())
+    if (!PointerEvent(flags).ctrl() || IsGroup())
         for (int32_t i = 0; i < CountMembers(); i++)
             if (DesignObject* m = MemberAt(this, i))
                 m->DrawEdgeFeedback(x, y, x0, y0, value, flags, view);
@@ -574,7 +575,7 @@ int DesignObject::DrawEdgeFeedback(
     Outline* o = GetOutline(view);
     if (o == nullptr)
         return 1;
-    const int shape = (flags & 8) || o->kind != 1 ? 1 : extrusionType;
+    const int shape = PointerEvent(flags).ctrl() || o->kind != 1 ? 1 : extrusionType;
     const int32_t n = outline != nullptr ? outline->GetCount() : 0;
     const FixedPoint3 turn
         = worldTransform != nullptr ? worldTransform->GetRotation() : FixedPoint3{0, 0, 0};
@@ -608,7 +609,7 @@ int DesignObject::DrawEdgeFeedback(
     case kMarkEdge:
     case kMarkSelected:
         o->DrawOffset(x - x0, y - y0);
-        if (!(flags & 8) || IsGroup())
+        if (!PointerEvent(flags).ctrl() || IsGroup())
             for (int32_t i = 0; i < CountMembers(); i++)
                 if (DesignObject* m = MemberAt(this, i))
                     m->DrawEdgeFeedback(x, y, x0, y0, value, flags, view);

@@ -16,6 +16,7 @@ enum EventKind : int32_t {
     kEventRecord = 8, // path recording on (value 1) or off
     kEventPlay = 9, // play the path
     kEventListCommand = 10, // a list's own command (value: the row, or -1)
+    kEventTextureApplied = 13, // a texture's options were applied (the texture list's notice)
     kEventTool = 1012, // a tool palette press (code: the tool)
 };
 

@@ -9,6 +9,7 @@
 #include "model/TextureEntry.h"
 #include "model/ViewOutline.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
@@ -176,7 +177,7 @@ int FeatureOutline::HitTest(IntPoint* point, int flags, int handles)
     const int result = Test(point, handles, true);
     if (handles)
         mark = int16_t(result != 0 ? result : kOutlineSelected);
-    else if (flags & 4) {
+    else if (PointerEvent(flags).shift()) {
         if (result == kOutlineSelected)
             mark = 0;
     } else
@@ -344,11 +345,12 @@ int FeatureOutline::DrawReshapeFeedback(int32_t a, int32_t b, int32_t c, int32_t
     }
     auto at = [&](int32_t i) { return p[size_t(((i % n) + n) % n)]; };
     const int32_t h = hitIndex < 0 ? 0 : hitIndex;
-    const int shape = (flags & 8) ? int(kShapeFree) : int(feature->shape);
+    const bool ctrl = PointerEvent(flags).ctrl();
+    const int shape = ctrl ? int(kShapeFree) : int(feature->shape);
     if (shape == kShapeFree || shape == 0) {
         if (mark == kOutlinePointHeld) {
             const bool inside
-                = (flags & 8) || PointInQuad(c, d, at(h - 2), at(h - 1), at(h + 2), at(h + 1));
+                = ctrl || PointInQuad(c, d, at(h - 2), at(h - 1), at(h + 2), at(h + 1));
             const IntPoint path[3] = {at(h - 1), {c, d}, at(h + 1)};
             if (inside) {
                 DrawPath(path, 3, false);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/ColorEnvironment.h"
+#include "platform/InputFlags.h"
 #include "win32/windows.h"
 
 HDC SetCurrentDC(HDC dc);
@@ -68,12 +69,7 @@ int GetBusyFrameIndex();
 HCURSOR GetBusyCursor(int frame);
 
 // ---- Input and screen helpers ----
-enum : int {
-    kModifierMouse = 1,
-    kModifierOption = 0x12,
-    kModifierShift = 4,
-    kModifierControl = 8,
-};
+// The keys and the left button held now, as a key handler's modifiers (platform/InputFlags.h).
 int GetModifierKeys();
 int PollInputQueue(UINT flags);
 void FlushInputEvents();

@@ -1,6 +1,7 @@
 #include "walkview/WalkNavigation.h"
 
 #include "platform/ChunkStream.h"
+#include "platform/InputFlags.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
@@ -8,10 +9,6 @@
 #include "model/DocumentEvents.h"
 
 namespace {
-
-constexpr int kButton = 1;
-constexpr int kShift = 4;
-constexpr int kCtrl = 8;
 
 constexpr int kWalkCursor = 10000;
 
@@ -142,7 +139,7 @@ void WalkNavigator::MoveObserver(PathObserver* observer, const WalkMove& m)
 
 int WalkNavigator::KeyNavigate(int key, int modifiers, PathObserver* observer, HWND window)
 {
-    if (modifiers & kButton)
+    if (modifiers & kModifierMouse)
         return 0;
     if (MouseWaiting())
         return 1;
@@ -198,7 +195,7 @@ int WalkNavigator::KeyNavigate(int key, int modifiers, PathObserver* observer, H
 
 int WalkNavigator::KeyRelease(int key, int modifiers, HWND window)
 {
-    if (modifiers & kButton)
+    if (modifiers & kModifierMouse)
         return 0;
     if (MouseWaiting())
         return 1;
@@ -265,10 +262,10 @@ void WalkNavigator::Zone(int32_t x, int32_t y, int* column, int* row) const
 WalkMove WalkNavigator::ZoneMove(int column, int row, int modifiers)
 {
     WalkMove m;
-    if (modifiers & kCtrl) {
+    if (modifiers & kModifierControl) {
         m.side = MoveStep(column);
         m.up = MoveStep(row);
-    } else if (modifiers & kShift) {
+    } else if (modifiers & kModifierShift) {
         m.dRoll = TurnStep(column);
         m.dPitch = TurnStep(row);
     } else {
@@ -288,7 +285,7 @@ int WalkNavigator::HoverNavigate(
     if (!inside)
         return 0;
     SetCursorKind(kWalkCursor);
-    const bool pressed = (modifiers & kButton) != 0;
+    const bool pressed = (modifiers & kModifierMouse) != 0;
     if ((options & kWalkPressToMove) ? !pressed : pressed)
         return 0;
     int column = 0, row = 0;
@@ -309,7 +306,7 @@ const char* WalkNavigator::CursorHelp(int32_t x, int32_t y, int modifiers, int m
     const int32_t down = (centreY - y) / zoneHeight;
     const int column = across < 0 ? 0 : (across == 0 ? 1 : 2);
     const int row = down < 0 ? 0 : (down == 0 ? 1 : 2);
-    const int how = (modifiers & kCtrl) ? 0 : ((modifiers & kShift) ? 1 : 2);
+    const int how = (modifiers & kModifierControl) ? 0 : ((modifiers & kModifierShift) ? 1 : 2);
     static const char* const kHelp[3][3][3] = {
         {{"Press the mouse button to slide up and to the left.",
              "Press the mouse button to roll to the left and look up.",

@@ -8,6 +8,7 @@
 #include "model/Surface.h"
 #include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
+#include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Port.h"
 #include "platform/PortDrawing.h"
@@ -19,11 +20,6 @@
 #include "model/DocumentEvents.h"
 
 namespace {
-
-constexpr int kButtonBit = 1;
-constexpr int kShiftBit = 4;
-constexpr int kCtrlBit = 8;
-constexpr int kRightButtonBit = MK_RBUTTON;
 
 constexpr RGB16 kWalkBlack{0, 0, 0};
 constexpr RGB16 kWalkWhite{0xFFFF, 0xFFFF, 0xFFFF};
@@ -325,7 +321,7 @@ int WalkView::KeyUp(int key, int modifiers)
 
 void WalkView::TrackControls(int x, int y, int flags, int inside)
 {
-    if (!(flags & kButtonBit)) {
+    if (!PointerEvent(flags).held()) {
         const void* previous = hoverItem;
         hoverItem = nullptr;
         WalkPickResult pick;
@@ -401,17 +397,18 @@ void WalkView::MouseDown(int x, int y, int flags)
             break;
         ModelObject* top = pick.object->GetTopGroup();
         ModelObject* chosen = top && top->IsGroup() ? top : pick.object;
-        Tell(kEventEdit, kCodeObjectSelected, chosen, (flags & kShiftBit) ? 0 : 1);
+        Tell(kEventEdit, kCodeObjectSelected, chosen, PointerEvent(flags).shift() ? 0 : 1);
         if (WalkObjectChosenHook)
             WalkObjectChosenHook();
         // A right click also opens the object's properties in the design views.
-        if (flags & kRightButtonBit)
+        if (flags & kMouseRightHeld)
             PostFrameCommand(MakeTag("OBJP"));
         break;
     }
     case kWalkModeTexture:
         if (hit && !LockedOrRigid(pick.object))
-            ApplyTexture(pick, (flags & kShiftBit) ? pick.side : 1, (flags & kCtrlBit) != 0);
+            ApplyTexture(
+                pick, PointerEvent(flags).shift() ? pick.side : 1, PointerEvent(flags).ctrl());
         break;
     default:
         break;
@@ -438,9 +435,9 @@ void WalkView::Drop(int x, int y, Pane* source, int modifiers)
     WalkPickResult pick;
     if (!Pick(x, y, &pick) || LockedOrRigid(pick.object))
         return;
-    if (!(modifiers & kCtrlBit) && !pick.object->GetSurfacePolygon(pick.surface))
+    if (!(modifiers & kModifierControl) && !pick.object->GetSurfacePolygon(pick.surface))
         return;
-    ApplyTexture(pick, 1, (modifiers & kCtrlBit) != 0);
+    ApplyTexture(pick, 1, (modifiers & kModifierControl) != 0);
 }
 
 void (*WalkObjectChosenHook)() = nullptr;

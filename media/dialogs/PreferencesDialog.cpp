@@ -8,16 +8,13 @@
 #include "editors/DesignEditing.h"
 #include "framework/EditMenus.h"
 #include "model/Document.h"
+#include "model/DocumentEvents.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
 namespace {
-
-// The document event that tells the views their preferences changed.
-constexpr int32_t kPreferencesEventKind = 6;
-constexpr int32_t kPreferencesChangedEvent = 1034;
 
 int RunOnFrame(FrameWindow* frame)
 {
@@ -256,7 +253,7 @@ int PreferencesDialog::HandleResult(int result)
                 if (PreferenceGroup* from = working_->GetGroup(group))
                     to->change = from->change;
         document_->ApplyPreferences(preferences, 0);
-        document_->HandleEvent(kPreferencesEventKind, kPreferencesChangedEvent);
+        document_->HandleEvent(kEventEdit, kCodePreferences);
         return 1;
     case kPreferencesRevert: {
         RememberPage();

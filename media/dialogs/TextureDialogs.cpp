@@ -2,6 +2,7 @@
 #include "media/dialogs/TextureDialogs.h"
 
 #include "model/Document.h"
+#include "model/DocumentEvents.h"
 #include "model/EntityRecord.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
@@ -257,10 +258,10 @@ void TextureOptionsDialog::ApplyWorking()
 
 void TextureOptionsDialog::Events()
 {
-    owner_->TextureEvent(5, 1002);
-    owner_->TextureEvent(13, 1008);
-    owner_->TextureEvent(5, 1015);
-    owner_->TextureEvent(5, 1013);
+    owner_->TextureEvent(kEventRedraw, kCodeObjects);
+    owner_->TextureEvent(kEventTextureApplied, kCodeTextureList);
+    owner_->TextureEvent(kEventRedraw, kCodeApply);
+    owner_->TextureEvent(kEventRedraw, kCodeGeometry);
 }
 
 int TextureOptionsDialog::ControlChanged(Control* control, int, int, int)

@@ -7,6 +7,7 @@
 #include "framework/WindowMenu.h"
 #include "model/Document.h"
 #include "platform/DynArray.h"
+#include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kTextureDoubleClick = 0x10000;
 constexpr int kSwatchHeight = 155;
 constexpr int kTabStripHeight = 25;
 
@@ -386,7 +386,7 @@ void TextureListPane::MouseDown(int x, int y, int flags)
     Follow();
     if (inactive_ || !IsActive() || CellCount() == 0)
         return;
-    if (flags & kTextureDoubleClick) {
+    if (PointerEvent(flags).doubleClick()) {
         TextureEvent(kEventEdit, kCodeTexture);
         return;
     }
@@ -399,7 +399,7 @@ void TextureListPane::MouseDown(int x, int y, int flags)
     Refresh(1);
     if (selected_ != old)
         ShowSelectionInSwatch();
-    if (!(flags & 4) && GetSelectedRow()) {
+    if (!PointerEvent(flags).shift() && GetSelectedRow()) {
         // The cell is dragged to a design view, which takes its texture (or none).
         dragging_ = true;
         dragged_ = GetSelectedRow()->GetTexture();
@@ -812,7 +812,7 @@ void TextureSwatchPane::MouseDown(int x, int y, int flags)
 {
     if (inactive_ || !IsActive())
         return;
-    if (flags & kTextureDoubleClick) {
+    if (PointerEvent(flags).doubleClick()) {
         if (list_)
             list_->TextureEvent(kEventEdit, kCodeTexture);
         return;

@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+# The check of named tool ids and input flags sees each form a bare number takes (a switch on a
+# tool, a comparison, an assignment, a call, a palette list, a flag test or set, a file's own
+# flag constant) and leaves alone the numbers that are neither: control ids, a pane's creation
+# flags, another object's flags, comments and strings, and the tumble editor's files.
+import os
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+check = os.path.join(here, "..", "..", "scripts", "check-named-ids")
+run = subprocess.run([sys.executable, check, os.path.join(here, "named_ids")],
+                     capture_output=True, text=True)
+expected = {
+    "editors/Bare.cpp:2: a second name for an input flag: kFlagShift",
+    "editors/Bare.cpp:7: tool id 56 by number",
+    "editors/Bare.cpp:8: tool id 56 by number",
+    "editors/Bare.cpp:11: tool id 180 by number",
+    "editors/Bare.cpp:11: input flag by number: if (tool == 180 && (arg & 8))",
+    "editors/Bare.cpp:12: tool id 57 by number",
+    "editors/Bare.cpp:17: input flag by number: if (flags & 0x10000)",
+    "editors/Bare.cpp:18: tool id 180 by number",
+    "editors/Bare.cpp:19: tool id 57 by number",
+    "editors/Bare.cpp:19: input flag by number: if (GetId(0) == 57 || !(flags & (4 | 8)))",
+    "editors/Bare.cpp:20: tool id 56 by number",
+    "editors/Bare.cpp:21: tool id 70 by number",
+    "editors/Bare.cpp:27: tool id 56 by number",
+    "editors/Bare.cpp:28: tool id 57 by number",
+    "editors/Bare.cpp:31: input flag by number: "
+    "int Pane::KeyDown(int key, int modifiers) { return (modifiers & 0x12) ? 0 : key; }",
+    "editors/Bare.cpp:35: input flag by number: flags |= msg == 1 ? 0x20000 : 0x40000;",
+}
+found = {line.strip() for line in run.stdout.splitlines()[1:]}
+failed = False
+if run.returncode != 1:
+    print(f"check-named-ids ended with {run.returncode}, not 1:\n{run.stdout}{run.stderr}")
+    failed = True
+for line in sorted(expected - found):
+    print(f"not reported: {line}")
+    failed = True
+for line in sorted(found - expected):
+    print(f"reported but allowed: {line}")
+    failed = True
+sys.exit(1 if failed else 0)
