@@ -1,7 +1,7 @@
 // The design view's edits: the object commands, the Edit menu's commands with the clipboard,
 // grouping, and the undo of the model's edits. Every change of the model is one change group.
 #include "editors/DesignCanvas.h"
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 #include "editors/TumbleEditor.h"
 #include "editors/DesignClipboard.h"
 #include "editors/DesignEditing.h"

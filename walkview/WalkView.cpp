@@ -1,6 +1,6 @@
 #include "walkview/WalkView.h"
 
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 #include "framework/Framework.h"
 #include "framework/InfoLine.h"
 #include "model/DesignObject.h"

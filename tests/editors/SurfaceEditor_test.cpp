@@ -7,7 +7,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 #include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/ViewPane.h"
 #include "editors/WindowBorrowing.h"

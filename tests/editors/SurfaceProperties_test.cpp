@@ -8,7 +8,7 @@
 
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 #include "platform/PortDrawing.h"
 #include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/SurfacePropertiesDialog.h"

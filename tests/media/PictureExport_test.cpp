@@ -5,7 +5,7 @@
 // their reviewed pictures.
 #include "PropertyDialogsFixture.h"
 
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 #include "framework/DocumentFrames.h"
 #include "game/ExportDispatch.h"
 #include "media/ViewPictureExport.h"

@@ -19,7 +19,7 @@
 #include "editors/EditorHooks.h"
 #include "tests/model/ModelTestSupport.h"
 #include "editors/ViewPane.h"
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 #include "framework/InfoLine.h"
 #include "framework/LayersWindoid.h"
 #include "framework/PanePicture.h"

@@ -185,7 +185,7 @@ private:
     FixedPoint2 PasteMove(const DesignFeature* first) const;
     void ApplyTexture(class TextureEntry* texture, const std::vector<DesignFeature*>& features);
 
-    // The tools that act on the features under the pointer (SurfaceEditorTools.cpp): what a
+    // The tools that act on the features under the pointer (SurfaceCanvasTools.cpp): what a
     // press holds, the drag's feedback and the edit at the release.
     void PressFeatureTool(int x, int y, int flags);
     void DrawFeatureToolFeedback();
@@ -233,8 +233,8 @@ private:
     // The Surface menu, shown in the bar while the editor's window is active.
     class SurfaceMenu* menu_ = nullptr;
 
-    // Surface Properties (SurfaceEditorProperties.cpp) and the hover help and labels
-    // (SurfaceEditorHover.cpp).
+    // Surface Properties (SurfaceCanvasProperties.cpp) and the hover help and labels
+    // (SurfaceCanvasHover.cpp).
 public:
     // The help text on the info line; with the preferences' labels on, the strip at the foot of
     // the pane names the label of the feature or surface under the pointer.

@@ -2,7 +2,7 @@
 // remove a corner, hide, lock), its commands over the selection (stacking order, side, sides,
 // transforms taken back, hide and lock), and its Surface menu. Each edit is one change group of
 // the surface editor, named for the Edit menu's Undo item.
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 
 #include <algorithm>
 #include <cmath>

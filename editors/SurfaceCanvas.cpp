@@ -1,4 +1,4 @@
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 
 #include <algorithm>
 #include <cmath>
