@@ -3,6 +3,7 @@
 // names the text label of the feature or surface under the pointer.
 #include "editors/SurfaceCanvas.h"
 
+#include "editors/SurfacePane.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/DesignSurface.h"

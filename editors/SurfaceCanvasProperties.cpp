@@ -3,6 +3,7 @@
 // texture lies. Each applied change is one step of the surface editor that Edit > Undo takes
 // back.
 #include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
 #include "editors/SurfacePropertiesDialog.h"
 
 #include "model/ChangeGroup.h"

@@ -3,6 +3,7 @@
 #pragma once
 #include "editors/DesignViewPane.h"
 #include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
 #include "framework/Palette.h"
 
 #include <gtest/gtest.h>

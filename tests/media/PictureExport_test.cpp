@@ -6,6 +6,8 @@
 #include "PropertyDialogsFixture.h"
 
 #include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
+#include "editors/SurfaceWindowChild.h"
 #include "framework/DocumentFrames.h"
 #include "game/ExportDispatch.h"
 #include "media/ViewPictureExport.h"

@@ -20,6 +20,8 @@
 #include "tests/model/ModelTestSupport.h"
 #include "editors/ViewPane.h"
 #include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
+#include "editors/SurfaceWindowChild.h"
 #include "framework/InfoLine.h"
 #include "framework/LayersWindoid.h"
 #include "framework/PanePicture.h"
