@@ -156,14 +156,3 @@ public:
     HeldCanvasInvalidation(const HeldCanvasInvalidation&) = delete;
     HeldCanvasInvalidation& operator=(const HeldCanvasInvalidation&) = delete;
 };
-
-// While one lives, objects that leave the model are noted; the last one to go takes them out of
-// every view's selection at once. An edit that removes many objects (the undo of a paste) holds
-// it, so that each selection is searched once, not once per object. The objects must outlive it.
-class HeldObjectRemoval {
-public:
-    HeldObjectRemoval();
-    ~HeldObjectRemoval();
-    HeldObjectRemoval(const HeldObjectRemoval&) = delete;
-    HeldObjectRemoval& operator=(const HeldObjectRemoval&) = delete;
-};

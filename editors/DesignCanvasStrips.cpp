@@ -13,8 +13,6 @@
 
 #include <vector>
 
-const char* (*EntityClassNameHook)(int32_t classId) = nullptr;
-
 namespace {
 
 constexpr size_t kStripLongest = 255;

@@ -122,5 +122,16 @@ extern int (*ShowPreferencesPageHook)(Document* document, int32_t page);
 // model leaves every view's selection.
 void InstallEditingHooks();
 
+// While one lives, objects that leave the model are noted; the last one to go takes them out of
+// every view's selection at once. An edit that removes many objects (the undo of a paste) holds
+// it, so that each selection is searched once, not once per object. The objects must outlive it.
+class HeldObjectRemoval {
+public:
+    HeldObjectRemoval();
+    ~HeldObjectRemoval();
+    HeldObjectRemoval(const HeldObjectRemoval&) = delete;
+    HeldObjectRemoval& operator=(const HeldObjectRemoval&) = delete;
+};
+
 // Asks for a whole number in a narrow field: the answer clamped to low..high, or -1 on Cancel.
 int32_t AskCount(const char* title, const char* prompt, int32_t present, int32_t low, int32_t high);

@@ -9,7 +9,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/DocumentWindows.h"
 #include "editors/LightingWindow.h"
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceWindowChild.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"

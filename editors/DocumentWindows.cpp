@@ -546,20 +546,3 @@ void InstallDocumentWindows()
     WindowLayoutChangedHook = LayoutChangedHook;
     RestoreDocumentWindowsHook = RestoreHook;
 }
-
-Window* NewEditorWindow(
-    FrameWindow* frame, const RECT& rect, const char* title, int minWidth, int minHeight)
-{
-    if (frame == nullptr)
-        return nullptr;
-    RECT r = rect;
-    auto* window = new Window;
-    window->Create(&r, title, minWidth, minHeight, 32000, 32000, minWidth, minHeight,
-        kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
-    if (window->GetHWND() == nullptr) {
-        delete window;
-        return nullptr;
-    }
-    frame->AddWindow(window);
-    return window;
-}

@@ -10,9 +10,7 @@
 class Document;
 class DocumentFrame;
 class ViewEntry;
-class FrameWindow;
 class Preferences;
-class Window;
 
 // Placement kinds of the layout.
 enum : int16_t {
@@ -75,8 +73,3 @@ void RemoveWindowlessChildren(Document* document);
 
 // Installs the layout's hooks (InstallDesignWindows does).
 void InstallDocumentWindows();
-
-// A secondary editor's own window in the frame: sizable, with a caption and a system menu, added
-// to the frame's windows; null (nothing left behind) when the window could not be made.
-Window* NewEditorWindow(FrameWindow* frame, const RECT& rect, const char* title, int minWidth,
-    int minHeight);

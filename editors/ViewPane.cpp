@@ -868,6 +868,15 @@ void ViewPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
         canvas->Refresh(1);
 }
 
+// A double click on a design view's range marker aligns the selection to the depth range.
+void ViewPane::SnapToRuler(int32_t how)
+{
+    if (kind != kDesignViewKind)
+        return;
+    if (auto* design = dynamic_cast<DesignCanvas*>(canvas))
+        AlignToDepthRange(design, how & 0xFFFF);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Preferences
 

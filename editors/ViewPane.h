@@ -128,7 +128,6 @@ public:
     void RulerMarkerChanged(int32_t action, RulerMarker* marker) override;
     int ViewOrientation() override;
     void LayoutRuler(RECT* rect, int orientation) override;
-    // Defined with the design view's edits (DesignCanvasCommands.cpp).
     void SnapToRuler(int32_t how) override;
     // The Preferences dialog's Units page: the rulers and the read-outs follow its choice.
     int ShowUnits() override;

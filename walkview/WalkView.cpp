@@ -1,6 +1,8 @@
 #include "walkview/WalkView.h"
 
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
+#include "editors/SurfaceWindowChild.h"
 #include "framework/Framework.h"
 #include "framework/InfoLine.h"
 #include "model/DesignObject.h"

@@ -2,7 +2,8 @@
 // tool windoid and of the view switch under its canvas, as screen points.
 #pragma once
 #include "editors/DesignViewPane.h"
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
 #include "framework/Palette.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,9 @@
 
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
+#include "editors/SurfaceWindowChild.h"
 #include "platform/PortDrawing.h"
 #include "tests/editors/SurfacePaletteButtons.h"
 #include "editors/SurfacePropertiesDialog.h"

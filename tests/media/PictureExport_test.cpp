@@ -5,7 +5,9 @@
 // their reviewed pictures.
 #include "PropertyDialogsFixture.h"
 
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
+#include "editors/SurfaceWindowChild.h"
 #include "framework/DocumentFrames.h"
 #include "game/ExportDispatch.h"
 #include "media/ViewPictureExport.h"

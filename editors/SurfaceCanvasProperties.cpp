@@ -2,7 +2,8 @@
 // picks the feature (or the bare surface) under the pointer and opens the dialog on where its
 // texture lies. Each applied change is one step of the surface editor that Edit > Undo takes
 // back.
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
 #include "editors/SurfacePropertiesDialog.h"
 
 #include "model/ChangeGroup.h"

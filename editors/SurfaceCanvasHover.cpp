@@ -1,8 +1,9 @@
 // The surface editor's hover help: the info line says what the editor is for, and, with the
 // preferences' labels on (the design views' text-label strip), the strip at the foot of the pane
 // names the text label of the feature or surface under the pointer.
-#include "editors/SurfaceEditor.h"
+#include "editors/SurfaceCanvas.h"
 
+#include "editors/SurfacePane.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/DesignSurface.h"

@@ -2,32 +2,25 @@
 // the decals and openings on it. Its tools draw new features (rectangles and regular polygons),
 // select them (a click, Shift to add or take out, a rubber band), move them, move one of their
 // corners or edges; every edit is one change group of the surface editor that Edit > Undo takes
-// back and a second Undo redoes. The document opens it as its window kind 'N'.
+// back and a second Undo redoes. The canvas holds the surface and its edits; round it stand its
+// pane (SurfacePane.h), its "Surface" menu (SurfaceMenu.h) and the document's side of its window
+// (SurfaceWindowChild.h), which the document opens as its window kind 'N'.
 #pragma once
 #include <cstdint>
-#include <map>
+#include <string>
 #include <vector>
 
-#include "editors/DesignDrops.h"
 #include "editors/DesignViewState.h"
-#include "editors/PaneWindowEntry.h"
 #include "editors/ViewCanvas.h"
-#include "editors/ViewPane.h"
-#include "framework/Framework.h"
-#include "framework/Palette.h"
 #include "framework/ToolIds.h"
-#include "model/Document.h"
 #include "model/ModelObject.h"
+#include "platform/Fixed.h"
 
 class DesignFeature;
 class DesignObject;
 class DesignSurface;
-class FrameWindow;
 class SurfacePane;
-class Window;
 struct SurfaceTexturePlacement;
-
-constexpr int32_t kSurfaceWindowKind = 'N';
 
 // The tools, by what they do to a surface's features.
 enum : int32_t {
@@ -59,6 +52,9 @@ constexpr uint16_t kSurfaceOpeningOpacity = 0;
 // The grid step in units while the rulers have none to give: pasted features move by whole
 // steps, a first Duplicate stands one step right and one down, Ctrl+arrow nudges by one.
 constexpr int kSurfaceFallbackGridStep = 8;
+// The corners a regular polygon may have.
+constexpr int32_t kSurfaceFewestSides = 3;
+constexpr int32_t kSurfaceMostSides = 32;
 
 // The surface editor's canvas: the surface flat between the pane's rulers. The drawing tools
 // (rectangle, polygon, irregular) run the view's creation track, snapped to the rulers, with the
@@ -185,7 +181,7 @@ private:
     FixedPoint2 PasteMove(const DesignFeature* first) const;
     void ApplyTexture(class TextureEntry* texture, const std::vector<DesignFeature*>& features);
 
-    // The tools that act on the features under the pointer (SurfaceEditorTools.cpp): what a
+    // The tools that act on the features under the pointer (SurfaceCanvasTools.cpp): what a
     // press holds, the drag's feedback and the edit at the release.
     void PressFeatureTool(int x, int y, int flags);
     void DrawFeatureToolFeedback();
@@ -233,8 +229,8 @@ private:
     // The Surface menu, shown in the bar while the editor's window is active.
     class SurfaceMenu* menu_ = nullptr;
 
-    // Surface Properties (SurfaceEditorProperties.cpp) and the hover help and labels
-    // (SurfaceEditorHover.cpp).
+    // Surface Properties (SurfaceCanvasProperties.cpp) and the hover help and labels
+    // (SurfaceCanvasHover.cpp).
 public:
     // The help text on the info line; with the preferences' labels on, the strip at the foot of
     // the pane names the label of the feature or surface under the pointer.
@@ -261,155 +257,5 @@ private:
     bool propertiesOnRelease_ = false;
 };
 
-// The "Surface" menu: stacking order, the side a feature lies on, a polygon's corners and the
-// transforms taken back, each for the canvas's selection.
-class SurfaceMenu : public Menu {
-public:
-    enum Position {
-        kBringToFront = 1,
-        kBringForward = 2,
-        kSendBackward = 3,
-        kSendToBack = 4,
-        kThisSideOnly = 6,
-        kBothSides = 7,
-        kOtherSideOnly = 8,
-        kNumberOfSides = 10,
-        kResetRotation = 11,
-        kResetSize = 12,
-    };
-    explicit SurfaceMenu(SurfaceCanvas* canvas);
-    int DoCommand(int item, int modifiers) override;
-    void UpdateItems() override;
-
-private:
-    SurfaceCanvas* canvas_;
-};
-
-class SurfaceWindowChild;
-
-// The surface editor's view pane: the canvas between its rulers, and in the tool windoid the way
-// back, the tools, the opacity of new features, the polygons' sides and the second tools, with
-// the colour bar and the info bar under them.
-class SurfacePane : public ViewPane {
-public:
-    SurfacePane(Document* document, SurfaceWindowChild* child);
-    ~SurfacePane() override;
-
-    void Init(void* owner) override;
-    void SetState(int32_t value) override;
-    Pane* GetControl(Controller* requester, int32_t id) override;
-    void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
-    using ViewPane::GetControlRect;
-    void DoToolCommand(int32_t tool, int32_t arg, int32_t mode) override;
-    void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
-    void SetTitle(const char* text) override;
-    int HasSelection() override;
-    int CanAccept(ChunkStream* stream) override;
-    int GetSelectionState() override;
-    ViewCanvas* CreateCanvas() override;
-    void ShowPalettes() override;
-    // The view switch follows the side shown.
-    void SetOrientation(int orientation) override;
-
-    // Another surface: the canvas lets the shown one go first.
-    void SetTarget(DesignSurface* target);
-    DesignSurface* GetTarget() const;
-    Document* GetDocument() const { return document_; }
-    SurfaceCanvas* GetCanvas() const;
-    Window* GetSurfaceWindow() const;
-    SurfaceWindowChild* GetChild() const { return child_; }
-    // The tool the next press uses (the Select tool for the palette's empty cell).
-    int GetTool() const
-    {
-        return GetCurrentTool() == kButtonEmptyCell ? kSurfaceToolSelect : GetCurrentTool();
-    }
-
-    // New features' colour: the colour bar's.
-    ModelColor GetFeatureColor() const;
-    // The texture the pick-up tool took, for new features; none until one was picked.
-    class TextureEntry* GetPickedTexture() const { return pickedTexture_; }
-    void SetPickedTexture(class TextureEntry* texture) { pickedTexture_ = texture; }
-    void SetColor(const RGB16& value);
-
-    // The palettes' panes in the tool windoid, top to bottom, and their groups.
-    ToolPalettePane* GetReturnPane() const { return toolPane; }
-    ToolPalettePane* GetToolsPane() const { return subPalette; }
-    ToolPalettePane* GetOpacityPane() const { return dynamic_cast<ToolPalettePane*>(palette100); }
-    ToolPalettePane* GetSidesPane() const { return dynamic_cast<ToolPalettePane*>(palette88); }
-    ToolPalettePane* GetSecondToolsPane() const { return secondPane_; }
-    // Under the canvas: outside, inside and both.
-    class ViewSwitchPane* GetViewSwitch() const { return viewSwitch_; }
-    SurfaceToolPalette* GetToolGroup() const { return toolGroup_; }
-    SurfaceModifierPalette* GetSecondToolGroup() const { return secondGroup_; }
-    // The palettes' column in the tool windoid.
-    void GetPaletteColumn(RECT* out) const;
-
-    // Changes the canvas made: the document is changed, the design views redraw.
-    void EditDone();
-
-private:
-    Document* document_ = nullptr;
-    SurfaceWindowChild* child_ = nullptr;
-    SurfaceToolPalette* toolGroup_ = nullptr;
-    SurfaceModifierPalette* secondGroup_ = nullptr;
-    ToolPalettePane* secondPane_ = nullptr;
-    class ViewSwitchPane* viewSwitch_ = nullptr;
-    class TextureEntry* pickedTexture_ = nullptr;
-};
-
-// The surface editor in the document's list of windows: the window it borrows from the design
-// view (editors/WindowBorrowing.h), its tool windoid and the pane. The pane's supervisor keeps the
-// palettes and bars the pane made for the windoid. The return button, 'VRGB' and the close box
-// give the window back to the view it came from.
-class SurfaceWindowChild : public PaneWindowEntry, public ObjectEditorWindow {
-public:
-    SurfaceWindowChild(Document* document, DesignSurface* target);
-    ~SurfaceWindowChild() override;
-
-    void SetTitle(const char*) override;
-    int HasSelection() const override;
-    int CanAcceptClipboard() const override;
-    // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the canvas's
-    // selection while the editor's window is the active one.
-    void HandleEvent(int32_t kind, int32_t event) override;
-    void WindowActivated(int active) override;
-
-    // A design view's editor tools: the clicked surface of the object.
-    int ShowsTarget(const ObjectEditorTarget& target) const override;
-    void ShowTarget(const ObjectEditorTarget& target) override;
-
-    SurfacePane* GetPane() const { return pane_; }
-    Window* GetSurfaceWindow() const { return window_; }
-    Document* GetDocument() const { return document_; }
-
-private:
-    friend class SurfacePane;
-    ViewPane* ShownPane() const override;
-    bool PaletteColumn(RECT* out) const override;
-    // A column with room for its right edge; none leaves the windoid as it is.
-    int ToolWindoidWidth(const RECT& column) const override
-    {
-        return column.right <= column.left ? -1 : column.right + 2;
-    }
-    void WindowShown() override;
-    // The panes go with the window, and nothing is left to use the tool windoid.
-    void ReleaseWindow() override;
-    void DestroyPane();
-
-    SurfacePane* pane_ = nullptr;
-    int active_ = 0;
-};
-
-// The surface of the object that faces the view best: the one whose normal leans most along
-// the direction (x, y, z); -1 for an object without surfaces.
-int32_t FacingSurface(DesignObject* object, int dx, int dy, int dz);
-// Opens the document's surface editor on the object's surface, or turns the open one to it;
-// null when the document can show no window or the object has no such surface.
-SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t surfaceIndex);
-SurfacePane* FindSurfaceEditor(Document* document);
 // An object leaves the document: an editor showing one of its surfaces lets it go and closes.
 void SurfaceEditorObjectRemoved(DesignObject* object);
-// Documents make their surface editors ('N') here: on the surface named by OpenSurfaceEditor,
-// else on the front design view's one selected object, its surface facing the viewer. Outlines
-// in the surface editor are drawn textured from here on.
-void InstallSurfaceEditor();

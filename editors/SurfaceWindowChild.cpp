@@ -1,0 +1,239 @@
+#include "editors/SurfaceWindowChild.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
+#include "editors/DesignWindow.h"
+#include "editors/SurfaceCanvas.h"
+#include "editors/SurfacePane.h"
+#include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
+#include "framework/ClipboardStream.h"
+#include "framework/ColorPalette.h"
+#include "framework/DocumentFrames.h"
+#include "model/DesignObject.h"
+#include "model/DesignSurface.h"
+#include "model/DocumentEvents.h"
+#include "model/SurfaceRender.h"
+
+SurfaceWindowChild::SurfaceWindowChild(Document* document, DesignSurface* target)
+    : PaneWindowEntry(document, kSurfaceEditorKind)
+{
+    if (frame_ == nullptr || target == nullptr)
+        return;
+    // The editor takes over the front design window (or an open surface editor's); without one
+    // it makes nothing.
+    window_ = CreateWindowByKind(document, kSurfaceEditorKind);
+    if (window_ == nullptr)
+        return;
+    pane_ = new SurfacePane(document, this);
+    pane_->SetSupervisor(&supervisor_);
+    pane_->Init(this);
+    pane_->SetState(3);
+    if (document_ != nullptr)
+        pane_->ApplyPreferences(document_->GetPreferences(), 1);
+    pane_->SetTitle("Surface");
+    window_->Resized();
+    pane_->SetTarget(target);
+    if (document_ != nullptr && document_->GetPreferences() != nullptr)
+        if (ColorBar* bar = pane_->colourBar)
+            pane_->SetColor(bar->GetColor());
+}
+
+SurfaceWindowChild::~SurfaceWindowChild()
+{
+    // The window is borrowed: it and the panes left in it are the lender's to dispose of.
+    DestroyPane();
+    window_ = nullptr;
+    DestroyToolPanes();
+}
+
+void SurfaceWindowChild::DestroyPane()
+{
+    if (pane_ != nullptr) {
+        SurfacePane* p = pane_;
+        pane_ = nullptr;
+        // The surface's outlines go first, while it is still there.
+        if (p->GetCanvas() != nullptr)
+            p->GetCanvas()->SetSurface(nullptr);
+        p->Destroy();
+    }
+}
+
+void SurfaceWindowChild::ReleaseWindow()
+{
+    DestroyPane();
+    LeaveToolWindoid();
+}
+
+ViewPane* SurfaceWindowChild::ShownPane() const { return pane_; }
+
+bool SurfaceWindowChild::PaletteColumn(RECT* out) const
+{
+    if (pane_ == nullptr)
+        return false;
+    pane_->GetPaletteColumn(out);
+    return true;
+}
+
+void SurfaceWindowChild::SetTitle(const char*)
+{
+    if (pane_ != nullptr)
+        pane_->SetTitle(nullptr);
+}
+
+void SurfaceWindowChild::WindowShown()
+{
+    if (pane_ != nullptr)
+        pane_->SetState(7);
+}
+
+void SurfaceWindowChild::WindowActivated(int active)
+{
+    active_ = active;
+    if (!active || pane_ == nullptr)
+        return;
+    // The tool windoid shows the editor's palettes in place of the design view's.
+    pane_->SetState(1);
+    pane_->SetState(7);
+}
+
+void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)
+{
+    // Only the window the user works in takes the double-clicked texture.
+    if (kind == kEventEdit && event == kCodeTexture && active_ && pane_ != nullptr && window_ != nullptr
+        && window_->IsVisible())
+        pane_->Notify(nullptr, kEventEdit, kCodeTexture, 0);
+}
+
+int SurfaceWindowChild::ShowsTarget(const ObjectEditorTarget& target) const
+{
+    return pane_ != nullptr && target.surface != nullptr
+            && static_cast<Surface*>(pane_->GetTarget()) == target.surface
+        ? 1
+        : 0;
+}
+
+void SurfaceWindowChild::ShowTarget(const ObjectEditorTarget& target)
+{
+    if (pane_ != nullptr)
+        if (auto* surface = dynamic_cast<DesignSurface*>(target.surface))
+            pane_->SetTarget(surface);
+}
+
+int SurfaceWindowChild::HasSelection() const { return pane_ != nullptr ? pane_->HasSelection() : 0; }
+
+int SurfaceWindowChild::CanAcceptClipboard() const
+{
+    return pane_ != nullptr ? pane_->CanAccept(GetClipboardStream()) : 0;
+}
+
+// ---- Opening it ------------------------------------------------------------------------------
+
+int32_t FacingSurface(DesignObject* object, int dx, int dy, int dz)
+{
+    if (object == nullptr)
+        return -1;
+    int32_t best = -1;
+    int64_t bestDot = INT64_MIN;
+    for (int32_t k = 0; k < object->CountSurfaces(); k++) {
+        const SurfaceRender* polygon = object->GetSurfacePolygon(k);
+        if (polygon == nullptr || object->GetSurface(k) == nullptr)
+            continue;
+        const int64_t dot = int64_t(polygon->normal[0]) * dx + int64_t(polygon->normal[1]) * dy
+            + int64_t(polygon->normal[2]) * dz;
+        if (dot > bestDot) {
+            bestDot = dot;
+            best = k;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// The surface the next window of kind 'N' is made on: the maker has only the document.
+DesignSurface* g_surfaceTarget = nullptr;
+
+// The front design view's one selected object and its surface facing that view's viewer.
+DesignSurface* SurfaceOfDesignSelection(Document* document)
+{
+    auto* design = dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M'));
+    ViewPane* view = design != nullptr ? design->GetViewPane() : nullptr;
+    auto* canvas = view != nullptr ? dynamic_cast<DesignCanvas*>(view->GetCanvas()) : nullptr;
+    if (canvas == nullptr)
+        return nullptr;
+    const std::vector<DesignObject*> selected = SelectedObjects(canvas);
+    if (selected.size() != 1)
+        return nullptr;
+    // Towards the viewer of each design view: top, bottom, front, back, right, left.
+    static const int toward[7][3]
+        = {{0, 0, 1}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
+    const int o = view->GetViewState() != nullptr ? view->GetViewState()->GetOrientation() : 1;
+    const int* d = toward[o >= 1 && o <= 6 ? o : 0];
+    const int32_t k = FacingSurface(selected[0], d[0], d[1], d[2]);
+    return k >= 0 ? dynamic_cast<DesignSurface*>(selected[0]->GetSurface(k)) : nullptr;
+}
+
+ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
+{
+    if (kind != kSurfaceWindowKind || document == nullptr)
+        return nullptr;
+    // Asked for by a design view's Edit Surface tool: the surface it clicked.
+    const ObjectEditorTarget* pending = PendingObjectEditorTarget();
+    DesignSurface* clicked
+        = pending != nullptr ? dynamic_cast<DesignSurface*>(pending->surface) : nullptr;
+    DesignSurface* target = g_surfaceTarget != nullptr ? g_surfaceTarget
+        : clicked != nullptr                          ? clicked
+                                                      : SurfaceOfDesignSelection(document);
+    if (target == nullptr)
+        return nullptr;
+    auto* child = new SurfaceWindowChild(document, target);
+    if (child->GetWindow() == nullptr || child->GetPane() == nullptr) {
+        Window* lent = child->GetSurfaceWindow();
+        delete child;
+        // A window lent to an editor that could not be made goes straight back.
+        if (lent != nullptr)
+            ReturnBorrowedWindow(document, lent);
+        return nullptr;
+    }
+    return child;
+}
+
+} // namespace
+
+SurfacePane* FindSurfaceEditor(Document* document)
+{
+    auto* child = document != nullptr
+        ? dynamic_cast<SurfaceWindowChild*>(document->FindChildWindow(kSurfaceWindowKind))
+        : nullptr;
+    return child != nullptr ? child->GetPane() : nullptr;
+}
+
+SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t surfaceIndex)
+{
+    if (document == nullptr || object == nullptr || surfaceIndex < 0
+        || surfaceIndex >= object->CountSurfaces())
+        return nullptr;
+    auto* surface = dynamic_cast<DesignSurface*>(object->GetSurface(surfaceIndex));
+    if (surface == nullptr)
+        return nullptr;
+    if (SurfacePane* open = FindSurfaceEditor(document)) {
+        open->SetTarget(surface);
+        if (open->GetChild() != nullptr)
+            open->GetChild()->BringToFront();
+        return open;
+    }
+    g_surfaceTarget = surface;
+    ViewEntry* child = document->CreateChildWindow(nullptr, kSurfaceWindowKind);
+    g_surfaceTarget = nullptr;
+    auto* made = dynamic_cast<SurfaceWindowChild*>(child);
+    return made != nullptr ? made->GetPane() : nullptr;
+}
+
+void InstallSurfaceEditor()
+{
+    SetDocumentWindowFactory(kSurfaceWindowKind, NewSurfaceChild);
+}
