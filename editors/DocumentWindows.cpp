@@ -10,6 +10,7 @@
 #include "editors/TumbleEditor.h"
 #include "editors/WindowBorrowing.h"
 #include "editors/ViewPane.h"
+#include "framework/WindowEntry.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
@@ -30,11 +31,6 @@ constexpr int32_t kLayoutSizeMax = 32000;
 FrameWindow* FrameOf(const Document* document)
 {
     return document ? dynamic_cast<DocumentFrame*>(document->host) : nullptr;
-}
-
-Window* WindowOf(const ViewEntry* child)
-{
-    return child ? static_cast<Window*>(child->GetWindow()) : nullptr;
 }
 
 DesignWindowChild* DesignChildOf(const Document* document)

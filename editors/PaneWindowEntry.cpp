@@ -7,6 +7,7 @@
 #include "editors/ToolWindoid.h"
 #include "editors/TumbleEditor.h"
 #include "framework/LayersWindoid.h"
+#include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
 #include "framework/Framework.h"
 #include "model/Document.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editors/DesignWindow.h"
+#include "framework/WindowEntry.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
 #include "framework/WindowCloseHook.h"
@@ -63,11 +64,6 @@ bool LendsWindow(const Document* document, const ViewEntry* child)
         return false;
     return (child->kind == 'M' && child->GetWindow() == state->designWindow)
         || (child->kind == 'O' && child->GetWindow() == state->tumbleWindow);
-}
-
-Window* WindowOf(const ViewEntry* child)
-{
-    return child != nullptr ? static_cast<Window*>(child->GetWindow()) : nullptr;
 }
 
 // The controllers from the front: the current one, then the newest first.

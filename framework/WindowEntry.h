@@ -38,3 +38,9 @@ protected:
 
     Window* window_ = nullptr;
 };
+
+// The window a document's entry shows itself in; null for none.
+inline Window* WindowOf(const ViewEntry* child)
+{
+    return child != nullptr ? static_cast<Window*>(child->GetWindow()) : nullptr;
+}
