@@ -39,12 +39,12 @@ const ExportFormat kFormats[] = {
 };
 
 // The step of the export under way; the model's hook carries no context of its own.
-const std::function<void()>* gStep = nullptr;
+const std::function<void()>* g_step = nullptr;
 
 int StepHook(int32_t, int mode)
 {
-    if (mode == 1 && gStep && *gStep)
-        (*gStep)();
+    if (mode == 1 && g_step && *g_step)
+        (*g_step)();
     return 0;
 }
 
@@ -142,11 +142,11 @@ int ExportMapCommand(
         setup.programDirectory = folder;
     }
     int (*savedHook)(int32_t, int) = ModelProgressHook;
-    gStep = &services.step;
+    g_step = &services.step;
     ModelProgressHook = StepHook;
     const int r = ExportDocumentMap(document, path, setup, SkipOpaqueFeaturesSetting(document));
     ModelProgressHook = savedHook;
-    gStep = nullptr;
+    g_step = nullptr;
     if (services.close)
         services.close();
     // A map that was not written whole is not handed to the compilers.

@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kPointerSize = int32_t(sizeof(void*));
 
 // The current group; the next replaces it.
-ChangeGroup* gCurrentGroup = nullptr;
+ChangeGroup* g_currentGroup = nullptr;
 
 OwnedRecordList NewRecordList() { return OwnedRecordList(DynArray::Create(0, kPointerSize, 4)); }
 
@@ -237,16 +237,16 @@ ChangeRecord* ChangeGroup::FindRecordByCode(int32_t code) const
 void Undo_Init() {}
 
 namespace {
-uint64_t gGroupsMade = 0;
+uint64_t g_groupsMade = 0;
 }
 
-uint64_t Undo_GroupsMade() { return gGroupsMade; }
+uint64_t Undo_GroupsMade() { return g_groupsMade; }
 
-ChangeGroup* Undo_CurrentGroup() { return gCurrentGroup; }
+ChangeGroup* Undo_CurrentGroup() { return g_currentGroup; }
 
 void Undo_Clear()
 {
-    ChangeGroup* old = std::exchange(gCurrentGroup, nullptr);
+    ChangeGroup* old = std::exchange(g_currentGroup, nullptr);
     if (old != nullptr)
         old->Destroy();
     Notify(nullptr);
@@ -254,7 +254,7 @@ void Undo_Clear()
 
 ChangeGroup* Undo_NewGroup(int32_t kind)
 {
-    ChangeGroup* old = std::exchange(gCurrentGroup, nullptr);
+    ChangeGroup* old = std::exchange(g_currentGroup, nullptr);
     if (old != nullptr)
         old->Destroy();
     auto* group = new (std::nothrow) ChangeGroup();
@@ -268,8 +268,8 @@ ChangeGroup* Undo_NewGroup(int32_t kind)
         return nullptr;
     }
     group->SetKind(kind);
-    gCurrentGroup = group;
-    gGroupsMade++;
+    g_currentGroup = group;
+    g_groupsMade++;
     Notify(group);
     return group;
 }

@@ -350,7 +350,7 @@ void SplitName(const std::string& name, std::string* stem, std::string* extensio
 // The longest name (without its extension) that the file layer writes whole; it cuts longer ones.
 int32_t NameLimit()
 {
-    const int32_t m = gFileSystem.maxNameLength;
+    const int32_t m = g_fileSystem.maxNameLength;
     return m < 1 ? 1 : (m > 255 ? 255 : m);
 }
 

@@ -750,9 +750,9 @@ TextureProgressHooks TextureProgress;
 
 namespace {
 
-int32_t gAddingDepth = 0;
+int32_t g_addingDepth = 0;
 // An add command already told the user why it stopped.
-bool gAlertShown = false;
+bool g_alertShown = false;
 
 bool FileExists(const char* path)
 {
@@ -812,7 +812,7 @@ void Step()
 
 } // namespace
 
-int32_t TextureAddingDepth() { return gAddingDepth; }
+int32_t TextureAddingDepth() { return g_addingDepth; }
 
 int ReadTextureGallery(TextureList* list, const char* path)
 {
@@ -828,7 +828,7 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
                                  "load textures.\n"
             + std::string(wadPath);
         AlertBox(text.c_str());
-        gAlertShown = true;
+        g_alertShown = true;
         return kResultNotFound;
     }
     std::vector<WadLumpChoice> lumps;
@@ -852,7 +852,7 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
             "loaded. Please remove some textures or select no more than %d textures.",
             int(kMaxTextures), int(count), int(kMaxTextures - count));
         AlertBox(text);
-        gAlertShown = true;
+        g_alertShown = true;
         return 0;
     }
     for (int32_t index : picked) {
@@ -866,7 +866,7 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
 
 int AddTextureFile(TextureList* list, const char* path)
 {
-    ++gAddingDepth;
+    ++g_addingDepth;
     if (TextureProgress.open)
         TextureProgress.open("Kelbor Gridwork", 101);
     if (TextureProgress.value)
@@ -924,18 +924,18 @@ int AddTextureFile(TextureList* list, const char* path)
     }
     if (TextureProgress.close)
         TextureProgress.close();
-    --gAddingDepth;
+    --g_addingDepth;
     return r;
 }
 
 int AddTextureFiles(TextureList* list, const std::vector<const char*>& paths)
 {
-    gAlertShown = false;
+    g_alertShown = false;
     int r = 0;
     for (const char* path : paths)
         if ((r = AddTextureFile(list, path)) != 0)
             break;
-    if (r != 0 && !gAlertShown && r != kNotWad2File)
+    if (r != 0 && !g_alertShown && r != kNotWad2File)
         AlertBox("Couldn't load all the textures.  Memory may be low.");
     return r;
 }

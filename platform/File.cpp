@@ -43,7 +43,7 @@ void Join(char* buffer, size_t capacity, std::initializer_list<const char*> part
 
 int32_t MaxName()
 {
-    int32_t m = gFileSystem.maxNameLength;
+    int32_t m = g_fileSystem.maxNameLength;
     return m < 1 ? 1 : (m > 255 ? 255 : m);
 }
 
@@ -233,7 +233,7 @@ void File::AppendToName(const char* text)
         return;
     int n = int(std::strlen(text));
     int32_t max = MaxName();
-    if (n == 0 || n > gFileSystem.maxAppendLength || n > max)
+    if (n == 0 || n > g_fileSystem.maxAppendLength || n > max)
         return;
     int length = int(std::strlen(baseName_));
     int at = length + n < max ? length : max - n;

@@ -13,7 +13,7 @@
 #include "win32/kernel_hooks.h"
 #include "win32/windows.h"
 
-FileSystemInfo gFileSystem;
+FileSystemInfo g_fileSystem;
 
 void CopyText(char* to, const char* from, size_t capacity)
 {
@@ -226,14 +226,14 @@ void InitFileSystemInfo()
         && maxComponent > 0) {
         // The name fields hold 255 characters.
         int32_t m = maxComponent > 255 ? 255 : int32_t(maxComponent);
-        gFileSystem.maxNameLength = m;
-        gFileSystem.maxAppendLength = m;
+        g_fileSystem.maxNameLength = m;
+        g_fileSystem.maxAppendLength = m;
     }
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (GetVersionExA(&info)) {
-        gFileSystem.platform = int32_t(info.dwPlatformId);
-        gFileSystem.newShell = info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS
+        g_fileSystem.platform = int32_t(info.dwPlatformId);
+        g_fileSystem.newShell = info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS
             || (info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion >= 4);
     }
 }
@@ -269,7 +269,7 @@ bool PathFitsRecord(const char* path)
         return true;
     const int length = int(std::strlen(path));
     const int nameLength = length - PathDirectoryLength(path, length);
-    const int maxName = std::clamp(int(gFileSystem.maxNameLength), 1, 255);
+    const int maxName = std::clamp(int(g_fileSystem.maxNameLength), 1, 255);
     std::string text;
     if (length >= kPathCapacity)
         text = "The path \"" + std::string(path) + "\" is too long: a path of at most "

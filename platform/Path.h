@@ -66,7 +66,7 @@ struct FileSystemInfo {
     int32_t platform = 0;
     int32_t newShell = 0;
 };
-extern FileSystemInfo gFileSystem;
+extern FileSystemInfo g_fileSystem;
 void InitFileSystemInfo();
 
 // True when the path fits a path record whole; else an alert names it and says nothing is read

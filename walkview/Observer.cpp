@@ -252,26 +252,26 @@ void Observer::FindSpaceFromHere()
 
 // ---- The module lists ----
 
-DynArray* gObserverLists[kObserverListCount] = {};
+DynArray* g_observerLists[kObserverListCount] = {};
 
 int InitObserverLists()
 {
     for (int i = 0; i < kObserverListCount; i++) {
-        if (gObserverLists[i] != nullptr)
+        if (g_observerLists[i] != nullptr)
             continue;
-        gObserverLists[i] = DynArray::Create(0, i < 4 ? 8 : 4, 4);
-        if (gObserverLists[i] == nullptr) {
+        g_observerLists[i] = DynArray::Create(0, i < 4 ? 8 : 4, 4);
+        if (g_observerLists[i] == nullptr) {
             FreeObserverLists();
             return kArrayNoMemory;
         }
-        gObserverLists[i]->Lock();
+        g_observerLists[i]->Lock();
     }
     return 0;
 }
 
 void FreeObserverLists()
 {
-    for (auto& list : gObserverLists) {
+    for (auto& list : g_observerLists) {
         if (list == nullptr)
             continue;
         while (list->GetLockCount() > 0)

@@ -181,7 +181,7 @@ extern void (*StopObserverSoundHook)();
 enum {
     kObserverListCount = 8
 };
-extern DynArray* gObserverLists[kObserverListCount];
+extern DynArray* g_observerLists[kObserverListCount];
 int InitObserverLists();
 void FreeObserverLists();
 

@@ -7,8 +7,8 @@
 #include "walkview/RenderTables.h"
 #include "walkview/TexturedScan.h"
 
-SplitState gSplitState = {0, 0, 0};
-int32_t gSplitFragments = 0;
+SplitState g_splitState = {0, 0, 0};
+int32_t g_splitFragments = 0;
 
 namespace {
 
@@ -36,9 +36,9 @@ struct Measure {
 
 Fixed KeyOf(const ClipVertex& p, const Measure& m)
 {
-    if (gSplitState.orientation == 1)
-        return WrapAdd(p.x, FixMul(WrapSub(m.ymin, p.y), gSplitState.slope));
-    return WrapAdd(p.y, FixMul(WrapSub(m.xmin, p.x), gSplitState.slope));
+    if (g_splitState.orientation == 1)
+        return WrapAdd(p.x, FixMul(WrapSub(m.ymin, p.y), g_splitState.slope));
+    return WrapAdd(p.y, FixMul(WrapSub(m.xmin, p.x), g_splitState.slope));
 }
 
 Measure MeasureSplit(const ClipVertex* p, int n)
@@ -113,8 +113,8 @@ int CutPolygon(TexCoord** coords, ClipVertex** points, int* count, uint32_t cut,
     auto above = [&](int i) { return kind == kCutDepth ? Z(pt[i]) > cut : pt[i].x > Fixed(cut); };
     auto below = [&](int i) { return kind == kCutDepth ? Z(pt[i]) < cut : pt[i].x < Fixed(cut); };
     auto next = [n](int i) { return i + 1 == n ? 0 : i + 1; };
-    auto* fragT = reinterpret_cast<TexCoord*>(gSplitPairs[level]);
-    auto* fragP = reinterpret_cast<ClipVertex*>(gSplitTriples[level]);
+    auto* fragT = reinterpret_cast<TexCoord*>(g_splitPairs[level]);
+    auto* fragP = reinterpret_cast<ClipVertex*>(g_splitTriples[level]);
     auto* remT
         = static_cast<TexCoord*>(level == 0 ? ScratchRing::NextPair1() : ScratchRing::NextPair2());
     auto* remP = static_cast<ClipVertex*>(
@@ -186,7 +186,7 @@ bool FindDepthCut(const ClipVertex* p, int n, uint32_t* cutOut, int* topOut)
     const uint32_t zmax = Z(p[top]);
     if (zmax == zmin)
         return false;
-    const uint32_t floor = gSplitState.step < zmax ? zmax - gSplitState.step : zmin - 1;
+    const uint32_t floor = g_splitState.step < zmax ? zmax - g_splitState.step : zmin - 1;
     auto next = [n](int i) { return i + 1 == n ? 0 : i + 1; };
     auto prev = [n](int i) { return i == 0 ? n - 1 : i - 1; };
     struct Walker {
@@ -229,15 +229,15 @@ bool FindCrossLineCut(const Measure& m, uint32_t* cut)
 {
     ClipVertex a = {m.keyMin, 0, int32_t(m.zmax)}, b = {m.keyMax, 0, int32_t(m.zmin)};
     uint32_t c = SlabLimit(a, b);
-    if (gSplitState.step < m.zmax && c > m.zmax - gSplitState.step)
-        c = m.zmax - gSplitState.step;
+    if (g_splitState.step < m.zmax && c > m.zmax - g_splitState.step)
+        c = m.zmax - g_splitState.step;
     *cut = c;
     return c > m.zmin;
 }
 
 bool FindColumnCut(const Measure& m, Fixed* cut)
 {
-    const Fixed slope = gSplitState.slope;
+    const Fixed slope = g_splitState.slope;
     if (AbsFixed(slope) < 128)
         return false;
     const Fixed w = WrapSub(m.xmax, m.xmin);
@@ -275,7 +275,7 @@ void DrawSlab(
     for (int guard = 0; guard < 4096 && count >= 3; guard++) {
         const Measure m = MeasureSplit(points, count);
         int fn = 0;
-        if (gSplitState.orientation == 1) {
+        if (g_splitState.orientation == 1) {
             uint32_t cut;
             if (!FindCrossLineCut(m, &cut))
                 break;
@@ -286,12 +286,12 @@ void DrawSlab(
                 break;
             fn = CutPolygon(&coords, &points, &count, uint32_t(cut), m.ixmax, kCutX, 1);
         }
-        ScanConvertTextured(setup, reinterpret_cast<TexCoord*>(gSplitPairs[1]),
-            reinterpret_cast<ClipVertex*>(gSplitTriples[1]), fn, cache);
-        gSplitFragments++;
+        ScanConvertTextured(setup, reinterpret_cast<TexCoord*>(g_splitPairs[1]),
+            reinterpret_cast<ClipVertex*>(g_splitTriples[1]), fn, cache);
+        g_splitFragments++;
     }
     ScanConvertTextured(setup, coords, points, count, cache);
-    gSplitFragments++;
+    g_splitFragments++;
 }
 
 } // namespace
@@ -340,20 +340,20 @@ void FindConstantDepthLine(const ClipVertex* p, int n)
     }
     const Fixed dx = WrapSub(second.x, first.x), dy = WrapSub(second.y, first.y);
     if (dy == 0)
-        gSplitState.orientation = 0, gSplitState.slope = 0;
+        g_splitState.orientation = 0, g_splitState.slope = 0;
     else if (dx == 0)
-        gSplitState.orientation = 1, gSplitState.slope = 0;
+        g_splitState.orientation = 1, g_splitState.slope = 0;
     else if (AbsFixed(dy) < AbsFixed(dx))
-        gSplitState.orientation = 0, gSplitState.slope = FixDiv(dy, dx);
+        g_splitState.orientation = 0, g_splitState.slope = FixDiv(dy, dx);
     else
-        gSplitState.orientation = 1, gSplitState.slope = FixDiv(dx, dy);
+        g_splitState.orientation = 1, g_splitState.slope = FixDiv(dx, dy);
 }
 
 void SetSplitStep(const ClipVertex* p, int n)
 {
     const Measure m = MeasureSplit(p, n);
     const Fixed a = AbsFixed(WrapSub(m.keyMax, m.keyMin));
-    gSplitState.step = uint32_t(FixDiv(Fixed(m.zmax - m.zmin), a)) * uint32_t(MinSplitPixels);
+    g_splitState.step = uint32_t(FixDiv(Fixed(m.zmax - m.zmin), a)) * uint32_t(MinSplitPixels);
 }
 
 uint32_t SlabLimit(ClipVertex a, ClipVertex b)
@@ -379,14 +379,14 @@ uint32_t SlabLimit(ClipVertex a, ClipVertex b)
 void DrawSplitPolygon(const SpanSetup* setup, TexCoord* coords, ClipVertex* points, int count)
 {
     int32_t cache = -1;
-    gSplitFragments = 0;
+    g_splitFragments = 0;
     uint32_t cut;
     int top;
     for (int guard = 0; guard < 4096 && FindDepthCut(points, count, &cut, &top); guard++) {
         const int fn = CutPolygon(&coords, &points, &count, cut, top, kCutDepth, 0);
         // The fragment lists of the first level are read before the second level reuses its own.
-        DrawSlab(setup, reinterpret_cast<TexCoord*>(gSplitPairs[0]),
-            reinterpret_cast<ClipVertex*>(gSplitTriples[0]), fn, &cache);
+        DrawSlab(setup, reinterpret_cast<TexCoord*>(g_splitPairs[0]),
+            reinterpret_cast<ClipVertex*>(g_splitTriples[0]), fn, &cache);
     }
     DrawSlab(setup, coords, points, count, &cache);
 }

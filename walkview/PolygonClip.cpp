@@ -286,15 +286,15 @@ Fixed ToFixed(int32_t v)
 }
 
 // Module scratch lists, kept between calls so that steady drawing allocates nothing.
-std::vector<FlagVertex> gFlagPair[2];
-std::vector<ValueVertex> gValuePair[2];
-std::vector<PlainXY> gXYPair[2];
-std::vector<TexVertex> gTexPair[2];
-std::vector<ClipVertex> gOutPoints;
-std::vector<uint8_t> gOutFlags;
-std::vector<int32_t> gOutValues;
-std::vector<FixedPoint2> gOutXY;
-std::vector<TexCoord> gOutTex;
+std::vector<FlagVertex> g_flagPair[2];
+std::vector<ValueVertex> g_valuePair[2];
+std::vector<PlainXY> g_xYPair[2];
+std::vector<TexVertex> g_texPair[2];
+std::vector<ClipVertex> g_outPoints;
+std::vector<uint8_t> g_outFlags;
+std::vector<int32_t> g_outValues;
+std::vector<FixedPoint2> g_outXY;
+std::vector<TexCoord> g_outTex;
 
 template <class V>
 void Reserve(std::vector<V> (&pair)[2], size_t n)
@@ -374,14 +374,14 @@ int ClipFlagged(const SoftClipPolygon& clip, const P* points, int count, int mar
 {
     constexpr bool kDepth = std::is_same_v<Out, ClipVertex>;
     return ClipIntegerInput(
-        clip, points, count, margin, gFlagPair,
+        clip, points, count, margin, g_flagPair,
         [&](int i) {
             Fixed z = 0;
             if constexpr (kDepth)
                 z = static_cast<Fixed>(points[i].z);
             return FlagVertex{ToFixed(points[i].x), ToFixed(points[i].y), z, 1};
         },
-        outList, gOutFlags,
+        outList, g_outFlags,
         [](const FlagVertex& v, Out* point, uint8_t* extra) {
             if constexpr (kDepth)
                 *point = {v.x, v.y, v.z};
@@ -399,41 +399,41 @@ constexpr size_t kStartRoom = 64;
 
 int CreateClipScratch()
 {
-    Reserve(gFlagPair, kStartRoom);
-    Reserve(gValuePair, kStartRoom);
-    Reserve(gXYPair, kStartRoom);
-    Reserve(gTexPair, kStartRoom);
-    if (gOutPoints.size() < kStartRoom)
-        gOutPoints.resize(kStartRoom);
-    if (gOutFlags.size() < kStartRoom)
-        gOutFlags.resize(kStartRoom);
-    if (gOutValues.size() < kStartRoom)
-        gOutValues.resize(kStartRoom);
-    if (gOutXY.size() < kStartRoom)
-        gOutXY.resize(kStartRoom);
-    if (gOutTex.size() < kStartRoom)
-        gOutTex.resize(kStartRoom);
+    Reserve(g_flagPair, kStartRoom);
+    Reserve(g_valuePair, kStartRoom);
+    Reserve(g_xYPair, kStartRoom);
+    Reserve(g_texPair, kStartRoom);
+    if (g_outPoints.size() < kStartRoom)
+        g_outPoints.resize(kStartRoom);
+    if (g_outFlags.size() < kStartRoom)
+        g_outFlags.resize(kStartRoom);
+    if (g_outValues.size() < kStartRoom)
+        g_outValues.resize(kStartRoom);
+    if (g_outXY.size() < kStartRoom)
+        g_outXY.resize(kStartRoom);
+    if (g_outTex.size() < kStartRoom)
+        g_outTex.resize(kStartRoom);
     return 0;
 }
 
 void FreeClipScratch()
 {
     for (int i = 0; i < 2; i++) {
-        Release(gFlagPair[i]);
-        Release(gValuePair[i]);
-        Release(gXYPair[i]);
-        Release(gTexPair[i]);
+        Release(g_flagPair[i]);
+        Release(g_valuePair[i]);
+        Release(g_xYPair[i]);
+        Release(g_texPair[i]);
     }
-    Release(gOutPoints);
-    Release(gOutFlags);
-    Release(gOutValues);
-    Release(gOutXY);
-    Release(gOutTex);
+    Release(g_outPoints);
+    Release(g_outFlags);
+    Release(g_outValues);
+    Release(g_outXY);
+    Release(g_outTex);
 }
 
 size_t ClipScratchRoom()
 {
-    return gOutPoints.size();
+    return g_outPoints.size();
 }
 
 void MakeLineEquation(Fixed x0, Fixed y0, Fixed x1, Fixed y1, EdgeEquation* out)
@@ -475,7 +475,7 @@ void SoftClipPolygon::SetOutline(const FixedPoint2* corners, int count)
 int SoftClipPolygon::ClipPolygon(const PainterVertex* points, int count, ClipVertex** outPoints,
     uint8_t** outFlags, int* outCount, int margin)
 {
-    return ClipFlagged(*this, points, count, margin, gOutPoints, outPoints, outFlags, outCount);
+    return ClipFlagged(*this, points, count, margin, g_outPoints, outPoints, outFlags, outCount);
 }
 
 int SoftClipPolygon::ClipPolygonWithValues(const PainterVertex* points, int count,
@@ -484,12 +484,12 @@ int SoftClipPolygon::ClipPolygonWithValues(const PainterVertex* points, int coun
     if (values == nullptr)
         return -1;
     return ClipIntegerInput(
-        *this, points, count, margin, gValuePair,
+        *this, points, count, margin, g_valuePair,
         [&](int i) {
             return ValueVertex{ToFixed(points[i].x), ToFixed(points[i].y),
                 static_cast<Fixed>(points[i].z), values[i]};
         },
-        gOutPoints, gOutValues,
+        g_outPoints, g_outValues,
         [](const ValueVertex& v, ClipVertex* point, int32_t* extra) {
             *point = {v.x, v.y, v.z};
             *extra = v.value;
@@ -500,7 +500,7 @@ int SoftClipPolygon::ClipPolygonWithValues(const PainterVertex* points, int coun
 int SoftClipPolygon::ClipPolygonXY(const DevicePoint* points, int count, FixedPoint2** outPoints,
     uint8_t** outFlags, int* outCount, int margin)
 {
-    return ClipFlagged(*this, points, count, margin, gOutXY, outPoints, outFlags, outCount);
+    return ClipFlagged(*this, points, count, margin, g_outXY, outPoints, outFlags, outCount);
 }
 
 int SoftClipPolygon::ClipShadedTexturedPolygon(const ClipVertex* points, const TexCoord* texcoords,
@@ -516,19 +516,19 @@ int SoftClipPolygon::ClipShadedTexturedPolygon(const ClipVertex* points, const T
     if (MissesBox(*this, minX, maxX, minY, maxY, margin))
         return -1; // PolygonMissesBox
     const int n = ClipInto(
-        *this, gTexPair, count,
+        *this, g_texPair, count,
         [&](int i) {
             return TexVertex{points[i].x, points[i].y, points[i].z, texcoords[i]};
         },
-        gOutPoints, gOutTex,
+        g_outPoints, g_outTex,
         [](const TexVertex& v, auto* point, auto* extra) {
             *point = {v.x, v.y, v.z};
             *extra = v.tc;
         });
     if (n < 0)
         return -1;
-    *outPoints = gOutPoints.data();
-    *outTexcoords = gOutTex.data();
+    *outPoints = g_outPoints.data();
+    *outTexcoords = g_outTex.data();
     *outCount = n;
     return 0;
 }

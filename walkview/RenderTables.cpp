@@ -189,8 +189,8 @@ void PublishSplitLists()
     for (int k = 0; k < 2; k++) {
         DynArray* pairs = splitLists[2 * k];
         DynArray* triples = splitLists[2 * k + 1];
-        gSplitPairs[k] = pairs ? static_cast<int32_t*>(pairs->ItemPtr(0)) : nullptr;
-        gSplitTriples[k] = triples ? static_cast<int32_t*>(triples->ItemPtr(0)) : nullptr;
+        g_splitPairs[k] = pairs ? static_cast<int32_t*>(pairs->ItemPtr(0)) : nullptr;
+        g_splitTriples[k] = triples ? static_cast<int32_t*>(triples->ItemPtr(0)) : nullptr;
     }
 }
 
@@ -198,8 +198,8 @@ Fixed sqrtTable[192];
 
 } // namespace
 
-int32_t* gSplitPairs[2] = {};
-int32_t* gSplitTriples[2] = {};
+int32_t* g_splitPairs[2] = {};
+int32_t* g_splitTriples[2] = {};
 
 void ScratchRing::Reserve(int32_t n)
 {

@@ -34,8 +34,8 @@ void* GetBigScratch(int32_t n);
 void ReserveSplitLists(int32_t n);
 // The element blocks of the split lists, republished whenever they grow: one pair list and one
 // triple list for each of the two levels of splitting.
-extern int32_t* gSplitPairs[2];
-extern int32_t* gSplitTriples[2];
+extern int32_t* g_splitPairs[2];
+extern int32_t* g_splitTriples[2];
 
 void BuildSqrtTable();
 Fixed FixSqrt(Fixed x);

@@ -10,7 +10,7 @@
 #include "walkview/DepthBuffer.h"
 #include "walkview/RenderTables.h"
 
-int64_t gTexturedSpanPixels = 0;
+int64_t g_texturedSpanPixels = 0;
 
 namespace {
 
@@ -352,7 +352,7 @@ int ScanConvertTextured(
                     : 0;
                 if (span.count > 0 && span.rows != nullptr && (span.dest != nullptr || kind == 9)) {
                     setup->fill(&span);
-                    gTexturedSpanPixels += span.count;
+                    g_texturedSpanPixels += span.count;
                 }
                 current ^= 1;
             }

@@ -77,8 +77,8 @@ struct SplitState {
     Fixed slope;
     uint32_t step;
 };
-extern SplitState gSplitState;
+extern SplitState g_splitState;
 // Pixels handed to the span fillers so far (the benchmarks read it).
-extern int64_t gTexturedSpanPixels;
+extern int64_t g_texturedSpanPixels;
 // Counts of walks made by the last DrawSplitPolygon (fragments drawn).
-extern int32_t gSplitFragments;
+extern int32_t g_splitFragments;

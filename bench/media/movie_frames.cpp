@@ -36,7 +36,7 @@ struct MovieScene {
         InitColorEnvironments();
         InitScreenPorts();
         InstallMediaServices();
-        gFileSystem.maxNameLength = 255;
+        g_fileSystem.maxNameLength = 255;
         for (int f = 0; f < kPictures; ++f) {
             std::vector<uint32_t> p(size_t(kWidth) * kHeight);
             for (int y = 0; y < kHeight; ++y)

@@ -94,11 +94,11 @@ double FillerRate(K_Offscreen* port, TextureEntry* texture, int width, int heigh
     }
     double best = 1e9;
     for (int k = 0; k < 10; k++) {
-        const int64_t before = gTexturedSpanPixels;
+        const int64_t before = g_texturedSpanPixels;
         const auto t0 = Clock::now();
         DrawSurfaceTexturePolygon(port, coords, points, records, clip, texture, 1, 40);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        best = std::min(best, s / double(std::max<int64_t>(1, gTexturedSpanPixels - before)));
+        best = std::min(best, s / double(std::max<int64_t>(1, g_texturedSpanPixels - before)));
     }
     coords->Destroy();
     points->Destroy();
@@ -130,13 +130,13 @@ void BM_WalkLevel(benchmark::State& state)
             const int16_t at[3] = {p.x, p.y, p.z};
             observer->SetPosition(at);
             observer->SetAngles(0, 0, p.heading);
-            const int64_t before = gTexturedSpanPixels;
+            const int64_t before = g_texturedSpanPixels;
             const auto t0 = Clock::now();
             observer->Render(0);
             const double s = std::chrono::duration<double>(Clock::now() - t0).count();
             frames.push_back(s);
             busy += s;
-            pixels += gTexturedSpanPixels - before;
+            pixels += g_texturedSpanPixels - before;
         }
         std::sort(frames.begin(), frames.end());
         const double filler = FillerRate(display.port, level.brick, w, h);

@@ -13,11 +13,11 @@ using namespace kilnset;
 
 namespace {
 
-std::vector<std::string>* gLines = nullptr;
+std::vector<std::string>* g_lines = nullptr;
 
 int Collect(const char* text)
 {
-    gLines->push_back(text);
+    g_lines->push_back(text);
     return 0;
 }
 
@@ -25,12 +25,12 @@ int Collect(const char* text)
 std::vector<std::string> Split(const std::string& output, size_t piece)
 {
     std::vector<std::string> lines;
-    gLines = &lines;
+    g_lines = &lines;
     OutputLines splitter(Collect);
     for (size_t at = 0; at < output.size(); at += piece)
         splitter.Add(output.data() + at, std::min(piece, output.size() - at));
     splitter.Finish();
-    gLines = nullptr;
+    g_lines = nullptr;
     return lines;
 }
 

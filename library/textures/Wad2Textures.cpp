@@ -179,7 +179,7 @@ const std::vector<GameColor>& GamePaletteColors()
 
 int BuildGamePalette(Wad2Reader& reader)
 {
-    DynArray& palette = reader.m_palette;
+    DynArray& palette = reader.palette_;
     if (palette.GetCount() == 256)
         return 0;
     if (palette.Init(0, int32_t(sizeof(GameColor)), 1) != 0 || palette.SetCount(256) != 0)
@@ -192,23 +192,23 @@ int BuildGamePalette(Wad2Reader& reader)
 
 int Wad2Reader::Open(const std::string& path, std::string* alert)
 {
-    m_haveDirectory = false;
-    m_entries.SetCount(0);
-    if (!m_file.Open(path.c_str(), CFile::modeRead))
+    haveDirectory_ = false;
+    entries_.SetCount(0);
+    if (!file_.Open(path.c_str(), CFile::modeRead))
         return -1;
     uint8_t header[kWadHeaderSize];
     try {
-        m_fileSize = m_file.GetLength();
+        fileSize_ = file_.GetLength();
     } catch (const CFileException&) {
         return -1;
     }
-    if (!ReadExact(m_file, m_fileSize, 0, header, sizeof header) || !IsWad2Magic(header, 4)) {
+    if (!ReadExact(file_, fileSize_, 0, header, sizeof header) || !IsWad2Magic(header, 4)) {
         SetAlert(alert, "This file is not a WAD2 file.");
         return -1;
     }
-    m_numlumps = GetU32(header + 4);
-    m_infotableofs = GetU32(header + 8);
-    m_width = m_height = m_rowsRead = 0;
+    numlumps_ = GetU32(header + 4);
+    infotableofs_ = GetU32(header + 8);
+    width_ = height_ = rowsRead_ = 0;
     return BuildGamePalette(*this);
 }
 
@@ -216,7 +216,7 @@ int Wad2Reader::ReadEntry(WadLumpInfo& entry)
 {
     uint8_t rec[kWadLumpSize];
     try {
-        if (m_file.Read(rec, sizeof rec) != sizeof rec)
+        if (file_.Read(rec, sizeof rec) != sizeof rec)
             return -1;
     } catch (const CFileException&) {
         return -1;
@@ -229,7 +229,7 @@ int Wad2Reader::ReadMipHeader(MipTexHeader& header)
 {
     uint8_t mip[kMipHeaderSize];
     try {
-        if (m_file.Read(mip, sizeof mip) != sizeof mip)
+        if (file_.Read(mip, sizeof mip) != sizeof mip)
             return -1;
     } catch (const CFileException&) {
         return -1;
@@ -240,21 +240,21 @@ int Wad2Reader::ReadMipHeader(MipTexHeader& header)
 
 int Wad2Reader::ReadDirectory(std::string* alert)
 {
-    if (m_haveDirectory)
+    if (haveDirectory_)
         return 0;
-    m_entries.SetCount(0);
-    for (uint64_t i = 0; i < m_numlumps; ++i) {
+    entries_.SetCount(0);
+    for (uint64_t i = 0; i < numlumps_; ++i) {
         uint8_t rec[kWadLumpSize + 2] = {};
-        if (!ReadExact(m_file, m_fileSize, m_infotableofs + i * kWadLumpSize, rec, kWadLumpSize))
+        if (!ReadExact(file_, fileSize_, infotableofs_ + i * kWadLumpSize, rec, kWadLumpSize))
             break;
-        if (WadLumpInfo::Parse(rec).type == TYP_MIPTEX && m_entries.Append(rec) < 0)
+        if (WadLumpInfo::Parse(rec).type == TYP_MIPTEX && entries_.Append(rec) < 0)
             return -1;
     }
-    if (m_entries.GetCount() == 0) {
+    if (entries_.GetCount() == 0) {
         SetAlert(alert, "This wadfile contains no textures.");
         return -1;
     }
-    m_haveDirectory = true;
+    haveDirectory_ = true;
     return 0;
 }
 
@@ -267,8 +267,8 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
         if (ReadDirectory(alert) != 0)
             return -1;
         int32_t found = -1;
-        for (int32_t i = 0; i < m_entries.GetCount() && found < 0; ++i)
-            if (strcasecmp(WadLumpInfo::Parse(static_cast<const uint8_t*>(m_entries.ItemPtr(i)))
+        for (int32_t i = 0; i < entries_.GetCount() && found < 0; ++i)
+            if (strcasecmp(WadLumpInfo::Parse(static_cast<const uint8_t*>(entries_.ItemPtr(i)))
                                .Name()
                                .c_str(),
                     byName.Name().c_str())
@@ -281,10 +281,10 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
             SetAlert(alert, text);
             return -1;
         }
-        entry = WadLumpInfo::Parse(static_cast<const uint8_t*>(m_entries.ItemPtr(found)));
+        entry = WadLumpInfo::Parse(static_cast<const uint8_t*>(entries_.ItemPtr(found)));
         uint8_t mip[kMipHeaderSize];
         if (entry.disksize < kMipHeaderSize
-            || !ReadExact(m_file, m_fileSize, entry.filepos, mip, sizeof mip)) {
+            || !ReadExact(file_, fileSize_, entry.filepos, mip, sizeof mip)) {
             char text[400];
             std::snprintf(text, sizeof text, "The texture \"%s\" is damaged in this WAD2 file.",
                 entry.Name().c_str());
@@ -302,19 +302,19 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
     // Level 0 must lie inside the file: a damaged texture is refused, never read past the end.
     uint64_t level0 = uint64_t(entry.filepos) + header.offsets[0];
     if (entry.disksize < kMipHeaderSize || int32_t(header.width) <= 0 || int32_t(header.height) <= 0
-        || !RangeInside(level0, header.LevelSize(0), m_fileSize)) {
+        || !RangeInside(level0, header.LevelSize(0), fileSize_)) {
         char text[400];
         std::snprintf(text, sizeof text, "The texture \"%s\" is damaged in this WAD2 file.",
             entry.Name().c_str());
         SetAlert(alert, text);
         return -1;
     }
-    m_width = header.width;
-    m_height = header.height;
-    m_rowsRead = 0;
-    m_row.assign(m_width, 0);
+    width_ = header.width;
+    height_ = header.height;
+    rowsRead_ = 0;
+    row_.assign(width_, 0);
     try {
-        m_file.Seek(LONGLONG(level0), CFile::begin);
+        file_.Seek(LONGLONG(level0), CFile::begin);
     } catch (const CFileException&) {
         return -1;
     }
@@ -323,15 +323,15 @@ int Wad2Reader::FindTexture(const TextureReference& ref, std::string* alert)
 
 int Wad2Reader::ReadRow(uint8_t* buffer, size_t length)
 {
-    if (m_rowsRead >= m_height)
+    if (rowsRead_ >= height_)
         return -1;
     try {
-        if (m_file.Read(m_row.data(), UINT(m_row.size())) != m_row.size())
+        if (file_.Read(row_.data(), UINT(row_.size())) != row_.size())
             return -1;
     } catch (const CFileException&) {
         return -1;
     }
-    ++m_rowsRead;
-    std::copy(m_row.begin(), m_row.begin() + ptrdiff_t(std::min(length, m_row.size())), buffer);
+    ++rowsRead_;
+    std::copy(row_.begin(), row_.begin() + ptrdiff_t(std::min(length, row_.size())), buffer);
     return 0;
 }

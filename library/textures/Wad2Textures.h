@@ -16,27 +16,27 @@
 // What a WAD2 image source remembers of its texture.
 class TextureReference {
 public:
-    explicit TextureReference(int16_t kind) : m_kind(kind) {}
+    explicit TextureReference(int16_t kind) : kind_(kind) {}
     virtual ~TextureReference() = default;
     virtual std::unique_ptr<TextureReference> Clone() const = 0;
-    int16_t Kind() const { return m_kind; }
+    int16_t Kind() const { return kind_; }
 
 private:
-    int16_t m_kind;
+    int16_t kind_;
 };
 
 // Kind 1: by name.
 class TextureByName : public TextureReference {
 public:
-    explicit TextureByName(std::string name) : TextureReference(1), m_name(name.substr(0, 255)) {}
+    explicit TextureByName(std::string name) : TextureReference(1), name_(name.substr(0, 255)) {}
     std::unique_ptr<TextureReference> Clone() const override
     {
         return std::make_unique<TextureByName>(*this);
     }
-    const std::string& Name() const { return m_name; }
+    const std::string& Name() const { return name_; }
 
 private:
-    std::string m_name; // at most 255 characters are kept
+    std::string name_; // at most 255 characters are kept
 };
 
 // Kind 2 as a list element: plain bytes, so lists copy it with memmove. The directory entry and
@@ -101,7 +101,7 @@ const std::vector<GameColor>& GamePaletteColors();
 // Reads one texture's level 0 row by row.
 class Wad2Reader {
 public:
-    Wad2Reader() { m_entries.Init(0, int32_t(kWadLumpSize + 2), 1); }
+    Wad2Reader() { entries_.Init(0, int32_t(kWadLumpSize + 2), 1); }
     int Open(const std::string& path, std::string* alert = nullptr);
     int ReadDirectory(std::string* alert = nullptr);
     int ReadEntry(WadLumpInfo& entry);
@@ -109,26 +109,26 @@ public:
     int FindTexture(const TextureReference& ref, std::string* alert = nullptr);
     int ReadRow(uint8_t* buffer, size_t length);
 
-    uint32_t Width() const { return m_width; }
-    uint32_t Height() const { return m_height; }
-    uint32_t RowsRead() const { return m_rowsRead; }
+    uint32_t Width() const { return width_; }
+    uint32_t Height() const { return height_; }
+    uint32_t RowsRead() const { return rowsRead_; }
     // The reader's own copy of the game palette: 256 GameColor elements once Open has run.
-    const DynArray& Palette() const { return m_palette; }
+    const DynArray& Palette() const { return palette_; }
 
 private:
     friend int BuildGamePalette(Wad2Reader& reader);
 
-    CFile m_file;
-    uint64_t m_fileSize = 0;
-    uint32_t m_numlumps = 0;
-    uint32_t m_infotableofs = 0;
-    bool m_haveDirectory = false;
-    DynArray m_entries; // mip-texture directory entries: 32 bytes and 2 zero bytes each
-    std::vector<uint8_t> m_row;
-    DynArray m_palette;
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
-    uint32_t m_rowsRead = 0;
+    CFile file_;
+    uint64_t fileSize_ = 0;
+    uint32_t numlumps_ = 0;
+    uint32_t infotableofs_ = 0;
+    bool haveDirectory_ = false;
+    DynArray entries_; // mip-texture directory entries: 32 bytes and 2 zero bytes each
+    std::vector<uint8_t> row_;
+    DynArray palette_;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    uint32_t rowsRead_ = 0;
 };
 
 // Gives the reader the game palette when it has none yet; answers 0, or -1 when it cannot be had.

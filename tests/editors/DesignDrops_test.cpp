@@ -80,7 +80,7 @@ struct DropsEditorLog {
     ObjectEditorTarget target;
     int32_t kind = 0;
 };
-DropsEditorLog gDropsEditors;
+DropsEditorLog g_dropsEditors;
 
 class DropsEditorStandIn : public GalleryWindowChild, public ObjectEditorWindow {
 public:
@@ -88,20 +88,20 @@ public:
     {
         // Out of the way of the design view the test clicks in.
         PlaceWindow(0, 0, 40, 40);
-        gDropsEditors.made++;
-        gDropsEditors.kind = kind;
+        g_dropsEditors.made++;
+        g_dropsEditors.kind = kind;
         if (const ObjectEditorTarget* t = PendingObjectEditorTarget())
-            gDropsEditors.target = *t;
+            g_dropsEditors.target = *t;
     }
     int ShowsTarget(const ObjectEditorTarget& t) const override
     {
-        return t.object == gDropsEditors.target.object
-            && t.surfaceIndex == gDropsEditors.target.surfaceIndex;
+        return t.object == g_dropsEditors.target.object
+            && t.surfaceIndex == g_dropsEditors.target.surfaceIndex;
     }
     void ShowTarget(const ObjectEditorTarget& t) override
     {
-        gDropsEditors.retargeted++;
-        gDropsEditors.target = t;
+        g_dropsEditors.retargeted++;
+        g_dropsEditors.target = t;
     }
 };
 
@@ -127,7 +127,7 @@ protected:
         // The editor kinds start unregistered, whatever a test before this one installed.
         SetDocumentWindowFactory('N', nullptr);
         SetDocumentWindowFactory('O', nullptr);
-        gDropsEditors = DropsEditorLog();
+        g_dropsEditors = DropsEditorLog();
         TestClearSoundLog();
     }
     void TearDown() override
@@ -536,32 +536,32 @@ TEST_F(DesignDropsTest, TheEditorToolsOpenTheirEditorOnTheClickedObjectThroughTh
     const std::string undo = UndoText();
     view->DoToolCommand(61, 0, 1);
     ClickAt(OnBox(1));
-    EXPECT_EQ(gDropsEditors.made, 1);
-    EXPECT_EQ(gDropsEditors.kind, 'N');
-    EXPECT_EQ(gDropsEditors.target.object, boxes[1]);
-    EXPECT_GE(gDropsEditors.target.surfaceIndex, 0);
-    EXPECT_NE(gDropsEditors.target.surface, nullptr);
-    EXPECT_EQ(gDropsEditors.target.surface, boxes[1]->GetSurface(gDropsEditors.target.surfaceIndex));
+    EXPECT_EQ(g_dropsEditors.made, 1);
+    EXPECT_EQ(g_dropsEditors.kind, 'N');
+    EXPECT_EQ(g_dropsEditors.target.object, boxes[1]);
+    EXPECT_GE(g_dropsEditors.target.surfaceIndex, 0);
+    EXPECT_NE(g_dropsEditors.target.surface, nullptr);
+    EXPECT_EQ(g_dropsEditors.target.surface, boxes[1]->GetSurface(g_dropsEditors.target.surfaceIndex));
     EXPECT_NE(Model()->FindChildWindow('N'), nullptr);
     EXPECT_EQ(PendingObjectEditorTarget(), nullptr);
     // The same surface again: the window stays as it is.
     ClickAt(OnBox(1));
-    EXPECT_EQ(gDropsEditors.made, 1);
-    EXPECT_EQ(gDropsEditors.retargeted, 0);
+    EXPECT_EQ(g_dropsEditors.made, 1);
+    EXPECT_EQ(g_dropsEditors.retargeted, 0);
     // Another object: the open editor turns to it.
     view->DoToolCommand(56, 0, 1);
     ClickAt(OnBox(2));
     view->DoToolCommand(61, 0, 1);
     ClickAt(OnBox(2));
-    EXPECT_EQ(gDropsEditors.made, 1);
-    EXPECT_EQ(gDropsEditors.retargeted, 1);
-    EXPECT_EQ(gDropsEditors.target.object, boxes[2]);
+    EXPECT_EQ(g_dropsEditors.made, 1);
+    EXPECT_EQ(g_dropsEditors.retargeted, 1);
+    EXPECT_EQ(g_dropsEditors.target.object, boxes[2]);
     // The tumble editor tool opens the tumble editor's kind.
     view->DoToolCommand(106, 0, 1);
     ClickAt(OnBox(2));
-    EXPECT_EQ(gDropsEditors.made, 2);
-    EXPECT_EQ(gDropsEditors.kind, 'O');
-    EXPECT_EQ(gDropsEditors.target.object, boxes[2]);
+    EXPECT_EQ(g_dropsEditors.made, 2);
+    EXPECT_EQ(g_dropsEditors.kind, 'O');
+    EXPECT_EQ(g_dropsEditors.target.object, boxes[2]);
     // The lighting tool opens the lighting window.
     view->DoToolCommand(74, 0, 1);
     ClickAt(OnBox(2));
@@ -591,19 +591,19 @@ TEST_F(DesignDropsTest, OneClickWithAnEditorToolOnAnUnselectedObjectOpensItsEdit
         Pump();
         view->DoToolCommand(c.tool, 0, 1);
         ClickAt(Screen(240 + 80 * c.box + c.dx, -100));
-        EXPECT_EQ(gDropsEditors.kind, c.kind);
-        EXPECT_EQ(gDropsEditors.target.object, boxes[size_t(c.box)]);
+        EXPECT_EQ(g_dropsEditors.kind, c.kind);
+        EXPECT_EQ(g_dropsEditors.target.object, boxes[size_t(c.box)]);
         if (c.kind == 'N') {
-            EXPECT_GE(gDropsEditors.target.surfaceIndex, 0);
-            EXPECT_EQ(gDropsEditors.target.surface,
-                boxes[size_t(c.box)]->GetSurface(gDropsEditors.target.surfaceIndex));
+            EXPECT_GE(g_dropsEditors.target.surfaceIndex, 0);
+            EXPECT_EQ(g_dropsEditors.target.surface,
+                boxes[size_t(c.box)]->GetSurface(g_dropsEditors.target.surfaceIndex));
         }
-        made = gDropsEditors.made + gDropsEditors.retargeted;
+        made = g_dropsEditors.made + g_dropsEditors.retargeted;
         EXPECT_GE(made, 1);
         EXPECT_EQ(canvas->GetTrackState(), 0);
     }
-    EXPECT_EQ(gDropsEditors.made, 2);
-    EXPECT_EQ(gDropsEditors.retargeted, 1);
+    EXPECT_EQ(g_dropsEditors.made, 2);
+    EXPECT_EQ(g_dropsEditors.retargeted, 1);
     // The lighting tool alike; a click on empty floor opens nothing.
     SelectObjects(canvas, {});
     Pump();
@@ -646,7 +646,7 @@ TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
     ASSERT_EQ(group.size(), 1u);
     ASSERT_TRUE(group[0]->IsGroup());
     ClickAt(OnBox(0));
-    EXPECT_EQ(gDropsEditors.made, 0);
+    EXPECT_EQ(g_dropsEditors.made, 0);
     EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
 }
 

@@ -653,13 +653,13 @@ TEST_F(DesignEditingTest, ResettingTheRotationIsAStepOfItsOwn)
 
 const char* DesignStripClassName(int32_t id) { return id == 3 ? "(Monster) Archer" : nullptr; }
 
-int gDesignStripDialogs = 0;
-int32_t gDesignStripDialogClass = -1;
+int g_designStripDialogs = 0;
+int32_t g_designStripDialogClass = -1;
 int DesignStripDialog(PropertySnapshot* snapshot, Document*, int)
 {
-    gDesignStripDialogs++;
+    g_designStripDialogs++;
     EntityRecord r;
-    gDesignStripDialogClass = snapshot->attributes1 != nullptr && r.LoadFrom(snapshot->attributes1) == 1
+    g_designStripDialogClass = snapshot->attributes1 != nullptr && r.LoadFrom(snapshot->attributes1) == 1
         ? r.class_id
         : -1;
     return 1;
@@ -697,16 +697,16 @@ TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOp
 
     // The entity link: one selected object opens its properties, two open nothing.
     EntityPropertiesDialogHook = DesignStripDialog;
-    gDesignStripDialogs = 0;
+    g_designStripDialogs = 0;
     SelectObjects(canvas, {first, second});
     PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
     Pump();
-    EXPECT_EQ(gDesignStripDialogs, 0);
+    EXPECT_EQ(g_designStripDialogs, 0);
     SelectObjects(canvas, {second});
     PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
     Pump();
-    EXPECT_EQ(gDesignStripDialogs, 1);
-    EXPECT_EQ(gDesignStripDialogClass, 3);
+    EXPECT_EQ(g_designStripDialogs, 1);
+    EXPECT_EQ(g_designStripDialogClass, 3);
     EntityPropertiesDialogHook = nullptr;
     EntityClassNameHook = nullptr;
 

@@ -69,7 +69,7 @@ TEST_F(ShellTest, StartUpMakesTheSubsystemTablesAndShutDownFreesThem)
     // The clipper's scratch has room for a face without growing.
     EXPECT_GE(ClipScratchRoom(), 16u);
     // The observer's eight clip lists, each held locked.
-    for (DynArray* list : gObserverLists) {
+    for (DynArray* list : g_observerLists) {
         ASSERT_NE(list, nullptr);
         EXPECT_GT(list->GetLockCount(), 0);
     }
@@ -85,7 +85,7 @@ TEST_F(ShellTest, StartUpMakesTheSubsystemTablesAndShutDownFreesThem)
     EXPECT_FALSE(RenderTablesReady());
     EXPECT_EQ(WalkTextureRenderer, nullptr);
     EXPECT_EQ(ClipScratchRoom(), 0u);
-    for (DynArray* list : gObserverLists)
+    for (DynArray* list : g_observerLists)
         EXPECT_EQ(list, nullptr);
     EXPECT_EQ(GlobalTextureList(), nullptr);
     EXPECT_EQ(TextureIO::ImageCount(), 0);

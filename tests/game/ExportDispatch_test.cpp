@@ -160,10 +160,10 @@ TEST(ExportDispatch, TheSkipOpaqueFeaturesSettingComesFromTheDocumentsExportPref
 
 namespace {
 // The documents the game settings dialog was asked to show, in order.
-std::vector<DesignDocument*> gGameOptionsAsked;
+std::vector<DesignDocument*> g_gameOptionsAsked;
 int CancelGameOptions(DesignDocument* document)
 {
-    gGameOptionsAsked.push_back(document);
+    g_gameOptionsAsked.push_back(document);
     return 2;
 }
 } // namespace
@@ -178,18 +178,18 @@ TEST(ExportDispatch, EachFormatGoesToItsCommand)
     GameSettingsDialogHook = nullptr;
     EXPECT_EQ(ExportDocument(d, 1, 23, "Level", s), -1);
     GameSettingsDialogHook = CancelGameOptions;
-    gGameOptionsAsked.clear();
+    g_gameOptionsAsked.clear();
     int chosen = 0;
     s.choose = [&](const char*, const char*, std::string*) { return chosen++, false; };
     // The game options formats run the settings dialog (here cancelled) and export nothing.
     for (int32_t format : {16, 21, 23})
         EXPECT_EQ(ExportDocument(d, 1, format, "Level", s), 2) << format;
-    EXPECT_EQ(gGameOptionsAsked, (std::vector<DesignDocument*>{d, d, d}));
+    EXPECT_EQ(g_gameOptionsAsked, (std::vector<DesignDocument*>{d, d, d}));
     // Nothing without a document or without the options step asked for.
-    gGameOptionsAsked.clear();
+    g_gameOptionsAsked.clear();
     EXPECT_EQ(ExportDocument(nullptr, 1, 23, "Level", s), 0);
     EXPECT_EQ(ExportDocument(d, 0, 23, "Level", s), 0);
-    EXPECT_TRUE(gGameOptionsAsked.empty());
+    EXPECT_TRUE(g_gameOptionsAsked.empty());
     EXPECT_EQ(ExportDocument(d, 1, 15, "Level", s), 0);
     EXPECT_EQ(ExportDocument(d, 1, 20, "Level", s), 0);
     // The picture and movie formats reach their save dialog under their own titles; a cancel

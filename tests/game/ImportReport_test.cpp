@@ -20,25 +20,25 @@ struct ReportShown {
     TestImage shot;
     bool useClose = false;
 };
-ReportShown* gShown = nullptr;
+ReportShown* g_shown = nullptr;
 
 BOOL CALLBACK CollectText(HWND child, LPARAM)
 {
     char text[128] = {};
     GetWindowTextA(child, text, sizeof text);
-    gShown->texts.push_back(text);
+    g_shown->texts.push_back(text);
     return TRUE;
 }
 
 // On screen: look at it, then end it with OK (a click on the button) or the close box.
 void OnShown(HWND dialog)
 {
-    gShown->dialog = dialog;
-    GetClientRect(dialog, &gShown->client);
+    g_shown->dialog = dialog;
+    GetClientRect(dialog, &g_shown->client);
     EnumChildWindows(dialog, CollectText, 0);
     TestPump(100);
-    TestCaptureWindow(dialog, &gShown->shot);
-    if (gShown->useClose) {
+    TestCaptureWindow(dialog, &g_shown->shot);
+    if (g_shown->useClose) {
         PostMessageA(dialog, WM_CLOSE, 0, 0);
         return;
     }
@@ -54,7 +54,7 @@ TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
 {
     TestResetDesktop(800, 600);
     ReportShown shown;
-    gShown = &shown;
+    g_shown = &shown;
     ImportReportShownHook = OnShown;
     ImportCounts counts;
     counts.geometric_objects = 12;
@@ -75,11 +75,11 @@ TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
     // The close box ends it as well.
     ReportShown closed;
     closed.useClose = true;
-    gShown = &closed;
+    g_shown = &closed;
     EXPECT_EQ(ShowResultsReport("Hexen 2 Map Status", ImportCounts()), 1);
     EXPECT_FALSE(IsWindow(closed.dialog));
     ImportReportShownHook = nullptr;
-    gShown = nullptr;
+    g_shown = nullptr;
     TestResetDesktop();
 }
 
@@ -87,7 +87,7 @@ TEST(ImportReport, NotesStandUnderTheCountsAndTheReportGrowsForThem)
 {
     TestResetDesktop(800, 600);
     ReportShown shown;
-    gShown = &shown;
+    g_shown = &shown;
     ImportReportShownHook = OnShown;
     ImportCounts counts;
     for (int i = 1; i <= 12; i++)
@@ -103,7 +103,7 @@ TEST(ImportReport, NotesStandUnderTheCountsAndTheReportGrowsForThem)
     // One row of 13 pixels and a gap of 4 for each of the eleven short notes.
     EXPECT_EQ(shown.client.bottom, 163 + 11 * 17);
     ImportReportShownHook = nullptr;
-    gShown = nullptr;
+    g_shown = nullptr;
     TestResetDesktop();
 }
 
@@ -114,7 +114,7 @@ struct NoteFit {
     RECT box{};
     RECT needed{};
 };
-std::vector<NoteFit>* gNoteFits = nullptr;
+std::vector<NoteFit>* g_noteFits = nullptr;
 
 BOOL CALLBACK MeasureNote(HWND child, LPARAM)
 {
@@ -129,7 +129,7 @@ BOOL CALLBACK MeasureNote(HWND child, LPARAM)
     DrawTextA(dc, text, -1, &fit.needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(child, dc);
-    gNoteFits->push_back(fit);
+    g_noteFits->push_back(fit);
     return TRUE;
 }
 
@@ -156,7 +156,7 @@ TEST(ImportReport, ALongNoteWithALongPathIsShownWhole)
 {
     TestResetDesktop(800, 600);
     std::vector<NoteFit> fits;
-    gNoteFits = &fits;
+    g_noteFits = &fits;
     ImportReportShownHook = MeasureAndClose;
     ImportCounts counts;
     const std::string path = "/home/mapper/levels/hexen2/the-castle-of-the-four-winds/"
@@ -178,6 +178,6 @@ TEST(ImportReport, ALongNoteWithALongPathIsShownWhole)
     }
     EXPECT_EQ(notesSeen, 2);
     ImportReportShownHook = nullptr;
-    gNoteFits = nullptr;
+    g_noteFits = nullptr;
     TestResetDesktop();
 }

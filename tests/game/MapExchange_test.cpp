@@ -704,10 +704,10 @@ namespace {
 
 // WAD2 files as the library reads them: the textures of every file whose name ends so, and an
 // 8 x 8 picture for each.
-std::vector<std::string> gListed;
+std::vector<std::string> g_listed;
 int ListWad(const char* path, std::vector<WadLumpChoice>* out)
 {
-    gListed.push_back(path);
+    g_listed.push_back(path);
     const std::string p = path;
     if (p.size() < 9 || p.compare(p.size() - 9, 9, "walls.wad") != 0)
         return kNotWad2File;
@@ -735,7 +735,7 @@ struct WadReaders {
     decltype(TexturePictureReaderHook) picture = TexturePictureReaderHook;
     WadReaders()
     {
-        gListed.clear();
+        g_listed.clear();
         WadTextureListHook = ListWad;
         TexturePictureReaderHook = ReadPicture;
     }
@@ -764,7 +764,7 @@ TEST(MapExchange, ARelativeWadIsFoundBesideTheMapAndNamedAgainOnExport)
     for (const std::string& named : {std::string("..\\textures\\walls.wad"),
              std::string("../textures/walls.wad")}) {
         SCOPED_TRACE(named);
-        gListed.clear();
+        g_listed.clear();
         const std::string map = WriteText(root + "maps/room.map", TexturedRoom(named));
         Imported in;
         int asked = 0;
@@ -772,7 +772,7 @@ TEST(MapExchange, ARelativeWadIsFoundBesideTheMapAndNamedAgainOnExport)
         // Found beside the map, whatever the working folder: nobody is asked for it.
         EXPECT_EQ(asked, 0);
         const std::string wad = root + "maps/../textures/walls.wad";
-        EXPECT_EQ(gListed, std::vector<std::string>{wad});
+        EXPECT_EQ(g_listed, std::vector<std::string>{wad});
         EXPECT_TRUE(in.counts.notes.empty()) << Joined(in.counts.notes);
         ASSERT_EQ(in.document->textures.GetCount(), 2);
         for (int32_t i = 0; i < 2; i++)
@@ -796,7 +796,7 @@ TEST(MapExchange, AMissingWadIsReportedAsMissingAndItsTextureNamesKept)
     Import(map, &in, std::string(), &asked);
     EXPECT_EQ(asked, 1);
     // Never opened as a WAD2 file: it is not there.
-    EXPECT_TRUE(gListed.empty());
+    EXPECT_TRUE(g_listed.empty());
     EXPECT_EQ(in.counts.notes,
         std::vector<std::string>{"The WAD file \"" + Folder()
             + "missing/gone.wad\" that the map names was not found: its textures were not "

@@ -549,10 +549,10 @@ TEST(MapImport, BrushEntitiesAreGroupsCentredOnTheirMembersAndEveryAddedObjectIs
 }
 
 namespace {
-int gPictureReads = 0;
+int g_pictureReads = 0;
 int FailingPictureReader(int32_t, const char*, const uint8_t*, int32_t, K_Offscreen**)
 {
-    gPictureReads++;
+    g_pictureReads++;
     return -1;
 }
 int ThreeLumps(const char*, std::vector<WadLumpChoice>* out)
@@ -602,10 +602,10 @@ TEST(MapImport, CancelWhileTexturesLoadLeavesTheRestUnloadedAndKeepsTheDocument)
     // Cancel is pressed while the second texture is due.
     s.cancelled = [&] { return loading && ++asks >= 2 ? 1 : 0; };
     s.chooseWad = [&](const char*, std::string* chosen) { return *chosen = wad, true; };
-    gPictureReads = 0;
+    g_pictureReads = 0;
     DesignDocument* d = ImportMapDocument(path, s, nullptr);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(gPictureReads, 1);
+    EXPECT_EQ(g_pictureReads, 1);
     EXPECT_EQ(values, (std::vector<int64_t>{0, 1}));
     EXPECT_EQ(d->textures.GetCount(), 3);
     EXPECT_EQ(d->world->root->CountMembers(), 1);
@@ -613,10 +613,10 @@ TEST(MapImport, CancelWhileTexturesLoadLeavesTheRestUnloadedAndKeepsTheDocument)
 
     // Without the cancel every texture is tried.
     s.cancelled = nullptr;
-    gPictureReads = 0;
+    g_pictureReads = 0;
     d = ImportMapDocument(path, s, nullptr);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(gPictureReads, 3);
+    EXPECT_EQ(g_pictureReads, 3);
     EXPECT_EQ(d->textures.GetCount(), 3);
     d->Destroy();
     WadTextureListHook = savedList;

@@ -753,9 +753,9 @@ TEST_F(DocumentFileTest, SavedFilesKeepTheirBytesThroughOpenAndSave)
     const char* update = std::getenv("KELBOR_UPDATE_GOLDEN");
     // Long names, as the editor's file system has them.
     struct LongNames {
-        int32_t kept = gFileSystem.maxNameLength;
-        LongNames() { gFileSystem.maxNameLength = 255; }
-        ~LongNames() { gFileSystem.maxNameLength = kept; }
+        int32_t kept = g_fileSystem.maxNameLength;
+        LongNames() { g_fileSystem.maxNameLength = 255; }
+        ~LongNames() { g_fileSystem.maxNameLength = kept; }
     } longNames;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -893,9 +893,9 @@ TEST_F(DocumentFileTest, ReadProgressStaysWithinTheFileAndReachesItsEnd)
 TEST_F(DocumentFileTest, LargeDocumentsSaveAsTheFileLayerWritesThem)
 {
     struct LongNames {
-        int32_t kept = gFileSystem.maxNameLength;
-        LongNames() { gFileSystem.maxNameLength = 255; }
-        ~LongNames() { gFileSystem.maxNameLength = kept; }
+        int32_t kept = g_fileSystem.maxNameLength;
+        LongNames() { g_fileSystem.maxNameLength = 255; }
+        ~LongNames() { g_fileSystem.maxNameLength = kept; }
     } longNames;
     DesignDocument* d = Generated(51, 30);
     // Many objects apart from each other, quick to add.
@@ -1269,13 +1269,13 @@ TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
         {"ab", 3, false},
     };
     struct NameLimitKept {
-        int32_t kept = gFileSystem.maxNameLength;
-        ~NameLimitKept() { gFileSystem.maxNameLength = kept; }
+        int32_t kept = g_fileSystem.maxNameLength;
+        ~NameLimitKept() { g_fileSystem.maxNameLength = kept; }
     } keptLimit;
     DesignDocument* d = Generated(5, 12);
     for (const NameLimitCase& c : cases) {
         SCOPED_TRACE(c.stem);
-        gFileSystem.maxNameLength = c.limit;
+        g_fileSystem.maxNameLength = c.limit;
         const std::string folder = dir_ + "/limit-" + c.stem;
         std::filesystem::create_directories(folder);
         const std::string path = folder + "/" + c.stem + ".GWX";
@@ -1302,7 +1302,7 @@ TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
             << "only the document";
     }
     // What a killed save under the shortened names leaves is cleared at the next save.
-    gFileSystem.maxNameLength = 8;
+    g_fileSystem.maxNameLength = 8;
     const std::string folder = dir_ + "/limit-longerstem";
     const std::string path = folder + "/longerstem.GWX";
     for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerstem~1.GWX"})

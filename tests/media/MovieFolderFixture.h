@@ -20,8 +20,8 @@ protected:
         PortFixture::SetUp();
         InstallMediaServices();
         // As the program's start-up measures it.
-        savedNameLength_ = gFileSystem.maxNameLength;
-        gFileSystem.maxNameLength = 255;
+        savedNameLength_ = g_fileSystem.maxNameLength;
+        g_fileSystem.maxNameLength = 255;
         folder_ = std::string(std::getenv("KELBOR_HOME")) + "/" + prefix_ + "-"
             + std::to_string(::getpid());
         std::filesystem::create_directories(folder_);
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         std::filesystem::remove_all(folder_);
-        gFileSystem.maxNameLength = savedNameLength_;
+        g_fileSystem.maxNameLength = savedNameLength_;
         RemoveMediaServices();
         PortFixture::TearDown();
     }

@@ -223,7 +223,7 @@ protected:
 
 // Stop is pressed once the movie has written its first frame: a timer of the thread, served by
 // the progress window's own pumping while the movie runs.
-bool gMovieMenuStopPressed = false;
+bool g_movieMenuStopPressed = false;
 // Presses Stop at the first step after a frame: input posted here is taken by that step.
 void MovieMenuPressStop(ProgressDialog* progress)
 {
@@ -233,7 +233,7 @@ void MovieMenuPressStop(ProgressDialog* progress)
     RECT r;
     GetWindowRect(progress->GetButton(), &r);
     TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    gMovieMenuStopPressed = true;
+    g_movieMenuStopPressed = true;
 }
 
 } // namespace
@@ -327,14 +327,14 @@ TEST_F(MovieMenuTest, StopMidMovieLeavesNoFile)
             std::ofstream(path, std::ios::binary) << "an older movie";
         const size_t entries = MovieMenuEntries();
         ClearBoxLog();
-        gMovieMenuStopPressed = false;
+        g_movieMenuStopPressed = false;
         struct MovieMenuStepHookGuard {
             ~MovieMenuStepHookGuard() { ProgressStepHook = nullptr; }
         } unhook;
         ProgressStepHook = MovieMenuPressStop;
         ExportMovieByMenu(c.letter, "1", "8", "10", path);
         ProgressStepHook = nullptr;
-        EXPECT_TRUE(gMovieMenuStopPressed);
+        EXPECT_TRUE(g_movieMenuStopPressed);
         ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
         EXPECT_EQ(Alerts(), std::vector<std::string>{"The movie was stopped; no file was written."});
         EXPECT_EQ(std::filesystem::exists(path), c.older);

@@ -60,15 +60,15 @@ struct GlueSeen {
     bool entity = false;
     bool properties = false;
 };
-GlueSeen gGlueSeen;
+GlueSeen g_glueSeen;
 
 void GlueWatchNextBox()
 {
-    gGlueSeen = GlueSeen{};
+    g_glueSeen = GlueSeen{};
     OnNextBox([](ModalDialog* d) {
-        gGlueSeen.boxes++;
-        gGlueSeen.entity = dynamic_cast<EntityPropertiesDialog*>(d) != nullptr;
-        gGlueSeen.properties = dynamic_cast<ObjectPropertiesDialog*>(d) != nullptr;
+        g_glueSeen.boxes++;
+        g_glueSeen.entity = dynamic_cast<EntityPropertiesDialog*>(d) != nullptr;
+        g_glueSeen.properties = dynamic_cast<ObjectPropertiesDialog*>(d) != nullptr;
         d->EndWith(2);
     });
 }
@@ -99,8 +99,8 @@ TEST_F(GlueDialogsTest, ADoubleClickOnAnObjectOpensTheEntityDialogOnIt)
         GlueWatchNextBox();
         GlueDoubleClick(c.x, c.y);
         ClearBoxScripts();
-        EXPECT_EQ(gGlueSeen.boxes, c.boxes);
-        EXPECT_EQ(gGlueSeen.entity, c.boxes == 1);
+        EXPECT_EQ(g_glueSeen.boxes, c.boxes);
+        EXPECT_EQ(g_glueSeen.entity, c.boxes == 1);
         if (c.tool == 56) {
             EXPECT_EQ(GlueSelection(), c.selected);
         }
@@ -145,8 +145,8 @@ TEST_F(GlueDialogsTest, TheDesignMenuOpensObjectPropertiesOnTheOneSelectedObject
         for (int i = 0; i < 5; i++)
             Pump();
         ClearBoxScripts();
-        EXPECT_EQ(gGlueSeen.boxes, c.enabled ? 1 : 0);
-        EXPECT_EQ(gGlueSeen.properties, c.enabled);
+        EXPECT_EQ(g_glueSeen.boxes, c.enabled ? 1 : 0);
+        EXPECT_EQ(g_glueSeen.properties, c.enabled);
     }
     // Chosen from the menu it opens on its Text page.
     static DesignMenu* chosen;

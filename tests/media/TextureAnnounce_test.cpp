@@ -12,8 +12,8 @@
 
 namespace {
 
-std::vector<std::pair<void*, std::string>> gAnnounceSeen;
-int gAnnounceAnswer = 0;
+std::vector<std::pair<void*, std::string>> g_announceSeen;
+int g_announceAnswer = 0;
 
 class TextureAnnounceTest : public TextureFolderFixture {
 protected:
@@ -21,10 +21,10 @@ protected:
     void SetUp() override
     {
         TextureFolderFixture::SetUp();
-        gAnnounceSeen.clear();
+        g_announceSeen.clear();
         TextureAnnouncedHook
-            = [](void* owner, TextureEntry* e) { gAnnounceSeen.emplace_back(owner, e->GetName()); };
-        TextureConflictHook = [](const char*, int) { return gAnnounceAnswer; };
+            = [](void* owner, TextureEntry* e) { g_announceSeen.emplace_back(owner, e->GetName()); };
+        TextureConflictHook = [](const char*, int) { return g_announceAnswer; };
     }
     void TearDown() override
     {
@@ -52,7 +52,7 @@ TEST_F(TextureAnnounceTest, NewTexturesOfADocumentsListAreAnnounced)
     TextureEntry* first = nullptr;
     ASSERT_EQ(AddTexture(&list, "brick", path.c_str(), &first), 0);
     using Seen = std::vector<std::pair<void*, std::string>>;
-    EXPECT_EQ(gAnnounceSeen, (Seen{{&document, "brick"}}));
+    EXPECT_EQ(g_announceSeen, (Seen{{&document, "brick"}}));
     const struct {
         int answer;
         Seen seen;
@@ -64,21 +64,21 @@ TEST_F(TextureAnnounceTest, NewTexturesOfADocumentsListAreAnnounced)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        gAnnounceSeen.clear();
-        gAnnounceAnswer = c.answer;
+        g_announceSeen.clear();
+        g_announceAnswer = c.answer;
         TextureEntry* out = nullptr;
         ASSERT_EQ(AddTexture(&list, "brick", path.c_str(), &out), 0);
-        EXPECT_EQ(gAnnounceSeen, c.seen);
+        EXPECT_EQ(g_announceSeen, c.seen);
     }
     list.DeleteAll(1);
     list.DeleteAll(0);
 
     // Without a document nobody is told.
     TextureList loose;
-    gAnnounceSeen.clear();
+    g_announceSeen.clear();
     TextureEntry* out = nullptr;
     ASSERT_EQ(AddTexture(&loose, "brick", path.c_str(), &out), 0);
-    EXPECT_TRUE(gAnnounceSeen.empty());
+    EXPECT_TRUE(g_announceSeen.empty());
     loose.DeleteAll(0);
 }
 

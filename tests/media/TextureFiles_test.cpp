@@ -25,16 +25,16 @@
 
 namespace {
 
-std::vector<std::string> gAlerts;
-std::vector<std::string> gProgress;
-std::vector<int32_t> gPick;
-int gPickCalls = 0;
+std::vector<std::string> g_alerts;
+std::vector<std::string> g_progress;
+std::vector<int32_t> g_pick;
+int g_pickCalls = 0;
 
-void RecordAlert(const char* text) { gAlerts.emplace_back(text); }
+void RecordAlert(const char* text) { g_alerts.emplace_back(text); }
 int Pick(const std::vector<WadLumpChoice>&, std::vector<int32_t>* picked)
 {
-    ++gPickCalls;
-    *picked = gPick;
+    ++g_pickCalls;
+    *picked = g_pick;
     return 0;
 }
 
@@ -44,17 +44,17 @@ protected:
     void SetUp() override
     {
         TextureFolderFixture::SetUp();
-        gAlerts.clear();
-        gProgress.clear();
-        gPick.clear();
-        gPickCalls = 0;
+        g_alerts.clear();
+        g_progress.clear();
+        g_pick.clear();
+        g_pickCalls = 0;
         AlertBoxHook = RecordAlert;
         SelectTexturesHook = Pick;
         TextureProgress.open = [](const char* m, int32_t total) {
-            gProgress.push_back(std::string("open ") + m + " " + std::to_string(total));
+            g_progress.push_back(std::string("open ") + m + " " + std::to_string(total));
         };
-        TextureProgress.line = [](const char* t) { gProgress.push_back(t); };
-        TextureProgress.close = [] { gProgress.push_back("close"); };
+        TextureProgress.line = [](const char* t) { g_progress.push_back(t); };
+        TextureProgress.close = [] { g_progress.push_back("close"); };
     }
     void TearDown() override
     {
@@ -94,18 +94,18 @@ TEST_F(TextureFilesTest, WadImportKeepsTheListAtThreeHundred)
     const std::string wad = WriteWad("walls.wad", names);
     TextureList list;
     Fill(&list, 295);
-    gPick = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    g_pick = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_EQ(AddTextureFiles(&list, {wad.c_str()}), 0);
-    ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_EQ(gAlerts[0],
+    ASSERT_EQ(g_alerts.size(), 1u);
+    EXPECT_EQ(g_alerts[0],
         "Cannot have more than 300 textures loaded at once.\n\nYou already have 295 textures "
         "loaded. Please remove some textures or select no more than 5 textures.");
     EXPECT_EQ(list.GetCount(), 295);
 
-    gAlerts.clear();
-    gPick = {0, 2, 4, 6, 8};
+    g_alerts.clear();
+    g_pick = {0, 2, 4, 6, 8};
     EXPECT_EQ(AddTextureFiles(&list, {wad.c_str()}), 0);
-    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(g_alerts.empty());
     ASSERT_EQ(list.GetCount(), 300);
     for (int i = 0; i < 5; ++i) {
         TextureEntry* e = list.Get(295 + i);
@@ -117,7 +117,7 @@ TEST_F(TextureFilesTest, WadImportKeepsTheListAtThreeHundred)
     EXPECT_NE(list.Get(295)->image, list.Get(296)->image);
     const std::vector<std::string> want
         = {"open Kelbor Gridwork 101", "Adding WAD2 textures from \"walls.wad\"...", "close"};
-    EXPECT_EQ(std::vector<std::string>(gProgress.end() - 3, gProgress.end()), want);
+    EXPECT_EQ(std::vector<std::string>(g_progress.end() - 3, g_progress.end()), want);
     list.DeleteAll(0);
 }
 
@@ -132,28 +132,28 @@ TEST_F(TextureFilesTest, FailedAddsAreReportedOnce)
     EXPECT_NE(AddTextureFiles(&list, {good.c_str(), bad.c_str(), after.c_str()}), 0);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_STREQ(list.Get(0)->GetName(), "good");
-    EXPECT_EQ(std::count(gAlerts.begin(), gAlerts.end(),
+    EXPECT_EQ(std::count(g_alerts.begin(), g_alerts.end(),
                   "Couldn't load all the textures.  Memory may be low."),
         1);
-    EXPECT_NE(std::find(gProgress.begin(), gProgress.end(), "Adding BMP file \"good.bmp\"..."),
-        gProgress.end());
+    EXPECT_NE(std::find(g_progress.begin(), g_progress.end(), "Adding BMP file \"good.bmp\"..."),
+        g_progress.end());
 
     // A missing WAD2 file says so, and nothing more.
-    gAlerts.clear();
+    g_alerts.clear();
     const std::string missing = dir_ + "/gone.wad";
     EXPECT_NE(AddTextureFiles(&list, {missing.c_str()}), 0);
-    EXPECT_EQ(gAlerts,
+    EXPECT_EQ(g_alerts,
         std::vector<std::string>{"Could not find kelbor.wad in the texture "
                                  "directory. Unable to load textures.\n"
             + missing});
-    EXPECT_EQ(gPickCalls, 0);
+    EXPECT_EQ(g_pickCalls, 0);
 
     // A file that is not a WAD2 file: the reader's own message only.
-    gAlerts.clear();
+    g_alerts.clear();
     const std::string notWad = dir_ + "/fake.wad";
     std::ofstream(notWad) << "PACK and more bytes than a header";
     EXPECT_EQ(AddTextureFiles(&list, {notWad.c_str()}), kNotWad2File);
-    EXPECT_EQ(gAlerts, std::vector<std::string>{"This file is not a WAD2 file."});
+    EXPECT_EQ(g_alerts, std::vector<std::string>{"This file is not a WAD2 file."});
     EXPECT_EQ(list.GetCount(), 1);
     list.DeleteAll(0);
 }
@@ -170,7 +170,7 @@ TEST_F(TextureFilesTest, APictureBehindALongPathIsReadFromItsWholePath)
     ASSERT_GT(path.size(), 259u);
     TextureList list;
     EXPECT_EQ(AddTextureFiles(&list, {path.c_str()}), 0);
-    EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0]);
+    EXPECT_TRUE(g_alerts.empty()) << (g_alerts.empty() ? "" : g_alerts[0]);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_STREQ(list.Get(0)->GetName(), "far");
     ASSERT_NE(list.Get(0)->image, nullptr);
@@ -254,7 +254,7 @@ TEST_F(TextureFilesTest, AddTexturesStopsAtTheMaximumBeforeAnyDialog)
     Fill(&d.textures, 298);
     EXPECT_EQ(d.AddTextures(), 0);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(gAlerts,
+    EXPECT_EQ(g_alerts,
         std::vector<std::string>{"You already have 300 textures loaded.  This is "
                                  "the maximum allowed.  Please remove some "
                                  "textures before trying to add more textures."});
@@ -288,9 +288,9 @@ TEST_F(TextureFilesTest, TexturesOfADocumentFileAreAddedFromItsTable)
         ASSERT_NE(list.Get(0)->image, nullptr);
         EXPECT_STREQ(list.Get(0)->image->source->GetPath(), (dir_ + "/brick.bmp").c_str());
         EXPECT_NE(
-            std::find(gProgress.begin(), gProgress.end(), "Adding Gridwork model \"level.GWX\"..."),
-            gProgress.end());
-        EXPECT_TRUE(gAlerts.empty());
+            std::find(g_progress.begin(), g_progress.end(), "Adding Gridwork model \"level.GWX\"..."),
+            g_progress.end());
+        EXPECT_TRUE(g_alerts.empty());
         list.DeleteAll(1); // the table read holds each entry once
     }
 }
@@ -429,7 +429,7 @@ TEST_F(TextureFilesTest, MissingPicturesAndTheGalleryVariants)
     }
     TextureAnnouncedHook = nullptr;
     TextureIO::SetLastGalleryList(nullptr);
-    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(g_alerts.empty());
     gallery.DeleteAll(1);
     gallery.DeleteAll(0);
 }
@@ -497,7 +497,7 @@ TEST_F(TextureFilesTest, TheTexturesFolderIsReadAsTextureGalleries)
     EXPECT_EQ(list.Get(1)->image, nullptr);
     list.DeleteAll(1);
     list.DeleteAll(0);
-    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(g_alerts.empty());
 
     UnloadGalleries();
     EXPECT_EQ(GalleryTextureListCount(), 0);

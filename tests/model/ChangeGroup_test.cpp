@@ -19,30 +19,30 @@
 namespace {
 
 // A record that notes every call in a shared log, to follow the order the group runs them in.
-std::vector<std::string> gLog;
-int gDestroyed = 0;
+std::vector<std::string> g_log;
+int g_destroyed = 0;
 
 class Probe : public ChangeRecord {
 public:
     Probe(std::string n, int answer = 0) : name(std::move(n)), applyAnswer(answer) {}
     int Apply() override
     {
-        gLog.push_back("apply " + name + "@" + Target());
+        g_log.push_back("apply " + name + "@" + Target());
         return applyAnswer;
     }
     int AfterApply() override
     {
-        gLog.push_back("after " + name + "@" + Target());
+        g_log.push_back("after " + name + "@" + Target());
         return afterAnswer;
     }
     int Invert() override
     {
-        gLog.push_back("invert " + name + "@" + Target());
+        g_log.push_back("invert " + name + "@" + Target());
         return 0;
     }
     void Destroy() override
     {
-        gDestroyed++;
+        g_destroyed++;
         ChangeRecord::Destroy();
     }
     ChangeRecord* Clone() const override
@@ -64,8 +64,8 @@ public:
 
 void Reset()
 {
-    gLog.clear();
-    gDestroyed = 0;
+    g_log.clear();
+    g_destroyed = 0;
 }
 
 TEST(ChangeGroupTest, HolderKeepsOneGroup)
@@ -83,7 +83,7 @@ TEST(ChangeGroupTest, HolderKeepsOneGroup)
     first->AddTarget(const_cast<char*>("a"), nullptr, kChangeModel);
     // A new group destroys the old one with its prototypes and item lists.
     ChangeGroup* second = Undo_NewGroup(kChangeNone);
-    EXPECT_EQ(gDestroyed, 2);
+    EXPECT_EQ(g_destroyed, 2);
     // Counted as a new step even where it takes the memory of the one it replaced.
     EXPECT_EQ(Undo_GroupsMade(), made + 2);
     EXPECT_EQ(Undo_CurrentGroup(), second);
@@ -104,20 +104,20 @@ TEST(ChangeGroupTest, InvertReversesTargetsAndRecords)
     g->AddTarget(const_cast<char*>("first"), nullptr, kChangeModel);
     g->AddTarget(const_cast<char*>("second"), nullptr, kChangeModel);
     EXPECT_EQ(g->Apply(), 0);
-    EXPECT_EQ(gLog,
+    EXPECT_EQ(g_log,
         (std::vector<std::string>{"apply 22@first", "apply 9@first", "after 22@first",
             "apply 22@second", "apply 9@second", "after 22@second"}));
-    gLog.clear();
+    g_log.clear();
     g->Invert();
     g->Apply();
-    EXPECT_EQ(gLog,
+    EXPECT_EQ(g_log,
         (std::vector<std::string>{"invert 22@first", "invert 9@first", "invert 22@second",
             "invert 9@second", "apply 9@second", "apply 22@second", "after 9@second",
             "apply 9@first", "apply 22@first", "after 9@first"}));
     // Reversing the group through the array's operation inverts it too.
-    gLog.clear();
+    g_log.clear();
     static_cast<DynArray*>(g)->Reverse();
-    EXPECT_EQ(gLog.size(), 4u);
+    EXPECT_EQ(g_log.size(), 4u);
     Undo_Clear();
 }
 
@@ -131,12 +131,12 @@ TEST(ChangeGroupTest, ApplyStopsWhereTheRecordsSay)
     g->AddTarget(const_cast<char*>("y"), nullptr, kChangeModel);
     // A failing record ends its list; the follow-up still runs and the next list goes on.
     EXPECT_EQ(g->Apply(), 0);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"apply a@x", "after a@x", "apply a@y", "after a@y"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"apply a@x", "after a@x", "apply a@y", "after a@y"}));
     // A follow-up that answers non-zero ends the apply with its answer.
     static_cast<Probe*>(PtrAt<ChangeRecord>(g->GetList(0), 0))->afterAnswer = 7;
-    gLog.clear();
+    g_log.clear();
     EXPECT_EQ(g->Apply(), 7);
-    EXPECT_EQ(gLog.size(), 2u);
+    EXPECT_EQ(g_log.size(), 2u);
     // An item list without records ends the apply with -1.
     DynArray* empty = DynArray::Create(0, int32_t(sizeof(void*)), 4);
     g->InsertAt(0, &empty);
@@ -401,11 +401,11 @@ namespace {
 namespace record_clone {
 
 // Stand-ins for the pointers a record only holds; they are never followed.
-alignas(16) char gSlots[8][64];
+alignas(16) char g_slots[8][64];
 template <class T>
 T* Fake(int i)
 {
-    return reinterpret_cast<T*>(gSlots[i]);
+    return reinterpret_cast<T*>(g_slots[i]);
 }
 
 FixedPoint3 P(int x, int y, int z) { return {x, y, z}; }

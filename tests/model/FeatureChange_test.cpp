@@ -11,7 +11,7 @@
 
 namespace {
 
-TextureEntry* const gTextures = UndoTextures::entries;
+TextureEntry* const g_textures = UndoTextures::entries;
 
 // A box whose top face carries two decals outside and one inside, the box being
 // stretched so that the surface editor's frame differs from the plane's.
@@ -157,9 +157,9 @@ const Case kCases[] = {
             As<FeatureChange>(r)->SetOffset(6);
         }},
     {"texture", 49, 0,
-        [](Scene&, ChangeRecord* r) { As<FeatureFlagChange>(r)->SetValues(&gTextures[0], 2); }},
+        [](Scene&, ChangeRecord* r) { As<FeatureFlagChange>(r)->SetValues(&g_textures[0], 2); }},
     {"surface texture", 49, -1,
-        [](Scene&, ChangeRecord* r) { As<FeatureFlagChange>(r)->SetValues(&gTextures[1], 2); }},
+        [](Scene&, ChangeRecord* r) { As<FeatureFlagChange>(r)->SetValues(&g_textures[1], 2); }},
     {"surface shading", 50, -1,
         [](Scene&, ChangeRecord* r) { As<FeatureShortChange>(r)->SetValues(1, 2); }},
 };
@@ -233,14 +233,14 @@ TEST(FeatureChangeTest, RecordsKeepWhatUndoNeeds)
 
     // A texture edit reaches the feature.
     g = Undo_NewGroup(kChangeSurfaceEditor);
-    As<FeatureFlagChange>(MakeChangeRecord(g, 49))->SetValues(&gTextures[1], 2);
+    As<FeatureFlagChange>(MakeChangeRecord(g, 49))->SetValues(&g_textures[1], 2);
     g->AddFeatureTarget(s.top, s.f[0]);
     g->Apply();
-    EXPECT_EQ(s.f[0]->GetTexture(), &gTextures[1]);
-    EXPECT_EQ(gTextures[1].CountFeatureUsers(), 1);
+    EXPECT_EQ(s.f[0]->GetTexture(), &g_textures[1]);
+    EXPECT_EQ(g_textures[1].CountFeatureUsers(), 1);
     Undo();
     EXPECT_EQ(s.f[0]->GetTexture(), nullptr);
-    EXPECT_EQ(gTextures[1].CountFeatureUsers(), 0);
+    EXPECT_EQ(g_textures[1].CountFeatureUsers(), 0);
     Undo_Clear();
 }
 

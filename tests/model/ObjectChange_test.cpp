@@ -12,7 +12,7 @@
 
 namespace {
 
-TextureEntry* const gTextures = UndoTextures::entries;
+TextureEntry* const g_textures = UndoTextures::entries;
 
 // Box a at the origin, box b far off, and a group holding box c; nothing touches. With
 // `aGrouped`, a sits in a group of its own with a second box e beside it.
@@ -224,11 +224,11 @@ const Case kCases[] = {
             As<CountChange>(r)->SetCount(5);
         }},
     {"texture", 49, A,
-        [](Scene&, ChangeRecord* r) { As<WordPairChange>(r)->SetValues(&gTextures[0], 2); }},
+        [](Scene&, ChangeRecord* r) { As<WordPairChange>(r)->SetValues(&g_textures[0], 2); }},
     {"texture replaced on both sides", 49, A,
         [](Scene& s, ChangeRecord* r) {
-            s.a->SetTexture(&gTextures[0], 0);
-            As<WordPairChange>(r)->SetValues(&gTextures[1], 1);
+            s.a->SetTexture(&g_textures[0], 0);
+            As<WordPairChange>(r)->SetValues(&g_textures[1], 1);
         }},
     {"shading of both sides", 50, A,
         [](Scene& s, ChangeRecord* r) {
@@ -418,22 +418,22 @@ TEST(ObjectChangeTest, MoveIntoAPlacedRoomUndoesToThePlaceItLeft)
     Undo_Clear();
 }
 
-int gHookCalls = 0;
-ChangeGroup* gHookGroup = nullptr;
+int g_hookCalls = 0;
+ChangeGroup* g_hookGroup = nullptr;
 
 TEST(ObjectChangeTest, TheEditorHearsOfEveryNewGroup)
 {
     UndoChangedHook = [](ChangeGroup* g) {
-        gHookCalls++;
-        gHookGroup = g;
+        g_hookCalls++;
+        g_hookGroup = g;
     };
     ChangeGroup* g = Undo_NewGroup(kChangeNone);
-    EXPECT_EQ(gHookCalls, 1);
-    EXPECT_EQ(gHookGroup, g);
-    EXPECT_EQ(gHookGroup->GetKind(), kChangeNone);
+    EXPECT_EQ(g_hookCalls, 1);
+    EXPECT_EQ(g_hookGroup, g);
+    EXPECT_EQ(g_hookGroup->GetKind(), kChangeNone);
     Undo_Clear();
-    EXPECT_EQ(gHookCalls, 2);
-    EXPECT_EQ(gHookGroup, nullptr);
+    EXPECT_EQ(g_hookCalls, 2);
+    EXPECT_EQ(g_hookGroup, nullptr);
     UndoChangedHook = nullptr;
 }
 

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         FileTestFolder::SetUp();
-        gFileSystem.maxNameLength = 255;
+        g_fileSystem.maxNameLength = 255;
     }
     File* At(const std::string& path)
     {

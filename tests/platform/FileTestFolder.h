@@ -42,14 +42,14 @@ protected:
         AlertBoxHook = [](const char* text) { Alerts().push_back(text); };
         FileDialogHook
             = [](FileDialogRequest* r) { return Dialog() ? Dialog()(r) : kDialogCancel; };
-        savedFs = gFileSystem;
+        savedFs = g_fileSystem;
         ASSERT_NE(_getcwd(savedCwd, sizeof savedCwd), nullptr);
     }
     void TearDown() override
     {
         AlertBoxHook = nullptr;
         FileDialogHook = nullptr;
-        gFileSystem = savedFs;
+        g_fileSystem = savedFs;
         _chdir(savedCwd);
         TempFolderTest::TearDown();
     }

@@ -61,7 +61,7 @@ TEST_F(FileTest, SetNameSplitsOnlyShortExtensions)
         {"Level", "Level"},
         {"a.b.c", "a.b"},
     };
-    gFileSystem.maxNameLength = 255;
+    g_fileSystem.maxNameLength = 255;
     for (const Case& c : cases) {
         File f(kFileNamed, 0, 0, nullptr, nullptr);
         f.SetName(c.name);
@@ -69,7 +69,7 @@ TEST_F(FileTest, SetNameSplitsOnlyShortExtensions)
         f.GetBaseName(base);
         EXPECT_STREQ(base, c.base) << c.name;
     }
-    gFileSystem.maxNameLength = 8;
+    g_fileSystem.maxNameLength = 8;
     File f(kFileNamed, 0, 0, nullptr, nullptr);
     f.SetName("VeryLongName.GWX");
     char base[256];
@@ -79,8 +79,8 @@ TEST_F(FileTest, SetNameSplitsOnlyShortExtensions)
 
 TEST_F(FileTest, AppendToNameOverwritesTheEndAtTheLimit)
 {
-    gFileSystem.maxNameLength = 8;
-    gFileSystem.maxAppendLength = 3;
+    g_fileSystem.maxNameLength = 8;
+    g_fileSystem.maxAppendLength = 3;
     struct Case {
         const char* base;
         const char* text;
@@ -326,7 +326,7 @@ TEST_F(FileTest, MapSaveProposesAShortName)
         shortNames = r->shortNames;
         return int(kDialogCancel);
     };
-    gFileSystem.maxNameLength = 255;
+    g_fileSystem.maxNameLength = 255;
     File f(kFileSaveDialog, MakeTag("MAP"), 0, "Map|*.map|", "Export:");
     f.SetName("My Great Level.gwx");
     EXPECT_EQ(f.ChooseFile(), 1);
@@ -517,7 +517,7 @@ TEST_F(FileTest, InsertAndDeleteMoveTheTail)
 
 TEST_F(FileTest, MoveToBoundsTheExtension)
 {
-    gFileSystem.maxNameLength = 255;
+    g_fileSystem.maxNameLength = 255;
     WriteBytes("from.dat", "m");
     ASSERT_EQ(_chdir(folder.c_str()), 0);
     File f(kFileNamed, MakeTag("DAT"), 0, nullptr, nullptr);
@@ -546,7 +546,7 @@ TEST_F(FileTest, MoveToBoundsTheExtension)
 // survives both.
 TEST_F(FileTest, DeleteAndMoveActInTheFilesOwnFolder)
 {
-    gFileSystem.maxNameLength = 255;
+    g_fileSystem.maxNameLength = 255;
     const std::string elsewhere = Dir() + "elsewhere";
     ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
     ASSERT_EQ(_chdir(elsewhere.c_str()), 0);

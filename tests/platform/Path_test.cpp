@@ -148,16 +148,16 @@ TEST(PathTest, AppendComponentsBuildsBelowTheSharedFolder)
 
 TEST(PathTest, FileSystemInfoReadsTheVolume)
 {
-    FileSystemInfo saved = gFileSystem;
+    FileSystemInfo saved = g_fileSystem;
     // Before the volume is read names are held whole, as Linux holds them.
     EXPECT_EQ(FileSystemInfo{}.maxNameLength, 255);
     EXPECT_EQ(FileSystemInfo{}.maxAppendLength, 255);
     InitFileSystemInfo();
-    EXPECT_GT(gFileSystem.maxNameLength, 8);
-    EXPECT_LE(gFileSystem.maxNameLength, 255);
-    EXPECT_EQ(gFileSystem.maxAppendLength, gFileSystem.maxNameLength);
-    EXPECT_EQ(gFileSystem.newShell, 1);
-    gFileSystem = saved;
+    EXPECT_GT(g_fileSystem.maxNameLength, 8);
+    EXPECT_LE(g_fileSystem.maxNameLength, 255);
+    EXPECT_EQ(g_fileSystem.maxAppendLength, g_fileSystem.maxNameLength);
+    EXPECT_EQ(g_fileSystem.newShell, 1);
+    g_fileSystem = saved;
     char program[kPathCapacity];
     ProgramDirectory(program);
     std::string p = program;
@@ -174,8 +174,8 @@ TEST(PathTest, NamesLongerThanTheFileSystemHoldsAreRefused)
     static std::vector<std::string> alerts;
     alerts.clear();
     AlertBoxHook = [](const char* text) { alerts.push_back(text); };
-    FileSystemInfo saved = gFileSystem;
-    gFileSystem.maxNameLength = 255;
+    FileSystemInfo saved = g_fileSystem;
+    g_fileSystem.maxNameLength = 255;
     const std::string fits = "/" + std::string(251, 'n') + ".GWX";
     const std::string over = "/" + std::string(252, 'n') + ".GWX";
     EXPECT_TRUE(PathFitsRecord(fits.c_str()));
@@ -184,6 +184,6 @@ TEST(PathTest, NamesLongerThanTheFileSystemHoldsAreRefused)
     EXPECT_EQ(alerts, std::vector<std::string>{"The name \"" + over.substr(1)
                           + "\" is too long: a file name of at most 255 characters can be used "
                             "here.  Nothing was read or written through it."});
-    gFileSystem = saved;
+    g_fileSystem = saved;
     AlertBoxHook = nullptr;
 }

@@ -46,22 +46,22 @@ std::string Chunk(const std::string& tag, const std::string& body)
     return tag + W32(int64_t(body.size())) + body + (body.size() % 2 ? B(0) : "");
 }
 
-WindowEnvironment gEnvironment;
+WindowEnvironment g_environment;
 
 void InstallEnvironment()
 {
-    gEnvironment = WindowEnvironment{};
-    gEnvironment.screenCount = 1;
-    gEnvironment.screens[0] = RECT{0, 0, 1024, 768};
-    gEnvironment.workArea = RECT{0, 0, 1024, 740};
-    gEnvironment.depth = 32;
-    gEnvironment.frameWidth = 4;
-    gEnvironment.frameHeight = 4;
-    gEnvironment.captionHeight = 18;
-    gEnvironment.hasFrame = 1;
-    gEnvironment.content = RECT{0, 40, 1024, 700};
-    gEnvironment.infoLineHeight = 20;
-    WindowEnvironmentHook = [](WindowEnvironment* e) { *e = gEnvironment; };
+    g_environment = WindowEnvironment{};
+    g_environment.screenCount = 1;
+    g_environment.screens[0] = RECT{0, 0, 1024, 768};
+    g_environment.workArea = RECT{0, 0, 1024, 740};
+    g_environment.depth = 32;
+    g_environment.frameWidth = 4;
+    g_environment.frameHeight = 4;
+    g_environment.captionHeight = 18;
+    g_environment.hasFrame = 1;
+    g_environment.content = RECT{0, 40, 1024, 700};
+    g_environment.infoLineHeight = 20;
+    WindowEnvironmentHook = [](WindowEnvironment* e) { *e = g_environment; };
 }
 
 // The form of a fresh object, from the default tables.

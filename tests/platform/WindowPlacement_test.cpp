@@ -10,28 +10,28 @@
 
 namespace {
 
-WindowEnvironment gTestEnvironment;
+WindowEnvironment g_testEnvironment;
 
 class WindowPlacementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gTestEnvironment = WindowEnvironment{};
-        gTestEnvironment.frameWidth = 4;
-        gTestEnvironment.frameHeight = 4;
-        gTestEnvironment.captionHeight = 18;
-        gTestEnvironment.dialogFrameWidth = 3;
-        gTestEnvironment.dialogFrameHeight = 3;
-        gTestEnvironment.smallCaptionHeight = 15;
+        g_testEnvironment = WindowEnvironment{};
+        g_testEnvironment.frameWidth = 4;
+        g_testEnvironment.frameHeight = 4;
+        g_testEnvironment.captionHeight = 18;
+        g_testEnvironment.dialogFrameWidth = 3;
+        g_testEnvironment.dialogFrameHeight = 3;
+        g_testEnvironment.smallCaptionHeight = 15;
         Screens({RECT{0, 0, 1024, 768}});
-        WindowEnvironmentHook = [](WindowEnvironment* e) { *e = gTestEnvironment; };
+        WindowEnvironmentHook = [](WindowEnvironment* e) { *e = g_testEnvironment; };
     }
     void TearDown() override { WindowEnvironmentHook = nullptr; }
     static void Screens(std::initializer_list<RECT> screens)
     {
-        gTestEnvironment.screenCount = 0;
+        g_testEnvironment.screenCount = 0;
         for (const RECT& r : screens)
-            gTestEnvironment.screens[gTestEnvironment.screenCount++] = r;
+            g_testEnvironment.screens[g_testEnvironment.screenCount++] = r;
     }
     static std::string Text(const RECT& r)
     {
@@ -42,9 +42,9 @@ protected:
 
 TEST_F(WindowPlacementTest, DefaultLayoutFollowsTheFrame)
 {
-    gTestEnvironment.hasFrame = 1;
-    gTestEnvironment.content = RECT{10, 40, 1010, 740};
-    gTestEnvironment.infoLineHeight = 20;
+    g_testEnvironment.hasFrame = 1;
+    g_testEnvironment.content = RECT{10, 40, 1010, 740};
+    g_testEnvironment.infoLineHeight = 20;
     WindowPreferences g;
     g.Reset();
     EXPECT_EQ(g.change, -1);
@@ -65,7 +65,7 @@ TEST_F(WindowPlacementTest, DefaultLayoutFollowsTheFrame)
         EXPECT_EQ(p->scale, expected[i].scale) << i;
         EXPECT_EQ(Text(p->rect), expected[i].rect) << i;
     }
-    gTestEnvironment.toolStripFloats = 1;
+    g_testEnvironment.toolStripFloats = 1;
     g.Reset();
     EXPECT_EQ(g.GetPlacement(2)->rect.left, 10 + 204 + 4);
 }
@@ -113,7 +113,7 @@ TEST_F(WindowPlacementTest, FittingToSeveralScreenSizes)
         WindowPlacement p;
         p.rect = c.rect;
         p.kind = c.kind;
-        FitPlacement(&p, c.screen, gTestEnvironment);
+        FitPlacement(&p, c.screen, g_testEnvironment);
         EXPECT_EQ(Text(p.rect), c.fitted) << Text(c.screen) << " " << Text(c.rect);
     }
 }
@@ -121,7 +121,7 @@ TEST_F(WindowPlacementTest, FittingToSeveralScreenSizes)
 TEST_F(WindowPlacementTest, TheLargestScreenIsUsed)
 {
     Screens({RECT{0, 0, 800, 600}, RECT{800, 0, 2080, 1024}, RECT{0, 600, 1280, 1624}});
-    EXPECT_EQ(LargestScreen(gTestEnvironment), 1) << "the first of equal areas";
+    EXPECT_EQ(LargestScreen(g_testEnvironment), 1) << "the first of equal areas";
     WindowPreferences g;
     g.AddPlacement(RECT{3000, 100, 3100, 200}, kFixedOne, 1);
     g.ApplyPlacements();

@@ -184,13 +184,13 @@ TEST(ObserverTest, ModuleListsAreMadeLockedAndFreed)
 {
     ASSERT_EQ(InitObserverLists(), 0);
     for (int i = 0; i < kObserverListCount; i++) {
-        ASSERT_NE(gObserverLists[i], nullptr);
-        EXPECT_EQ(gObserverLists[i]->GetLockCount(), 1);
-        EXPECT_EQ(gObserverLists[i]->GetElementSize(), i < 4 ? 8 : 4);
+        ASSERT_NE(g_observerLists[i], nullptr);
+        EXPECT_EQ(g_observerLists[i]->GetLockCount(), 1);
+        EXPECT_EQ(g_observerLists[i]->GetElementSize(), i < 4 ? 8 : 4);
     }
     FreeObserverLists();
     for (int i = 0; i < kObserverListCount; i++)
-        EXPECT_EQ(gObserverLists[i], nullptr);
+        EXPECT_EQ(g_observerLists[i], nullptr);
     CountedList list;
     list.counter = 9;
     EXPECT_EQ(list.Init(), 0);

@@ -103,11 +103,11 @@ TEST(RenderTablesTest, ScratchRingsComeRoundAfterFive)
     ASSERT_NE(big, nullptr);
     big[3 * 49 + 2] = 1;
     ReserveSplitLists(30);
-    ASSERT_NE(gSplitPairs[1], nullptr);
-    gSplitPairs[1][2 * 59 + 1] = 1;
-    gSplitTriples[1][3 * 59 + 2] = 1;
+    ASSERT_NE(g_splitPairs[1], nullptr);
+    g_splitPairs[1][2 * 59 + 1] = 1;
+    g_splitTriples[1][3 * 59 + 2] = 1;
     FreeRenderTables();
-    EXPECT_EQ(gSplitTriples[1], nullptr);
+    EXPECT_EQ(g_splitTriples[1], nullptr);
 }
 
 TEST(RenderTablesTest, SquareRootsFromTheTable)

@@ -150,7 +150,7 @@ TEST(TexturedScanTest, GrazingFloorStaysCloseToThePerspectiveMapping)
         for (int x = std::max(0, int(left) + 2); x < std::min(s.w, int(right) - 1); x++)
             ASSERT_TRUE(Scene::Drawn(s.At(x, y))) << x << "," << y;
     }
-    EXPECT_GT(gSplitFragments, 10);
+    EXPECT_GT(g_splitFragments, 10);
     // The same polygon mapped linearly: the oracle must see the difference.
     s.Clear();
     DrawFloor(s, fl, true);
@@ -159,7 +159,7 @@ TEST(TexturedScanTest, GrazingFloorStaysCloseToThePerspectiveMapping)
     EXPECT_GT(flat, 20.0);
     EXPECT_LE(split, 2.0) << "flat mapping error " << flat;
     std::printf("grazing floor: worst texel error %.3f split, %.3f linear, %d fragments\n", split,
-        flat, int(gSplitFragments));
+        flat, int(g_splitFragments));
     RecordProperty("split_error", std::to_string(split));
 }
 
@@ -185,7 +185,7 @@ TEST(TexturedScanTest, FragmentsLeaveNoGaps)
     project(-30, 400, -10, 255, 255, &p[2], &t[2]);
     project(-30, 5, -10, 0, 255, &p[3], &t[3]);
     EXPECT_EQ(ScanConvertTexturedPolygon(&s.dest, t, p, 4, &s.clip, &s.desc), 0);
-    EXPECT_GT(gSplitFragments, 3);
+    EXPECT_GT(g_splitFragments, 3);
     const double xFar = cx + f * -30 / 400; // 148
     for (int y = 20; y < 220; y++) {
         // Between the top edge (z = 60) and the bottom edge (z = -10), at column x.

@@ -1171,15 +1171,15 @@ namespace {
 TEST_F(WalkWindowShellTest, StartUpMakesAndShutDownFreesTheWalkTables)
 {
     ASSERT_FALSE(RenderTablesReady());
-    ASSERT_EQ(gObserverLists[0], nullptr);
+    ASSERT_EQ(g_observerLists[0], nullptr);
     ASSERT_EQ(Start(""), 0);
     Pump();
     EXPECT_TRUE(RenderTablesReady());
-    for (DynArray* list : gObserverLists)
+    for (DynArray* list : g_observerLists)
         EXPECT_NE(list, nullptr);
     Stop();
     EXPECT_FALSE(RenderTablesReady());
-    for (DynArray* list : gObserverLists)
+    for (DynArray* list : g_observerLists)
         EXPECT_EQ(list, nullptr);
 }
 

@@ -17,21 +17,21 @@ struct DialogState {
     int done = 0;
     bool enabledWhenDone = true;
 };
-DialogState* gState = nullptr;
+DialogState* g_state = nullptr;
 
 LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_EDITDONE && gState) {
-        ++gState->done;
-        gState->runner->Finish([&] {
-            FILE* f = std::fopen(gState->temporaryFile.c_str(), "rb");
+    if (message == WM_EDITDONE && g_state) {
+        ++g_state->done;
+        g_state->runner->Finish([&] {
+            FILE* f = std::fopen(g_state->temporaryFile.c_str(), "rb");
             char buffer[256] = "";
             if (f) {
                 size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
                 buffer[n] = 0;
                 std::fclose(f);
             }
-            gState->readBack = buffer;
+            g_state->readBack = buffer;
         });
         return 1;
     }
@@ -52,11 +52,11 @@ protected:
         ASSERT_NE(dialog, nullptr);
         state.runner = &runner;
         state.temporaryFile = Path("e1m1.ent");
-        gState = &state;
+        g_state = &state;
     }
     void TearDown() override
     {
-        gState = nullptr;
+        g_state = nullptr;
         WorkstationTest::TearDown();
     }
     // Pumps the dialog's messages until WM_EDITDONE was handled (or the shared deadline passed).

@@ -169,10 +169,10 @@ TEST_F(ListCommandsTest, DeleteRemovesDirectoriesWithTheirFilesAndTellsTheTree)
     EXPECT_TRUE(TestMessageBoxLog().empty());
 }
 
-int gPakShows = 0;
+int g_pakShows = 0;
 int ShowPak(const EditorInputs& inputs)
 {
-    ++gPakShows;
+    ++g_pakShows;
     return IsValidPak(inputs.path) ? 1 : 0;
 }
 
@@ -194,7 +194,7 @@ TEST_F(ListCommandsTest, CreatePackThenOpenIt)
     RegisterEditor("CPakDlg", ShowPak);
     opener.ActivateFile(item);
     RegisterEditor("CPakDlg", nullptr);
-    EXPECT_EQ(gPakShows, 1);
+    EXPECT_EQ(g_pakShows, 1);
 
     TestClearMessageBoxLog();
     listiteminfo gone = Directory("nowhere");

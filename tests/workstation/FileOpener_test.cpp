@@ -62,12 +62,12 @@ public:
     int added = 0;
 };
 
-EditorInputs gShown;
-int gShows = 0;
+EditorInputs g_shown;
+int g_shows = 0;
 int ShowTestEditor(const EditorInputs& inputs)
 {
-    gShown = inputs;
-    ++gShows;
+    g_shown = inputs;
+    ++g_shows;
     return 1;
 }
 
@@ -169,11 +169,11 @@ TEST_F(OpenerTest, AKnownTypeWithoutItsEditorIsReportedThenOpensOnceRegistered)
     opener.ActivateFile(Item("textures.wad"));
     RegisterEditor("CWadDlg", nullptr);
     EXPECT_TRUE(TestMessageBoxLog().empty());
-    ASSERT_EQ(gShows, 1);
-    EXPECT_EQ(gShown.path, Path("textures.wad"));
-    EXPECT_EQ(gShown.name, "textures.wad");
-    EXPECT_EQ(gShown.gamma, 0.75);
-    EXPECT_EQ(gShown.tempDir, folder + "/");
+    ASSERT_EQ(g_shows, 1);
+    EXPECT_EQ(g_shown.path, Path("textures.wad"));
+    EXPECT_EQ(g_shown.name, "textures.wad");
+    EXPECT_EQ(g_shown.gamma, 0.75);
+    EXPECT_EQ(g_shown.tempDir, folder + "/");
 }
 
 TEST_F(OpenerTest, OtherTypesAskOnceForTheirProgramAndRunItWithThePathAsOneArgument)

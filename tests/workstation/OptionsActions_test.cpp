@@ -11,18 +11,18 @@ namespace {
 
 // Once the dialog's loop runs (a thread timer fires inside it), `change` runs on the dialog and
 // its Exit button ends it.
-std::function<void(HWND)> gChange;
-UINT_PTR gTimer = 0;
+std::function<void(HWND)> g_change;
+UINT_PTR g_timer = 0;
 
 void CALLBACK CloseWhenOpen(HWND, UINT, UINT_PTR, DWORD)
 {
     HWND dialog = GetActiveWindow();
     if (!dialog || !GetDlgItem(dialog, 1004))
         return;
-    KillTimer(nullptr, gTimer);
-    gTimer = 0;
-    if (gChange)
-        gChange(dialog);
+    KillTimer(nullptr, g_timer);
+    g_timer = 0;
+    if (g_change)
+        g_change(dialog);
     PostMessageA(dialog, WM_COMMAND, 1004, 0);
 }
 
@@ -31,13 +31,13 @@ protected:
     void SetUp() override
     {
         WorkstationTest::SetUp();
-        gTimer = SetTimer(nullptr, 0, 1, CloseWhenOpen);
+        g_timer = SetTimer(nullptr, 0, 1, CloseWhenOpen);
     }
     void TearDown() override
     {
-        if (gTimer)
-            KillTimer(nullptr, gTimer);
-        gChange = nullptr;
+        if (g_timer)
+            KillTimer(nullptr, g_timer);
+        g_change = nullptr;
         WorkstationTest::TearDown();
     }
     WorkstationSettings settings;
@@ -51,12 +51,12 @@ TEST_F(OptionsActionsTest, ChangeDefaultsCopiesBackAndFixesTheSortKey)
     settings.m_SortType = 4;
     settings.m_SortTypeByExtension = true;
     settings.m_GammaCorrect = 0.5;
-    gChange = [&](HWND dialog) {
+    g_change = [&](HWND dialog) {
         CheckDlgButton(dialog, 1106, BST_UNCHECKED); // sort by extension off
         SetDlgItemTextA(dialog, 1079, Path("palette.lmp").c_str());
     };
     ChangeDefaults(settings, host);
-    EXPECT_EQ(gTimer, 0u) << "the dialog opened";
+    EXPECT_EQ(g_timer, 0u) << "the dialog opened";
     EXPECT_FALSE(settings.m_SortTypeByExtension);
     EXPECT_EQ(settings.m_SortType, 2) << "key 4 turns into 2";
     EXPECT_EQ(settings.m_PalettePath, Path("palette.lmp"));
@@ -67,18 +67,18 @@ TEST_F(OptionsActionsTest, ChangeDefaultsCopiesBackAndFixesTheSortKey)
 TEST_F(OptionsActionsTest, FileFiltersEditTheHiddenFiles)
 {
     settings.m_FileExceptions = {{"/q/a.txt"}, {"/q/b.txt"}};
-    gChange = [](HWND dialog) {
+    g_change = [](HWND dialog) {
         SendDlgItemMessageA(dialog, 1073, LB_SETSEL, TRUE, 0);
         SendMessageA(dialog, WM_COMMAND, 1075, 0); // Remove
     };
     EditFileFilters(settings);
-    EXPECT_EQ(gTimer, 0u) << "the dialog opened";
+    EXPECT_EQ(g_timer, 0u) << "the dialog opened";
     ASSERT_EQ(settings.m_FileExceptions.size(), 1u);
     EXPECT_EQ(settings.m_FileExceptions[0].File_Name, "/q/b.txt");
 
     std::vector<std::string> directories = {"/q/id1/maps/"};
-    gChange = nullptr;
-    gTimer = SetTimer(nullptr, 0, 1, CloseWhenOpen);
+    g_change = nullptr;
+    g_timer = SetTimer(nullptr, 0, 1, CloseWhenOpen);
     EditDirectoryFilters(directories);
     EXPECT_THAT(directories, ElementsAre("/q/id1/maps/"));
 }

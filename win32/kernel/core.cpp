@@ -18,9 +18,9 @@ namespace kelbor::kernel {
 namespace {
 thread_local DWORD tLastError = 0;
 
-std::mutex gHandleLock;
-std::unordered_map<uintptr_t, std::shared_ptr<Object>> gHandles;
-uintptr_t gNextHandle = 0x100;
+std::mutex g_handleLock;
+std::unordered_map<uintptr_t, std::shared_ptr<Object>> g_handles;
+uintptr_t g_nextHandle = 0x100;
 } // namespace
 
 std::mutex& WaitLock()
@@ -37,10 +37,10 @@ std::condition_variable& WaitSignal()
 
 HANDLE AddHandle(std::shared_ptr<Object> object)
 {
-    std::lock_guard<std::mutex> guard(gHandleLock);
-    gNextHandle += 4;
-    gHandles[gNextHandle] = std::move(object);
-    return reinterpret_cast<HANDLE>(gNextHandle);
+    std::lock_guard<std::mutex> guard(g_handleLock);
+    g_nextHandle += 4;
+    g_handles[g_nextHandle] = std::move(object);
+    return reinterpret_cast<HANDLE>(g_nextHandle);
 }
 
 } // namespace kelbor::kernel
@@ -48,28 +48,28 @@ HANDLE AddHandle(std::shared_ptr<Object> object)
 uintptr_t kelbor::NewHandleValue()
 {
     using namespace kelbor::kernel;
-    std::lock_guard<std::mutex> guard(gHandleLock);
-    gNextHandle += 4;
-    return gNextHandle;
+    std::lock_guard<std::mutex> guard(g_handleLock);
+    g_nextHandle += 4;
+    return g_nextHandle;
 }
 
 namespace kelbor::kernel {
 
 std::shared_ptr<Object> GetHandle(HANDLE handle)
 {
-    std::lock_guard<std::mutex> guard(gHandleLock);
-    auto it = gHandles.find(reinterpret_cast<uintptr_t>(handle));
-    return it == gHandles.end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> guard(g_handleLock);
+    auto it = g_handles.find(reinterpret_cast<uintptr_t>(handle));
+    return it == g_handles.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<Object> RemoveHandle(HANDLE handle)
 {
-    std::lock_guard<std::mutex> guard(gHandleLock);
-    auto it = gHandles.find(reinterpret_cast<uintptr_t>(handle));
-    if (it == gHandles.end())
+    std::lock_guard<std::mutex> guard(g_handleLock);
+    auto it = g_handles.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == g_handles.end())
         return nullptr;
     auto object = std::move(it->second);
-    gHandles.erase(it);
+    g_handles.erase(it);
     return object;
 }
 
@@ -217,8 +217,8 @@ struct Block {
     SIZE_T size;
     int locks;
 };
-std::mutex gMemoryLock;
-std::unordered_map<void*, Block> gBlocks;
+std::mutex g_memoryLock;
+std::unordered_map<void*, Block> g_blocks;
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
@@ -229,16 +229,16 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(gMemoryLock);
-    gBlocks[p] = Block{bytes, 0};
+    std::lock_guard<std::mutex> guard(g_memoryLock);
+    g_blocks[p] = Block{bytes, 0};
     return p;
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
 {
-    std::lock_guard<std::mutex> guard(gMemoryLock);
-    auto it = gBlocks.find(mem);
-    if (it == gBlocks.end()) {
+    std::lock_guard<std::mutex> guard(g_memoryLock);
+    auto it = g_blocks.find(mem);
+    if (it == g_blocks.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
@@ -251,17 +251,17 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
     if ((flags & GMEM_ZEROINIT) && bytes > old)
         std::memset(static_cast<char*>(p) + old, 0, bytes - old);
     Block b = it->second;
-    gBlocks.erase(it);
+    g_blocks.erase(it);
     b.size = bytes;
-    gBlocks[p] = b;
+    g_blocks[p] = b;
     return p;
 }
 
 LPVOID GlobalLock(HGLOBAL mem)
 {
-    std::lock_guard<std::mutex> guard(gMemoryLock);
-    auto it = gBlocks.find(mem);
-    if (it == gBlocks.end()) {
+    std::lock_guard<std::mutex> guard(g_memoryLock);
+    auto it = g_blocks.find(mem);
+    if (it == g_blocks.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
@@ -271,9 +271,9 @@ LPVOID GlobalLock(HGLOBAL mem)
 
 BOOL GlobalUnlock(HGLOBAL mem)
 {
-    std::lock_guard<std::mutex> guard(gMemoryLock);
-    auto it = gBlocks.find(mem);
-    if (it == gBlocks.end()) {
+    std::lock_guard<std::mutex> guard(g_memoryLock);
+    auto it = g_blocks.find(mem);
+    if (it == g_blocks.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -285,9 +285,9 @@ BOOL GlobalUnlock(HGLOBAL mem)
 
 SIZE_T GlobalSize(HGLOBAL mem)
 {
-    std::lock_guard<std::mutex> guard(gMemoryLock);
-    auto it = gBlocks.find(mem);
-    if (it == gBlocks.end()) {
+    std::lock_guard<std::mutex> guard(g_memoryLock);
+    auto it = g_blocks.find(mem);
+    if (it == g_blocks.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
@@ -299,13 +299,13 @@ HGLOBAL GlobalFree(HGLOBAL mem)
     if (!mem)
         return nullptr;
     {
-        std::lock_guard<std::mutex> guard(gMemoryLock);
-        auto it = gBlocks.find(mem);
-        if (it == gBlocks.end()) {
+        std::lock_guard<std::mutex> guard(g_memoryLock);
+        auto it = g_blocks.find(mem);
+        if (it == g_blocks.end()) {
             SetLastError(ERROR_INVALID_HANDLE);
             return mem;
         }
-        gBlocks.erase(it);
+        g_blocks.erase(it);
     }
     std::free(mem);
     return nullptr;
@@ -318,18 +318,18 @@ SIZE_T LocalSize(HLOCAL mem) { return GlobalSize(mem); }
 HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }
 
 namespace {
-std::atomic<bool> gMemoryFixed{false};
-std::atomic<unsigned long long> gFixedTotal{0}, gFixedAvailable{0};
+std::atomic<bool> g_memoryFixed{false};
+std::atomic<unsigned long long> g_fixedTotal{0}, g_fixedAvailable{0};
 } // namespace
 
 void kelbor::FixMemoryStatus(unsigned long long total, unsigned long long available)
 {
-    gFixedTotal = total;
-    gFixedAvailable = std::min(total, available);
-    gMemoryFixed = true;
+    g_fixedTotal = total;
+    g_fixedAvailable = std::min(total, available);
+    g_memoryFixed = true;
 }
 
-void kelbor::ReleaseMemoryStatus() { gMemoryFixed = false; }
+void kelbor::ReleaseMemoryStatus() { g_memoryFixed = false; }
 
 void GlobalMemoryStatus(LPMEMORYSTATUS status)
 {
@@ -339,9 +339,9 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
     sysinfo(&info);
     unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
     unsigned long long total = info.totalram * unit, avail = (info.freeram + info.bufferram) * unit;
-    if (gMemoryFixed) {
-        total = gFixedTotal;
-        avail = gFixedAvailable;
+    if (g_memoryFixed) {
+        total = g_fixedTotal;
+        avail = g_fixedAvailable;
         info.totalswap = info.freeswap = 0;
     } else if (FILE* meminfo = fopen("/proc/meminfo", "r")) {
         // What Windows calls available counts the cache the system gives back on demand: the
@@ -370,24 +370,24 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
 // Clock
 
 namespace {
-std::atomic<bool> gTickFrozen{false};
-std::atomic<DWORD> gFrozenTick{0};
+std::atomic<bool> g_tickFrozen{false};
+std::atomic<DWORD> g_frozenTick{0};
 } // namespace
 
 void kelbor::FreezeTickCount(DWORD value)
 {
-    gFrozenTick = value;
-    gTickFrozen = true;
+    g_frozenTick = value;
+    g_tickFrozen = true;
 }
 
-void kelbor::AdvanceTickCount(DWORD milliseconds) { gFrozenTick += milliseconds; }
-void kelbor::ReleaseTickCount() { gTickFrozen = false; }
-bool kelbor::TickCountFrozen() { return gTickFrozen; }
+void kelbor::AdvanceTickCount(DWORD milliseconds) { g_frozenTick += milliseconds; }
+void kelbor::ReleaseTickCount() { g_tickFrozen = false; }
+bool kelbor::TickCountFrozen() { return g_tickFrozen; }
 
 DWORD GetTickCount(void)
 {
-    if (gTickFrozen)
-        return gFrozenTick;
+    if (g_tickFrozen)
+        return g_frozenTick;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return DWORD(

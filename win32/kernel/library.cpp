@@ -19,13 +19,13 @@ struct Library {
     int references = 0;
 };
 
-char gProgramModule; // its address is the program's module handle
-char gMailModule; // the built-in "MAPI32.DLL"
+char g_programModule; // its address is the program's module handle
+char g_mailModule; // the built-in "MAPI32.DLL"
 
-HMODULE MailModule() { return reinterpret_cast<HMODULE>(&gMailModule); }
+HMODULE MailModule() { return reinterpret_cast<HMODULE>(&g_mailModule); }
 
-std::mutex gLibraryLock;
-std::map<Library*, std::unique_ptr<Library>> gLibraries;
+std::mutex g_libraryLock;
+std::map<Library*, std::unique_ptr<Library>> g_libraries;
 
 bool IsFile(const std::string& path)
 {
@@ -37,7 +37,7 @@ bool IsFile(const std::string& path)
 
 namespace kelbor::kernel {
 
-HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(&gProgramModule); }
+HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(&g_programModule); }
 
 bool IsProgramModule(HMODULE module) { return module == nullptr || module == ProgramModule(); }
 
@@ -47,9 +47,9 @@ HMODULE GetModuleHandleA(LPCSTR name)
 {
     if (!name)
         return ProgramModule();
-    std::lock_guard<std::mutex> guard(gLibraryLock);
+    std::lock_guard<std::mutex> guard(g_libraryLock);
     std::string wanted = kelbor::NativePath(name);
-    for (auto& entry : gLibraries) {
+    for (auto& entry : g_libraries) {
         const std::string& p = entry.second->path;
         size_t slash = p.rfind('/');
         std::string file = slash == std::string::npos ? p : p.substr(slash + 1);
@@ -66,9 +66,9 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
     if (IsProgramModule(module)) {
         path = ProgramPath();
     } else {
-        std::lock_guard<std::mutex> guard(gLibraryLock);
-        auto it = gLibraries.find(reinterpret_cast<Library*>(module));
-        if (it == gLibraries.end()) {
+        std::lock_guard<std::mutex> guard(g_libraryLock);
+        auto it = g_libraries.find(reinterpret_cast<Library*>(module));
+        if (it == g_libraries.end()) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }
@@ -131,8 +131,8 @@ HMODULE LoadLibraryA(LPCSTR fileName)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(gLibraryLock);
-    for (auto& entry : gLibraries)
+    std::lock_guard<std::mutex> guard(g_libraryLock);
+    for (auto& entry : g_libraries)
         if (entry.second->dl == dl) {
             dlclose(dl); // dlopen counted it again; our record keeps one reference
             ++entry.second->references;
@@ -143,7 +143,7 @@ HMODULE LoadLibraryA(LPCSTR fileName)
     library->path = path;
     library->references = 1;
     Library* key = library.get();
-    gLibraries[key] = std::move(library);
+    g_libraries[key] = std::move(library);
     return reinterpret_cast<HMODULE>(key);
 }
 
@@ -164,9 +164,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     if (IsProgramModule(module)) {
         dl = dlopen(nullptr, RTLD_NOW);
     } else {
-        std::lock_guard<std::mutex> guard(gLibraryLock);
-        auto it = gLibraries.find(reinterpret_cast<Library*>(module));
-        if (it == gLibraries.end()) {
+        std::lock_guard<std::mutex> guard(g_libraryLock);
+        auto it = g_libraries.find(reinterpret_cast<Library*>(module));
+        if (it == g_libraries.end()) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
@@ -192,16 +192,16 @@ BOOL FreeLibrary(HMODULE module)
         return TRUE;
     std::unique_ptr<Library> gone;
     {
-        std::lock_guard<std::mutex> guard(gLibraryLock);
-        auto it = gLibraries.find(reinterpret_cast<Library*>(module));
-        if (it == gLibraries.end()) {
+        std::lock_guard<std::mutex> guard(g_libraryLock);
+        auto it = g_libraries.find(reinterpret_cast<Library*>(module));
+        if (it == g_libraries.end()) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
         if (--it->second->references > 0)
             return TRUE;
         gone = std::move(it->second);
-        gLibraries.erase(it);
+        g_libraries.erase(it);
     }
     dlclose(gone->dl);
     return TRUE;

@@ -19,7 +19,7 @@ using namespace kelbor::kernel;
 
 namespace {
 
-std::mutex gProfileLock;
+std::mutex g_profileLock;
 
 std::string Trim(const std::string& s)
 {
@@ -356,7 +356,7 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
     }
     IniFile ini;
     {
-        std::lock_guard<std::mutex> guard(gProfileLock);
+        std::lock_guard<std::mutex> guard(g_profileLock);
         ini.Load(ProfilePath(fileName));
     }
     std::vector<std::string> entries;
@@ -381,7 +381,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     }
     std::string path = ProfilePath(fileName);
-    std::lock_guard<std::mutex> guard(gProfileLock);
+    std::lock_guard<std::mutex> guard(g_profileLock);
     IniFile ini;
     bool existed = ini.Load(path);
     if (!existed && access(path.c_str(), F_OK) == 0) {
@@ -421,14 +421,14 @@ ProfileText::~ProfileText() = default;
 bool ProfileText::Load(const char* fileName)
 {
     const std::string path = ProfilePath(fileName);
-    std::lock_guard<std::mutex> guard(gProfileLock);
+    std::lock_guard<std::mutex> guard(g_profileLock);
     return ini_->Load(path);
 }
 
 bool ProfileText::Save(const char* fileName) const
 {
     const std::string path = ProfilePath(fileName);
-    std::lock_guard<std::mutex> guard(gProfileLock);
+    std::lock_guard<std::mutex> guard(g_profileLock);
     return ini_->Save(path);
 }
 

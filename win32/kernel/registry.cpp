@@ -46,12 +46,12 @@ struct KeyObject : Object {
     std::string path;
 };
 
-std::mutex gRegistryLock;
+std::mutex g_registryLock;
 
 // Threads of this process and other processes of the suite change the store one at a time.
 class StoreLock {
 public:
-    StoreLock() : guard_(gRegistryLock)
+    StoreLock() : guard_(g_registryLock)
     {
         std::string path = kelbor::HomeDirectory() + "/registry.lock";
         fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -58,7 +58,7 @@ struct SemaphoreObject : Waitable {
     void Acquire() override { --count; }
 };
 
-std::atomic<DWORD> gNextThreadId{1000};
+std::atomic<DWORD> g_nextThreadId{1000};
 thread_local DWORD tThreadId = 0;
 thread_local std::shared_ptr<ThreadObject> tSelf;
 
@@ -112,15 +112,15 @@ std::shared_ptr<Waitable> WaitableFor(HANDLE h)
 }
 
 // Names of events, mutexes and semaphores are only known inside the process.
-std::mutex gNameLock;
-std::vector<std::pair<std::string, std::weak_ptr<Waitable>>> gNames;
+std::mutex g_nameLock;
+std::vector<std::pair<std::string, std::weak_ptr<Waitable>>> g_names;
 
 std::shared_ptr<Waitable> FindNamed(const char* name, ObjectKind kind, bool* wrongKind)
 {
     *wrongKind = false;
     if (!name || !*name)
         return nullptr;
-    for (auto& entry : gNames)
+    for (auto& entry : g_names)
         if (entry.first == name)
             if (auto o = entry.second.lock()) {
                 if (o->kind != kind) {
@@ -135,7 +135,7 @@ std::shared_ptr<Waitable> FindNamed(const char* name, ObjectKind kind, bool* wro
 template <class T>
 HANDLE CreateNamed(const char* name, ObjectKind kind, std::shared_ptr<T> fresh)
 {
-    std::lock_guard<std::mutex> guard(gNameLock);
+    std::lock_guard<std::mutex> guard(g_nameLock);
     bool wrongKind = false;
     if (auto existing = FindNamed(name, kind, &wrongKind)) {
         HANDLE h = AddHandle(existing);
@@ -147,7 +147,7 @@ HANDLE CreateNamed(const char* name, ObjectKind kind, std::shared_ptr<T> fresh)
         return nullptr;
     }
     if (name && *name)
-        gNames.emplace_back(name, fresh);
+        g_names.emplace_back(name, fresh);
     HANDLE h = AddHandle(fresh);
     SetLastError(NO_ERROR);
     return h;
@@ -236,7 +236,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
     t->start = start;
     t->parameter = parameter;
     t->suspended = (flags & CREATE_SUSPENDED) != 0;
-    t->id = gNextThreadId++;
+    t->id = g_nextThreadId++;
     // The requested stack size is a hint; the system's default is never made smaller.
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -333,7 +333,7 @@ HANDLE GetCurrentThread(void) { return kCurrentThread; }
 DWORD GetCurrentThreadId(void)
 {
     if (tThreadId == 0)
-        tThreadId = gNextThreadId++;
+        tThreadId = g_nextThreadId++;
     return tThreadId;
 }
 

@@ -51,19 +51,19 @@ int KelborStartDesktop(const char* backend)
 }
 
 namespace {
-std::string gWindowTitle = "Kelbor";
-int gWindowStep = 0;
+std::string g_windowTitle = "Kelbor";
+int g_windowStep = 0;
 } // namespace
 
 void KelborSetDesktopWindow(const char* title, int step)
 {
-    gWindowTitle = title && *title ? title : "Kelbor";
-    gWindowStep = step < 0 ? 0 : step;
+    g_windowTitle = title && *title ? title : "Kelbor";
+    g_windowStep = step < 0 ? 0 : step;
 }
 
-const char* KelborDesktopWindowTitle(void) { return gWindowTitle.c_str(); }
+const char* KelborDesktopWindowTitle(void) { return g_windowTitle.c_str(); }
 
-int KelborDesktopWindowStep(void) { return gWindowStep; }
+int KelborDesktopWindowStep(void) { return g_windowStep; }
 
 void KelborDesktopWindowPlace(
     int ux, int uy, int uw, int uh, int w, int h, int step, int* x, int* y)
