@@ -213,7 +213,9 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     SelectObjects(designCanvas, {box});
     ViewEntry* child = Model()->CreateChildWindow(nullptr, 'O');
     Pump();
-    auto* opened = dynamic_cast<TumblePane*>(child);
+    auto* openedChild = dynamic_cast<TumbleWindowChild*>(child);
+    ASSERT_NE(openedChild, nullptr);
+    TumblePane* opened = openedChild->GetPane();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetTarget(), box);
     EXPECT_EQ(opened->GetCanvas()->object, box);
@@ -276,8 +278,9 @@ TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClo
     ASSERT_TRUE(canvas->IsCoasting());
     Trackball expected;
     expected.SetMatrix(canvas->trackball.matrix);
-    const int32_t r
-        = std::min(canvas->VisibleRect().right / 2, canvas->VisibleRect().bottom / 2);
+    // The ball's radius is the canvas's, from the object's size and the pane's.
+    const int32_t r = canvas->radius;
+    ASSERT_GT(r, 0);
     for (int tick = 0; tick < 4; tick++) {
         TestAdvanceClock(PreviewCanvas::kCoastInterval);
         Pump();
@@ -635,11 +638,13 @@ TEST_F(TumbleEditorTest, ItsPalettesStandInTheToolWindoidAndNoWindoidCoversItsCu
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 1);
     EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 2);
-    // The cube stands on the axis toggles at the window's lower right; neither the tool windoid
-    // nor the Slices windoid covers them, and both windoids stay on the screen.
+    // The cube stands on the axis toggles at the window's lower right, inside the canvas's
+    // scroll bars; neither the tool windoid nor the Slices windoid covers them, and both
+    // windoids stay on the screen.
     RECT client, cube, toggles, both;
     GetClientRect(window->GetHWND(), &client);
-    POINT corner{client.right, client.bottom};
+    POINT corner{client.right - GetSystemMetrics(SM_CXVSCROLL),
+        client.bottom - GetSystemMetrics(SM_CYHSCROLL)};
     ClientToScreen(window->GetHWND(), &corner);
     GetWindowRect(editor->GetCube()->GetHWND(), &cube);
     GetWindowRect(editor->GetAxisPane()->GetHWND(), &toggles);
@@ -721,7 +726,7 @@ POINT TumbleFaceMiddle(TumbleCanvas* canvas, size_t k)
     for (uint16_t i : f->indices)
         sx += canvas->model->projected[i].x, sy += canvas->model->projected[i].y;
     const int32_t n = int32_t(f->indices.size());
-    POINT p{sx / n - canvas->originX, sy / n - canvas->originY};
+    POINT p{sx / n - canvas->GetOriginOffset().x, sy / n - canvas->GetOriginOffset().y};
     ClientToScreen(canvas->GetHWND(), &p);
     return p;
 }
