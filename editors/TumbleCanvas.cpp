@@ -155,11 +155,6 @@ int TumbleCanvas::Init(int flags)
     return r;
 }
 
-void TumbleCanvas::Attach(ViewPane* owner)
-{
-    ViewCanvas::Attach(owner);
-}
-
 void TumbleCanvas::SetTarget(DesignObject* target)
 {
     target_ = target;

@@ -74,7 +74,6 @@ public:
     ~TumbleCanvas() override;
 
     int Init(int flags) override;
-    void Attach(ViewPane* owner) override;
     void Draw(int kind, int hScroll, int vScroll) override;
     void DrawContents(int kind) override;
     void LayoutChanged() override;

@@ -33,7 +33,6 @@ public:
 // Ids of the editor's parts, as its panes ask for their places.
 enum : int {
     kTumblePartAxes = 6,
-    kTumblePartColorBar = 8,
     kTumblePartSlices = 26,
     kTumblePartCube = 27,
 };
