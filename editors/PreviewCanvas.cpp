@@ -21,8 +21,8 @@ constexpr UINT_PTR kCoastTimer = 0x4D4F; // "MO"
 void CALLBACK CoastTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
 {
     auto* pane = reinterpret_cast<Pane*>(GetWindowLongPtrA(hwnd, 0));
-    if (auto* canvas = dynamic_cast<PreviewCanvas*>(pane))
-        canvas->Coast();
+    if (auto* coasting = dynamic_cast<CoastingPane*>(pane))
+        coasting->Coast();
     else
         KillTimer(hwnd, kCoastTimer);
 }
@@ -30,6 +30,51 @@ void CALLBACK CoastTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
 inline int32_t PreviewRoundHalfUp(Fixed v) { return (v >> 16) + ((v & 0x8000) ? 1 : 0); }
 
 } // namespace
+
+bool StartCoastClock(Pane* pane)
+{
+    return pane != nullptr && pane->GetHWND() != nullptr
+        && SetTimer(pane->GetHWND(), kCoastTimer, kCoastInterval, CoastTimerProc) != 0;
+}
+
+void StopCoastClock(Pane* pane)
+{
+    if (pane != nullptr && pane->GetHWND() != nullptr)
+        KillTimer(pane->GetHWND(), kCoastTimer);
+}
+
+Surface* ObjectFaceSurface(ModelObject* object, int32_t i)
+{
+    if (i < 0 || object == nullptr || object->GetSurfacePolygon(i) == nullptr)
+        return nullptr;
+    return object->GetSurface(i);
+}
+
+void TurnTrackballToFace(Trackball* trackball, Surface* s, Pane* pane)
+{
+    if (trackball == nullptr || s == nullptr || s->GetFrame() == nullptr)
+        return;
+    Transform t;
+    t.RotateAbout({0, -0x19220, 0}, {0, 0, 0});
+    t.Concat(*s->GetFrame());
+    t.SetTranslation({0, 0, 0});
+    const FixedPoint3 a = t.ApplyInverse({16384 << 16, 0, 0});
+    const FixedPoint3 b = t.ApplyInverse({0, 16384 << 16, 0});
+    const int32_t target[6]
+        = {PreviewRoundHalfUp(a.x), PreviewRoundHalfUp(a.y), PreviewRoundHalfUp(a.z),
+            PreviewRoundHalfUp(b.x), PreviewRoundHalfUp(b.y), PreviewRoundHalfUp(b.z)};
+    int32_t m0[9];
+    trackball->GetMatrix(m0);
+    for (int step = 1; step <= 4; step++) {
+        for (int k = 0; k < 6; k++)
+            trackball->matrix[k] = (target[k] * step + m0[k] * (4 - step)) >> 2;
+        trackball->Orthonormalize();
+        if (pane != nullptr)
+            pane->Refresh(kDrawInPlace);
+    }
+    if (pane != nullptr)
+        pane->Refresh(kDrawInPlace);
+}
 
 PreviewCanvas::PreviewCanvas(int paneFlags, WireframeModel* m) : Pane(paneFlags), model(m)
 {
@@ -143,15 +188,14 @@ void PreviewCanvas::MouseDown(int x, int y, int flags)
 void PreviewCanvas::MouseUp(int, int, int)
 {
     // Flung: the last step goes on turning the object on the pane's clock.
-    if (momentum && (dx != 0 || dy != 0) && GetHWND() != nullptr) {
-        coasting_ = SetTimer(GetHWND(), kCoastTimer, kCoastInterval, CoastTimerProc) != 0;
-    }
+    if (momentum && (dx != 0 || dy != 0))
+        coasting_ = StartCoastClock(this) ? 1 : 0;
 }
 
 void PreviewCanvas::StopCoasting()
 {
-    if (coasting_ && GetHWND() != nullptr)
-        KillTimer(GetHWND(), kCoastTimer);
+    if (coasting_)
+        StopCoastClock(this);
     coasting_ = 0;
 }
 
@@ -208,37 +252,9 @@ void PreviewCanvas::TrackControls(int x, int y, int flags, int)
     }
 }
 
-Surface* PreviewCanvas::GetFaceSurface(int32_t i)
-{
-    if (i < 0 || object == nullptr || object->GetSurfacePolygon(i) == nullptr)
-        return nullptr;
-    return object->GetSurface(i);
-}
+Surface* PreviewCanvas::GetFaceSurface(int32_t i) { return ObjectFaceSurface(object, i); }
 
-void PreviewCanvas::TurnToFace(int32_t i)
-{
-    Surface* s = GetFaceSurface(i);
-    if (s == nullptr || s->GetFrame() == nullptr)
-        return;
-    Transform t;
-    t.RotateAbout({0, -0x19220, 0}, {0, 0, 0});
-    t.Concat(*s->GetFrame());
-    t.SetTranslation({0, 0, 0});
-    const FixedPoint3 a = t.ApplyInverse({16384 << 16, 0, 0});
-    const FixedPoint3 b = t.ApplyInverse({0, 16384 << 16, 0});
-    const int32_t target[6]
-        = {PreviewRoundHalfUp(a.x), PreviewRoundHalfUp(a.y), PreviewRoundHalfUp(a.z),
-            PreviewRoundHalfUp(b.x), PreviewRoundHalfUp(b.y), PreviewRoundHalfUp(b.z)};
-    int32_t m0[9];
-    trackball.GetMatrix(m0);
-    for (int step = 1; step <= 4; step++) {
-        for (int k = 0; k < 6; k++)
-            trackball.matrix[k] = (target[k] * step + m0[k] * (4 - step)) >> 2;
-        trackball.Orthonormalize();
-        Refresh(kDrawInPlace);
-    }
-    Refresh(kDrawInPlace);
-}
+void PreviewCanvas::TurnToFace(int32_t i) { TurnTrackballToFace(&trackball, GetFaceSurface(i), this); }
 
 // ---------------------------------------------------------------------------------------------
 

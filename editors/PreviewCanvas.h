@@ -31,7 +31,25 @@ constexpr int kPreviewTurned = kCodeTurned;
 // The tumble canvas's name for a double click.
 constexpr int kPaneDoubleClick = kMouseDoubleClick;
 
-class PreviewCanvas : public Pane {
+// A pane whose turn goes on after a fling, one step at each tick of its window's clock.
+class CoastingPane {
+public:
+    virtual ~CoastingPane() = default;
+    virtual void Coast() = 0;
+};
+// The clock of a pane that is a CoastingPane: started (true when it runs), and stopped.
+bool StartCoastClock(Pane* pane);
+void StopCoastClock(Pane* pane);
+// Milliseconds between coasting steps on the clock timers read.
+constexpr UINT kCoastInterval = 20;
+
+// The object's face i as a surface (its record made on demand), null for none.
+Surface* ObjectFaceSurface(ModelObject* object, int32_t i);
+// Turns the trackball in four steps until the surface looks at the viewer; the pane is drawn
+// again in place after each.
+void TurnTrackballToFace(Trackball* trackball, Surface* surface, Pane* pane);
+
+class PreviewCanvas : public Pane, public CoastingPane {
 public:
     // A subclass that shows another kind of model hands it in; else a lettered cube model.
     explicit PreviewCanvas(int paneFlags = 0, WireframeModel* model = nullptr);
@@ -53,7 +71,7 @@ public:
     void TurnToFace(int32_t surfaceIndex);
     Surface* GetFaceSurface(int32_t surfaceIndex);
     // One step of coasting: what the pane's timer does while momentum carries the turn on.
-    void Coast();
+    void Coast() override;
     int IsCoasting() const { return coasting_; }
     void StopCoasting();
 
@@ -70,8 +88,7 @@ public:
     Fixed zoom = 0;
     uint8_t dragMode = 0;
 
-    // Milliseconds between coasting steps on the clock timers read.
-    static constexpr UINT kCoastInterval = 20;
+    static constexpr UINT kCoastInterval = ::kCoastInterval;
 
 protected:
     void ReleaseCube();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "editors/DesignCanvas.h"
+#include "editors/DesignViewState.h"
+#include "model/SurfaceRender.h"
 #include "editors/SliceList.h"
 #include "editors/TumbleEditor.h"
 #include "framework/EditMenus.h"
@@ -121,57 +123,113 @@ int TumbleMenu::DoCommand(int item, int)
 
 // ---- The canvas ------------------------------------------------------------------------------
 
-TumbleCanvas::TumbleCanvas(TumblePane* owner)
-    : PreviewCanvas(0, new WireframeModel()), owner_(owner)
+TumbleCanvas::TumbleCanvas(TumblePane* owner) : owner_(owner)
 {
+    model = new WireframeModel();
+    model->Init();
     model->SetDrawFlags(kWireFill | kWireFrame);
+    trackball.Init();
     menu_ = new TumbleMenu(this);
     GetMenuList()->push_back(menu_);
 }
 
 TumbleCanvas::~TumbleCanvas()
 {
-    GetMenuList()->clear();
+    StopCoasting();
+    MenuList* menus = GetMenuList();
+    menus->erase(std::remove(menus->begin(), menus->end(), menu_), menus->end());
     delete menu_;
+    if (model != nullptr)
+        model->Destroy();
+    model = nullptr;
+}
+
+int TumbleCanvas::Init(int flags)
+{
+    const int r = ViewCanvas::Init(flags);
+    // The object is turned, not seen from a side: the view shows its second side's colours.
+    viewState->SetSurfaceSide(2);
+    model->SetView(viewState);
+    tool = kTumbleToolMove;
+    dx = dy = 0;
+    return r;
 }
 
 void TumbleCanvas::SetTarget(DesignObject* target)
 {
     target_ = target;
+    object = target;
+    model->SetObject(target);
+    model->pivot = target != nullptr && target->localTransform != nullptr
+        ? target->localTransform->GetTranslation()
+        : FixedPoint3{0, 0, 0};
     selectedFaces.clear();
     sliceShown = 0;
-    SetObject(target);
     model->MarkForBuild();
-    if (IsAttached())
+    needsCentre_ = true;
+    if (IsAttached()) {
+        CentreView();
         Refresh(1);
+    }
 }
 
-void TumbleCanvas::ComputeLayout(RECT* rect, POINT*, int, int)
+void TumbleCanvas::CentreView()
 {
-    if (owner_ != nullptr)
-        owner_->GetControlRect(kTumblePartCanvas, rect);
+    if (ownerPane == nullptr || !IsAttached())
+        return;
+    const ScrollPoint extent = VisibleExtent();
+    if (extent.x <= 0 || extent.y <= 0)
+        return;
+    needsCentre_ = false;
+    // The zoom that fits the whole object, whichever way it turns, as a power of two (the zoom
+    // tools' steps).
+    if (object != nullptr) {
+        const double fit = FixedToDouble(model->FitZoom(IntRect{0, 0, extent.x - 20, extent.y - 20}));
+        double zoomTo = 1.0 / 64;
+        while (zoomTo * 2 <= fit && zoomTo < 64.0)
+            zoomTo *= 2;
+        ownerPane->SetZoom(zoomTo, 0);
+    }
+    // The world point (0, 0), the object's centre, at the middle of the pane.
+    const FixedPoint2 now = ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    ShiftOrigin(0, 0, now.x, now.y);
+    const FixedPoint2 aligned = ownerPane->SyncRulers(worldOrigin.x, worldOrigin.y);
+    SetWorldOrigin(aligned.x, aligned.y);
+    SetScrollLimits(worldOrigin.x, worldOrigin.y);
+    AdjustToWindow();
+    ownerPane->RedrawRulers();
 }
 
 void TumbleCanvas::LayoutChanged()
 {
-    PreviewCanvas::LayoutChanged();
-    model->MarkForBuild();
+    ViewCanvas::LayoutChanged();
+    if (needsCentre_)
+        CentreView();
 }
 
-FixedPoint2 TumbleCanvas::PixelToView(int32_t x, int32_t y) const
+void TumbleCanvas::ScaleChanged() { model->MarkForBuild(); }
+
+void TumbleCanvas::GetContentRect(RECT* out)
 {
-    if (zoom <= 0)
-        return {0, 0};
-    const int64_t vx = (int64_t(x + originX) << 32) / zoom;
-    const int64_t vy = (int64_t(-(y + originY)) << 32) / zoom;
-    return {Fixed(vx), Fixed(vy)};
+    // The scrollable world: the object's extent every way from its centre.
+    int32_t e = 0;
+    if (target_ != nullptr) {
+        const int16_t* b = target_->localBounds;
+        const int32_t low = std::min({int32_t(b[0]), int32_t(b[1]), int32_t(b[2])});
+        const int32_t high = std::max({int32_t(b[3]), int32_t(b[4]), int32_t(b[5])});
+        e = -low >= high ? -low : high;
+    }
+    const ScrollPoint a = WorldToScreen(-(e << 16), e << 16, 1);
+    const ScrollPoint c = WorldToScreen(e << 16, -(e << 16), 1);
+    *out = RECT{a.x, a.y, c.x, c.y};
 }
+
+FixedPoint2 TumbleCanvas::PixelToView(int32_t x, int32_t y) const { return ScreenToWorld(x, y, 1); }
 
 POINT TumbleCanvas::ViewToPixel(FixedPoint2 p) const
 {
-    const int64_t px = (int64_t(p.x) * zoom + (int64_t(1) << 31)) >> 32;
-    const int64_t py = (int64_t(p.y) * zoom + (int64_t(1) << 31)) >> 32;
-    return POINT{int32_t(px) - originX, int32_t(-py) - originY};
+    const ScrollPoint s = WorldToScreen(p.x, p.y, 1);
+    return POINT{s.x, s.y};
 }
 
 FixedPoint3 TumbleCanvas::ViewAngles() const
@@ -202,6 +260,29 @@ void TumbleCanvas::SliceEnds(const Slice* slice, POINT* end1, POINT* end2) const
     *end2 = ViewToPixel(b);
 }
 
+Surface* TumbleCanvas::GetFaceSurface(int32_t i) { return ObjectFaceSurface(object, i); }
+
+void TumbleCanvas::TurnToFace(int32_t i) { TurnTrackballToFace(&trackball, GetFaceSurface(i), this); }
+
+void TumbleCanvas::StopCoasting()
+{
+    if (coasting_)
+        StopCoastClock(this);
+    coasting_ = 0;
+}
+
+void TumbleCanvas::Coast()
+{
+    if (!momentum || !IsAttached()) {
+        StopCoasting();
+        return;
+    }
+    trackball.Drag(px, py, dx, dy, radius);
+    Refresh(kDrawInPlace);
+    if (owner_ != nullptr)
+        owner_->CanvasTurned();
+}
+
 void TumbleCanvas::DrawSliceLine(POINT p, POINT q, int ends)
 {
     const RECT& r = VisibleRect();
@@ -224,44 +305,66 @@ void TumbleCanvas::Draw(int kind, int h, int v)
 {
     if (target_ != nullptr && owner_ != nullptr && !owner_->TargetAlive()) {
         target_ = nullptr;
-        SetObject(nullptr);
+        object = nullptr;
+        model->SetObject(nullptr);
         selectedFaces.clear();
         sliceShown = 0;
         drag_ = 0;
     }
-    if (BeginDraw() != 0)
+    if (kind != kDrawInPlace) {
+        ViewCanvas::Draw(kind, h, v);
         return;
-    const RECT& r = VisibleRect();
+    }
+    // The quick picture of a turning drag: the rulers and the scroll stay as they are.
+    if (GetHWND() == nullptr || BeginDraw() != 0)
+        return;
+    const RECT r = VisibleRect();
     PortSetPattern(1);
-    if (GetPaneDepth() < 4) {
+    PortSetPenMode(7);
+    if (GetPaneDepth() <= 2) {
         PortEraseRect(&r);
     } else {
-        PortSetForeColor(RGB16{0xFFFF, 0xFFFF, 0xFFFF});
+        PortSetForeColor(fillColour);
         PortPaintRect(&r);
     }
-    PreviewCanvas::Draw(kind, h, v);
-    for (int32_t id : selectedFaces)
-        model->DrawFace(id, 1);
-    if (drag_ == 2) {
+    DrawContents(kDrawInPlace);
+    RECT all = r;
+    EndDraw();
+    CopyFromOffscreen(&all);
+    Focus();
+}
+
+void TumbleCanvas::DrawContents(int kind)
+{
+    if (object != nullptr) {
+        model->Project(trackball.matrix);
+        // The ball turns the object from about its size, drawn towards the pane's.
+        const int32_t h = std::min(centreX_, centreY_), m = model->radius;
+        radius = std::max<int32_t>(1, m + (std::abs(h - m) >> 1));
+        model->Draw();
+        for (int32_t id : selectedFaces)
+            model->DrawFace(id, 1);
+    }
+    const bool screen = kind != kDrawPrint && kind != kDrawPicture;
+    if (screen && drag_ == 2) {
         DrawSliceLine(press_, now_, 0);
     } else if (sliceShown && owner_ != nullptr) {
         if (Slice* slice = owner_->GetCurrentSlice()) {
             POINT e1, e2;
             SliceEnds(slice, &e1, &e2);
-            if (drag_ == 3) {
-                const int32_t dx = now_.x - press_.x, dy = now_.y - press_.y;
+            if (screen && drag_ == 3) {
+                const int32_t mx = now_.x - press_.x, my = now_.y - press_.y;
                 if (part_ & 1)
-                    e1 = POINT{e1.x + dx, e1.y + dy};
+                    e1 = POINT{e1.x + mx, e1.y + my};
                 if (part_ & 2)
-                    e2 = POINT{e2.x + dx, e2.y + dy};
+                    e2 = POINT{e2.x + mx, e2.y + my};
             }
             DrawSliceLine(e1, e2, 1);
         }
     }
     PortSetForeColor(kTumbleBlack);
-    PortFrameRect(&r);
-    CopyFromOffscreen(&r);
-    EndDraw();
+    PortPenNormal();
+    ViewCanvas::DrawContents(kind);
 }
 
 int TumbleCanvas::HitSlicePart(int x, int y) const
@@ -297,19 +400,38 @@ void TumbleCanvas::SelectFace(int32_t id, int clear)
     Refresh(1);
 }
 
+void TumbleCanvas::SelectAll(int on)
+{
+    selectedFaces.clear();
+    if (on) {
+        sliceShown = 0;
+        for (SurfaceRender* f : model->Faces())
+            selectedFaces.push_back(f->face);
+    }
+    Refresh(1);
+}
+
 void TumbleCanvas::MouseDown(int x, int y, int flags)
 {
     StopCoasting();
+    const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
+    tool = wanted;
     drag_ = 0;
     part_ = 0;
+    axisMode_ = 0;
     press_ = now_ = POINT{x, y};
+    lastX_ = x;
+    lastY_ = y;
+    dx = dy = 0;
+    if (ownerPane != nullptr)
+        lastWorldPoint = ownerPane->SnapPoint(x, y);
+    const IntPoint o = ModelOrigin();
     switch (tool) {
     case kTumbleToolMove:
         sliceShown = 0;
         drag_ = 1;
-        PreviewCanvas::MouseDown(x, y, flags);
         if (flags & kPaneDoubleClick) {
-            const int32_t face = model->HitFace(x + originX, y + originY);
+            const int32_t face = model->HitFace(x + o.x, y + o.y);
             if (face != -1) {
                 TurnToFace(face);
                 if (owner_ != nullptr)
@@ -325,7 +447,7 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
             drag_ = 3;
             break;
         }
-        const int32_t face = model->HitFace(x + originX, y + originY);
+        const int32_t face = model->HitFace(x + o.x, y + o.y);
         SelectFace(face, !(flags & 4));
         if (face != -1 && (flags & kPaneDoubleClick)) {
             TurnToFace(face);
@@ -334,52 +456,107 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
         }
         break;
     }
-    case kTumbleToolZoom: {
-        // Ctrl zooms out; the object stays centred.
-        const Fixed next = (flags & 8) ? zoom / 2 : Fixed(std::min<int64_t>(int64_t(zoom) * 2,
-                                                        int64_t(64) << 16));
-        if (next > 0x100) {
-            zoom = next;
-            model->MarkForBuild();
-            Refresh(1);
-        }
+    case kTumbleToolZoom:
+        // The view's own zoom: a click doubles it (Ctrl halves it), a band fits it.
+        drag_ = 4;
+        ViewCanvas::MouseDown(x, y, flags);
         break;
-    }
     default:
         break;
     }
 }
 
-void TumbleCanvas::TrackControls(int x, int y, int flags, int inside)
+void TumbleCanvas::TurnStep(int x, int y, int flags)
 {
-    if (drag_ == 1 || (drag_ == 0 && !(flags & 1))) {
-        const int32_t before[9] = {trackball.matrix[0], trackball.matrix[1], trackball.matrix[2],
-            trackball.matrix[3], trackball.matrix[4], trackball.matrix[5], trackball.matrix[6],
-            trackball.matrix[7], trackball.matrix[8]};
-        PreviewCanvas::TrackControls(x, y, flags, inside);
-        if (!std::equal(before, before + 9, trackball.matrix) && owner_ != nullptr)
+    const int32_t cx = centreX_, cy = centreY_;
+    if ((flags & 4) && axisMode_ == 0) {
+        // With Shift the drag keeps to the way it first went: round the rim it rolls.
+        const int64_t ox = x - cx, oy = cy - y;
+        const int32_t ax = std::abs(x - press_.x), ay = std::abs(y - press_.y);
+        if (ox * ox + oy * oy > int64_t(radius) * radius)
+            axisMode_ = 7;
+        else if (ax != ay)
+            axisMode_ = ax > ay ? 1 : 2;
+    } else if (!(flags & 4)) {
+        axisMode_ = 0;
+    }
+    if (axisMode_ == 1)
+        y = press_.y;
+    else if (axisMode_ == 2)
+        x = press_.x;
+    dx = x - lastX_;
+    dy = y - lastY_;
+    px = x + originOffset.x;
+    py = y + originOffset.y;
+    const uint8_t saved = trackball.GetAxes();
+    uint8_t use = saved;
+    if (axisMode_ == 1)
+        use = kTrackballTurn;
+    else if (axisMode_ == 2)
+        use = kTrackballTilt;
+    else if (axisMode_ == 7)
+        use = kTrackballRoll;
+    if ((dx != 0 || dy != 0) && !IsRectEmpty(&VisibleRect())) {
+        trackball.SetAxes(use);
+        trackball.Drag(px, py, dx, dy, radius);
+        Draw(kDrawInPlace, 0, 0);
+        trackball.SetAxes(saved);
+        if (!(flags & 8) && owner_ != nullptr)
             owner_->CanvasTurned();
         Focus();
+    }
+    lastX_ = x;
+    lastY_ = y;
+}
+
+void TumbleCanvas::TrackControls(int x, int y, int flags, int inside)
+{
+    if (drag_ == 4) {
+        ViewCanvas::TrackControls(x, y, flags, inside);
         return;
     }
+    mousePoint = currentPoint = ScrollPoint{x, y};
+    const RECT area = AreaLessBars();
+    const bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    if (drag_ == 0 && !within) {
+        // Leaving takes the rulers' position lines off once.
+        if (pointerInside_ && ownerPane != nullptr)
+            ownerPane->ResetReadout();
+        pointerInside_ = false;
+        return;
+    }
+    pointerInside_ = within;
+    // The rulers and the info bar follow the pointer.
+    if (ownerPane != nullptr && within)
+        lastWorldPoint = ownerPane->SnapPoint(x, y);
     if (!(flags & 1))
         return;
+    if (drag_ == 1) {
+        TurnStep(x, y, flags);
+        return;
+    }
     if (x == now_.x && y == now_.y)
         return;
     now_ = POINT{x, y};
     if (drag_ == 2 || drag_ == 3)
-        Draw(1, 0, 0);
+        Refresh(kDrawInPlace);
 }
 
 void TumbleCanvas::MouseUp(int x, int y, int flags)
 {
     const int drag = drag_;
     drag_ = 0;
+    if (drag == 4) {
+        ViewCanvas::MouseUp(x, y, flags);
+        return;
+    }
     now_ = POINT{x, y};
     const int moved = std::abs(now_.x - press_.x) >= kTumbleSliceMinimum
         || std::abs(now_.y - press_.y) >= kTumbleSliceMinimum;
     if (drag == 1) {
-        PreviewCanvas::MouseUp(x, y, flags);
+        // Flung: the last step goes on turning the object on the pane's clock.
+        if (momentum && (dx != 0 || dy != 0))
+            coasting_ = StartCoastClock(this) ? 1 : 0;
         return;
     }
     if (drag == 2) {
@@ -395,11 +572,11 @@ void TumbleCanvas::MouseUp(int x, int y, int flags)
         }
         POINT e1, e2;
         SliceEnds(slice, &e1, &e2);
-        const int32_t dx = x - press_.x, dy = y - press_.y;
+        const int32_t mx = x - press_.x, my = y - press_.y;
         if (part_ & 1)
-            e1 = POINT{e1.x + dx, e1.y + dy};
+            e1 = POINT{e1.x + mx, e1.y + my};
         if (part_ & 2)
-            e2 = POINT{e2.x + dx, e2.y + dy};
+            e2 = POINT{e2.x + mx, e2.y + my};
         MoveSlice(PixelToView(e1.x, e1.y), PixelToView(e2.x, e2.y), (flags & 8) ? 1 : 0);
     }
 }
@@ -409,7 +586,10 @@ int TumbleCanvas::KeyDown(int key, int modifiers)
     if ((key == VK_BACK || key == VK_DELETE) && !(modifiers & 1) && owner_ != nullptr
         && owner_->GetCurrentSlice() != nullptr)
         return DeleteSlice() == 0 ? 1 : 0;
-    return PreviewCanvas::KeyDown(key, modifiers);
+    if (key == VK_BACK || key == VK_DELETE || key == VK_TAB || (key >= VK_LEFT && key <= VK_DOWN))
+        return 0;
+    // Space goes back to the previous tool.
+    return ViewCanvas::KeyDown(key, modifiers);
 }
 
 int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
@@ -442,6 +622,9 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
     case kCommandUndo:
         UndoStep();
         return 1;
+    case FourCC('S', 'E', 'A', 'L'):
+        SelectAll(1);
+        return 1;
     case FourCC('G', 'O', 'U', 'R'):
     case FourCC('F', 'L', 'A', 'T'):
         SetFaceShading(code == FourCC('G', 'O', 'U', 'R') ? 1 : 0);
@@ -456,9 +639,11 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
         return 1;
     case FourCC('M', 'O', 'M', 'N'):
         momentum = !momentum;
+        if (!momentum)
+            StopCoasting();
         return 1;
     default:
-        return PreviewCanvas::DoCommand(code, arg);
+        return ViewCanvas::DoCommand(code, arg);
     }
 }
 

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "editors/PreviewCanvas.h"
+#include "editors/ViewCanvas.h"
+#include "editors/WireframeModel.h"
 
 class DesignObject;
+class ModelObject;
 class ChunkStream;
 class ModelUnit;
 class Slice;
 class TextureEntry;
 struct ModelColor;
+class Surface;
 class Transform;
 class TumblePane;
 
@@ -62,35 +66,55 @@ private:
     Pane* canvas_;
 };
 
-class TumbleCanvas : public PreviewCanvas {
+// The canvas between the tumble editor's rulers: the world's origin is the object's centre, the
+// view plane's units are the object's, and the rulers and the info bar read them at the zoom.
+class TumbleCanvas : public ViewCanvas, public CoastingPane {
 public:
     explicit TumbleCanvas(TumblePane* owner);
     ~TumbleCanvas() override;
 
+    int Init(int flags) override;
     void Draw(int kind, int hScroll, int vScroll) override;
-    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
+    void DrawContents(int kind) override;
     void LayoutChanged() override;
+    void ScaleChanged() override;
+    void GetContentRect(RECT* out) override;
     void MouseDown(int x, int y, int flags) override;
     void MouseUp(int x, int y, int flags) override;
     void TrackControls(int x, int y, int flags, int inside) override;
     int KeyDown(int key, int modifiers) override;
     int DoCommand(int32_t code, int32_t arg) override;
 
-    // Shows the object (null: none); no face selected, no slice shown.
+    // Shows the object (null: none); no face selected, no slice shown, the object's centre in
+    // the middle.
     void SetTarget(DesignObject* target);
     DesignObject* GetTarget() const { return target_; }
     void SetTool(int32_t id) { tool = id; }
 
-    // Pane pixels and view-plane points (16.16 units of the object, y up) at the present turn
-    // and zoom.
+    // Pane pixels and view-plane points (16.16 units of the object, y up, as the rulers read
+    // them) at the present turn, zoom and scroll.
     FixedPoint2 PixelToView(int32_t x, int32_t y) const;
     POINT ViewToPixel(FixedPoint2 p) const;
+    // The view's world origin at the middle of the pane: the object's centre there.
+    void CentreView();
     // The trackball's angles as 16.16 radians.
     FixedPoint3 ViewAngles() const;
     // Turns the view to the angles the slice was drawn at and shows its line (null hides it).
     void ShowSlice(Slice* slice);
     // The slice's line in pane pixels at the present turn.
     void SliceEnds(const Slice* slice, POINT* end1, POINT* end2) const;
+
+    // The trackball, as the preview canvases turn theirs.
+    void SetMatrix(const int32_t m[9]) { trackball.SetMatrix(m); }
+    void GetMatrix(int32_t out[9]) const { trackball.GetMatrix(out); }
+    void TurnToFace(int32_t surfaceIndex);
+    Surface* GetFaceSurface(int32_t surfaceIndex);
+    // Flung with momentum on, the turn goes on by the last step on the window's clock.
+    void Coast() override;
+    int IsCoasting() const { return coasting_; }
+    void StopCoasting();
+    // Every face picked (on), or none.
+    void SelectAll(int on);
 
     // The edits, one step each; 0 done, negative when nothing was changed.
     int MakeSlice(FixedPoint2 start, FixedPoint2 end);
@@ -114,7 +138,14 @@ public:
     int AcceptsDrop(Pane* source) override;
     void Drop(int x, int y, Pane* source, int flags) override;
 
-    int32_t tool = kTumbleToolMove;
+    Trackball trackball;
+    WireframeModel* model = nullptr;
+    ModelObject* object = nullptr;
+    // The last turning step (pixels) and the pointer then, from the world's origin.
+    int32_t dx = 0, dy = 0, px = 0, py = 0;
+    // The trackball's radius in pixels, from the object's size and the pane's.
+    int32_t radius = 0;
+    int32_t momentum = 0;
     int sliceShown = 0;
     std::vector<int32_t> selectedFaces;
 
@@ -123,16 +154,26 @@ private:
     // 1 end 1, 2 end 2, 3 the whole line of the shown slice under the pixel; 0 none.
     int HitSlicePart(int x, int y) const;
     void DrawSliceLine(POINT p, POINT q, int ends);
+    // A Move View drag's step to (x, y): the trackball turns (Shift keeps to one axis).
+    void TurnStep(int x, int y, int flags);
     // The model changed: the wireframe, the slice list, the document and its views follow.
     void ModelChanged();
     int Perform(class ChangeGroup* group);
     int EditFaces(int what, const ModelColor& color, int value, TextureEntry* texture);
+    // The pixel the model's projection is offset by (the scroll pane's origin).
+    IntPoint ModelOrigin() const { return IntPoint{originOffset.x, originOffset.y}; }
 
     TumblePane* owner_;
     TumbleMenu* menu_ = nullptr;
     DesignObject* target_ = nullptr;
-    // 1 turning, 2 drawing a slice, 3 moving a slice's ends.
+    // 1 turning, 2 drawing a slice, 3 moving a slice's ends, 4 a view tool (zoom).
     int drag_ = 0;
     int part_ = 0;
     POINT press_{0, 0}, now_{0, 0};
+    int32_t lastX_ = 0, lastY_ = 0;
+    // With Shift, the one way a turning drag goes: 1 turn, 2 tilt, 7 roll; 0 free.
+    uint8_t axisMode_ = 0;
+    int coasting_ = 0;
+    bool needsCentre_ = true;
+    bool pointerInside_ = false;
 };

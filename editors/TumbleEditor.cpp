@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <cstdio>
+
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
@@ -21,6 +23,7 @@
 #include "model/Slice.h"
 #include "model/World.h"
 #include "model/DocumentEvents.h"
+#include "platform/ChunkStream.h"
 
 namespace {
 
@@ -28,9 +31,9 @@ namespace {
 DesignObject* g_tumbleTarget = nullptr;
 
 // Every tumble editor there is, for the model's notices that name no document.
-std::vector<TumblePane*>& LiveTumbleEditors()
+std::vector<TumbleWindowChild*>& LiveTumbleEditors()
 {
-    static std::vector<TumblePane*> editors;
+    static std::vector<TumbleWindowChild*> editors;
     return editors;
 }
 
@@ -69,7 +72,17 @@ ViewEntry* NewTumbleChild(Document* document, int32_t kind)
     // The tumble editor works on one object: without one there is nothing to show.
     if (target == nullptr)
         return nullptr;
-    return new TumblePane(document, target);
+    auto* child = new TumbleWindowChild(document, target);
+    if (child->GetWindow() == nullptr || child->GetPane() == nullptr) {
+        Window* lent = child->GetTumbleWindow();
+        delete child;
+        // A window lent to an editor that could not be made goes straight back.
+        if (lent != nullptr)
+            ReturnBorrowedWindow(document, lent);
+        return nullptr;
+    }
+    LiveTumbleEditors().push_back(child);
+    return child;
 }
 
 } // namespace
@@ -106,209 +119,279 @@ void TumbleToolGroup::Init()
     SetSelected(2, 1);
 }
 
-TumblePane::TumblePane(Document* document, DesignObject* target)
-    : document_(document), target_(target)
+// ---- The view pane ----------------------------------------------------------------------------
+
+namespace {
+
+// Ids under which the pane asks its supervisor for the palettes of the tool windoid.
+constexpr int32_t kTumbleReturnPaneId = 123;
+constexpr int32_t kTumbleToolsPaneId = 99;
+constexpr int32_t kTumbleModifierPaneId = 100;
+
+// The axis toggles stand at the lower right of the canvas, inside its scroll bars.
+class TumbleAxisPane : public ToolPalettePane {
+public:
+    explicit TumbleAxisPane(TumblePane* owner) : owner_(owner) { SetPlacement(nullptr, 7); }
+    void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override
+    {
+        RECT area = *rect;
+        if (owner_ != nullptr)
+            owner_->GetControlRect(&area, owner_, kLayoutCanvas);
+        area.right -= GetSystemMetrics(SM_CXVSCROLL);
+        area.bottom -= GetSystemMetrics(SM_CYHSCROLL);
+        ToolPalettePane::ComputeLayout(&area, scroll, mode, flag);
+        *rect = area;
+    }
+
+private:
+    TumblePane* owner_;
+};
+
+} // namespace
+
+TumblePane::TumblePane(Document* document, TumbleWindowChild* child)
+    : document_(document), child_(child)
 {
-    LiveTumbleEditors().push_back(this);
-    FrameWindow* frame = GetCurrentFrame();
-    frame_ = frame;
-    if (frame == nullptr)
-        return;
-    // The editor takes over the front design window; without one it makes nothing.
-    window_ = CreateWindowByKind(document, kTumbleEditorKind);
-    if (window_ == nullptr)
-        return;
-
-    // In the tool windoid: the way back, the tools, the opacity modifiers and the colour bar.
-    // In the window: the canvas, and at its lower right the orientation cube over the axis
-    // toggles, where no windoid stands.
-    returnPane_ = new ReturnPalettePane(document, &link_, 54);
-    returnPane_->SetLentWindow(window_);
-    returnPane_->SetPlacement(nullptr, 5);
-    tools_ = new TumbleToolGroup();
-    tools_->Init();
-    tools_->SetOwner(&link_);
-    tools_->SetCellWidth(54);
-    axes_ = new ToggleButtonGroup();
-    axes_->Init();
-    axes_->SetOwner(&link_);
-    modifiers_ = new ModifierButtonGroup();
-    modifiers_->Init();
-    modifiers_->SetOwner(&link_);
-    modifiers_->SetCellWidth(27);
-
-    toolPane_ = new ToolPalettePane();
-    toolPane_->SetPalette(tools_);
-    toolPane_->SetPlacement(returnPane_, 2);
-    modifierPane_ = new ToolPalettePane();
-    modifierPane_->SetPalette(modifiers_);
-    modifierPane_->SetPlacement(toolPane_, 2);
-    axisPane_ = new ToolPalettePane();
-    axisPane_->SetPalette(axes_);
-    axisPane_->SetPlacement(nullptr, 7);
-    cube_ = new TumblePreviewCanvas();
-    cube_->SetTarget(this);
-    canvas_ = new TumbleCanvas(this);
-    colorBar_ = new ColorBar();
-    colorBar_->SetPane(&link_);
-    window_->AddPane(axisPane_);
-    window_->AddPane(cube_);
-    window_->AddPane(canvas_);
-    window_->SetTitle("Tumble Editor");
-    window_->Resized();
-    ShowPalettes(0);
-
-    // The Slices windoid under the tool windoid, else beside the editor's window: at its right
-    // when there is room, else at its left.
-    RECT w{};
-    GetWindowRect(window_->GetHWND(), &w);
-    const int screen = GetSystemMetrics(SM_CXSCREEN);
-    RECT s{0, 0, 0, 0};
-    if (Window* tools = StandingToolWindoid(frame); tools != nullptr) {
-        RECT t;
-        tools->GetScreenRect(&t);
-        if (t.bottom + 240 <= GetSystemMetrics(SM_CYSCREEN))
-            s = RECT{t.left, t.bottom + 4, t.left + 100, t.bottom + 234};
-    }
-    if (IsRectEmpty(&s)) {
-        const int sx = w.right + 106 <= screen ? w.right + 6 : std::max<int>(0, w.left - 106);
-        s = RECT{sx, w.top, sx + 100, w.top + 230};
-    }
-    slicesWindow_ = new Window;
-    slicesWindow_->Create(&s, "Slices", 100, 120, 100, 32000, 100, 120,
-        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-    if (slicesWindow_->GetHWND() == nullptr) {
-        delete slicesWindow_;
-        slicesWindow_ = nullptr;
-    } else {
-        frame->AddWindow(slicesWindow_);
-        slices_ = new SliceListPane();
-        slices_->SetOwner(this);
-        slicesWindow_->AddPane(slices_);
-        KeepWindoidOff(slicesWindow_, OwnControls());
-    }
-    SetTarget(target);
+    kind = kTumbleEditorKind;
+    this->document = dynamic_cast<DesignDocument*>(document);
 }
 
 TumblePane::~TumblePane()
 {
-    std::vector<TumblePane*>& live = LiveTumbleEditors();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    // The window is borrowed: it and the panes in it are the lender's to dispose of.
-    DestroySlicesWindoid();
+    // The cube, the toggles and the slice list are the pane's own; the palettes of the tool
+    // windoid are its supervisor's.
+    for (Pane* p : {static_cast<Pane*>(cube_), static_cast<Pane*>(axisPane_),
+             static_cast<Pane*>(slices_)})
+        if (p != nullptr)
+            p->Destroy();
 }
 
-bool TumblePane::SlicesWindoidStands() const
+ViewCanvas* TumblePane::CreateCanvas() { return new TumbleCanvas(this); }
+
+TumbleCanvas* TumblePane::GetCanvas() const { return dynamic_cast<TumbleCanvas*>(canvas); }
+
+Window* TumblePane::GetTumbleWindow() const
 {
-    if (slicesWindow_ == nullptr)
-        return false;
-    if (frame_ == nullptr)
-        return true;
-    const std::vector<Window*>& all = frame_->Windows();
-    return std::find(all.begin(), all.end(), slicesWindow_) != all.end();
+    return child_ != nullptr ? child_->GetTumbleWindow() : nullptr;
 }
 
-void TumblePane::DestroySlicesWindoid()
+Window* TumblePane::GetSlicesWindoid() const
 {
-    if (slicesWindow_ == nullptr)
-        return;
-    const bool stands = SlicesWindoidStands();
-    Window* w = slicesWindow_;
-    slicesWindow_ = nullptr;
-    slices_ = nullptr;
-    if (stands)
-        w->Destroy();
+    return child_ != nullptr && child_->SlicesWindoidStands() ? child_->GetSlicesWindoid() : nullptr;
 }
 
-void TumblePane::WindowActivated(int active)
+ReturnPalettePane* TumblePane::GetReturnPane() const
 {
-    active_ = active;
-    if (active && window_ != nullptr && window_->IsVisible()) {
-        ShowPalettes(1);
-        // The design view's layer list has nothing for the editor.
-        if (Window* layers = FindLayersWindoid(frame_); layers != nullptr && layers->IsVisible())
-            layers->Hide();
+    return dynamic_cast<ReturnPalettePane*>(toolPane);
+}
+
+ToolPalettePane* TumblePane::GetModifierPane() const
+{
+    return dynamic_cast<ToolPalettePane*>(palette100);
+}
+
+void TumblePane::Init(void* ownerObject)
+{
+    ViewPane::Init(ownerObject);
+    toolGroupIndex = 2;
+    if (ReturnPalettePane* back = GetReturnPane()) {
+        back->SetLentWindow(GetTumbleWindow());
+        returnGroup = back->GetGroup();
     }
-    if (window_ == nullptr || !SlicesWindoidStands())
-        return;
-    if (active && window_->IsVisible() && !slicesWindow_->IsVisible()) {
-        // A hidden list drew nothing of what changed meanwhile: it is made again.
-        FollowTarget();
-        slicesWindow_->Show();
-    }
-    else if (!active && slicesWindow_->IsVisible())
-        slicesWindow_->Hide();
+    if (subPalette != nullptr)
+        tools_ = dynamic_cast<TumbleToolGroup*>(subPalette->GetPalette());
+    if (ToolPalettePane* p = GetModifierPane())
+        modifierGroup = p->GetPalette();
+    cube_ = new TumblePreviewCanvas();
+    cube_->SetTarget(this);
+    axes_ = new ToggleButtonGroup();
+    axes_->Init();
+    axes_->SetOwner(this);
+    axisPane_ = new TumbleAxisPane(this);
+    axisPane_->SetPalette(axes_);
+    slices_ = new SliceListPane();
+    slices_->SetOwner(&slicesLink_);
+    currentTool = kTumbleToolMove;
+    if (canvas != nullptr)
+        canvas->tool = kTumbleToolMove;
 }
 
-void TumblePane::FollowTarget()
+Pane* TumblePane::GetControl(Controller* requester, int32_t id)
 {
-    if (canvas_ != nullptr && TargetAlive()) {
-        canvas_->model->MarkForBuild();
-        // Face ids past the object's faces now (a slice undone elsewhere) pick nothing.
-        const int32_t faces = target_->CountSurfaces();
-        auto& picked = canvas_->selectedFaces;
-        picked.erase(std::remove_if(picked.begin(), picked.end(),
-                         [faces](int32_t id) { return id < 0 || id >= faces; }),
-            picked.end());
+    switch (id) {
+    case kTumbleReturnPaneId: {
+        auto* pane = new ReturnPalettePane(document_, this, kTumbleColumnWidth);
+        pane->SetPlacement(nullptr, 5);
+        return pane;
     }
-    if (slices_ != nullptr) {
-        const int row = TargetAlive() ? slices_->GetSelectedIndex() : -1;
-        slices_->Rebuild();
-        if (row >= 0 && row < slices_->GetRowCount())
-            slices_->SelectRow(row);
-        else if (canvas_ != nullptr)
-            canvas_->sliceShown = 0;
-        if (slices_->IsAttached())
-            slices_->Refresh(1);
+    case kTumbleToolsPaneId: {
+        auto* group = new TumbleToolGroup();
+        group->Init();
+        group->SetOwner(this);
+        group->SetCellWidth(kTumbleColumnWidth);
+        auto* pane = new ToolPalettePane();
+        pane->SetPalette(group);
+        return pane;
     }
-    if (canvas_ != nullptr && canvas_->IsAttached())
-        canvas_->Refresh(1);
+    case kTumbleModifierPaneId: {
+        auto* group = new ModifierButtonGroup();
+        group->Init();
+        group->SetOwner(this);
+        group->SetCellWidth(kTumbleColumnWidth / 2);
+        auto* pane = new ToolPalettePane();
+        pane->SetPalette(group);
+        return pane;
+    }
+    default:
+        return ViewPane::GetControl(requester, id);
+    }
 }
 
-void TumblePane::HandleEvent(int32_t kind, int32_t event)
+void TumblePane::GetPaletteColumn(RECT* out) const
 {
-    if (kind == kEventUpdate
-        && (event == kCodeObjectSetting || event == kCodeGeometry || event == kCodeSlices)) {
-        FollowTarget();
-    } else if (kind == kEventUpdate && event == kCodeColor) {
-        if (canvas_ != nullptr && canvas_->IsAttached()) {
-            canvas_->model->MarkForBuild();
-            canvas_->Refresh(1);
+    *out = RECT{0, 0, 0, 0};
+    bool first = true;
+    for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100}) {
+        if (p == nullptr || !p->IsAttached())
+            continue;
+        RECT b;
+        p->GetBounds(&b);
+        if (first) {
+            *out = b;
+            first = false;
+        } else {
+            out->left = std::min(out->left, b.left);
+            out->right = std::max(out->right, b.right);
+            out->bottom = std::max(out->bottom, b.bottom);
         }
-    } else if (kind == kEventEdit && event == kCodeTexture) {
-        // Only the window the user works in takes the double-clicked texture.
-        if (active_ && window_ != nullptr && window_->IsVisible())
-            Notify(static_cast<void*>(nullptr), kEventEdit, kCodeTexture, 0);
-    } else if (kind == kEventRemove && event == kDocumentRead) {
-        // Reading the document anew replaces every object: this one is gone.
-        LetGoOfTarget();
     }
 }
 
-void TumblePane::LetGoOfTarget()
+void TumblePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
 {
-    target_ = nullptr;
-    if (canvas_ != nullptr)
-        canvas_->SetTarget(nullptr);
-    if (slices_ != nullptr)
-        slices_->SetObject(nullptr);
-    if (window_ != nullptr && window_->GetHWND() != nullptr)
-        PostMessageA(window_->GetHWND(), WM_CLOSE, 0, 0);
+    switch (id) {
+    case kTumblePartAxes:
+        // The toggles place themselves.
+        return;
+    case kLayoutColourBar: {
+        // Under the lowest palette of the tool windoid.
+        RECT column;
+        GetPaletteColumn(&column);
+        if (column.right > column.left)
+            *rect = RECT{column.left, column.bottom - 1, column.right, column.bottom - 1 + 15};
+        return;
+    }
+    case kTumblePartSlices: {
+        Window* w = GetSlicesWindoid();
+        if (w != nullptr && w->GetHWND() != nullptr)
+            GetClientRect(w->GetHWND(), rect);
+        return;
+    }
+    case kTumblePartCube: {
+        // A square standing on the axis toggles.
+        RECT r{0, 0, 0, 0};
+        if (axisPane_ != nullptr)
+            axisPane_->GetBounds(&r);
+        *rect = RECT{r.left, r.top - (r.right - r.left), r.right, r.top};
+        return;
+    }
+    default:
+        ViewPane::GetControlRect(rect, requester, id);
+        return;
+    }
 }
 
-void TumblePane::ReleaseWindow()
+void TumblePane::GetControlRect(RECT* rect, int, int id) { GetControlRect(rect, this, int32_t(id)); }
+
+void TumblePane::SliceLink::Notify(Pane*, int kind, int code, int)
 {
-    // The window's own panes are its lender's to dispose of; those in the tool windoid are the
-    // editor's.
-    DestroyToolPanes(frame_, {returnPane_, toolPane_, modifierPane_, colorBar_});
-    if (Window* tools = StandingToolWindoid(frame_); tools != nullptr && tools->Panes().empty())
-        tools->Hide();
-    canvas_ = nullptr;
-    cube_ = nullptr;
-    colorBar_ = nullptr;
-    returnPane_ = nullptr;
-    toolPane_ = axisPane_ = modifierPane_ = nullptr;
-    DestroySlicesWindoid();
+    // A row of the slice list was chosen.
+    if (kind == kEventListCommand && pane_->slices_ != nullptr)
+        pane_->SelectSlice(pane_->slices_->SliceAt(code));
+}
+
+int TumblePane::SliceLink::GetControlRect(int id, RECT* rect)
+{
+    Window* w = pane_->GetSlicesWindoid();
+    if (id != kTumblePartSlices || w == nullptr || w->GetHWND() == nullptr)
+        return 0;
+    GetClientRect(w->GetHWND(), rect);
+    return 1;
+}
+
+void TumblePane::SetState(int32_t value)
+{
+    if (value != 2 && value != 12) {
+        // The groups speak to this pane; the canvas turns on the axes the toggles allow.
+        if (tools_ != nullptr)
+            tools_->SetOwner(this);
+        if (axes_ != nullptr)
+            axes_->SetOwner(this);
+        if (auto* modifiers = dynamic_cast<ButtonGroup*>(modifierGroup))
+            modifiers->SetOwner(this);
+        if (cube_ != nullptr)
+            cube_->SetTarget(this);
+        if (GetCanvas() != nullptr && axes_ != nullptr)
+            GetCanvas()->trackball.SetAxes(uint8_t(axes_->GetFlags()));
+    }
+    ViewPane::SetState(value);
+    switch (value) {
+    case 1:
+    case 7:
+        if (tools_ != nullptr) {
+            const int id = tools_->GetSelectedId(0);
+            DoToolCommand(id == 0 ? kTumbleToolMove : id, 0, 1);
+        }
+        if (value == 7 && supervisor != nullptr)
+            // The design view's layer list has nothing for the editor.
+            if (Window* layers = supervisor->GetWindow(kWindowLayers); layers && layers->IsVisible())
+                layers->Hide();
+        break;
+    case 3:
+        // The cube and the toggles stand over the canvas's lower right corner.
+        if (Window* w = GetWindow(kind)) {
+            for (Pane* p : {static_cast<Pane*>(axisPane_), static_cast<Pane*>(cube_)})
+                if (p != nullptr && !p->IsAttached())
+                    w->AddPane(p);
+        }
+        SetTitle(nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void TumblePane::ShowPalettes()
+{
+    // The canvas lies under the cube and the toggles and leaves them their place when it draws.
+    if (canvas != nullptr && canvas->GetHWND() != nullptr) {
+        HWND h = canvas->GetHWND();
+        SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) | WS_CLIPSIBLINGS);
+        SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        for (Pane* p : {static_cast<Pane*>(cube_), static_cast<Pane*>(axisPane_)})
+            if (p != nullptr && p->GetHWND() != nullptr)
+                InvalidateRect(p->GetHWND(), nullptr, FALSE);
+    }
+    if (supervisor != nullptr)
+        supervisor->GetControl(this, kComponentToolWindoid);
+    Window* tools = supervisor != nullptr ? supervisor->GetWindow(kWindowTools) : nullptr;
+    if (tools != nullptr) {
+        if (subPalette != nullptr)
+            subPalette->SetPlacement(toolPane, 2);
+        if (ToolPalettePane* p = GetModifierPane())
+            p->SetPlacement(subPalette, 2);
+        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100,
+                 static_cast<Pane*>(colourBar), static_cast<Pane*>(infoBar)})
+            if (p != nullptr && !p->IsAttached())
+                tools->AddPane(p);
+        if (!tools->IsVisible())
+            tools->Show();
+    }
+    if (child_ != nullptr)
+        child_->FitToolWindoid();
+    // The slice list in the Slices windoid.
+    if (Window* w = GetSlicesWindoid(); w != nullptr && slices_ != nullptr && !slices_->IsAttached())
+        w->AddPane(slices_);
 }
 
 RECT TumblePane::OwnControls() const
@@ -324,94 +407,124 @@ RECT TumblePane::OwnControls() const
     return own;
 }
 
-void TumblePane::OtherWindowClosing(void* window)
-{
-    KeepPanesFromClosingWindoid(window, StandingToolWindoid(frame_), {returnPane_, toolPane_, modifierPane_, colorBar_});
-}
-
-void TumblePane::ShowPalettes(int show)
-{
-    // The cube and the toggles stand over the canvas's corner: the canvas lies under its
-    // siblings and leaves them their place when it draws.
-    if (canvas_ != nullptr && canvas_->GetHWND() != nullptr) {
-        HWND h = canvas_->GetHWND();
-        SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) | WS_CLIPSIBLINGS);
-        SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        for (Pane* p : {static_cast<Pane*>(cube_), static_cast<Pane*>(axisPane_)})
-            if (p != nullptr && p->GetHWND() != nullptr)
-                InvalidateRect(p->GetHWND(), nullptr, FALSE);
-    }
-    Window* tools = DocumentToolWindoid(frame_, window_);
-    if (tools == nullptr)
-        return;
-    HoldInToolWindoid(tools, {returnPane_, toolPane_, modifierPane_, colorBar_});
-    RECT bar{0, 0, 0, 0};
-    if (colorBar_ != nullptr)
-        colorBar_->GetBounds(&bar);
-    FitWindoid(tools, kTumbleColumnWidth, bar.bottom > 0 ? bar.bottom : 200);
-    KeepWindoidOff(tools, OwnControls());
-    if (show && !tools->IsVisible())
-        tools->Show();
-    if (SlicesWindoidStands()) {
-        KeepWindoidUnder(slicesWindow_, tools);
-        KeepWindoidOff(slicesWindow_, OwnControls());
-    }
-}
-
 void TumblePane::SetTitle(const char*)
 {
-    // Whatever the document calls it, the window is the "Tumble Editor".
-    if (window_ != nullptr)
-        window_->SetTitle("Tumble Editor");
+    std::snprintf(title, sizeof title, "%s %s", "Tumble", "Editor");
+    if (Window* w = GetTumbleWindow())
+        w->SetTitle(title);
 }
 
-void TumblePane::WindowShown()
+int TumblePane::HasSelection() { return GetCurrentSlice() != nullptr ? 1 : 0; }
+
+int TumblePane::CanAccept(ChunkStream* stream)
 {
-    ShowPalettes(1);
-    if (slicesWindow_ != nullptr)
-        slicesWindow_->Show();
+    if (stream == nullptr || stream->GetPosition() == 0)
+        return 0;
+    const int32_t position = stream->GetPosition();
+    const int32_t writing = stream->IsWriting();
+    stream->SetMode(kStreamReading);
+    stream->Seek(0);
+    const int fits = TransferCheckWord(stream, kSliceClipboardWord);
+    stream->Seek(position);
+    stream->SetMode(writing);
+    return fits;
 }
 
-void TumblePane::ComingToFront() { WindowShown(); }
+int TumblePane::CanAcceptClipboard() { return ClipboardHoldsSlice(); }
 
-int TumblePane::HasSelection() const { return GetCurrentSlice() != nullptr ? 1 : 0; }
+void TumblePane::FollowTarget()
+{
+    TumbleCanvas* c = GetCanvas();
+    if (c != nullptr && TargetAlive()) {
+        c->model->MarkForBuild();
+        // Face ids past the object's faces now (a slice undone elsewhere) pick nothing.
+        const int32_t faces = target_->CountSurfaces();
+        auto& picked = c->selectedFaces;
+        picked.erase(std::remove_if(picked.begin(), picked.end(),
+                         [faces](int32_t id) { return id < 0 || id >= faces; }),
+            picked.end());
+    }
+    if (slices_ != nullptr) {
+        const int row = TargetAlive() ? slices_->GetSelectedIndex() : -1;
+        slices_->Rebuild();
+        if (row >= 0 && row < slices_->GetRowCount())
+            slices_->SelectRow(row);
+        else if (c != nullptr)
+            c->sliceShown = 0;
+        if (slices_->IsAttached())
+            slices_->Refresh(1);
+    }
+    if (c != nullptr && c->IsAttached())
+        c->Refresh(1);
+}
 
-int TumblePane::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }
+void TumblePane::HandleEvent(void*, int32_t what, int32_t code, int32_t)
+{
+    TumbleCanvas* c = GetCanvas();
+    if (what == kEventUpdate
+        && (code == kCodeObjectSetting || code == kCodeGeometry || code == kCodeSlices)) {
+        FollowTarget();
+    } else if (what == kEventUpdate && code == kCodeColor) {
+        if (c != nullptr && c->IsAttached()) {
+            c->model->MarkForBuild();
+            c->Refresh(1);
+        }
+    } else if (what == kEventEdit && code == kCodeTexture) {
+        Notify(static_cast<void*>(nullptr), kEventEdit, kCodeTexture, 0);
+    } else if (what == kEventRemove && code == kDocumentRead) {
+        // Reading the document anew replaces every object: this one is gone.
+        LetGoOfTarget();
+    }
+    if (what == kEventUpdate && c != nullptr && axes_ != nullptr)
+        c->trackball.SetAxes(uint8_t(axes_->GetFlags()));
+}
+
+void TumblePane::LetGoOfTarget()
+{
+    target_ = nullptr;
+    if (GetCanvas() != nullptr)
+        GetCanvas()->SetTarget(nullptr);
+    if (slices_ != nullptr)
+        slices_->SetObject(nullptr);
+    Window* w = GetTumbleWindow();
+    if (w != nullptr && w->GetHWND() != nullptr)
+        PostMessageA(w->GetHWND(), WM_CLOSE, 0, 0);
+}
 
 void TumblePane::SetTarget(DesignObject* target)
 {
     target_ = target;
+    model = target;
     // Opening on an object starts a step of its own: Undo here never reaches an edit made
     // elsewhere before it.
     Undo_NewGroup(kChangeNone);
-    if (canvas_ != nullptr)
-        canvas_->SetTarget(target);
+    TumbleCanvas* c = GetCanvas();
+    if (c != nullptr)
+        c->SetTarget(target);
     if (slices_ != nullptr)
         slices_->SetObject(target);
-    if (canvas_ != nullptr && cube_ != nullptr) {
-        canvas_->trackball.Init();
+    if (c != nullptr) {
+        c->trackball.Init();
+        if (axes_ != nullptr)
+            c->trackball.SetAxes(uint8_t(axes_->GetFlags()));
         CanvasTurned();
     }
     // The bar starts at the object's own colour.
-    if (colorBar_ != nullptr && target != nullptr) {
-        const ModelColor c = target->GetColor(2);
-        colorBar_->SetColor(RGB16{c.red, c.green, c.blue});
-        if (colorBar_->IsAttached())
-            colorBar_->Refresh(1);
+    if (colourBar != nullptr && target != nullptr) {
+        const ModelColor mc = target->GetColor(2);
+        colour = RGB16{mc.red, mc.green, mc.blue};
+        colourBar->SetColor(colour);
+        if (colourBar->IsAttached())
+            colourBar->Refresh(1);
     }
 }
 
 void TumblePane::ApplyBarColor()
 {
-    if (colorBar_ == nullptr || canvas_ == nullptr)
+    if (colourBar == nullptr || GetCanvas() == nullptr)
         return;
-    const RGB16 c = colorBar_->GetColor();
-    canvas_->SetFaceColor(ModelColor{c.red, c.green, c.blue});
-}
-
-Preferences* TumblePane::PaletteLink::OwnerPreferences()
-{
-    return editor_->document_ != nullptr ? editor_->document_->GetPreferences() : nullptr;
+    colour = colourBar->GetColor();
+    GetCanvas()->SetFaceColor(ModelColor{colour.red, colour.green, colour.blue});
 }
 
 int TumblePane::TargetAlive()
@@ -435,12 +548,13 @@ Slice* TumblePane::GetCurrentSlice() const
 
 void TumblePane::SelectSlice(Slice* slice)
 {
-    if (slices_ == nullptr || canvas_ == nullptr || slice == nullptr)
+    TumbleCanvas* c = GetCanvas();
+    if (slices_ == nullptr || c == nullptr || slice == nullptr)
         return;
     slices_->SelectSlice(slice);
-    canvas_->ShowSlice(slice);
-    canvas_->model->MarkForBuild();
-    canvas_->Refresh(1);
+    c->ShowSlice(slice);
+    c->model->MarkForBuild();
+    c->Refresh(1);
     CanvasTurned();
 }
 
@@ -448,134 +562,280 @@ void TumblePane::SlicesChanged(int select)
 {
     if (slices_ == nullptr)
         return;
+    TumbleCanvas* c = GetCanvas();
     slices_->Rebuild();
     if (select >= 0 && select < slices_->GetRowCount()) {
         slices_->SelectRow(select);
-        if (canvas_ != nullptr)
-            canvas_->ShowSlice(slices_->GetSelectedSlice());
+        if (c != nullptr)
+            c->ShowSlice(slices_->GetSelectedSlice());
     } else {
         slices_->ClearSelection();
-        if (canvas_ != nullptr)
-            canvas_->sliceShown = 0;
+        if (c != nullptr)
+            c->sliceShown = 0;
     }
     slices_->Refresh(1);
-    if (canvas_ != nullptr)
-        canvas_->Refresh(1);
+    if (c != nullptr)
+        c->Refresh(1);
     CanvasTurned();
 }
 
 void TumblePane::CanvasTurned()
 {
-    if (canvas_ == nullptr || cube_ == nullptr)
+    if (GetCanvas() == nullptr || cube_ == nullptr)
         return;
-    cube_->SetMatrix(canvas_->trackball.matrix);
+    cube_->SetMatrix(GetCanvas()->trackball.matrix);
     cube_->Refresh(1);
 }
 
-void TumblePane::DoToolCommand(int toolId, int, int clicks)
+void TumblePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
 {
-    if (canvas_ == nullptr)
-        return;
-    switch (toolId) {
-    case kTumbleToolSelect:
-    case kTumbleToolZoom:
-    case kTumbleToolMove:
+    TumbleCanvas* c = GetCanvas();
+    switch (tool) {
     case kTumbleToolSlice:
-    case kTumbleToolSurface:
-        canvas_->SetTool(toolId);
-        break;
-    case 94:
-    case 95:
-    case 96:
-        // A single click only chooses; a double click sets the opacity.
-        if (clicks == 2)
-            canvas_->DoCommand(toolId == 94 ? FourCC('T', 'P', 'A', 'R')
-                    : toolId == 95          ? FourCC('T', 'L', 'U', 'C')
-                                            : FourCC('O', 'P', 'A', 'K'),
-                0);
+        currentTool = int16_t(tool);
         break;
     case kButtonReturn:
         // Back to the view the editor took the window from.
-        if (returnPane_ != nullptr)
-            returnPane_->Pressed();
+        if (ReturnPalettePane* back = GetReturnPane())
+            back->Pressed();
         break;
     default:
+        ViewPane::DoToolCommand(tool, arg, mode);
         break;
     }
+    if (c != nullptr)
+        c->SetTool(GetCurrentTool());
+    if (tool != 91 && this->mode == 1)
+        SetMode(0);
 }
 
-void TumblePane::Notify(Pane*, int kind, int code, int)
+void TumblePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
 {
-    // A row of the slice list was chosen.
-    if (kind == kEventListCommand && slices_ != nullptr)
-        SelectSlice(slices_->SliceAt(code));
-}
-
-void TumblePane::Notify(void*, int kind, int code, int)
-{
-    if (kind != kEventEdit || canvas_ == nullptr)
+    TumbleCanvas* c = GetCanvas();
+    if (what != kEventEdit || c == nullptr) {
+        ViewPane::Notify(sender, what, code, value);
         return;
+    }
     if (code == kPreviewTurned && cube_ != nullptr) {
         // The cube was turned: the object follows, without its slice line.
-        canvas_->SetMatrix(cube_->trackball.matrix);
-        canvas_->sliceShown = 0;
-        canvas_->Refresh(1);
+        c->SetMatrix(cube_->trackball.matrix);
+        c->sliceShown = 0;
+        c->Refresh(1);
     } else if (code == kCodeAxes && axes_ != nullptr) {
-        canvas_->trackball.SetAxes(uint8_t(axes_->GetFlags()));
+        c->trackball.SetAxes(uint8_t(axes_->GetFlags()));
     } else if (code == kCodeColor) {
         ApplyBarColor();
     } else if (code == kCodeTexture && CurrentTextureHook != nullptr) {
         // The Textures windoid's current texture.
-        canvas_->ApplyFaceTexture(CurrentTextureHook(dynamic_cast<DesignDocument*>(document_)));
+        c->ApplyFaceTexture(CurrentTextureHook(document));
+    } else {
+        ViewPane::Notify(sender, what, code, value);
     }
 }
 
-int TumblePane::GetControlRect(int id, RECT* rect)
+// ---- The window entry -------------------------------------------------------------------------
+
+TumbleWindowChild::TumbleWindowChild(Document* document, DesignObject* target)
+    : PaneWindowEntry(document, kTumbleEditorKind)
 {
-    if (id == kTumblePartSlices && slicesWindow_ != nullptr
-        && slicesWindow_->GetHWND() != nullptr) {
-        GetClientRect(slicesWindow_->GetHWND(), rect);
-        return 1;
+    if (frame_ == nullptr || target == nullptr)
+        return;
+    // The editor takes over the front design window; without one it makes nothing.
+    window_ = CreateWindowByKind(document, kTumbleEditorKind);
+    if (window_ == nullptr)
+        return;
+
+    // The Slices windoid under the tool windoid, else beside the editor's window: at its right
+    // when there is room, else at its left.
+    RECT w{};
+    GetWindowRect(window_->GetHWND(), &w);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    RECT s{0, 0, 0, 0};
+    if (Window* tools = StandingToolWindoid(frame_); tools != nullptr) {
+        RECT t;
+        tools->GetScreenRect(&t);
+        if (t.bottom + 240 <= GetSystemMetrics(SM_CYSCREEN))
+            s = RECT{t.left, t.bottom + 4, t.left + 100, t.bottom + 234};
     }
-    if (id == kTumblePartColorBar) {
-        // In the tool windoid, under the palettes.
-        RECT above{0, 0, 0, 0};
-        if (modifierPane_ != nullptr)
-            modifierPane_->GetBounds(&above);
-        *rect = RECT{0, above.bottom, kTumbleColumnWidth, above.bottom + 15};
-        return 1;
+    if (IsRectEmpty(&s)) {
+        const int sx = w.right + 106 <= screen ? w.right + 6 : std::max<int>(0, w.left - 106);
+        s = RECT{sx, w.top, sx + 100, w.top + 230};
     }
-    if (window_ == nullptr || window_->GetHWND() == nullptr)
-        return 0;
-    RECT client{};
-    GetClientRect(window_->GetHWND(), &client);
-    if (id == kTumblePartCanvas) {
-        *rect = client;
-        return 1;
+    slicesWindow_ = new Window;
+    slicesWindow_->Create(&s, "Slices", 100, 120, 100, 32000, 100, 120,
+        kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
+    if (slicesWindow_->GetHWND() == nullptr) {
+        delete slicesWindow_;
+        slicesWindow_ = nullptr;
+    } else {
+        frame_->AddWindow(slicesWindow_);
     }
-    if (id == kTumblePartCube) {
-        // A square standing on the axis toggles.
-        RECT r{0, 0, 0, 0};
-        if (axisPane_ != nullptr)
-            axisPane_->GetBounds(&r);
-        *rect = RECT{r.left, r.top - (r.right - r.left), r.right, r.top};
-        return 1;
+
+    pane_ = new TumblePane(document, this);
+    pane_->SetSupervisor(&supervisor_);
+    pane_->Init(this);
+    pane_->SetState(3);
+    if (document_ != nullptr)
+        pane_->ApplyPreferences(document_->GetPreferences(), 1);
+    window_->Resized();
+    pane_->SetTarget(target);
+    if (slicesWindow_ != nullptr) {
+        if (pane_->GetSliceList() != nullptr)
+            slicesWindow_->AddPane(pane_->GetSliceList());
+        KeepWindoidOff(slicesWindow_, OwnControls());
     }
-    return 0;
 }
 
-void TumblePane::GetControlRect(RECT* rect, int, int id) { GetControlRect(id, rect); }
+TumbleWindowChild::~TumbleWindowChild()
+{
+    std::vector<TumbleWindowChild*>& live = LiveTumbleEditors();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    // The window is borrowed: it and the panes left in it are the lender's to dispose of.
+    DestroyPane();
+    window_ = nullptr;
+    DestroyToolPanes();
+    DestroySlicesWindoid();
+}
+
+void TumbleWindowChild::DestroyPane()
+{
+    if (pane_ == nullptr)
+        return;
+    TumblePane* p = pane_;
+    pane_ = nullptr;
+    p->Destroy();
+}
+
+bool TumbleWindowChild::SlicesWindoidStands() const
+{
+    if (slicesWindow_ == nullptr)
+        return false;
+    if (frame_ == nullptr)
+        return true;
+    const std::vector<Window*>& all = frame_->Windows();
+    return std::find(all.begin(), all.end(), slicesWindow_) != all.end();
+}
+
+void TumbleWindowChild::DestroySlicesWindoid()
+{
+    if (slicesWindow_ == nullptr)
+        return;
+    const bool stands = SlicesWindoidStands();
+    Window* w = slicesWindow_;
+    slicesWindow_ = nullptr;
+    if (stands)
+        w->Destroy();
+}
+
+void TumbleWindowChild::OtherWindowClosing(void* window)
+{
+    PaneWindowEntry::OtherWindowClosing(window);
+    // The Slices windoid going first (the frame closing) leaves the slice list to the pane.
+    if (window != nullptr && window == slicesWindow_) {
+        if (pane_ != nullptr && pane_->GetSliceList() != nullptr
+            && pane_->GetSliceList()->IsAttached())
+            slicesWindow_->RemovePane(pane_->GetSliceList());
+        slicesWindow_ = nullptr;
+    }
+}
+
+void TumbleWindowChild::ReleaseWindow()
+{
+    DestroyPane();
+    LeaveToolWindoid();
+    DestroySlicesWindoid();
+}
+
+bool TumbleWindowChild::PaletteColumn(RECT* out) const
+{
+    if (pane_ == nullptr)
+        return false;
+    pane_->GetPaletteColumn(out);
+    return true;
+}
+
+int TumbleWindowChild::ToolWindoidWidth(const RECT& column) const
+{
+    return column.right <= column.left ? -1 : column.right;
+}
+
+RECT TumbleWindowChild::OwnControls() const
+{
+    return pane_ != nullptr ? pane_->OwnControls() : RECT{0, 0, 0, 0};
+}
+
+void TumbleWindowChild::SetTitle(const char*)
+{
+    if (pane_ != nullptr)
+        pane_->SetTitle(nullptr);
+}
+
+void TumbleWindowChild::WindowShown()
+{
+    if (pane_ != nullptr)
+        pane_->SetState(7);
+    if (slicesWindow_ != nullptr && SlicesWindoidStands()) {
+        if (Window* tools = GetToolWindoid())
+            KeepWindoidUnder(slicesWindow_, tools);
+        KeepWindoidOff(slicesWindow_, OwnControls());
+        slicesWindow_->Show();
+    }
+}
+
+void TumbleWindowChild::ComingToFront() { WindowShown(); }
+
+void TumbleWindowChild::WindowActivated(int active)
+{
+    active_ = active;
+    if (active && pane_ != nullptr && window_ != nullptr && window_->IsVisible()) {
+        // The tool windoid shows the editor's palettes in place of the design view's.
+        pane_->SetState(1);
+        pane_->SetState(7);
+    }
+    if (window_ == nullptr || !SlicesWindoidStands())
+        return;
+    if (active && window_->IsVisible() && !slicesWindow_->IsVisible()) {
+        // A hidden list drew nothing of what changed meanwhile: it is made again.
+        if (pane_ != nullptr)
+            pane_->FollowTarget();
+        if (Window* tools = GetToolWindoid())
+            KeepWindoidUnder(slicesWindow_, tools);
+        KeepWindoidOff(slicesWindow_, OwnControls());
+        slicesWindow_->Show();
+    } else if (!active && slicesWindow_->IsVisible()) {
+        slicesWindow_->Hide();
+    }
+}
+
+void TumbleWindowChild::HandleEvent(int32_t kind, int32_t event)
+{
+    if (pane_ == nullptr)
+        return;
+    // Only the window the user works in takes the double-clicked texture.
+    if (kind == kEventEdit && event == kCodeTexture
+        && !(active_ && window_ != nullptr && window_->IsVisible()))
+        return;
+    pane_->HandleEvent(nullptr, kind, event, 0);
+}
+
+int TumbleWindowChild::HasSelection() const { return pane_ != nullptr ? pane_->HasSelection() : 0; }
+
+int TumbleWindowChild::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }
 
 TumblePane* FindTumbleEditor(Document* document)
 {
-    return document != nullptr ? dynamic_cast<TumblePane*>(document->FindChildWindow('O'))
-                               : nullptr;
+    auto* child = document != nullptr
+        ? dynamic_cast<TumbleWindowChild*>(document->FindChildWindow('O'))
+        : nullptr;
+    return child != nullptr ? child->GetPane() : nullptr;
 }
 
 Window* FindSlicesWindoid(Document* document)
 {
-    TumblePane* tumble = FindTumbleEditor(document);
-    return tumble != nullptr && tumble->SlicesWindoidStands() ? tumble->GetSlicesWindoid() : nullptr;
+    auto* child = document != nullptr
+        ? dynamic_cast<TumbleWindowChild*>(document->FindChildWindow('O'))
+        : nullptr;
+    return child != nullptr && child->SlicesWindoidStands() ? child->GetSlicesWindoid() : nullptr;
 }
 
 TumblePane* OpenTumbleEditor(Document* document, DesignObject* target)
@@ -589,22 +849,24 @@ TumblePane* OpenTumbleEditor(Document* document, DesignObject* target)
     if (TumblePane* open = FindTumbleEditor(document)) {
         if (open->GetTarget() != target)
             open->SetTarget(target);
-        open->BringToFront();
+        if (open->GetChild() != nullptr)
+            open->GetChild()->BringToFront();
         return open;
     }
     g_tumbleTarget = target;
     ViewEntry* child = document->CreateChildWindow(nullptr, 'O');
     g_tumbleTarget = nullptr;
-    return dynamic_cast<TumblePane*>(child);
+    auto* made = dynamic_cast<TumbleWindowChild*>(child);
+    return made != nullptr ? made->GetPane() : nullptr;
 }
 
 void TumbleEditorObjectRemoved(DesignObject* object)
 {
     if (object == nullptr)
         return;
-    for (TumblePane* editor : std::vector<TumblePane*>(LiveTumbleEditors()))
-        if (editor->GetTarget() == object)
-            editor->LetGoOfTarget();
+    for (TumbleWindowChild* editor : std::vector<TumbleWindowChild*>(LiveTumbleEditors()))
+        if (editor->GetPane() != nullptr && editor->GetPane()->GetTarget() == object)
+            editor->GetPane()->LetGoOfTarget();
 }
 
 void InstallTumbleEditor() { SetDocumentWindowFactory('O', NewTumbleChild); }

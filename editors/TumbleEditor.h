@@ -1,22 +1,23 @@
 // The tumble editor: on one object of a design document ('O'), in the window it borrows from the
-// design view (editors/WindowBorrowing.h), with the tumble canvas, a column of palettes at its
-// left (the way back, the tumble tools, the axis toggles) over the orientation cube, and the
-// Slices windoid listing the object's slices. The canvas and the cube turn together; choosing a
-// slice in the list shows it.
+// design view (editors/WindowBorrowing.h), with the tumble canvas between two rulers, the
+// orientation cube over the axis toggles, its palettes in the tool windoid, and the Slices
+// windoid listing the object's slices. The canvas and the cube turn together; choosing a slice in
+// the list shows it.
 #pragma once
 #include <cstdint>
 
+#include "editors/PaneWindowEntry.h"
 #include "editors/PreviewCanvas.h"
+#include "editors/ViewPane.h"
 #include "editors/WindowBorrowing.h"
 #include "framework/ListPane.h"
 #include "framework/Palette.h"
-#include "framework/WindowEntry.h"
 #include "model/Document.h"
 
 class ColorBar;
 class DesignObject;
-class ModifierButtonGroup;
 class FrameWindow;
+class ChunkStream;
 class Slice;
 class SliceListPane;
 class ToggleButtonGroup;
@@ -31,42 +32,51 @@ public:
 
 // Ids of the editor's parts, as its panes ask for their places.
 enum : int {
-    kTumblePartCanvas = 5,
-    kTumblePartColorBar = 8,
+    kTumblePartAxes = 6,
     kTumblePartSlices = 26,
     kTumblePartCube = 27,
 };
 // The palettes' column in the tool windoid.
 constexpr int kTumbleColumnWidth = 54;
 
-class TumblePane : public WindowEntry, public ListOwner, public PreviewTarget {
+class TumbleWindowChild;
+
+// The tumble editor's view pane: the canvas between its two rulers, the orientation cube over the
+// axis toggles at the window's lower right, and in the tool windoid the way back, the tumble
+// tools and the opacity modifiers with the colour bar and the info bar under them. The slice
+// list stands in the Slices windoid.
+class TumblePane : public ViewPane, public PreviewTarget {
 public:
-    TumblePane(Document* document, DesignObject* target);
+    TumblePane(Document* document, TumbleWindowChild* child);
     ~TumblePane() override;
 
-    // ViewEntry.
-    void SetTitle(const char*) override;
-    // The Slices windoid is shown while the editor is the active window, hidden otherwise.
-    void WindowActivated(int active) override;
+    void Init(void* owner) override;
+    void SetState(int32_t value) override;
+    Pane* GetControl(Controller* requester, int32_t id) override;
+    void GetControlRect(RECT* rect, Controller* requester, int32_t id) override;
+    using ViewPane::GetControlRect;
+    // PreviewTarget: the cube asks for its place (27).
+    void GetControlRect(RECT* rect, int flag, int id) override;
+    // The tools (75 only becomes the current tool), the way back (204) and the opacity
+    // modifiers (96 opaque, 95 translucent, 94 transparent), which set the picked faces' (or the
+    // whole object's) opacity on a double click.
+    void DoToolCommand(int32_t tool, int32_t arg, int32_t mode) override;
+    // The palettes, the cube and the canvas (kind 6: 1021 the cube turned, 1038 the axis
+    // toggles changed, the colour bar's colour and the chosen texture); others as the view's.
+    void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
     // The document's events: (7, 1001 / 1013 / 1028) the object changed elsewhere (a design
     // view's edit or undo): drawn again from the model, the slice list made again; (7, 1006) a
     // colour changed: drawn again; (6, 1007) the Textures windoid's current texture, double
-    // clicked, goes onto the picked faces (or the whole object) while this is the active window;
-    // (4, 1029) the document is read anew: the object goes and the editor closes.
-    void HandleEvent(int32_t kind, int32_t event) override;
-    int HasSelection() const override;
-    int CanAcceptClipboard() const override;
-
-    // The palettes' presses: the tools, the way back (204), and the opacity modifiers (96
-    // opaque, 95 translucent, 94 transparent), which set the picked faces' (or the whole
-    // object's) opacity on a double click.
-    void DoToolCommand(int toolId, int modifiers, int clicks);
-    // ListOwner (kind 10: a row of the slice list chosen), PreviewTarget and the palettes (kind
-    // 6: 1021 the cube turned, 1038 the axis toggles changed).
-    void Notify(Pane* sender, int kind, int code, int value) override;
-    void Notify(void* sender, int kind, int code, int value) override;
-    int GetControlRect(int id, RECT* rect) override;
-    void GetControlRect(RECT* rect, int flag, int id) override;
+    // clicked, goes onto the picked faces (or the whole object); (4, 1029) the document is read
+    // anew: the object goes and the editor closes.
+    void HandleEvent(void* sender, int32_t what, int32_t code, int32_t value) override;
+    // Whatever the document calls it, the window is the "Tumble Editor".
+    void SetTitle(const char* text) override;
+    int HasSelection() override;
+    // Only a slice record can be pasted here.
+    int CanAccept(ChunkStream* stream) override;
+    ViewCanvas* CreateCanvas() override;
+    void ShowPalettes() override;
 
     // The side the face property edits set: both.
     int GetEditSide() const { return 1; }
@@ -90,78 +100,92 @@ public:
     int TargetAlive();
     // The object is gone from the model: the editor shows nothing and closes.
     void LetGoOfTarget();
+    // The object changed outside the editor: the wireframe is built again, picked faces that
+    // are gone are dropped, and the slice list is made again, keeping its row while it stands.
+    void FollowTarget();
+    // Whether the clipboard holds a slice.
+    int CanAcceptClipboard();
 
-    TumbleCanvas* GetCanvas() const { return canvas_; }
+    TumbleCanvas* GetCanvas() const;
+    TumbleWindowChild* GetChild() const { return child_; }
     TumblePreviewCanvas* GetCube() const { return cube_; }
     SliceListPane* GetSliceList() const { return slices_; }
+    Window* GetTumbleWindow() const;
+    Window* GetSlicesWindoid() const;
+    // The palettes' panes in the tool windoid, top to bottom: the way back, the tools, the
+    // opacity modifiers; and the axis toggles in the window.
+    ReturnPalettePane* GetReturnPane() const;
+    ToolPalettePane* GetToolPane() const { return subPalette; }
+    ToolPalettePane* GetModifierPane() const;
+    ToolPalettePane* GetAxisPane() const { return axisPane_; }
+    ColorBar* GetColorBar() const { return colourBar; }
+    // The palettes' column in the tool windoid.
+    void GetPaletteColumn(RECT* out) const;
+    // The screen rectangle of the cube and the axis toggles, which no windoid may cover.
+    RECT OwnControls() const;
+
+private:
+    // The slice list's owner: a chosen row (kind 10) selects its slice; the list's place (26).
+    class SliceLink : public ListOwner {
+    public:
+        explicit SliceLink(TumblePane* pane) : pane_(pane) {}
+        void Notify(Pane* sender, int kind, int code, int value) override;
+        int GetControlRect(int id, RECT* rect) override;
+
+    private:
+        TumblePane* pane_;
+    };
+    SliceLink slicesLink_{this};
+    Document* document_ = nullptr;
+    TumbleWindowChild* child_ = nullptr;
+    TumbleToolGroup* tools_ = nullptr;
+    ToggleButtonGroup* axes_ = nullptr;
+    ToolPalettePane* axisPane_ = nullptr;
+    TumblePreviewCanvas* cube_ = nullptr;
+    SliceListPane* slices_ = nullptr;
+    DesignObject* target_ = nullptr;
+};
+
+// The tumble editor in the document's list of windows: the window it borrows from the design
+// view (editors/WindowBorrowing.h), the Slices windoid, and the pane. The pane's supervisor keeps
+// the palettes and bars the pane made for the tool windoid.
+class TumbleWindowChild : public PaneWindowEntry {
+public:
+    TumbleWindowChild(Document* document, DesignObject* target);
+    ~TumbleWindowChild() override;
+
+    void SetTitle(const char*) override;
+    // The Slices windoid is shown while the editor is the active window, hidden otherwise.
+    void WindowActivated(int active) override;
+    void HandleEvent(int32_t kind, int32_t event) override;
+    int HasSelection() const override;
+    int CanAcceptClipboard() const override;
+    void OtherWindowClosing(void* window) override;
+
+    TumblePane* GetPane() const { return pane_; }
     Window* GetTumbleWindow() const { return window_; }
     Window* GetSlicesWindoid() const { return slicesWindow_; }
     // Whether the Slices windoid still stands (the frame may have closed it first).
     bool SlicesWindoidStands() const;
-    ToolPalettePane* GetToolPane() const { return toolPane_; }
-    ToolPalettePane* GetAxisPane() const { return axisPane_; }
-    ReturnPalettePane* GetReturnPane() const { return returnPane_; }
-    ToolPalettePane* GetModifierPane() const { return modifierPane_; }
-    ColorBar* GetColorBar() const { return colorBar_; }
+    int IsActive() const { return active_; }
+    Document* GetDocument() const { return document_; }
+    using PaneWindowEntry::FitToolWindoid;
 
 private:
-    // The palettes' owner: what they press reaches the editor.
-    class PaletteLink : public PaletteOwner {
-    public:
-        explicit PaletteLink(TumblePane* editor) : editor_(editor) {}
-        void DoToolCommand(int toolId, int modifiers, int clicks) override
-        {
-            editor_->DoToolCommand(toolId, modifiers, clicks);
-        }
-        void Notify(void* from, int kind, int code, int arg) override
-        {
-            editor_->Notify(from, kind, code, arg);
-        }
-        void GetControlRect(int id, RECT* out) override
-        {
-            if (editor_->GetControlRect(id, out) == 0)
-                *out = RECT{0, 0, 0, 0};
-        }
-        Preferences* OwnerPreferences() override;
-
-    private:
-        TumblePane* editor_;
-    };
-
-    // The tool windoid shows the editor's palettes (another window's go out), off the cube and
-    // the toggles; shown when `show`.
-    void ShowPalettes(int show);
-    // The tool windoid going first (the frame closing) leaves the editor's panes to it.
-    void OtherWindowClosing(void* window) override;
-    // The screen rectangle of the cube and the axis toggles, which no windoid may cover.
-    RECT OwnControls() const;
-    // The Slices windoid comes with the window, and goes with it.
+    ViewPane* ShownPane() const override { return pane_; }
+    bool PaletteColumn(RECT* out) const override;
+    int ToolWindoidWidth(const RECT& column) const override;
+    RECT OwnControls() const override;
     void WindowShown() override;
     void ComingToFront() override;
+    // The panes go with the window, and so does the Slices windoid.
     void ReleaseWindow() override;
+    void DestroyPane();
     void DestroySlicesWindoid();
-    // The object changed outside the editor: the wireframe is built again, picked faces that
-    // are gone are dropped, and the slice list is made again, keeping its row while it stands.
-    void FollowTarget();
 
-    PaletteLink link_{this};
-
-    Document* document_ = nullptr;
-    FrameWindow* frame_ = nullptr;
+    TumblePane* pane_ = nullptr;
     Window* slicesWindow_ = nullptr;
-    TumbleCanvas* canvas_ = nullptr;
-    TumblePreviewCanvas* cube_ = nullptr;
-    SliceListPane* slices_ = nullptr;
-    ReturnPalettePane* returnPane_ = nullptr;
-    ToolPalettePane* toolPane_ = nullptr;
-    ToolPalettePane* axisPane_ = nullptr;
-    ToolPalettePane* modifierPane_ = nullptr;
-    ColorBar* colorBar_ = nullptr;
-    TumbleToolGroup* tools_ = nullptr;
-    ToggleButtonGroup* axes_ = nullptr;
-    ModifierButtonGroup* modifiers_ = nullptr;
     int active_ = 0;
-    DesignObject* target_ = nullptr;
 };
 
 // Opens the document's tumble editor on the object (the design view's selected one when null),

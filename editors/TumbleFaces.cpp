@@ -212,7 +212,7 @@ void TumbleCanvas::Drop(int x, int y, Pane* source, int)
         return;
     // The face under the drop takes the texture; the selection stays as it was. A drop beside
     // the object textures nothing.
-    const int32_t face = model->HitFace(x + originX, y + originY);
+    const int32_t face = model->HitFace(x + originOffset.x, y + originOffset.y);
     if (face == -1 || GetFaceSurface(face) == nullptr)
         return;
     const std::vector<int32_t> kept = selectedFaces;

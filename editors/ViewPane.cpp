@@ -218,8 +218,10 @@ void ViewPane::SelectTool(int32_t flags, int32_t mode)
 
 ButtonGroup* ViewPane::MainGroup() const
 {
-    // The surface editor's first palette is its way back; its tools are the second.
-    ToolPalettePane* pane = kind == kSurfaceEditorKind ? subPalette : toolPane;
+    // The surface and tumble editors' first palette is their way back; their tools are the
+    // second.
+    ToolPalettePane* pane
+        = kind == kSurfaceEditorKind || kind == kTumbleEditorKind ? subPalette : toolPane;
     return pane != nullptr ? dynamic_cast<ButtonGroup*>(pane->GetPalette()) : nullptr;
 }
 

@@ -267,8 +267,8 @@ std::vector<Window*> WalkWindow::DesignWindoids() const
     if (auto* design = dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M')))
         windoids.push_back(design->GetToolWindoid());
     windoids.push_back(FindLayersWindoid(FrontDocumentWindow()));
-    if (auto* tumble = dynamic_cast<TumblePane*>(document->FindChildWindow('O')))
-        windoids.push_back(tumble->GetSlicesWindoid());
+    if (Window* slices = FindSlicesWindoid(document))
+        windoids.push_back(slices);
     return windoids;
 }
 

@@ -8,6 +8,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
+#include "editors/InfoPalette.h"
 #include "editors/LightingWindow.h"
 #include "editors/SliceList.h"
 #include "editors/TextureAssign.h"
@@ -21,6 +22,7 @@
 #include "framework/EditMenus.h"
 #include "framework/LayersWindoid.h"
 #include "framework/Menu.h"
+#include "framework/Ruler.h"
 #include "framework/WindowMenu.h"
 #include "framework/ToolGlyphs.h"
 #include "media/panels/TexturePanes.h"
@@ -213,7 +215,9 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     SelectObjects(designCanvas, {box});
     ViewEntry* child = Model()->CreateChildWindow(nullptr, 'O');
     Pump();
-    auto* opened = dynamic_cast<TumblePane*>(child);
+    auto* openedChild = dynamic_cast<TumbleWindowChild*>(child);
+    ASSERT_NE(openedChild, nullptr);
+    TumblePane* opened = openedChild->GetPane();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetTarget(), box);
     EXPECT_EQ(opened->GetCanvas()->object, box);
@@ -276,8 +280,9 @@ TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClo
     ASSERT_TRUE(canvas->IsCoasting());
     Trackball expected;
     expected.SetMatrix(canvas->trackball.matrix);
-    const int32_t r
-        = std::min(canvas->VisibleRect().right / 2, canvas->VisibleRect().bottom / 2);
+    // The ball's radius is the canvas's, from the object's size and the pane's.
+    const int32_t r = canvas->radius;
+    ASSERT_GT(r, 0);
     for (int tick = 0; tick < 4; tick++) {
         TestAdvanceClock(PreviewCanvas::kCoastInterval);
         Pump();
@@ -525,6 +530,130 @@ TEST_F(TumbleEditorTest, TheEditorAndItsSlicesWindoidMatchTheirReviewedPictures)
 
 namespace {
 
+TEST_F(TumbleEditorTest, ItsRulersFollowTheZoomAndTheScrollAndTheInfoBarReadsThePointer)
+{
+    ASSERT_EQ(Start(""), 0);
+    Open(AddBox(32));
+    Window* window = editor->GetTumbleWindow();
+    Ruler* h = editor->GetHorizontalRuler();
+    Ruler* v = editor->GetVerticalRuler();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(v, nullptr);
+    // The two rulers stand in the editor's window along the canvas's top and left edges; the
+    // info bar stands in the tool windoid under the colour bar.
+    for (Pane* p : {static_cast<Pane*>(h), static_cast<Pane*>(v)}) {
+        EXPECT_EQ(p->GetWindow(), window);
+        EXPECT_TRUE(p->IsAttached());
+    }
+    RECT hr, vr, cr, bar, info;
+    GetWindowRect(h->GetHWND(), &hr);
+    GetWindowRect(v->GetHWND(), &vr);
+    GetWindowRect(canvas->GetHWND(), &cr);
+    EXPECT_EQ(hr.bottom, cr.top);
+    EXPECT_EQ(vr.right, cr.left);
+    EXPECT_GT(hr.right - hr.left, 200);
+    EXPECT_GT(vr.bottom - vr.top, 200);
+    InfoPalette* infoBar = editor->GetInfoBar();
+    ASSERT_NE(infoBar, nullptr);
+    EXPECT_EQ(infoBar->GetWindow(), Frame()->GetToolWindoid());
+    EXPECT_TRUE(infoBar->IsAttached());
+    GetWindowRect(editor->GetColorBar()->GetHWND(), &bar);
+    GetWindowRect(infoBar->GetHWND(), &info);
+    EXPECT_GE(info.top, bar.bottom - 1);
+
+    // What each ruler reads at a canvas pixel.
+    auto hAt = [&](int x) {
+        POINT p = OnDesktop(canvas, x, 0);
+        ScreenToClient(h->GetHWND(), &p);
+        return FixedToDouble(h->PixelToWorld(p.x, 1));
+    };
+    auto vAt = [&](int y) {
+        POINT p = OnDesktop(canvas, 0, y);
+        ScreenToClient(v->GetHWND(), &p);
+        return FixedToDouble(v->PixelToWorld(p.y, 1));
+    };
+    // The rulers read the canvas's view plane at every pixel: within a pixel of its units.
+    auto agree = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const double pixel = 1.0 / editor->GetZoom();
+        const RECT& r = canvas->VisibleRect();
+        for (const POINT at : {POINT{r.right / 4, r.bottom / 3}, POINT{r.right / 2, r.bottom / 2},
+                 POINT{r.right * 3 / 4, r.bottom * 5 / 6}}) {
+            const FixedPoint2 view = canvas->PixelToView(at.x, at.y);
+            EXPECT_NEAR(hAt(at.x), FixedToDouble(view.x), pixel) << at.x;
+            EXPECT_NEAR(vAt(at.y), FixedToDouble(view.y), pixel) << at.y;
+        }
+    };
+    agree("as opened");
+    // The object's centre, the world's origin, is where both rulers read 0.
+    const POINT middle = canvas->ViewToPixel({0, 0});
+    EXPECT_NEAR(hAt(middle.x), 0.0, 1.0 / editor->GetZoom());
+    EXPECT_NEAR(vAt(middle.y), 0.0, 1.0 / editor->GetZoom());
+
+    // The pointer over the canvas: the info bar reads where it is, snapped to the rulers' grid
+    // as the rulers take it, and each ruler's position line stands at that reading.
+    auto shown = [&](int k) {
+        InfoField* f = infoBar->ShownField(k);
+        return f != nullptr ? f->ValueText() : std::string("<none>");
+    };
+    auto expected = [&](int k, Fixed value) {
+        InfoField* f = infoBar->ShownField(k);
+        return f != nullptr ? infoBar->FormatFieldValue(*f, value) : std::string("<none>");
+    };
+    for (const POINT at : {POINT{middle.x + 40, middle.y - 25}, POINT{middle.x - 70, middle.y + 55}}) {
+        const POINT p = OnDesktop(canvas, at.x, at.y);
+        TestMouseMove(p.x, p.y);
+        Pump();
+        const FixedPoint2 read = canvas->lastWorldPoint;
+        const FixedPoint2 view = canvas->PixelToView(at.x, at.y);
+        const double pixel = 1.0 / editor->GetZoom();
+        EXPECT_LE(std::fabs(FixedToDouble(read.x) - FixedToDouble(view.x)),
+            FixedToDouble(h->GetGridStep()) / 2 + pixel);
+        EXPECT_LE(std::fabs(FixedToDouble(read.y) - FixedToDouble(view.y)),
+            FixedToDouble(v->GetGridStep()) / 2 + pixel);
+        ASSERT_GE(infoBar->ShownCount(), 2);
+        EXPECT_EQ(shown(0), expected(0, read.x)) << at.x;
+        EXPECT_EQ(shown(1), expected(1, read.y)) << at.y;
+        EXPECT_NEAR(FixedToDouble(h->PixelToWorld(h->IndicatorPixel(), 1)), FixedToDouble(read.x), pixel);
+        EXPECT_NEAR(FixedToDouble(v->PixelToWorld(v->IndicatorPixel(), 1)), FixedToDouble(read.y), pixel);
+    }
+    // Right of the centre reads positive, above it reads positive.
+    EXPECT_NE(shown(0), expected(0, 0));
+
+    // The Zoom tool doubles the zoom where it clicks: the rulers follow the canvas's new scale.
+    const double zoom = editor->GetZoom();
+    const TestImage rulerBefore = golden::WindowPicture(h->GetHWND());
+    const double readBefore = hAt(middle.x + 100);
+    Tool(1);
+    ASSERT_EQ(canvas->tool, kTumbleToolZoom);
+    Click(canvas, middle.x, middle.y);
+    EXPECT_DOUBLE_EQ(editor->GetZoom(), zoom * 2);
+    EXPECT_DOUBLE_EQ(h->GetScale(), zoom * 2);
+    EXPECT_DOUBLE_EQ(v->GetScale(), zoom * 2);
+    agree("zoomed in");
+    const POINT centre = canvas->ViewToPixel({0, 0});
+    EXPECT_NEAR(hAt(centre.x + 100) - hAt(centre.x), readBefore / 2, 2.0 / editor->GetZoom());
+    EXPECT_NE(golden::WindowPicture(h->GetHWND()).pixels, rulerBefore.pixels);
+
+    // The horizontal scroll bar's right arrow scrolls the canvas, and the rulers with it.
+    const double leftBefore = hAt(0);
+    RECT wr;
+    GetWindowRect(canvas->GetHWND(), &wr);
+    const int arrowX = wr.right - GetSystemMetrics(SM_CXVSCROLL) - GetSystemMetrics(SM_CXHSCROLL) / 2;
+    const int arrowY = wr.bottom - GetSystemMetrics(SM_CYHSCROLL) / 2;
+    for (int k = 0; k < 3; k++) {
+        TestAdvanceClock(1000);
+        TestMouseMove(arrowX, arrowY);
+        // Both queued: the bar tracks the press until the button comes up.
+        TestMouseDown(arrowX, arrowY);
+        TestMouseUp(arrowX, arrowY);
+        Pump();
+    }
+    EXPECT_GT(hAt(0), leftBefore) << "scrolled to the right";
+    agree("scrolled");
+    golden::Compare(golden::WindowPicture(window->GetHWND()), "tumble_rulers_zoomed.png");
+}
+
 TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesNothing)
 {
     ASSERT_EQ(Start(""), 0);
@@ -635,11 +764,13 @@ TEST_F(TumbleEditorTest, ItsPalettesStandInTheToolWindoidAndNoWindoidCoversItsCu
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 1);
     EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 2);
-    // The cube stands on the axis toggles at the window's lower right; neither the tool windoid
-    // nor the Slices windoid covers them, and both windoids stay on the screen.
+    // The cube stands on the axis toggles at the window's lower right, inside the canvas's
+    // scroll bars; neither the tool windoid nor the Slices windoid covers them, and both
+    // windoids stay on the screen.
     RECT client, cube, toggles, both;
     GetClientRect(window->GetHWND(), &client);
-    POINT corner{client.right, client.bottom};
+    POINT corner{client.right - GetSystemMetrics(SM_CXVSCROLL),
+        client.bottom - GetSystemMetrics(SM_CYHSCROLL)};
     ClientToScreen(window->GetHWND(), &corner);
     GetWindowRect(editor->GetCube()->GetHWND(), &cube);
     GetWindowRect(editor->GetAxisPane()->GetHWND(), &toggles);
@@ -721,7 +852,7 @@ POINT TumbleFaceMiddle(TumbleCanvas* canvas, size_t k)
     for (uint16_t i : f->indices)
         sx += canvas->model->projected[i].x, sy += canvas->model->projected[i].y;
     const int32_t n = int32_t(f->indices.size());
-    POINT p{sx / n - canvas->originX, sy / n - canvas->originY};
+    POINT p{sx / n - canvas->GetOriginOffset().x, sy / n - canvas->GetOriginOffset().y};
     ClientToScreen(canvas->GetHWND(), &p);
     return p;
 }

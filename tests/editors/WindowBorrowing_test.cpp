@@ -139,7 +139,7 @@ TEST_F(WindowBorrowingTest, TheTumbleEditorTakesTheDesignWindowAndItsReturnButto
     EXPECT_TRUE(editor->GetSlicesWindoid()->IsVisible());
     EXPECT_EQ(GetBorrowMode(Model()), kBorrowDesign);
     EXPECT_TRUE(IsBorrowedWindow(Model(), window));
-    EXPECT_EQ(Model()->CurrentChild(), editor);
+    EXPECT_EQ(Model()->CurrentChild(), editor->GetChild());
     EXPECT_EQ(FindPaneWindow(Model(), 'O'), window);
     EXPECT_EQ(FindPaneWindow(Model(), 'M'), window);
     EXPECT_EQ(FindPaneWindow(Model(), 'Q'), nullptr);
@@ -216,7 +216,7 @@ TEST_F(WindowBorrowingTest, TheLightingWindowInTheTumbleEditorGoesBackOneStepAtA
     EXPECT_EQ(window->Panes(), tumblePanes);
     EXPECT_EQ(Caption(window->GetHWND()), "Tumble Editor");
     EXPECT_EQ(GetBorrowMode(Model()), kBorrowDesign);
-    EXPECT_EQ(Model()->CurrentChild(), editor);
+    EXPECT_EQ(Model()->CurrentChild(), editor->GetChild());
     EXPECT_TRUE(editor->GetSlicesWindoid()->IsVisible());
 
     // Return again: the design view.
