@@ -28,8 +28,6 @@ public:
 
 // The code a tumble preview sends on each turn.
 constexpr int kPreviewTurned = kCodeTurned;
-// The tumble canvas's name for a double click.
-constexpr int kPaneDoubleClick = kMouseDoubleClick;
 
 // A pane whose turn goes on after a fling, one step at each tick of its window's clock.
 class CoastingPane {

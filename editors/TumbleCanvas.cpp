@@ -14,6 +14,7 @@
 #include "model/DesignObject.h"
 #include "model/ObjectChange.h"
 #include "model/Slice.h"
+#include "platform/InputFlags.h"
 #include "platform/Fixed.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -430,7 +431,7 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
     case kTumbleToolMove:
         sliceShown = 0;
         drag_ = 1;
-        if (flags & kPaneDoubleClick) {
+        if (PointerEvent(flags).doubleClick()) {
             const int32_t face = model->HitFace(x + o.x, y + o.y);
             if (face != -1) {
                 TurnToFace(face);
@@ -448,8 +449,8 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
             break;
         }
         const int32_t face = model->HitFace(x + o.x, y + o.y);
-        SelectFace(face, !(flags & 4));
-        if (face != -1 && (flags & kPaneDoubleClick)) {
+        SelectFace(face, !PointerEvent(flags).shift());
+        if (face != -1 && PointerEvent(flags).doubleClick()) {
             TurnToFace(face);
             if (owner_ != nullptr)
                 owner_->CanvasTurned();
@@ -469,7 +470,7 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
 void TumbleCanvas::TurnStep(int x, int y, int flags)
 {
     const int32_t cx = centreX_, cy = centreY_;
-    if ((flags & 4) && axisMode_ == 0) {
+    if (PointerEvent(flags).shift() && axisMode_ == 0) {
         // With Shift the drag keeps to the way it first went: round the rim it rolls.
         const int64_t ox = x - cx, oy = cy - y;
         const int32_t ax = std::abs(x - press_.x), ay = std::abs(y - press_.y);
@@ -477,7 +478,7 @@ void TumbleCanvas::TurnStep(int x, int y, int flags)
             axisMode_ = 7;
         else if (ax != ay)
             axisMode_ = ax > ay ? 1 : 2;
-    } else if (!(flags & 4)) {
+    } else if (!PointerEvent(flags).shift()) {
         axisMode_ = 0;
     }
     if (axisMode_ == 1)
@@ -501,7 +502,7 @@ void TumbleCanvas::TurnStep(int x, int y, int flags)
         trackball.Drag(px, py, dx, dy, radius);
         Draw(kDrawInPlace, 0, 0);
         trackball.SetAxes(saved);
-        if (!(flags & 8) && owner_ != nullptr)
+        if (!PointerEvent(flags).ctrl() && owner_ != nullptr)
             owner_->CanvasTurned();
         Focus();
     }
@@ -529,7 +530,7 @@ void TumbleCanvas::TrackControls(int x, int y, int flags, int inside)
     // The rulers and the info bar follow the pointer.
     if (ownerPane != nullptr && within)
         lastWorldPoint = ownerPane->SnapPoint(x, y);
-    if (!(flags & 1))
+    if (!PointerEvent(flags).held())
         return;
     if (drag_ == 1) {
         TurnStep(x, y, flags);
@@ -566,7 +567,7 @@ void TumbleCanvas::MouseUp(int x, int y, int flags)
     }
     if (drag == 3) {
         Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
-        if (slice == nullptr || (x == press_.x && y == press_.y && !(flags & 8))) {
+        if (slice == nullptr || (x == press_.x && y == press_.y && !PointerEvent(flags).ctrl())) {
             Refresh(1);
             return;
         }
@@ -577,13 +578,13 @@ void TumbleCanvas::MouseUp(int x, int y, int flags)
             e1 = POINT{e1.x + mx, e1.y + my};
         if (part_ & 2)
             e2 = POINT{e2.x + mx, e2.y + my};
-        MoveSlice(PixelToView(e1.x, e1.y), PixelToView(e2.x, e2.y), (flags & 8) ? 1 : 0);
+        MoveSlice(PixelToView(e1.x, e1.y), PixelToView(e2.x, e2.y), PointerEvent(flags).ctrl() ? 1 : 0);
     }
 }
 
 int TumbleCanvas::KeyDown(int key, int modifiers)
 {
-    if ((key == VK_BACK || key == VK_DELETE) && !(modifiers & 1) && owner_ != nullptr
+    if ((key == VK_BACK || key == VK_DELETE) && !(modifiers & kModifierMouse) && owner_ != nullptr
         && owner_->GetCurrentSlice() != nullptr)
         return DeleteSlice() == 0 ? 1 : 0;
     if (key == VK_BACK || key == VK_DELETE || key == VK_TAB || (key >= VK_LEFT && key <= VK_DOWN))

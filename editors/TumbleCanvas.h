@@ -10,6 +10,7 @@
 #include "editors/PreviewCanvas.h"
 #include "editors/ViewCanvas.h"
 #include "editors/WireframeModel.h"
+#include "framework/ToolIds.h"
 
 class DesignObject;
 class ModelObject;
@@ -24,11 +25,11 @@ class TumblePane;
 
 // The tumble palette's tools.
 enum : int32_t {
-    kTumbleToolSelect = 56,
-    kTumbleToolZoom = 180,
-    kTumbleToolMove = 65,
-    kTumbleToolSlice = 75,
-    kTumbleToolSurface = 61,
+    kTumbleToolSelect = kToolSelect,
+    kTumbleToolZoom = kToolZoomIn,
+    kTumbleToolMove = kToolHand,
+    kTumbleToolSlice = kToolTwoPoint,
+    kTumbleToolSurface = kToolEditSurface,
 };
 
 constexpr int32_t kTumbleCommandReverse = FourCC('R', 'S', 'L', 'C');

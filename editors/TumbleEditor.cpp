@@ -605,7 +605,7 @@ void TumblePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
     }
     if (c != nullptr)
         c->SetTool(GetCurrentTool());
-    if (tool != 91 && this->mode == 1)
+    if (tool != kToolZoomRect && this->mode == 1)
         SetMode(0);
 }
 
