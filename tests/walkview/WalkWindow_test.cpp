@@ -1786,6 +1786,27 @@ TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
     EXPECT_NE(before.pixels, after.pixels);
     golden::Compare(after, "walk_follows_the_observer.png");
     EXPECT_TRUE(Model()->IsDirty()) << "the observer is kept in the document";
+
+    // Ctrl turns it to face where the pointer went, and the walk view looks that way: east is a
+    // quarter turn right (heading 0 looks north, along +y).
+    const POINT eye = onScreen(150, -120), east = onScreen(250, -120);
+    const int framesTurned = walk->view->FramesDrawn();
+    TestAdvanceClock(1000);
+    TestMouseMove(eye.x, eye.y);
+    TestKeyDown(VK_CONTROL);
+    TestMouseDown(eye.x, eye.y);
+    Pump(24);
+    for (int k = 1; k <= 4; k++) {
+        TestMouseMove(eye.x + (east.x - eye.x) * k / 4, eye.y);
+        Pump(24);
+    }
+    TestMouseUp(east.x, eye.y);
+    TestKeyUp(VK_CONTROL);
+    Pump();
+    Pump();
+    EXPECT_EQ(observer->heading, 256 - 64);
+    EXPECT_NEAR(observer->y, -120, 1) << "turned where it stood";
+    EXPECT_GT(walk->view->FramesDrawn(), framesTurned);
 }
 
 } // namespace
