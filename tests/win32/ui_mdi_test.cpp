@@ -64,8 +64,8 @@ protected:
     }
     HWND NewDoc(const char* title, const char* cls = "TestDoc")
     {
-        MDICREATESTRUCTA mcs{cls, title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-            CW_USEDEFAULT, 0, 0};
+        MDICREATESTRUCTA mcs{
+            cls, title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
         HWND h = (HWND)SendMessageA(client, WM_MDICREATE, 0, (LPARAM)&mcs);
         Pump();
         return h;
@@ -349,7 +349,8 @@ TEST_F(Mdi, MinimisedChildrenSitInTheClientsBottomRowAndComeBackByAClick)
     EXPECT_TRUE(IsIconic(a));
     EXPECT_TRUE(IsIconic(b));
     EXPECT_EQ(Box(ra), Box(RECT{area.left, area.bottom - cy, area.left + cx, area.bottom}));
-    EXPECT_EQ(Box(rb), Box(RECT{area.left + cx, area.bottom - cy, area.left + 2 * cx, area.bottom}));
+    EXPECT_EQ(
+        Box(rb), Box(RECT{area.left + cx, area.bottom - cy, area.left + 2 * cx, area.bottom}));
 
     // Alpha's minimise box, pressed and let go, gives it back its place and makes it active.
     const POINT box = PointWithHit(a, HTMINBUTTON);

@@ -472,7 +472,8 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                         return 0;
                     at = IconSlot(w, i++);
                 }
-                SetWindowPos(k, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(
+                    k, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
         return 0;
     }
@@ -509,8 +510,8 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
-        ScrollChildren(hwnd, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam),
-            (short)HIWORD(wParam));
+        ScrollChildren(
+            hwnd, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam), (short)HIWORD(wParam));
         return 0;
     case WM_SETFOCUS:
         if (c->active && IsWindow(c->active) && !IsIconic(c->active))

@@ -422,12 +422,12 @@ POINT FreeIconSlot(const Window* parent, const Window* self)
     const int places = (int)parent->children.size() + 1;
     for (int i = 0; i < places; ++i) {
         const POINT at = IconSlot(parent, i);
-        const bool taken = std::any_of(
-            parent->children.begin(), parent->children.end(), [&](const Window* c) {
-                return c != self && (c->style & WS_VISIBLE) && (c->style & WS_MINIMIZE)
-                    && c->window.left < at.x + cx && at.x < c->window.right
-                    && c->window.top < at.y + cy && at.y < c->window.bottom;
-            });
+        const bool taken
+            = std::any_of(parent->children.begin(), parent->children.end(), [&](const Window* c) {
+                  return c != self && (c->style & WS_VISIBLE) && (c->style & WS_MINIMIZE)
+                      && c->window.left < at.x + cx && at.x < c->window.right
+                      && c->window.top < at.y + cy && at.y < c->window.bottom;
+              });
         if (!taken)
             return at;
     }
