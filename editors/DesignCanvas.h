@@ -124,6 +124,7 @@ public:
     // A texture dropped on an object textures it (or the selection it belongs to); a library
     // item's objects are pasted at the drop point.
     void DragOver(int x, int y, void* value) override;
+    void DragLeave() override;
     void Drop(int x, int y, Pane* source, int flags) override;
     // Draws (on 1) or takes away (0) the marks that show the object a drag would drop on.
     void HighlightDropTarget(DesignObject* object, int on);

@@ -135,6 +135,13 @@ void DesignCanvas::DragOver(int x, int y, void* value)
     dragHover = over;
 }
 
+void DesignCanvas::DragLeave()
+{
+    if (dragHover != nullptr && dragHover != ModelRoot())
+        HighlightDropTarget(dragHover, 0);
+    dragHover = ModelRoot();
+}
+
 void DesignCanvas::Drop(int x, int y, Pane* source, int flags)
 {
     (void)flags;

@@ -395,7 +395,8 @@ void DesignCanvas::ApplyObserverDrag()
     } else {
         const double dx = FixedToDouble(end.x - start.x), dy = FixedToDouble(end.y - start.y);
         double heading = dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx);
-        if (DepthAxis() != 3)
+        // The observer's heading 0 looks up the view in the views along y and z.
+        if (DepthAxis() != 1)
             heading -= M_PI / 2;
         // The turn about the view's depth axis replaces the observer's angle about that axis.
         const FixedTriple t = viewState->DepthAngles(DoubleToFixed(heading));

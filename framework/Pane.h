@@ -64,6 +64,8 @@ public:
     virtual void AdjustToWindow();
     virtual int AcceptsDrop(Pane*) { return 0; }
     virtual void DragOver(int, int, void*) {}
+    // The drag went on to another pane, or ended elsewhere: what DragOver drew comes off.
+    virtual void DragLeave() {}
     virtual void Drop(int, int, Pane*, int) {}
     virtual Preferences* GetPreferences() { return nullptr; }
     virtual void DrawDragFeedback(int x, int y);

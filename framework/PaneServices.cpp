@@ -154,26 +154,31 @@ void Pane::DragItem(void* item, int flags)
         }
         if (msg.message != WM_MOUSEMOVE)
             continue;
+        // The feedback is off the screen while the panes under it hear of the drag: one that
+        // draws itself again (its drop marks) would wipe it, and the xor meant to erase it
+        // would then draw it back for good.
+        DrawFeedbackAt(this, last);
         int foreign = 0;
         Pane* over = PaneUnderPoint(p, &foreign);
+        Pane* hovered = target;
         target = nullptr;
         if (over == this && windoidKind_ != 2) {
             SetCursor(LoadCursorA(nullptr, IDC_ARROW));
         } else if (over && over->AcceptsDrop(this)) {
             SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-            POINT local = p;
-            ScreenToClient(over->GetHWND(), &local);
-            over->DragOver(local.x, local.y, item);
             target = over;
         } else {
             SetCursorKind(10015);
         }
-        // A steady feedback: erased where it was, drawn where the mouse is.
-        if (p.x != last.x || p.y != last.y) {
-            DrawFeedbackAt(this, last);
-            DrawFeedbackAt(this, p);
-            last = p;
+        if (hovered && hovered != target)
+            hovered->DragLeave();
+        if (target) {
+            POINT local = p;
+            ScreenToClient(target->GetHWND(), &local);
+            target->DragOver(local.x, local.y, item);
         }
+        DrawFeedbackAt(this, p);
+        last = p;
     }
     // The release was the drag's: the button is no longer held for the pane.
     if (GetCapture() && GetCapture() == hwnd_)
@@ -181,6 +186,7 @@ void Pane::DragItem(void* item, int flags)
     SetButtonHeld(0);
     DrawFeedbackAt(this, last);
     PortPenNormal();
+    Pane* hovered = target;
     SetCurrentDC(previousDC);
     SelectObject(screenDC, oldPen);
     SelectObject(screenDC, oldBrush);
@@ -193,6 +199,8 @@ void Pane::DragItem(void* item, int flags)
     target = nullptr;
     if (over == this ? windoidKind_ == 2 : (over && over->AcceptsDrop(this)))
         target = over;
+    if (hovered && hovered != target)
+        hovered->DragLeave();
     if (target) {
         POINT local = at;
         ScreenToClient(target->GetHWND(), &local);

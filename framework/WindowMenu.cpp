@@ -143,10 +143,15 @@ int WindowMenu::DoCommand(int item, int)
     case kDesign:
     case kWalk:
         if (Window* w = ChildWindow(frame, item == kDesign ? 'M' : 'P')) {
-            if (w->IsVisible())
+            if (w->IsVisible() && IsIconic(w->GetHWND())) {
+                // A minimised window is asked for back, not hidden.
+                SendMessageA(w->GetHWND(), WM_SYSCOMMAND, SC_RESTORE, 0);
+                w->BringToFront();
+            } else if (w->IsVisible()) {
                 w->Hide();
-            else
+            } else {
                 w->Show();
+            }
         } else if (DocumentFrame* df = DocumentFrameOf(frame)) {
             // A document whose design window was closed gets it back; the walk window is made
             // the first time it is asked for.

@@ -295,13 +295,24 @@ TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
     EXPECT_NEAR(FixedToDouble(at.y), -260, 0.51);
     EXPECT_NEAR(FixedToDouble(at.z), 40, 0.01);
     EXPECT_EQ(canvas->tool, 56);
-    // Ctrl: turned towards the pointer, a quarter turn from east to north.
-    Drag(350, -260, 350, -200, VK_CONTROL);
-    FixedPoint3 turned, heading;
-    d->GetObserverPlacement(&turned, &heading);
-    EXPECT_EQ(turned, at);
-    EXPECT_NEAR(FixedToDouble(heading.z), M_PI / 2, 0.02);
-    EXPECT_EQ(canvas->tool, 56);
+    // Ctrl: turned to face the pointer. Heading 0 looks north (up the top view), as the icon
+    // and the walk view show it; a positive heading turns left.
+    const struct {
+        const char* towards;
+        double dx, dy, heading;
+    } turns[] = {{"north", 0, 60, 0}, {"west", -60, 0, M_PI / 2}, {"east", 60, 0, -M_PI / 2},
+        {"south", 0, -60, M_PI}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.towards);
+        Drag(350, -260, 350 + t.dx, -260 + t.dy, VK_CONTROL);
+        FixedPoint3 turned, heading;
+        d->GetObserverPlacement(&turned, &heading);
+        EXPECT_EQ(turned, at);
+        const double h = FixedToDouble(heading.z);
+        EXPECT_NEAR(std::cos(h), std::cos(t.heading), 0.02);
+        EXPECT_NEAR(std::sin(h), std::sin(t.heading), 0.02);
+        EXPECT_EQ(canvas->tool, 56);
+    }
     EXPECT_SAME_MODEL(SaveModel(Root()), before, "the observer is no object");
     EXPECT_TRUE(Selection().empty());
     ExpectExtent(crate, {100, -150, 0, 140, -110, 30});

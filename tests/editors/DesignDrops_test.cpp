@@ -32,12 +32,14 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "tests/model/ModelTestSupport.h"
+#include "win32/golden_util.h"
 #include "win32/testing_media.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -240,6 +242,36 @@ protected:
         TestMouseUp(into.x, into.y, 0);
         Pump();
     }
+    // A cell dragged as a person moves the mouse: each point of the way is taken by the drag
+    // before the next (moves still queued would run together), the release at the last.
+    void DragCellAlong(int cell, const std::vector<POINT>& way)
+    {
+        const POINT from = CellPoint(cell);
+        TestAdvanceClock(2000);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y, 0);
+        bool lost = false;
+        std::thread person([&] {
+            for (size_t i = 0; i + 1 < way.size(); ++i) {
+                // The drag draws its frame around each point it takes.
+                const RECT near{way[i].x - 26, way[i].y - 26, way[i].x + 27, way[i].y + 27};
+                TestImage before;
+                TestCaptureDesktop(&before);
+                TestMouseMove(way[i].x, way[i].y);
+                lost |= !testwait::WaitUntil([&] {
+                    TestImage now;
+                    TestCaptureDesktop(&now);
+                    return golden::Crop(now, near).pixels != golden::Crop(before, near).pixels;
+                });
+            }
+            TestMouseMove(way.back().x, way.back().y);
+            TestMouseUp(way.back().x, way.back().y, 0);
+        });
+        Pump();
+        person.join();
+        Pump();
+        EXPECT_FALSE(lost) << "the drag never drew its frame at a point of the way";
+    }
     std::vector<DesignObject*> Pick(const std::vector<int>& indices)
     {
         std::vector<DesignObject*> out;
@@ -307,6 +339,54 @@ TEST_F(DesignDropsTest, ATextureDroppedOnAnObjectTexturesItOrItsSelectionAndUndo
         EXPECT_TRUE(Saved("redone.gwx") == after);
         Chord(VK_CONTROL, 'Z');
         EXPECT_TRUE(Saved("again.gwx") == before);
+    }
+}
+
+// A texture dragged over the view and let go elsewhere leaves the view as a fresh drawing shows
+// it: neither the drag's frame (erased by drawing it again, after the view had redrawn itself
+// under it) nor the drop marks of the object it last passed over.
+TEST_F(DesignDropsTest, ATextureDraggedAcrossTheViewLeavesNothingDrawnBehind)
+{
+    StartUntitled();
+    Boxes();
+    TextureEntry* slate = OpenTexturesWithSlate();
+    ASSERT_NE(slate, nullptr);
+    SelectObjects(canvas, Pick({2}));
+    Pump();
+    RECT frame;
+    GetWindowRect(child->GetDesignWindow()->GetHWND(), &frame);
+    const POINT caption{(frame.left + frame.right) / 2, frame.top + 8};
+    const POINT empty = Screen(420, -300);
+    // Let go on the caption, the view keeps its selection (box 2): the golden shows it so.
+    struct {
+        const char* name;
+        std::vector<POINT> path; // the pointer's way after the cell, the release at its end
+        const char* golden;
+    } const cases[] = {
+        {"over an unselected object, then empty space, let go on the caption",
+            {OnBox(1), Screen(325, -100), empty, caption}, "design_texture_drag_left.png"},
+        {"over a selected object, then empty space, let go on the caption",
+            {OnBox(2), Screen(405, -100), empty, caption}, "design_texture_drag_left.png"},
+        {"from an unselected object straight onto the caption", {OnBox(3), caption},
+            "design_texture_drag_left.png"},
+        {"over an object, let go on empty space", {OnBox(1), empty}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragCellAlong(1, c.path);
+        ASSERT_FALSE(textures->Dragging());
+        const TestImage left = golden::WindowPicture(child->GetDesignWindow()->GetHWND());
+        canvas->Invalidate();
+        Pump();
+        const TestImage fresh = golden::WindowPicture(child->GetDesignWindow()->GetHWND());
+        int differ = 0;
+        for (size_t i = 0; i < fresh.pixels.size(); ++i)
+            differ += left.pixels[i] != fresh.pixels[i];
+        EXPECT_EQ(differ, 0) << "pixels left drawn that the view does not draw";
+        if (c.golden != nullptr)
+            golden::Compare(left, c.golden);
+        for (DesignObject* o : boxes)
+            EXPECT_EQ(o->GetTexture(0), nullptr);
     }
 }
 

@@ -4,9 +4,13 @@
 #include "tests/editors/DesignWindowFixture.h"
 
 #include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/ViewPane.h"
 #include "model/Document.h"
 #include "tests/model/ModelTestSupport.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -126,6 +130,63 @@ TEST_F(DesignScrollTest, TheThumbsReachTheEdgesOfALevelFarFromTheOrigin)
         Stop();
         Undo_Clear();
     }
+}
+
+// The thumb taken and let go over the bare desktop beside the frame, the press, the moves and the
+// release all queued before the program takes the press: the drag ends there, the view has
+// scrolled, and the program knows the button is up (a click in the view then selects).
+TEST_F(DesignScrollTest, AThumbLetGoOutsideEveryWindowEndsItsDrag)
+{
+    StartUntitled();
+    RECT frame, w;
+    GetWindowRect(Front()->GetHWND(), &frame);
+    GetWindowRect(canvas->GetHWND(), &w);
+    ASSERT_GT(frame.left, 10) << "bare desktop left of the frame";
+    const int thick = GetSystemMetrics(SM_CYHSCROLL);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(canvas->GetHWND(), SB_HORZ, &si));
+    const int track = (w.right - w.left) - GetSystemMetrics(SM_CXVSCROLL) - 2 * thick;
+    const int thumbAt = int(int64_t(track - thick) * (si.nPos - si.nMin) / (si.nMax - si.nMin));
+    const POINT from{w.left + thick + thumbAt + thick / 2, w.bottom - thick / 2};
+    const POINT outside{frame.left - 3, from.y};
+    ASSERT_EQ(WindowFromPoint(outside), GetDesktopWindow());
+    const double leftBefore = FixedToDouble(canvas->ScreenToWorld(0, 0, 1).x);
+
+    TestAdvanceClock(1000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    TestMouseMove(outside.x, outside.y);
+    TestMouseUp(outside.x, outside.y);
+    // Should the release be lost, the drag would wait for it: a person lets go over the thumb
+    // after the long deadline, and the test fails instead of hanging.
+    std::atomic<bool> ended{false};
+    bool rescued = false;
+    std::thread person([&] {
+        if (testwait::WaitUntil([&] { return ended.load(); }))
+            return;
+        rescued = true;
+        TestMouseMove(from.x, from.y);
+        TestMouseUp(from.x, from.y);
+    });
+    Pump();
+    ended = true;
+    person.join();
+    Pump();
+    EXPECT_FALSE(rescued) << "the drag never saw its release";
+    EXPECT_LT(FixedToDouble(canvas->ScreenToWorld(0, 0, 1).x), leftBefore) << "scrolled left";
+    EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0);
+
+    // A click on a box in sight now selects it: no button is held for the view.
+    const FixedPoint2 corner = canvas->ScreenToWorld(100, 100, 1);
+    const double x = FixedToDouble(corner.x), y = FixedToDouble(corner.y);
+    DesignObject* box = AddBox(x, y - 400, 400, 400, 50);
+    Pump();
+    view->DoToolCommand(56, 0, 1);
+    SelectObjects(canvas, {});
+    ClickAt(x, y - 200);
+    EXPECT_EQ(SelectedObjects(canvas), std::vector<DesignObject*>{box});
 }
 
 } // namespace

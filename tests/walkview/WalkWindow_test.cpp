@@ -1610,10 +1610,70 @@ TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsI
     EXPECT_FALSE(PeekMessageA(&waiting, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
     EXPECT_TRUE(IsIconic(walkWindow));
 
-    // The program answers: Window > Walk hides the walk window.
+    // The program answers: Window > Walk gives the minimised walk window back.
     WindowMenuWalk();
     EXPECT_LT(Pump(5000), 5000);
-    EXPECT_FALSE(child->GetWalkWindow()->IsVisible());
+    EXPECT_TRUE(child->GetWalkWindow()->IsVisible());
+    EXPECT_FALSE(IsIconic(walkWindow));
+}
+
+// The walk window minimised stays in sight in the frame, at the bottom of the window area, with
+// no scroll bars there; its box (the restore box now) and Window > Walk each give it back as it
+// was, in front and taking the keys; Window > Walk on the walk window shown hides it as before.
+TEST_F(WalkWindowShellTest, AMinimisedWalkWindowStaysInSightAndComesBackByItsBoxOrTheWindowMenu)
+{
+    OpenLevel(2);
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    Window* window = child->GetWalkWindow();
+    const HWND walkWindow = window->GetHWND();
+    const HWND client = Frame()->GetMDIClient();
+    RECT shown;
+    GetWindowRect(walkWindow, &shown);
+    for (const char* how : {"its box", "Window > Walk"}) {
+        SCOPED_TRACE(how);
+        const POINT minimise = WalkWinShownHit(walkWindow, HTMINBUTTON);
+        ASSERT_GE(minimise.x, 0);
+        TestAdvanceClock(1000);
+        TestMouseMove(minimise.x, minimise.y);
+        TestClick(minimise.x, minimise.y);
+        EXPECT_LT(Pump(5000), 5000);
+        ASSERT_TRUE(IsIconic(walkWindow));
+        RECT icon, area, both;
+        GetWindowRect(walkWindow, &icon);
+        GetClientRect(client, &area);
+        MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        EXPECT_TRUE(IntersectRect(&both, &icon, &area) && EqualRect(&both, &icon))
+            << "inside the window area";
+        EXPECT_EQ(icon.bottom, area.bottom);
+        EXPECT_EQ(GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+        if (std::string(how) == "its box") {
+            const POINT restore = WalkWinShownHit(walkWindow, HTMINBUTTON);
+            ASSERT_GE(restore.x, 0) << "a box of its own under the pointer";
+            TestAdvanceClock(1000);
+            TestMouseMove(restore.x, restore.y);
+            TestClick(restore.x, restore.y);
+        } else {
+            WindowMenuWalk();
+        }
+        EXPECT_LT(Pump(5000), 5000);
+        EXPECT_FALSE(IsIconic(walkWindow));
+        EXPECT_TRUE(window->IsVisible());
+        EXPECT_FALSE(window->IsMinimised());
+        RECT back;
+        GetWindowRect(walkWindow, &back);
+        EXPECT_TRUE(EqualRect(&back, &shown));
+        EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), walkWindow);
+        EXPECT_EQ(GetWindow(client, GW_CHILD), walkWindow) << "in front";
+        // And it takes the keys again: Left turns the observer.
+        const uint8_t heading = observer->heading;
+        Key(VK_LEFT);
+        EXPECT_EQ(observer->heading, uint8_t(heading + 1));
+    }
+    WindowMenuWalk();
+    EXPECT_LT(Pump(5000), 5000);
+    EXPECT_FALSE(window->IsVisible());
 }
 
 } // namespace
@@ -1728,6 +1788,27 @@ TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
     EXPECT_NE(before.pixels, after.pixels);
     golden::Compare(after, "walk_follows_the_observer.png");
     EXPECT_TRUE(Model()->IsDirty()) << "the observer is kept in the document";
+
+    // Ctrl turns it to face where the pointer went, and the walk view looks that way: east is a
+    // quarter turn right (heading 0 looks north, along +y).
+    const POINT eye = onScreen(150, -120), east = onScreen(250, -120);
+    const int framesTurned = walk->view->FramesDrawn();
+    TestAdvanceClock(1000);
+    TestMouseMove(eye.x, eye.y);
+    TestKeyDown(VK_CONTROL);
+    TestMouseDown(eye.x, eye.y);
+    Pump(24);
+    for (int k = 1; k <= 4; k++) {
+        TestMouseMove(eye.x + (east.x - eye.x) * k / 4, eye.y);
+        Pump(24);
+    }
+    TestMouseUp(east.x, eye.y);
+    TestKeyUp(VK_CONTROL);
+    Pump();
+    Pump();
+    EXPECT_EQ(observer->heading, 256 - 64);
+    EXPECT_NEAR(observer->y, -120, 1) << "turned where it stood";
+    EXPECT_GT(walk->view->FramesDrawn(), framesTurned);
 }
 
 } // namespace

@@ -34,6 +34,9 @@ protected:
             wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_WINDOW + 1);
             wc.lpszClassName = "TestDoc";
             RegisterClassA(&wc);
+            wc.style = CS_DBLCLKS;
+            wc.lpszClassName = "TestDocDoubleClicks";
+            RegisterClassA(&wc);
             registered = true;
         }
         activations.clear();
@@ -59,10 +62,10 @@ protected:
         UserTest::TearDown();
         theClient = nullptr;
     }
-    HWND NewDoc(const char* title)
+    HWND NewDoc(const char* title, const char* cls = "TestDoc")
     {
-        MDICREATESTRUCTA mcs{"TestDoc", title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-            CW_USEDEFAULT, 0, 0};
+        MDICREATESTRUCTA mcs{
+            cls, title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
         HWND h = (HWND)SendMessageA(client, WM_MDICREATE, 0, (LPARAM)&mcs);
         Pump();
         return h;
@@ -303,6 +306,140 @@ TEST_F(Mdi, APressOnAChildOfAnInactiveDocumentActivatesItAndReachesTheChild)
     Pump();
     EXPECT_TRUE(Recorder::Get().Of(WM_LBUTTONDOWN).empty());
     EXPECT_TRUE(hostPresses.empty());
+}
+
+std::string Box(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right)
+        + "," + std::to_string(r.bottom);
+}
+
+// The screen point of a window whose hit test answers `hit`, or (-1, -1).
+POINT PointWithHit(HWND hwnd, int hit)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit)
+                return POINT{x, y};
+    return POINT{-1, -1};
+}
+
+// Minimised children line up along the bottom of the client, where they can be seen and
+// clicked: the first at the left, the next beside it, a freed place taken again. The minimise
+// box of a minimised child restores it, and so does a double click on it.
+TEST_F(Mdi, MinimisedChildrenSitInTheClientsBottomRowAndComeBackByAClick)
+{
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta", "TestDocDoubleClicks");
+    HWND c = NewDoc("Gamma");
+    RECT before;
+    GetWindowRect(a, &before);
+    RECT area;
+    GetClientRect(client, &area);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const int cx = GetSystemMetrics(SM_CXMIN), cy = GetSystemMetrics(SM_CYMIN);
+    for (HWND h : {a, b})
+        SendMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_TRUE(IsIconic(a));
+    EXPECT_TRUE(IsIconic(b));
+    EXPECT_EQ(Box(ra), Box(RECT{area.left, area.bottom - cy, area.left + cx, area.bottom}));
+    EXPECT_EQ(
+        Box(rb), Box(RECT{area.left + cx, area.bottom - cy, area.left + 2 * cx, area.bottom}));
+
+    // Alpha's minimise box, pressed and let go, gives it back its place and makes it active.
+    const POINT box = PointWithHit(a, HTMINBUTTON);
+    ASSERT_GE(box.x, 0) << "a minimised child keeps a box to press";
+    TestAdvanceClock(1000);
+    TestMouseMove(box.x, box.y);
+    TestClick(box.x, box.y);
+    Pump();
+    EXPECT_FALSE(IsIconic(a));
+    RECT back;
+    GetWindowRect(a, &back);
+    EXPECT_EQ(Box(back), Box(before));
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), a);
+    // The release the box took is a release for the program too.
+    EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0);
+
+    // Gamma takes the place Alpha left; a double click on Beta brings it back.
+    SendMessageA(c, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    RECT rc;
+    GetWindowRect(c, &rc);
+    EXPECT_EQ(Box(rc), Box(ra));
+    const POINT caption = PointWithHit(b, HTCAPTION);
+    ASSERT_GE(caption.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(caption.x, caption.y);
+    TestClick(caption.x, caption.y);
+    TestClick(caption.x, caption.y);
+    Pump();
+    EXPECT_FALSE(IsIconic(b));
+}
+
+// A client made with scroll bars shows them only while a child reaches outside it; scrolling
+// moves the child, and once it is inside again the bars go.
+TEST_F(Mdi, TheClientsScrollBarsShowWhileAChildReachesOutsideAndScrollTheChildren)
+{
+    DestroyWindow(client);
+    CLIENTCREATESTRUCT ccs{window, 100};
+    RECT fr;
+    GetClientRect(frame, &fr);
+    theClient = client = CreateWindowExA(WS_EX_CLIENTEDGE, "MDIClient", nullptr,
+        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, 0, 0, fr.right,
+        fr.bottom, frame, nullptr, nullptr, &ccs);
+    Pump();
+    auto bars = [this] { return GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    EXPECT_EQ(bars(), 0) << "an empty client";
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta");
+    EXPECT_EQ(bars(), 0) << "the children inside";
+    SendMessageA(b, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_EQ(bars(), 0) << "a minimised child inside";
+    DestroyWindow(b);
+    Pump();
+
+    // Alpha moved 60 pixels past the right edge: the horizontal bar comes.
+    RECT area;
+    GetClientRect(client, &area);
+    RECT ra;
+    GetWindowRect(a, &ra);
+    const int width = ra.right - ra.left, height = ra.bottom - ra.top;
+    MoveWindow(a, area.right + 60 - width, 10, width, height, TRUE);
+    Pump();
+    EXPECT_EQ(bars(), WS_HSCROLL);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(client, SB_HORZ, &si));
+    EXPECT_EQ(si.nPos, 0);
+    EXPECT_EQ((int)si.nPage, area.right);
+    EXPECT_EQ(si.nMax - si.nMin + 1, area.right + 60);
+
+    // The bar's right arrow, clicked until the bar goes, brings Alpha in.
+    RECT cs;
+    GetWindowRect(client, &cs);
+    const int edge = GetSystemMetrics(SM_CXEDGE);
+    const POINT arrow{cs.right - edge - GetSystemMetrics(SM_CXHSCROLL) / 2,
+        cs.bottom - edge - GetSystemMetrics(SM_CYHSCROLL) / 2};
+    ASSERT_EQ(SendMessageA(client, WM_NCHITTEST, 0, MAKELPARAM(arrow.x, arrow.y)), HTHSCROLL);
+    for (int i = 0; i < 20 && bars() != 0; ++i) {
+        TestAdvanceClock(1000);
+        TestMouseMove(arrow.x, arrow.y);
+        TestClick(arrow.x, arrow.y);
+        Pump();
+    }
+    EXPECT_EQ(bars(), 0);
+    RECT inside, now;
+    GetWindowRect(a, &inside);
+    GetClientRect(client, &now);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&now), 2);
+    EXPECT_EQ(inside.right, now.right) << "scrolled by just what reached outside";
 }
 
 } // namespace

@@ -72,8 +72,15 @@ LRESULT HitTest(HWND hwnd, POINT pt)
     RECT r = ScreenRect(w);
     if (!PtInRect(&r, pt))
         return HTNOWHERE;
-    if (w->style & WS_MINIMIZE)
+    if (w->style & WS_MINIMIZE) {
+        // Its caption's buttons stay there to be pressed: the minimise box restores it.
+        for (int hit : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
+            RECT b = CaptionButtonRect(w, hit);
+            if (PtInRect(&b, pt))
+                return hit;
+        }
         return HTCAPTION;
+    }
     RECT c = ScreenClientRect(w);
     if (PtInRect(&c, pt))
         return HTCLIENT;
@@ -286,7 +293,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 hwnd, (int)wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_NCLBUTTONDBLCLK:
-        if (wParam == HTCAPTION && (GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
+        if (wParam == HTCAPTION && IsIconic(hwnd))
+            PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+        else if (wParam == HTCAPTION && (GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
             PostMessageA(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;
     case WM_MOUSEACTIVATE: {

@@ -9,6 +9,7 @@
 namespace user {
 RECT CaptionButtonRect(Window* w, int hit);
 bool InSubtreeLocked(HWND root, HWND h);
+void ApplyKeyState(const MSG& m);
 } // namespace user
 
 using namespace user;
@@ -29,8 +30,9 @@ int pressedHit = 0;
 
 WPARAM ButtonCommand(HWND hwnd, int hit)
 {
+    // A minimised window's minimise box restores it.
     return hit == HTCLOSE    ? SC_CLOSE
-        : hit == HTMINBUTTON ? SC_MINIMIZE
+        : hit == HTMINBUTTON ? (IsIconic(hwnd) ? SC_RESTORE : SC_MINIMIZE)
         : IsZoomed(hwnd)     ? SC_RESTORE
                              : SC_MAXIMIZE;
 }
@@ -333,7 +335,13 @@ std::shared_ptr<Queue> QueueOfWindow(HWND hwnd)
     return w->queue;
 }
 
-std::shared_ptr<Queue> MouseQueue(POINT pt)
+// The queue that took the last press, whose release it waits for.
+std::weak_ptr<Queue> pressQueue;
+
+// `ofPress`: the event belongs to a press (a release, a move with a button held). Over no window
+// at all such an event goes to the thread that took the press: it may not have set its capture
+// yet (the press still waits in its queue), and a release lost here would leave it waiting.
+std::shared_ptr<Queue> MouseQueue(POINT pt, bool ofPress)
 {
     auto& s = S();
     if (tracking.hwnd && Find(tracking.hwnd))
@@ -341,9 +349,10 @@ std::shared_ptr<Queue> MouseQueue(POINT pt)
     if (s.capture && Find(s.capture))
         return QueueOfWindow(s.capture);
     Window* w = DeepestAt(s.desktop, pt, false);
-    if (!w || w == s.desktop)
-        return nullptr;
-    return QueueOfWindow(w->hwnd);
+    if (w && w != s.desktop)
+        return QueueOfWindow(w->hwnd);
+    auto q = ofPress ? pressQueue.lock() : nullptr;
+    return q && q->alive ? q : nullptr;
 }
 
 std::shared_ptr<Queue> KeyQueue()
@@ -375,6 +384,7 @@ bool ElsewhereQueued(HWND target, InputEvent& ev)
     if (w->thread == ThisThread())
         return false;
     w->queue->input.push_front(ev);
+    ev.handedOn = true;
     Wake(*w->queue,
         ev.kind == InputEvent::Key || ev.kind == InputEvent::Char ? QS_KEY
             : ev.kind == InputEvent::Move                         ? QS_MOUSEMOVE
@@ -572,9 +582,23 @@ bool RouteInput(InputEvent& ev)
 {
     if (ev.routed)
         return true;
-    if (ev.kind == InputEvent::Move || ev.kind == InputEvent::Button)
-        return RouteMouse(ev);
-    return RouteKeyboard(ev);
+    const bool kept = ev.kind == InputEvent::Move || ev.kind == InputEvent::Button
+        ? RouteMouse(ev)
+        : RouteKeyboard(ev);
+    // What this thread takes without a window to give it to (a caption drag's release, a press
+    // outside every window) still moves the buttons and keys it sees: a release eaten is still
+    // a release, or the button would stay held for the program.
+    if (!kept && !ev.handedOn && (ev.kind == InputEvent::Button || ev.kind == InputEvent::Key)) {
+        const UINT base = WM_LBUTTONDOWN + 3 * (UINT)ev.button;
+        MSG m{};
+        m.message = ev.kind == InputEvent::Key ? (ev.down ? WM_KEYDOWN : WM_KEYUP)
+            : ev.down                          ? base
+                                               : base + 1;
+        m.wParam = (WPARAM)ev.vk;
+        std::lock_guard<std::mutex> g(S().lock);
+        ApplyKeyState(m);
+    }
+    return kept;
 }
 
 void RequeueMousePress(const MSG& taken)
@@ -610,7 +634,11 @@ void InputMouseMove(int x, int y)
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
     S().cursor = pt;
-    auto q = MouseQueue(pt);
+    const bool held
+        = ((S().asyncKeys[VK_LBUTTON] | S().asyncKeys[VK_RBUTTON] | S().asyncKeys[VK_MBUTTON])
+              & 0x80)
+        != 0;
+    auto q = MouseQueue(pt, held);
     if (!q)
         return;
     // Consecutive moves not yet taken collapse into the latest.
@@ -647,7 +675,10 @@ void InputMouseButton(int button, bool down, int x, int y)
     ev.button = button;
     ev.down = down;
     ev.mouseKeys = MouseKeys();
-    Enqueue(MouseQueue(pt), ev, QS_MOUSEBUTTON);
+    auto q = MouseQueue(pt, !down);
+    if (down)
+        pressQueue = q;
+    Enqueue(q, ev, QS_MOUSEBUTTON);
 }
 
 void InputMouseWheel(int delta, int x, int y)

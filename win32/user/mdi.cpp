@@ -15,6 +15,7 @@ namespace {
 
 #define KELBOR_MDI_GONE (WM_USER + 0x3E0) // a child is being destroyed
 #define KELBOR_MDI_ACTIVATE_SELF (WM_USER + 0x3E1)
+#define KELBOR_MDI_CALC_SCROLL (WM_USER + 0x3E2) // the children moved: the scroll bars follow
 
 struct Client : ctl::State {
     HMENU windowMenu = nullptr;
@@ -26,6 +27,9 @@ struct Client : ctl::State {
     bool merged = false;
     // While the client itself writes the merged caption, which is no new frame title.
     bool titling = false;
+    // Created with scroll bars: they follow the children. Without, it never shows any.
+    bool scrolls = false;
+    bool scrollPosted = false;
 };
 
 std::shared_ptr<Client> ClientOf(HWND client) { return ctl::Get<Client>(client); }
@@ -172,6 +176,97 @@ void ActivateChild(HWND client, HWND child)
     RebuildList(client, c);
 }
 
+// The scroll bars are there only while a child reaches outside the client, and span the children
+// and the client together; a maximised child fills the client and needs none. Showing one bar
+// narrows the client, which may call for the other: so twice.
+void CalcChildScroll(HWND client, Client* c)
+{
+    c->scrollPosted = false;
+    const bool maximised = c->active && IsWindow(c->active) && IsZoomed(c->active);
+    for (int round = 0; round < 2; ++round) {
+        RECT rc;
+        GetClientRect(client, &rc);
+        RECT all = rc;
+        if (!maximised)
+            for (HWND k : c->kids) {
+                if (!IsWindowVisible(k))
+                    continue;
+                RECT r;
+                GetWindowRect(k, &r);
+                MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+                UnionRect(&all, &all, &r);
+            }
+        SCROLLINFO h{sizeof h, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        SCROLLINFO v = h;
+        if (!EqualRect(&all, &rc)) {
+            h.nMax = all.right - all.left - 1;
+            h.nPage = (UINT)(rc.right - rc.left);
+            h.nPos = rc.left - all.left;
+            v.nMax = all.bottom - all.top - 1;
+            v.nPage = (UINT)(rc.bottom - rc.top);
+            v.nPos = rc.top - all.top;
+        }
+        SetScrollInfo(client, SB_HORZ, &h, TRUE);
+        SetScrollInfo(client, SB_VERT, &v, TRUE);
+        RECT now;
+        GetClientRect(client, &now);
+        if (EqualRect(&now, &rc))
+            break;
+    }
+}
+
+void PostCalcChildScroll(HWND client, Client* c)
+{
+    if (!c->scrolls || c->scrollPosted)
+        return;
+    c->scrollPosted = true;
+    PostMessageA(client, KELBOR_MDI_CALC_SCROLL, 0, 0);
+}
+
+// A scroll bar of the client moves every child the other way.
+void ScrollChildren(HWND client, int bar, int code, int thumb)
+{
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(client, bar, &si))
+        return;
+    const int line = GetSystemMetrics(bar == SB_VERT ? SM_CYVSCROLL : SM_CXHSCROLL);
+    const int page = std::max(1, (int)si.nPage / 2);
+    const int last = std::max(si.nMin, si.nMax - std::max(0, (int)si.nPage - 1));
+    int pos = si.nPos;
+    switch (code) {
+    case SB_LINEUP:
+        pos -= line;
+        break;
+    case SB_LINEDOWN:
+        pos += line;
+        break;
+    case SB_PAGEUP:
+        pos -= page;
+        break;
+    case SB_PAGEDOWN:
+        pos += page;
+        break;
+    case SB_THUMBPOSITION:
+        pos = thumb;
+        break;
+    case SB_TOP:
+        pos = si.nMin;
+        break;
+    case SB_BOTTOM:
+        pos = last;
+        break;
+    default:
+        return;
+    }
+    pos = std::clamp(pos, si.nMin, last);
+    if (pos == si.nPos)
+        return;
+    SetScrollPos(client, bar, pos, TRUE);
+    const int by = si.nPos - pos;
+    ScrollWindowEx(client, bar == SB_HORZ ? by : 0, bar == SB_VERT ? by : 0, nullptr, nullptr,
+        nullptr, nullptr, SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
+}
+
 std::vector<HWND> Arrangeable(Client* c, bool skipDisabled)
 {
     std::vector<HWND> v;
@@ -235,6 +330,8 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (msg == WM_NCCREATE) {
             auto c = std::make_shared<Client>();
             auto* cs = (CREATESTRUCTA*)lParam;
+            if (cs)
+                c->scrolls = (cs->style & (WS_HSCROLL | WS_VSCROLL)) != 0;
             if (cs && cs->lpCreateParams) {
                 auto* ccs = (CLIENTCREATESTRUCT*)cs->lpCreateParams;
                 c->windowMenu = ccs->hWindowMenu;
@@ -249,6 +346,10 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY:
         ctl::Detach(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case WM_CREATE:
+        // Without children nothing reaches outside: the bars come when one does.
+        ShowScrollBar(hwnd, SB_BOTH, FALSE);
+        return 0;
     case WM_MDICREATE: {
         auto* mcs = (MDICREATESTRUCTA*)lParam;
         if (!mcs || !mcs->szClass)
@@ -313,6 +414,7 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 ActivateChild(hwnd, next);
         }
         RebuildList(hwnd, c);
+        PostCalcChildScroll(hwnd, c);
         return 0;
     }
     case WM_MDIACTIVATE:
@@ -359,14 +461,19 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             > 0;
     }
     case WM_MDIICONARRANGE: {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        int x = 0, w = 160, h = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+        int i = 0;
         for (HWND k : c->kids)
             if (IsIconic(k)) {
+                POINT at{};
+                {
+                    std::lock_guard<std::mutex> g(S().lock);
+                    Window* w = Find(hwnd);
+                    if (!w)
+                        return 0;
+                    at = IconSlot(w, i++);
+                }
                 SetWindowPos(
-                    k, nullptr, x, rc.bottom - h, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                x += w;
+                    k, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
         return 0;
     }
@@ -396,7 +503,16 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         if (c->active && IsZoomed(c->active))
             FitMaximized(hwnd, c->active);
+        PostCalcChildScroll(hwnd, c);
         break;
+    case KELBOR_MDI_CALC_SCROLL:
+        CalcChildScroll(hwnd, c);
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        ScrollChildren(
+            hwnd, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam), (short)HIWORD(wParam));
+        return 0;
     case WM_SETFOCUS:
         if (c->active && IsWindow(c->active) && !IsIconic(c->active))
             SetFocus(c->active);
@@ -531,6 +647,10 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         }
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if (auto c = ClientOf(client))
+            PostCalcChildScroll(client, c.get());
         break;
     case WM_CLOSE:
         SendMessageA(client, WM_MDIDESTROY, (WPARAM)hwnd, 0);

@@ -84,7 +84,9 @@ void Edge(HDC dc, RECT r, int outerTL, int outerBR, int innerTL, int innerBR)
     Fill(dc, r.right - 1, r.top, r.right, r.bottom, innerBR);
 }
 
-void CaptionButton(HDC dc, RECT r, int hit, bool zoomed)
+// `restores`: the button gives the window back its size (a maximised window's maximise box, a
+// minimised one's minimise box) and shows two windows.
+void CaptionButton(HDC dc, RECT r, int hit, bool restores)
 {
     Fill(dc, r.left, r.top, r.right, r.bottom, COLOR_3DFACE);
     Edge(dc, r, COLOR_3DHILIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_3DSHADOW);
@@ -99,10 +101,10 @@ void CaptionButton(HDC dc, RECT r, int hit, bool zoomed)
         }
         break;
     case HTMINBUTTON:
-        Fill(dc, cx - 4, cy + 2, cx + 2, cy + 4, k);
-        break;
     case HTMAXBUTTON:
-        if (zoomed) {
+        if (hit == HTMINBUTTON && !restores) {
+            Fill(dc, cx - 4, cy + 2, cx + 2, cy + 4, k);
+        } else if (restores) {
             Fill(dc, cx - 2, cy - 5, cx + 4, cy - 3, k);
             Fill(dc, cx + 3, cy - 5, cx + 4, cy + 1, k);
             Fill(dc, cx - 2, cy - 5, cx - 1, cy - 2, k);
@@ -288,7 +290,7 @@ void PaintFrame(HWND hwnd)
 {
     DWORD style, ex;
     RECT win, client, buttons[3];
-    bool active, zoomed;
+    bool active, zoomed, iconic;
     std::string title;
     HDC dc;
     {
@@ -304,6 +306,7 @@ void PaintFrame(HWND hwnd)
             return;
         active = w->ncActive;
         zoomed = (style & WS_MAXIMIZE) != 0;
+        iconic = (style & WS_MINIMIZE) != 0;
         title = w->text;
         const int hits[3] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON};
         for (int i = 0; i < 3; i++) {
@@ -360,7 +363,8 @@ void PaintFrame(HWND hwnd)
         const int hits[3] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON};
         for (int i = 0; i < 3; i++)
             if (!IsRectEmpty(&buttons[i]))
-                CaptionButton(dc, buttons[i], hits[i], zoomed);
+                CaptionButton(dc, buttons[i], hits[i],
+                    hits[i] == HTMAXBUTTON ? zoomed : hits[i] == HTMINBUTTON && iconic);
     }
     if (!(style & WS_CHILD))
         PaintMenuBar(hwnd, dc, f, fy + cap, W - f);

@@ -107,6 +107,7 @@ struct InputEvent {
     int ch = 0; // Char
     int delta = 0; // Wheel
     bool routed = false; // once routed (taken without removal) it keeps its window
+    bool handedOn = false; // routing gave it to another thread's queue
     MSG msg{};
 };
 
@@ -176,6 +177,11 @@ Window* DeepestAt(
     Window* w, POINT screen, bool skipDisabled, const std::vector<HWND>* skip = nullptr);
 bool IsVisibleChain(const Window* w);
 bool IsEnabledChain(const Window* w);
+// The place of the index-th minimised child of `parent`: along the bottom of its client area,
+// left to right, then a row higher. Minimised children are SM_CXMIN by SM_CYMIN.
+POINT IconSlot(const Window* parent, int index);
+// The first such place that no minimised child other than `self` covers.
+POINT FreeIconSlot(const Window* parent, const Window* self);
 Window* TopLevel(Window* w);
 bool IsTopLevel(const Window* w);
 void EnsureDesktop();

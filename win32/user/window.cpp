@@ -404,6 +404,38 @@ BOOL IsWindowEnabled(HWND hwnd)
     return w && !(w->style & WS_DISABLED);
 }
 
+namespace user {
+
+POINT IconSlot(const Window* parent, int index)
+{
+    const int cx = GetSystemMetrics(SM_CXMIN), cy = GetSystemMetrics(SM_CYMIN);
+    const int width = parent->client.right - parent->client.left;
+    const int height = parent->client.bottom - parent->client.top;
+    const int perRow = std::max(1, width / cx);
+    return POINT{(index % perRow) * cx, height - (index / perRow + 1) * cy};
+}
+
+POINT FreeIconSlot(const Window* parent, const Window* self)
+{
+    const int cx = GetSystemMetrics(SM_CXMIN), cy = GetSystemMetrics(SM_CYMIN);
+    // One more place than there are children is always free.
+    const int places = (int)parent->children.size() + 1;
+    for (int i = 0; i < places; ++i) {
+        const POINT at = IconSlot(parent, i);
+        const bool taken
+            = std::any_of(parent->children.begin(), parent->children.end(), [&](const Window* c) {
+                  return c != self && (c->style & WS_VISIBLE) && (c->style & WS_MINIMIZE)
+                      && c->window.left < at.x + cx && at.x < c->window.right
+                      && c->window.top < at.y + cy && at.y < c->window.bottom;
+              });
+        if (!taken)
+            return at;
+    }
+    return IconSlot(parent, places - 1);
+}
+
+} // namespace user
+
 BOOL IsIconic(HWND hwnd)
 {
     std::lock_guard<std::mutex> g(S().lock);
@@ -1287,6 +1319,12 @@ BOOL ShowWindow(HWND hwnd, int command)
             cx = GetSystemMetrics(SM_CXMIN);
             cy = GetSystemMetrics(SM_CYMIN);
             y = S().surface.height - cy;
+            // A child stays where it can be seen and clicked: in its parent's bottom row.
+            if ((style & WS_CHILD) && w->parent) {
+                const POINT slot = FreeIconSlot(w->parent, w);
+                x = slot.x;
+                y = slot.y;
+            }
             flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
             sizeKind = SIZE_MINIMIZED;
         }
