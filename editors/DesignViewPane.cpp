@@ -476,8 +476,7 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
         // Under the lowest palette of the Tools windoid.
         RECT column;
         GetPaletteColumn(&column);
-        if (toolPane != nullptr)
-            *rect = RECT{column.left, column.bottom - 1, column.right, column.bottom - 1 + 15};
+        PlaceUnderColumn(column, rect);
         break;
     }
     case kLayoutViewSwitch:

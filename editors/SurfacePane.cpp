@@ -126,23 +126,7 @@ Pane* SurfacePane::GetControl(Controller* requester, int32_t id)
 
 void SurfacePane::GetPaletteColumn(RECT* out) const
 {
-    *out = RECT{0, 0, 0, 0};
-    bool first = true;
-    for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100,
-             palette88, static_cast<Pane*>(secondPane_)}) {
-        if (p == nullptr || !p->IsAttached())
-            continue;
-        RECT b;
-        p->GetBounds(&b);
-        if (first) {
-            *out = b;
-            first = false;
-        } else {
-            out->left = std::min(out->left, b.left);
-            out->right = std::max(out->right, b.right);
-            out->bottom = std::max(out->bottom, b.bottom);
-        }
-    }
+    *out = AttachedBounds({toolPane, subPalette, palette100, palette88, secondPane_});
 }
 
 void SurfacePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
@@ -151,8 +135,7 @@ void SurfacePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
         // Under the lowest palette of the tool windoid.
         RECT column;
         GetPaletteColumn(&column);
-        if (column.right > column.left)
-            *rect = RECT{column.left, column.bottom - 1, column.right, column.bottom - 1 + 15};
+        PlaceUnderColumn(column, rect);
         return;
     }
     const RECT full = *rect;

@@ -249,22 +249,7 @@ Pane* TumblePane::GetControl(Controller* requester, int32_t id)
 
 void TumblePane::GetPaletteColumn(RECT* out) const
 {
-    *out = RECT{0, 0, 0, 0};
-    bool first = true;
-    for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100}) {
-        if (p == nullptr || !p->IsAttached())
-            continue;
-        RECT b;
-        p->GetBounds(&b);
-        if (first) {
-            *out = b;
-            first = false;
-        } else {
-            out->left = std::min(out->left, b.left);
-            out->right = std::max(out->right, b.right);
-            out->bottom = std::max(out->bottom, b.bottom);
-        }
-    }
+    *out = AttachedBounds({toolPane, subPalette, palette100});
 }
 
 void TumblePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
@@ -277,8 +262,7 @@ void TumblePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
         // Under the lowest palette of the tool windoid.
         RECT column;
         GetPaletteColumn(&column);
-        if (column.right > column.left)
-            *rect = RECT{column.left, column.bottom - 1, column.right, column.bottom - 1 + 15};
+        PlaceUnderColumn(column, rect);
         return;
     }
     case kTumblePartSlices: {
@@ -416,19 +400,7 @@ void TumblePane::SetTitle(const char*)
 
 int TumblePane::HasSelection() { return GetCurrentSlice() != nullptr ? 1 : 0; }
 
-int TumblePane::CanAccept(ChunkStream* stream)
-{
-    if (stream == nullptr || stream->GetPosition() == 0)
-        return 0;
-    const int32_t position = stream->GetPosition();
-    const int32_t writing = stream->IsWriting();
-    stream->SetMode(kStreamReading);
-    stream->Seek(0);
-    const int fits = TransferCheckWord(stream, kSliceClipboardWord);
-    stream->Seek(position);
-    stream->SetMode(writing);
-    return fits;
-}
+int TumblePane::CanAccept(ChunkStream* stream) { return ClipboardLeadsWith(stream, kSliceClipboardWord); }
 
 int TumblePane::CanAcceptClipboard() { return ClipboardHoldsSlice(); }
 

@@ -584,19 +584,48 @@ int ViewPane::ScaleBy(Fixed factor)
     return 0;
 }
 
-int ViewPane::CanAccept(ChunkStream* stream)
+int ViewPane::ClipboardLeadsWith(ChunkStream* stream, int32_t word)
 {
     if (stream == nullptr || stream->GetPosition() == 0)
         return 0;
-    // Only a prism record can be pasted into a view.
     const int32_t position = stream->GetPosition();
     const int32_t writing = stream->IsWriting();
     stream->SetMode(kStreamReading);
     stream->Seek(0);
-    const int fits = TransferCheckWord(stream, FourCC('P', 'R', 'S', 'M'));
+    const int fits = TransferCheckWord(stream, word);
     stream->Seek(position);
     stream->SetMode(writing);
     return fits;
+}
+
+// Only a prism record can be pasted into a view.
+int ViewPane::CanAccept(ChunkStream* stream) { return ClipboardLeadsWith(stream, FourCC('P', 'R', 'S', 'M')); }
+
+RECT ViewPane::AttachedBounds(std::initializer_list<const Pane*> panes)
+{
+    RECT out{0, 0, 0, 0};
+    bool first = true;
+    for (const Pane* p : panes) {
+        if (p == nullptr || !p->IsAttached())
+            continue;
+        RECT b;
+        p->GetBounds(&b);
+        if (first) {
+            out = b;
+            first = false;
+        } else {
+            out.left = std::min(out.left, b.left);
+            out.right = std::max(out.right, b.right);
+            out.bottom = std::max(out.bottom, b.bottom);
+        }
+    }
+    return out;
+}
+
+void ViewPane::PlaceUnderColumn(const RECT& column, RECT* rect)
+{
+    if (column.right > column.left)
+        *rect = RECT{column.left, column.bottom - 1, column.right, column.bottom - 1 + 15};
 }
 
 int ViewPane::Export(File* file, int32_t format)

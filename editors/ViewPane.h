@@ -3,6 +3,8 @@
 // once they exist), and routes palette tools, zoom, orientation, rulers, preferences and layer
 // actions to them. Design views, the surface editor and the tumble editor each have one.
 #pragma once
+#include <initializer_list>
+
 #include "framework/Controller.h"
 #include "framework/Palette.h"
 #include "editors/InfoPalette.h"
@@ -175,6 +177,12 @@ public:
 
     // The tool palette's group (the design tools), or null.
     ButtonGroup* MainGroup() const;
+    // The rectangle the attached panes among `panes` cover together; empty for none.
+    static RECT AttachedBounds(std::initializer_list<const Pane*> panes);
+    // The colour bar's place, a row under a palette column; `rect` stays as it is for none.
+    static void PlaceUnderColumn(const RECT& column, RECT* rect);
+    // Whether the clipboard's record leads with `word`; the stream keeps its place and mode.
+    static int ClipboardLeadsWith(ChunkStream* stream, int32_t word);
 
 private:
     void Zoom(double factor);
