@@ -208,6 +208,29 @@ bool FacePlane(const FacePoints& p, double normal[3], double* distance)
     return true;
 }
 
+namespace {
+
+// Lattice points found in (i, j, k) order put back as face points, wound to face along `n`; false
+// when they make no plane.
+bool OrientedFace(const Int points[3][3], int i, int j, int k, const double n[3], FacePoints* out)
+{
+    FacePoints f;
+    for (int p = 0; p < 3; p++) {
+        double c[3];
+        c[i] = double(points[p][0]), c[j] = double(points[p][1]), c[k] = double(points[p][2]);
+        f[size_t(p)] = {c[0] + 0.0, c[1] + 0.0, c[2] + 0.0};
+    }
+    double fn[3], fd = 0;
+    if (!FacePlane(f, fn, &fd))
+        return false;
+    if (Dot(fn, n) < 0)
+        std::swap(f[0], f[2]);
+    *out = f;
+    return true;
+}
+
+} // namespace
+
 bool NormalsCloseAround(const std::vector<std::array<double, 3>>& normals)
 {
     // A way out, if there is one, runs along the line where two of the planes meet (or, when
@@ -319,16 +342,8 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
         }
         failed = 0;
         FacePoints f;
-        for (int p = 0; p < 3; p++) {
-            double c[3];
-            c[i] = double(points[p][0]), c[j] = double(points[p][1]), c[k] = double(points[p][2]);
-            f[size_t(p)] = {c[0] + 0.0, c[1] + 0.0, c[2] + 0.0};
-        }
-        double fn[3], fd = 0;
-        if (!FacePlane(f, fn, &fd))
+        if (!OrientedFace(points, i, j, k, n, &f))
             return false;
-        if (Dot(fn, n) < 0)
-            std::swap(f[0], f[2]);
         // Judged as the compilers will build it.
         const PlaneMiss miss = MissOf(f, n, corners, count);
         const double s = score(miss.distance, miss.degrees);
@@ -416,19 +431,7 @@ bool WholePlaneThrough(const int64_t normalIn[3], const Point3d* corners, int32_
     Int points[3][3];
     if (!LatticePoints(whole[i], whole[j], whole[k], Int(middle), near, points))
         return false;
-    FacePoints f;
-    for (int p = 0; p < 3; p++) {
-        double c[3];
-        c[i] = double(points[p][0]), c[j] = double(points[p][1]), c[k] = double(points[p][2]);
-        f[size_t(p)] = {c[0] + 0.0, c[1] + 0.0, c[2] + 0.0};
-    }
-    double fn[3], fd = 0;
-    if (!FacePlane(f, fn, &fd))
-        return false;
-    if (Dot(fn, n) < 0)
-        std::swap(f[0], f[2]);
-    *out = f;
-    return true;
+    return OrientedFace(points, i, j, k, n, out);
 }
 
 // ---- The attribute -------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "library/LibraryIndex.h"
 #include "library/LibraryItemGrid.h"
 #include "library/LibraryWindow.h"
+#include "library/LibraryWindowShared.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/PortDrawing.h"
@@ -43,16 +44,6 @@ std::string EntryText(const GalleryList* list, int32_t i)
     std::snprintf(text, sizeof text, list && list->IsThreeD() ? "%s 3-D Gallery" : "%s 2-D Gallery",
         base);
     return text;
-}
-
-std::string FitToWidth(const std::string& text, int width)
-{
-    if (GetTextWidth(text.c_str(), 0, int(text.size())) <= width)
-        return text;
-    std::string cut = text;
-    while (!cut.empty() && GetTextWidth((cut + "...").c_str(), 0, int(cut.size() + 3)) > width)
-        cut.pop_back();
-    return cut + "...";
 }
 
 // The gallery pop-up: its menu holds the commands, then the galleries of the kind on show, built
@@ -150,7 +141,7 @@ public:
         const int entry = GallerySelectorShownEntry(owner_);
         GalleryList* list = ListOfKind(WindowKind(owner_));
         const std::string text = list && entry >= kGalleryEntryFirst
-            ? FitToWidth(EntryText(list, entry - kGalleryEntryFirst), int(all.right - all.left) - 30)
+            ? FitText(EntryText(list, entry - kGalleryEntryFirst), int(all.right - all.left) - 30)
             : std::string();
         PortSelectFont(1, 9, 1);
         PortSetTextMode(1);

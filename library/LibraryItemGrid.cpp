@@ -20,17 +20,6 @@ constexpr RGB16 kLibraryGridGrey{0xB000, 0xB000, 0xB000};
 constexpr RGB16 kLibraryShadow{0x451F, 0x451F, 0x451F};
 constexpr RGB16 kLibraryWhite{0xFFFF, 0xFFFF, 0xFFFF};
 
-// The text cut to the width with "..." when it does not fit.
-std::string FitText(const std::string& text, int width)
-{
-    if (GetTextWidth(text.c_str(), 0, int(text.size())) <= width)
-        return text;
-    std::string cut = text;
-    while (!cut.empty() && GetTextWidth((cut + "...").c_str(), 0, int(cut.size() + 3)) > width)
-        cut.pop_back();
-    return cut + "...";
-}
-
 } // namespace
 
 LibraryItemGrid::LibraryItemGrid(LibraryWindow* owner) : Pane(0), owner_(owner)

@@ -6,6 +6,7 @@
 
 #include "library/LibraryIndex.h"
 #include "platform/ColorEnvironment.h"
+#include "platform/PortDrawing.h"
 
 namespace {
 
@@ -20,6 +21,17 @@ inline std::string CellName(const LibraryItem* item, int position)
     char text[32];
     std::snprintf(text, sizeof text, "Object %i", position);
     return text;
+}
+
+// The text cut to the width with "..." when it does not fit.
+inline std::string FitText(const std::string& text, int width)
+{
+    if (GetTextWidth(text.c_str(), 0, int(text.size())) <= width)
+        return text;
+    std::string cut = text;
+    while (!cut.empty() && GetTextWidth((cut + "...").c_str(), 0, int(cut.size() + 3)) > width)
+        cut.pop_back();
+    return cut + "...";
 }
 
 } // namespace
