@@ -105,6 +105,22 @@ int LibraryDocument::Open()
     return 0;
 }
 
+namespace {
+
+// Opens the library and keeps it among the open ones; one that fails to open is let go.
+int OpenAndKeep(LibraryDocument* library)
+{
+    const int r = library->Open();
+    if (r != 0) {
+        delete library;
+        return r;
+    }
+    Libraries().push_back(library);
+    return 0;
+}
+
+} // namespace
+
 const std::vector<LibraryDocument*>& OpenLibraries() { return Libraries(); }
 
 int OpenLibraryFile(File* file)
@@ -122,14 +138,7 @@ int OpenLibraryFile(File* file)
             }
             return 0;
         }
-    auto* library = new LibraryDocument(file);
-    const int r = library->Open();
-    if (r != 0) {
-        delete library;
-        return r;
-    }
-    Libraries().push_back(library);
-    return 0;
+    return OpenAndKeep(new LibraryDocument(file));
 }
 
 void CloseLibraries()
@@ -168,14 +177,7 @@ int OpenGalleryDocument(const File* galleryFile, int galleryKind)
     PathRecord record;
     record.Set(path);
     file->SetPathRecord(&record);
-    auto* library = new LibraryDocument(file, galleryKind);
-    const int r = library->Open();
-    if (r != 0) {
-        delete library;
-        return r;
-    }
-    Libraries().push_back(library);
-    return 0;
+    return OpenAndKeep(new LibraryDocument(file, galleryKind));
 }
 
 void GiveKeysToLibraryOf(const Pane* pane)
