@@ -1,6 +1,7 @@
 // Panes: the drawing and input areas of windows, with scrolling, their controls, the focus that
 // makes one of them the current drawing port, and the held-button repeat.
 #include "framework/Controls.h"
+#include "framework/FrameWindow.h"
 #include "framework/Framework.h"
 
 #include "platform/InputFlags.h"
@@ -48,6 +49,16 @@ void ReleaseHeldCapture()
         ReleaseCapture();
     g_buttonHeld = 0;
 }
+
+// The window on the screen that holds `hwnd`: a pane lent to a windoid still names its maker's
+// window, so the window is found by its parents.
+HWND RootWindow(HWND hwnd)
+{
+    while (hwnd && (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD))
+        hwnd = GetParent(hwnd);
+    return hwnd;
+}
+
 } // namespace
 
 K_Offscreen*& PaneBufferSlot() { return g_buffer; }
@@ -717,7 +728,7 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (code == BN_CLICKED || code == EN_KILLFOCUS || code == CBN_SELENDOK
             || code == CBN_SELCHANGE) {
             // The owner is looked up first: what a control sets off may close the window.
-            HWND owner = pane->window_ ? pane->window_->GetHWND() : nullptr;
+            HWND owner = RootWindow(hwnd);
             // A field losing the focus to a pressed button may raise an alert, which takes the
             // release: the button would hold the mouse, drawn pressed, once the alert closes.
             const bool pressing = PaneLeftButtonDown();
@@ -785,6 +796,12 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (pane->popUpFlags_ & 0x10)
                 PostFrameCommand(kCommandEndModal);
             PostMessageA(hwnd, kHoverRepeatMessage, wParam, lParam);
+            // A click in the Tools windoid leaves the keys with the frame, as its fields do.
+            if (FrameWindow* f = FrontDocumentWindow()) {
+                Window* tools = f->GetToolWindoid();
+                if (tools && tools->GetHWND() && tools->GetHWND() == RootWindow(hwnd))
+                    PostMessageA(tools->GetHWND(), kWindoidHandBack, 0, 0);
+            }
         } else if (g_popUpActive) {
             pane->MouseUpEvent(x, y, (int)wParam);
             g_buttonHeld = 0;

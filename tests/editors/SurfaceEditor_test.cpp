@@ -2410,6 +2410,27 @@ TEST_F(SurfacePaneTest, TheColourBarColoursAndThePickUpToolTakesAColourBack)
     EXPECT_EQ(second->GetColors(), (ModelColor{0x7000, 0x6000, 0x5000}));
 }
 
+// A tool chosen in the Tools windoid leaves the frame the active window, its caption lit and the
+// keys with it, for the design view's palette and for the palettes the surface editor lends it.
+TEST_F(SurfacePaneTest, ChoosingAToolLeavesTheFrameActive)
+{
+    OpenFromDesignView();
+    Button(kSurfaceTumbleButton);
+    ASSERT_EQ(pane->GetTool(), kSurfaceToolTumble);
+    EXPECT_EQ(GetActiveWindow(), Frame()->GetHWND()) << "the surface editor's palette";
+
+    const POINT back = SurfacePaletteButtonPoint(pane->GetReturnPane(), kButtonReturn);
+    ASSERT_GE(back.x, 0);
+    Click(back);
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    ViewPane* view = design->GetViewPane();
+    const POINT select = SurfacePaletteButtonPoint(view->toolPane, kToolSelect);
+    ASSERT_GE(select.x, 0);
+    Click(select);
+    ASSERT_EQ(view->GetCurrentTool(), kToolSelect);
+    EXPECT_EQ(GetActiveWindow(), Frame()->GetHWND()) << "the design view's palette";
+}
+
 TEST_F(SurfacePaneTest, TheTumbleToolOpensTheTumbleEditorOnTheObject)
 {
     OpenFromDesignView();
