@@ -110,6 +110,13 @@ public:
     // Probing a surface.
     FixedPoint3 GetSurfaceNormal(int32_t surface) const;
     FixedPoint3 ProjectOntoSurface(const FixedPoint3& point, int32_t surface) const;
+    // Where two surfaces are put against each other: the surface's middle (the mean of its
+    // corners, in world coordinates) into `out`, 1; the point itself and 0 when the object has
+    // no such surface.
+    int MoveSurfacePlane(FixedPoint3* out, const FixedPoint3& point, int32_t surface) const;
+    // The way the surface faces: its outward world normal, 1.0 long; (0, 0, 0) and 0 when the
+    // object has no such surface.
+    int GetSurfaceOffset(FixedPoint3* out, int32_t surface) const;
 
     // Geometry edits.
     int MoveBy(Fixed dx, Fixed dy, Fixed dz);

@@ -453,8 +453,9 @@ int DesignObject::SurfacesTouch(ModelObject* other, int32_t otherSurface, int32_
     if (P == nullptr || Q == nullptr || P->indices.size() < 3 || Q->indices.empty())
         return 0;
     const bool siblings = parent == other->parent;
+    // The world's normals: the two objects may be turned differently.
     for (int a = 0; a < 3; a++) {
-        int d = siblings ? P->normal[a] + Q->normal[a] : P->normal[a] - Q->normal[a];
+        int d = siblings ? P->worldNormal[a] + Q->worldNormal[a] : P->worldNormal[a] - Q->worldNormal[a];
         if (std::abs(d) > 3)
             return 0;
     }
@@ -476,7 +477,7 @@ int DesignObject::SurfacesTouch(ModelObject* other, int32_t otherSurface, int32_
         return 0;
     if (IsEntity(this) || IsEntity(other))
         return 0;
-    const int axis = DominantAxis(P->normal);
+    const int axis = DominantAxis(P->worldNormal);
     std::vector<P2> overlap = ClipConvex(Project(this, P, axis), Project(other, Q, axis));
     return overlap.size() >= 3 && std::fabs(Area(overlap)) > 1e-9 ? 1 : 0;
 }
@@ -661,6 +662,36 @@ FixedPoint3 DesignObject::ProjectOntoSurface(const FixedPoint3& point, int32_t s
     FixedPoint3 offset = PointToPlaneOffset(point, DoubleToFixed(a / length),
         DoubleToFixed(b / length), DoubleToFixed(c / length), DoubleToFixed(d / length));
     return {FixAdd(point.x, offset.x), FixAdd(point.y, offset.y), FixAdd(point.z, offset.z)};
+}
+
+int DesignObject::MoveSurfacePlane(FixedPoint3* out, const FixedPoint3& point, int32_t surface) const
+{
+    const SurfaceRender* r = GetSurfacePolygon(surface);
+    *out = point;
+    if (r == nullptr || r->indices.empty() || worldVertices == nullptr)
+        return 0;
+    double sum[3] = {0, 0, 0};
+    for (uint16_t i : r->indices) {
+        const FixedPoint3 p = PointAt(worldVertices, i);
+        sum[0] += FixedToDouble(p.x);
+        sum[1] += FixedToDouble(p.y);
+        sum[2] += FixedToDouble(p.z);
+    }
+    const double n = double(r->indices.size());
+    *out = {DoubleToFixed(sum[0] / n), DoubleToFixed(sum[1] / n), DoubleToFixed(sum[2] / n)};
+    return 1;
+}
+
+int DesignObject::GetSurfaceOffset(FixedPoint3* out, int32_t surface) const
+{
+    const SurfaceRender* r = GetSurfacePolygon(surface);
+    *out = {0, 0, 0};
+    if (r == nullptr)
+        return 0;
+    // Stored 256 long: 1.0 is 256 times that.
+    *out = {Fixed(int32_t(r->worldNormal[0]) * 256), Fixed(int32_t(r->worldNormal[1]) * 256),
+        Fixed(int32_t(r->worldNormal[2]) * 256)};
+    return out->x != 0 || out->y != 0 || out->z != 0 ? 1 : 0;
 }
 
 // ---- Geometry edits ----

@@ -352,6 +352,51 @@ TEST(DesignObjectTest, CoplanarFacesTouchAndAreRechecked)
     }
 }
 
+// A face is probed for where it lies and which way it looks in the world, and two faces meet
+// whichever way their objects are turned: a box turned a quarter round meets its neighbour with
+// a face that was one of its sides before the turn.
+TEST(DesignObjectSurfaces, FacesOfTurnedObjectsMeetWhereTheyLieInTheWorld)
+{
+    DesignTestWorld w;
+    DesignObject* a = w.Box(0, 0, 0, 16, 8);
+    DesignObject* b = w.Box(0, 0, 0, 16, 8);
+    w.Root()->AddChild(a);
+    w.Root()->AddChild(b);
+    b->RotateAbout(0, 0, 0x19220, F(8), F(8), F(4));
+    b->MoveBy(F(16), 0, 0);
+    a->Update();
+    b->Update();
+    // The faces looking along +x of a and -x of b.
+    auto facing = [](DesignObject* o, int16_t x) {
+        for (int32_t f = 0; f < o->CountSurfaces(); f++)
+            if (o->GetSurfacePolygon(f)->worldNormal[0] == x)
+                return f;
+        return -1;
+    };
+    const int32_t east = facing(a, 256), west = facing(b, -256);
+    ASSERT_GE(east, 0);
+    ASSERT_GE(west, 0);
+    // Turned, b's local normal of that face is not along x.
+    EXPECT_NE(b->GetSurfacePolygon(west)->normal[0], -256);
+    FixedPoint3 p, n;
+    EXPECT_EQ(a->MoveSurfacePlane(&p, {0, 0, 0}, east), 1);
+    EXPECT_EQ(p, (FixedPoint3{F(16), F(8), F(4)}));
+    EXPECT_EQ(a->GetSurfaceOffset(&n, east), 1);
+    EXPECT_EQ(n, (FixedPoint3{F(1), 0, 0}));
+    EXPECT_EQ(b->GetSurfaceOffset(&n, west), 1);
+    EXPECT_EQ(n, (FixedPoint3{F(-1), 0, 0}));
+    // No such face: the point given, and no direction.
+    EXPECT_EQ(a->MoveSurfacePlane(&p, {F(3), F(4), F(5)}, 99), 0);
+    EXPECT_EQ(p, (FixedPoint3{F(3), F(4), F(5)}));
+    EXPECT_EQ(a->GetSurfaceOffset(&n, 99), 0);
+    EXPECT_EQ(n, (FixedPoint3{0, 0, 0}));
+
+    EXPECT_EQ(a->SurfacesTouch(b, west, east), 1);
+    a->ConnectSurfaces(east, b, west);
+    a->RecheckSurfaceLinks();
+    EXPECT_TRUE(a->HasSurfaceLinks(b, -1));
+}
+
 // ---- Geometry edits ----
 
 // Face numbers stand, every polygon faces out of the solid, surfaces sit on their faces and
