@@ -37,6 +37,8 @@ constexpr int kTrackerSelect = 2;
 
 FixedPoint3 Minus(const FixedPoint3& a, const FixedPoint3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
+FixedPoint3 Reversed(const FixedPoint3& v) { return {-v.x, -v.y, -v.z}; }
+
 Fixed& Axis(FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
 
 // The union of the world extents of the objects; false when none has one.
@@ -118,6 +120,16 @@ void DesignCanvas::SelectAll(int on)
 void DesignCanvas::MouseDown(int x, int y, int flags)
 {
     ViewCanvas::MouseDown(x, y, flags);
+    if (tool == kToolConnect && !PointerEvent(flags).doubleClick()) {
+        // The partner is looked for from the press on: a press already on one connects to it.
+        if (dragList.empty()) {
+            dropTarget = ModelRoot();
+            return;
+        }
+        PrepareFeedback(x, y, flags, 3);
+        trackState = 3;
+        return;
+    }
     if (!PointerEvent(flags).doubleClick() || TrackerOf(tool) != kTrackerSelect)
         return;
     // The press has selected; the click ends here, as its release would end it.
@@ -228,6 +240,16 @@ int DesignCanvas::HitTest(int x, int y, int flags)
             kind = 0;
         }
         break;
+    case kToolConnect:
+        // Dragged from a surface: its edge or a handle on it, never the object's inside.
+        if ((kind != kMarkResize && kind != kMarkEdge) || hit->GetEditIndex() < 0) {
+            kind = 0;
+            break;
+        }
+        hit->SetMark(kMarkSelected);
+        kind = kMarkSelected;
+        dropTarget = root;
+        break;
     case kToolResize:
         kind = kMarkSelected;
         whole = true;
@@ -319,7 +341,46 @@ int DesignCanvas::SelectionRefusesTransform()
     return 1;
 }
 
-void DesignCanvas::PrepareFeedback(int, int, int, int) {}
+void DesignCanvas::PrepareFeedback(int x, int y, int, int)
+{
+    DesignObject* root = ModelRoot();
+    if (tool != kToolConnect || dragList.empty() || viewState == nullptr || root == nullptr)
+        return;
+    auto* dragged = static_cast<DesignObject*>(dragList.front());
+    auto* owner = dynamic_cast<DesignObject*>(dragged->GetOwner());
+    if (owner == nullptr)
+        return;
+    const IntPoint o = viewState->GetOrigin();
+    const IntPoint at{x + o.x, y + o.y};
+    const int depth = DepthAxis();
+    // A partner stands beside the dragged object in depth, so that the two can touch, and may
+    // be edited.
+    auto takes = [&](DesignObject* candidate) {
+        if (candidate == nullptr || candidate == dragged || candidate == root
+            || candidate->GetLockState() != 0
+            || (candidate->CompareExtentOnAxis(dragged, depth) & 2) == 0)
+            return false;
+        const int surface = candidate->HitTestEdge(at, viewState);
+        if (surface < 0)
+            return false;
+        candidate->edgeIndex = int16_t(surface);
+        return true;
+    };
+    // The partner found last keeps the pointer while it is over it.
+    DesignObject* partner = takes(dropTarget) ? dropTarget : nullptr;
+    for (int32_t i = 0; partner == nullptr && i < owner->CountMembers(); i++)
+        if (auto* m = dynamic_cast<DesignObject*>(owner->GetMember(i)); takes(m))
+            partner = m;
+    if (partner == nullptr && takes(owner))
+        partner = owner;
+    if (partner == nullptr)
+        partner = root;
+    if (partner == dropTarget)
+        return;
+    dropTarget = partner;
+    if (partner != root)
+        MessageBeep(0);
+}
 
 int DesignCanvas::DrawToolFeedback(int flags)
 {
@@ -340,6 +401,7 @@ int DesignCanvas::DrawToolFeedback(int flags)
         auto* d = static_cast<DesignObject*>(p);
         switch (tool) {
         case kToolSelect:
+        case kToolConnect:
             if (several || d->GetMark() == kMarkSelected || d->GetMark() == kMarkEdge)
                 d->DrawReshapeFeedback(x, y, x0, y0, 0, flags, viewState);
             else if (d->GetMark() == kMarkVertex)
@@ -519,6 +581,56 @@ void DesignCanvas::ApplyToolEdit(int flags)
     case kToolHide:
         result = recordOne("Hide", ctrl ? change::kSetHidden : change::kHide);
         break;
+    case kToolConnect: {
+        PrepareFeedback(previousPoint.x, previousPoint.y, flags, 3);
+        DesignObject* partner = dropTarget;
+        if (partner == nullptr || partner == ModelRoot())
+            return;
+        const int own = first->GetEditIndex(), theirs = partner->GetEditIndex();
+        if (own < 0 || theirs < 0)
+            return;
+        FixedPoint3 ownPoint, partnerPoint, ownFacing, partnerFacing;
+        first->MoveSurfacePlane(&ownPoint, from, own);
+        partner->MoveSurfacePlane(&partnerPoint, to, theirs);
+        first->GetSurfaceOffset(&ownFacing, own);
+        partner->GetSurfaceOffset(&partnerFacing, theirs);
+        // Against its own room's wall the surface faces the wall from inside.
+        if (partner == first->GetOwner())
+            ownFacing = Reversed(ownFacing);
+        if (ctrl)
+            ownFacing = Reversed(ownFacing);
+        const FixedPoint3 by = Minus(partnerPoint, ownPoint);
+        const FixedPoint3 turn = RotationBetweenVectors(partnerFacing, ownFacing, depth);
+        const bool moves = (trackFlags & 2) != 0 && !(by == FixedPoint3{0, 0, 0});
+        const bool turns = !(turn == FixedPoint3{0, 0, 0});
+        targets = {first};
+        result = RecordObjectEdit(this, "Connect", targets, [&](ChangeGroup* g) -> int {
+            if (moves) {
+                auto* move = MakeChange<VectorChange>(g, change::kMoveBy);
+                if (move == nullptr)
+                    return kResultFailed;
+                move->SetValues({0, 0, 0}, by);
+                move->SetSubIndex(0);
+                move->SetWithMembers(1);
+            }
+            // Turned about where the surfaces meet, so that the surface stays on it.
+            if (turns) {
+                auto* rotate = MakeChange<TransformChange>(g, change::kRotate);
+                if (rotate == nullptr)
+                    return kResultFailed;
+                rotate->SetValues(partnerPoint, partnerPoint);
+                rotate->SetSecondValues({0, 0, 0}, turn);
+                rotate->SetWithMembers(1);
+            }
+            auto* link = MakeChange<ConnectionChange>(g, change::kConnect);
+            if (link == nullptr)
+                return kResultFailed;
+            link->SetSubIndex(int16_t(own));
+            link->SetOther(partner, theirs);
+            return 0;
+        });
+        break;
+    }
     case kToolLock:
         result = recordOne("Lock", ctrl ? change::kUnlock : change::kLock);
         break;

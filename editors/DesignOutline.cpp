@@ -444,8 +444,8 @@ int DesignOutline::HitTestSurface(
         if (n < 3)
             continue;
         const int c = classOf(f);
-        if (mode & 4) {
-            if (!(c & mode))
+        if (mode & (4 | kOutlineEdgeOnFaces)) {
+            if ((mode & kOutlineEdgeOnFaces) ? c != 2 : !(c & mode))
                 continue;
             for (size_t e = 0; e < n; e++) {
                 const IntPoint a = at(f->indices[e]), b = at(f->indices[(e + 1) % n]);

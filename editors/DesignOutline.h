@@ -33,7 +33,8 @@ public:
 
     // The face of the object under the point: the polygon's place in its node, or -1. Mode bit
     // 4 looks for edges (of faces whose direction class shares a bit with the mode) and moves
-    // the point onto the edge found; other modes look for a face containing the point.
+    // the point onto the edge found; kOutlineEdgeOnFaces does so over the faces seen edge-on
+    // alone; other modes look for a face containing the point.
     int HitTestSurface(
         const std::vector<SurfaceRender*>& faces, IntPoint* point, int mode, int slop) const;
     // The view coordinate of a world point along an object's profile axis.

@@ -383,6 +383,12 @@ void DesignPane::GetPaletteColumn(RECT* out) const
 
 void DesignPane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
 {
+    if (tool == kToolConnect) {
+        currentTool = int16_t(tool);
+        if (canvas != nullptr)
+            canvas->tool = tool;
+        return;
+    }
     const ShapeButton* shape = FindShapeButton(tool);
     if (shape == nullptr) {
         ViewPane::DoToolCommand(tool, arg, mode);

@@ -270,6 +270,9 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
         return;
     }
     lastWorldPoint = ownerPane->SnapPoint(x, y);
+    // Connecting answers to where the surfaces are, not to how far the pointer went.
+    if (pressedTool == kToolConnect)
+        trackFlags |= 2;
     switch (TrackerOf(pressedTool)) {
     case 1:
         CreationTracker(3, x, y, flags);

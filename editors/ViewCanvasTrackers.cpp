@@ -68,6 +68,7 @@ int ViewCanvas::TrackerOf(int tool)
     case kToolEyedropper:
     case kToolLock:
     case kToolSkew:
+    case kToolConnect:
     case kToolSelectPlain:
         return kViewTrackerSelect;
     case kToolRotate:

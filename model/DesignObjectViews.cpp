@@ -379,7 +379,11 @@ int DesignObject::HitTestEdge(IntPoint point, ViewState* view)
     if (IsGroup() || (GetLockState() & 2))
         return -1;
     Outline* o = GetOutline(view);
-    return o != nullptr ? o->HitTestEdge(renderNodes, renderNode, point, 2, 0) : -1;
+    if (o == nullptr)
+        return -1;
+    // On a line of the outline it is the side seen edge-on there; elsewhere the face under it.
+    const int side = o->HitTestEdge(renderNodes, renderNode, point, 2, kOutlineEdgeOnFaces);
+    return side >= 0 ? side : o->HitTestEdge(renderNodes, renderNode, point, 2, 0);
 }
 
 int DesignObject::HitTestHandles(IntPoint* point, IntPoint* out, ViewState* view)

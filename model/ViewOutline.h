@@ -41,6 +41,10 @@ public:
     int32_t lineWidth = 1;
 };
 
+// A mode of Outline::HitTestEdge: the edges of the faces the view sees edge-on (an extrusion's
+// sides seen along its axis), which are what the outline's lines show.
+constexpr int kOutlineEdgeOnFaces = 16;
+
 // What an object hands its outline to draw it.
 struct OutlineDrawing {
     const DynArray* worldVertices = nullptr;

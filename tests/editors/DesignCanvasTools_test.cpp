@@ -20,6 +20,7 @@
 #include "tests/model/ModelTestSupport.h"
 #include "tests/model/UndoTestSupport.h"
 #include "win32/golden_util.h"
+#include "win32/testing_media.h"
 
 #include <algorithm>
 #include <cmath>
@@ -944,6 +945,126 @@ TEST_F(DesignToolsTest, NewObjectsStandInThePanesDepthRangeWhicheverWayItWasGive
         Pump();
     }
     EXPECT_SAME_MODEL(made[1], made[0], "the same object either way");
+}
+
+// Connect Surfaces: a slab 60 x 20 at (100..160, -150..-130) dragged by one of its faces onto a
+// face of a 40 x 40 block at (200..240, -150..-110) is moved, and turned where the faces look
+// the same way or across, so that its face lies on the block's, looking at it; one undo takes it
+// all back. Dropped on nothing, or on a block that may not be taken, nothing changes and no
+// step is left.
+std::vector<FixedPoint3> SlabCorners(const DesignObject* o)
+{
+    std::vector<FixedPoint3> out;
+    for (int32_t i = 0; o->worldVertices != nullptr && i < o->worldVertices->GetCount(); i++) {
+        FixedPoint3 p;
+        o->worldVertices->GetItem(i, &p);
+        out.push_back(p);
+    }
+    return out;
+}
+
+TEST_F(DesignToolsTest, ConnectSurfacesPutsTheDraggedFaceAgainstThePartnersFace)
+{
+    Open();
+    view->DoToolCommand(kToolConnect, 0, 1);
+    EXPECT_EQ(view->GetCurrentTool(), kToolConnect);
+    EXPECT_EQ(canvas->tool, kToolConnect);
+    struct Case {
+        const char* what;
+        double x0, y0, x1, y1; // the drag
+        uint8_t blockFlags;
+        double blockZ; // where the block stands in depth
+        bool connects;
+        ToolsExtent want; // the slab's, when it connects
+    };
+    const ToolsExtent slabAt{100, -150, 0, 160, -130, 30};
+    const Case cases[] = {
+        {"east face onto the west face: moved only", 160, -140, 200, -130, 0, 0, true,
+            {140, -140, 0, 200, -120, 30}},
+        {"north face onto the west face: turned a quarter", 130, -130, 200, -130, 0, 0, true,
+            {180, -160, 0, 200, -100, 30}},
+        {"west face onto the west face: turned half round", 100, -140, 200, -130, 0, 0, true,
+            {140, -140, 0, 200, -120, 30}},
+        {"east face onto the block's north face", 160, -140, 220, -110, 0, 0, true,
+            {210, -110, 0, 230, -50, 30}},
+        {"dropped on nothing", 160, -140, 300, -300, 0, 0, false, {}},
+        {"a locked block is not taken", 160, -140, 200, -130, kDesignLocked, 0, false, {}},
+        {"a block above the slab's depth is not taken", 160, -140, 200, -130, 0, 40, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignObject* slab = AddBox({100, -150, 60, 20, 30});
+        DesignObject* block = AddBox({200, -150, 40, 40, 30});
+        block->SetTranslation(F(200), F(-150), F(c.blockZ));
+        block->flags = c.blockFlags;
+        block->Update();
+        Pump();
+        view->DoToolCommand(kToolConnect, 0, 1);
+        // The first click selects; the drag starts on the selected slab's face.
+        Click(130, -140);
+        ASSERT_EQ(Selection(), std::vector<DesignObject*>{slab});
+        Undo_Clear();
+        const Bytes before = SaveModel(Root());
+        const std::vector<FixedPoint3> corners = SlabCorners(slab);
+        TestClearSoundLog();
+        Drag(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(view->GetCurrentTool(), kToolConnect);
+        // Finding the partner beeps; the drag itself makes no other sound.
+        const std::vector<TestSoundInfo> sounds = TestSoundLog();
+        EXPECT_EQ(sounds.size(), c.connects ? 1u : 0u);
+        for (const TestSoundInfo& sound : sounds)
+            EXPECT_EQ(sound.source, "MessageBeep 0");
+        if (c.connects) {
+            ExpectExtent(slab, c.want);
+            ExpectExtent(block, {200, -150, 0, 240, -110, 30});
+            EXPECT_TRUE(slab->HasSurfaceLinks(block, -1));
+            // The connected faces look at each other.
+            const int own = slab->GetEditIndex(), theirs = block->GetEditIndex();
+            FixedPoint3 a, b;
+            ASSERT_EQ(slab->GetSurfaceOffset(&a, own), 1);
+            ASSERT_EQ(block->GetSurfaceOffset(&b, theirs), 1);
+            EXPECT_NEAR(FixedToDouble(a.x + b.x), 0, 0.02);
+            EXPECT_NEAR(FixedToDouble(a.y + b.y), 0, 0.02);
+            EXPECT_NEAR(FixedToDouble(a.z + b.z), 0, 0.02);
+            FixedPoint3 p, q;
+            slab->MoveSurfacePlane(&p, {0, 0, 0}, own);
+            block->MoveSurfacePlane(&q, {0, 0, 0}, theirs);
+            EXPECT_NEAR(FixedToDouble(p.x), FixedToDouble(q.x), 0.02);
+            EXPECT_NEAR(FixedToDouble(p.y), FixedToDouble(q.y), 0.02);
+            EXPECT_NEAR(FixedToDouble(p.z), FixedToDouble(q.z), 0.02);
+            ChangeGroup* step = Undo_CurrentGroup();
+            ASSERT_NE(step, nullptr);
+            EXPECT_STREQ(step->GetName(), "Connect");
+            const Bytes after = SaveModel(Root());
+            EXPECT_NE(after, before);
+            UndoLast();
+            // The two surfaces the link was made on stay made (with nothing set on them): the
+            // corners, the turn and the links are what they were.
+            ExpectExtent(slab, slabAt);
+            EXPECT_EQ(SlabCorners(slab), corners);
+            EXPECT_EQ(slab->localTransform->GetRotation(), (FixedPoint3{0, 0, 0}));
+            EXPECT_FALSE(slab->HasSurfaceLinks(block, -1));
+            EXPECT_FALSE(block->HasSurfaceLinks(slab, -1));
+            const Bytes undone = SaveModel(Root());
+            UndoLast();
+            EXPECT_SAME_MODEL(SaveModel(Root()), after, "redo");
+            UndoLast();
+            EXPECT_SAME_MODEL(SaveModel(Root()), undone, "undo again");
+        } else {
+            ExpectExtent(slab, slabAt);
+            EXPECT_FALSE(slab->HasSurfaceLinks(block, -1));
+            EXPECT_EQ(SaveModel(Root()), before);
+            EXPECT_TRUE(Undo_CurrentGroup() == nullptr || Undo_CurrentGroup()->CountLists() == 0);
+        }
+        // Out of the way of the next case.
+        canvas->SelectObject(nullptr, 1);
+        Undo_Clear();
+        for (DesignObject* o : {slab, block}) {
+            o->Detach();
+            o->Destroy();
+        }
+        Pump();
+    }
 }
 
 } // namespace
