@@ -292,7 +292,7 @@ void TumblePreviewCanvas::MouseDown(int x, int y, int flags)
 void TumblePreviewCanvas::TrackControls(int x, int y, int flags, int inside)
 {
     const int32_t wasX = lastX, wasY = lastY;
-    SetCursorKind(10002);
+    SetCursorKind(kCursorTurn);
     PreviewCanvas::TrackControls(x, y, flags, inside);
     const PointerEvent event(flags);
     if (!event.ctrl() && (x != wasX || y != wasY) && event.held()) {

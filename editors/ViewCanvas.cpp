@@ -16,6 +16,7 @@
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
 #include "platform/Preferences.h"
+#include "platform/Services.h"
 
 ViewCanvas::ViewCanvas() : ScrollPane(3) {}
 
@@ -225,6 +226,7 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     }
     pointerWasInside_ = within;
     (void)inside;
+    ShowToolCursor(dragging, x, y, flags);
     if (dragging && !within) {
         if (tracker == 1)
             CreationTracker(4, x, y, flags);
@@ -258,6 +260,65 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
         else if (tracker == 3)
             TransformTracker(2, x, y, flags);
     }
+}
+
+int ViewCanvas::ToolCursor(int toolId, bool ctrl)
+{
+    switch (toolId) {
+    case kToolPolygon:
+    case kToolRectangle:
+    case kToolIrregular:
+    case kToolEditSurface:
+    case kToolHandle:
+    case kToolRotate:
+    case kToolTwoPoint:
+    case kToolMeasure:
+    case kToolZoomRect:
+    case kToolResize:
+        return kCursorCrosshair;
+    case kToolHide:
+        return kCursorHide;
+    case kToolConnect:
+        return kCursorConnect;
+    case kToolEyedropper:
+        return kCursorDropper;
+    case kToolLock:
+        return kCursorLock;
+    case kToolPick:
+        return kCursorMove;
+    case kToolHand:
+        return kCursorTurn;
+    case kToolZoomOut:
+        return ctrl ? kCursorZoomIn : kCursorZoomOut;
+    case kToolZoomIn:
+        return ctrl ? kCursorZoomOut : kCursorZoomIn;
+    default:
+        return kCursorArrow;
+    }
+}
+
+void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
+{
+    // A drag keeps the cursor of the tool it began with.
+    const int shown = dragging || trackState != 0 || ownerPane == nullptr
+        ? tool
+        : ownerPane->GetCurrentTool();
+    int kind = ToolCursor(shown, PointerEvent(flags).ctrl());
+    if (shown == kToolSelect && dragging && trackState == 3) {
+        // Objects dragged off the view, its rulers and any library they could go into fall
+        // nowhere.
+        RECT box = AreaLessBars();
+        if (ownerPane != nullptr) {
+            if (const Ruler* r = ownerPane->GetHorizontalRuler())
+                box.top -= r->FrameRect().bottom - r->FrameRect().top;
+            if (const Ruler* r = ownerPane->GetVerticalRuler())
+                box.left -= r->FrameRect().right - r->FrameRect().left;
+        }
+        const bool off = x < box.left || x >= box.right || y < box.top || y >= box.bottom;
+        if (off && LibraryAt(x, y) == nullptr)
+            kind = kCursorNoDrop;
+    }
+    SetCursorKind(kind);
 }
 
 void ViewCanvas::MouseUp(int x, int y, int flags)

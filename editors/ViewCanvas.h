@@ -70,6 +70,8 @@ public:
     void TransformTracker(int phase, int x, int y, int flags);
     // Which tracker a tool has: 1 creation, 2 selection, 3 transform, 0 none.
     static int TrackerOf(int tool);
+    // The cursor kind the pointer shows over the canvas with the tool (Ctrl turns the zooms).
+    static int ToolCursor(int tool, bool ctrl);
     // XOR feedback: phase 1 erases the rubber shape, 2 to 4 draw it, 0 moves it.
     void DrawRubberShape(int phase);
     void DrawEditFeedback(int x, int y, int flags, int phase);
@@ -170,6 +172,7 @@ protected:
     // The writable library window under the pane point that a drag released there would drop
     // the selection into; null when there is none or the selection cannot go.
     class LibraryDropTarget* LibraryAt(int x, int y);
+    void ShowToolCursor(bool dragging, int x, int y, int flags);
 
 private:
     // Draws the inverted rubber shape for the given points (pixels).

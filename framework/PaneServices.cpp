@@ -168,7 +168,7 @@ void Pane::DragItem(void* item, int flags)
             SetCursor(LoadCursorA(nullptr, IDC_ARROW));
             target = over;
         } else {
-            SetCursorKind(10015);
+            SetCursorKind(kCursorNoDrop);
         }
         if (hovered && hovered != target)
             hovered->DragLeave();

@@ -24,6 +24,7 @@ enum ToolId : int32_t {
     kToolHide = 57, // Hide Object
     kToolEditSurface = 61, // opens the surface editor on what a click hits
     kToolHandle = 63, // Add/Remove Handle
+    kToolPick = 64, // no palette offers it: a canvas's press picks what it hits
     kToolHand = 65, // scrolls the view by dragging (the tumble editor's Move View)
     kToolConnect = 67, // Connect Surfaces
 

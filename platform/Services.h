@@ -14,7 +14,27 @@ void AlertBox(const char* text);
 
 // Replaces the standard system beep (MessageBeep) when set.
 extern void (*SysBeepHook)();
-// The cursor routine (kind 0 arrow, 128 busy); null does nothing.
+// The cursor kinds: the standard arrow, I-beam and cross, the busy cursor (each call turns it a
+// step) and the program's tool cursors, which are resources 10000 to 10015 (those without a name
+// here look like the crosshair).
+enum CursorKind : int {
+    kCursorArrow = 0,
+    kCursorIBeam = 1,
+    kCursorCross = 2,
+    kCursorBusy = 128,
+    kCursorCrosshair = 10000, // drawing and editing
+    kCursorLock = 10001,
+    kCursorTurn = 10002,
+    kCursorMove = 10007,
+    kCursorDropper = 10008,
+    kCursorHide = 10009,
+    kCursorConnect = 10011,
+    kCursorZoomOut = 10012,
+    kCursorZoomIn = 10013,
+    kCursorNoDrop = 10015,
+};
+
+// The cursor routine (a CursorKind); null does nothing.
 extern void (*SetCursorKindHook)(int kind);
 void SetCursorKind(int kind);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kWalkCursor = 10000;
+constexpr int kWalkCursor = kCursorCrosshair;
 
 bool QueueHolds(UINT first, UINT last)
 {

@@ -16,6 +16,7 @@
 #include "model/PtrAt.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
+#include "platform/Services.h"
 #include "tests/editors/SelectionPixels.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/model/UndoTestSupport.h"
@@ -1065,6 +1066,134 @@ TEST_F(DesignToolsTest, ConnectSurfacesPutsTheDraggedFaceAgainstThePartnersFace)
         }
         Pump();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The cursor kinds the canvas asks for, in order.
+std::vector<int> g_cursorKinds;
+
+class DesignCursorTest : public DesignToolsTest {
+protected:
+    // The editor started, the kinds asked for are recorded (the start-up installs the routine
+    // that shows them).
+    void OpenAndWatch()
+    {
+        Open();
+        shown_ = SetCursorKindHook;
+        g_cursorKinds.clear();
+        SetCursorKindHook = [](int kind) { g_cursorKinds.push_back(kind); };
+    }
+    void TearDown() override
+    {
+        if (shown_ != nullptr)
+            SetCursorKindHook = shown_;
+        DesignToolsTest::TearDown();
+    }
+    // The kind the pointer shows after it moves to the world point.
+    int CursorAt(double wx, double wy)
+    {
+        g_cursorKinds.clear();
+        const POINT p = Screen(wx, wy);
+        TestMouseMove(p.x, p.y);
+        Pump();
+        return g_cursorKinds.empty() ? -1 : g_cursorKinds.back();
+    }
+    void (*shown_)(int) = nullptr;
+};
+
+// Moving over the view, with or without Ctrl, shows the chosen tool's cursor.
+TEST_F(DesignCursorTest, EachToolShowsItsCursorOverTheView)
+{
+    OpenAndWatch();
+    AddBox(kToolsRoom[5]);
+    const struct {
+        int tool;
+        bool ctrl;
+        int cursor;
+    } cases[] = {
+        {kToolSelect, false, kCursorArrow},
+        {kToolMoveObserver, false, kCursorArrow},
+        {kToolTurnObserver, false, kCursorArrow},
+        {kToolSkew, false, kCursorArrow},
+        {kToolLighting, false, kCursorArrow},
+        {kToolSlice, false, kCursorArrow},
+        {kToolSelectPlain, false, kCursorArrow},
+        {kToolPolygon, false, kCursorCrosshair},
+        {kToolRectangle, false, kCursorCrosshair},
+        {kToolIrregular, false, kCursorCrosshair},
+        {kToolTwoPoint, false, kCursorCrosshair},
+        {kToolMeasure, false, kCursorCrosshair},
+        {kToolZoomRect, false, kCursorCrosshair},
+        {kToolEditSurface, false, kCursorCrosshair},
+        {kToolHandle, false, kCursorCrosshair},
+        {kToolRotate, false, kCursorCrosshair},
+        {kToolResize, false, kCursorCrosshair},
+        {kToolHide, false, kCursorHide},
+        {kToolConnect, false, kCursorConnect},
+        {kToolEyedropper, false, kCursorDropper},
+        {kToolLock, false, kCursorLock},
+        {kToolPick, false, kCursorMove},
+        {kToolHand, false, kCursorTurn},
+        {kToolZoomOut, false, kCursorZoomOut},
+        {kToolZoomOut, true, kCursorZoomIn},
+        {kToolZoomIn, false, kCursorZoomIn},
+        {kToolZoomIn, true, kCursorZoomOut},
+        {kToolHide, true, kCursorHide},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tool " << c.tool << (c.ctrl ? " with Ctrl" : ""));
+        // Not every tool is on the design view's palette: the view's tool is set as a press
+        // on one would set it.
+        view->currentTool = int16_t(c.tool);
+        if (c.ctrl)
+            TestKeyDown(VK_CONTROL);
+        // Over the empty floor and over the crate alike.
+        EXPECT_EQ(CursorAt(200, -200), c.cursor);
+        EXPECT_EQ(CursorAt(120, -130), c.cursor);
+        if (c.ctrl)
+            TestKeyUp(VK_CONTROL);
+        Pump();
+    }
+    // Chosen from the palette, as a person does.
+    view->DoToolCommand(kToolLock, 0, 1);
+    EXPECT_EQ(CursorAt(200, -200), kCursorLock);
+    view->DoToolCommand(kToolSelect, 0, 1);
+    EXPECT_EQ(CursorAt(200, -200), kCursorArrow);
+}
+
+// A drag keeps its tool's cursor; objects dragged off the view and its rulers show that they
+// cannot be dropped there.
+TEST_F(DesignCursorTest, ADragKeepsItsCursorAndObjectsDraggedOffShowNoDrop)
+{
+    OpenAndWatch();
+    AddBox(kToolsRoom[5]);
+    view->DoToolCommand(kToolHide, 0, 1);
+    Press(200, -200);
+    MoveTo(200, -200, 260, -240);
+    ASSERT_FALSE(g_cursorKinds.empty());
+    EXPECT_EQ(g_cursorKinds.back(), kCursorHide);
+    Release(260, -240);
+
+    view->DoToolCommand(kToolSelect, 0, 1);
+    Press(120, -130);
+    MoveTo(120, -130, 160, -160);
+    ASSERT_FALSE(g_cursorKinds.empty());
+    EXPECT_EQ(g_cursorKinds.back(), kCursorArrow);
+    // Far off the design window, in the desktop's corner.
+    RECT frame;
+    GetWindowRect(child->GetDesignWindow()->GetHWND(), &frame);
+    g_cursorKinds.clear();
+    TestMouseMove(frame.right + 40, frame.bottom + 40);
+    HeldPump();
+    ASSERT_FALSE(g_cursorKinds.empty());
+    EXPECT_EQ(g_cursorKinds.back(), kCursorNoDrop);
+    // Back over the view the objects can land again.
+    MoveTo(160, -160, 170, -170);
+    EXPECT_EQ(g_cursorKinds.back(), kCursorArrow);
+    Release(170, -170);
 }
 
 } // namespace

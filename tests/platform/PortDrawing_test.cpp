@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "PortFixture.h"
 #include "win32/testing.h"
+#include "win32/user/user_internal.h"
 
 namespace {
 
@@ -242,6 +244,75 @@ TEST_F(PortDrawingTest, BusyCursorWaitsThenTurnsAtMostEverySevenTicks)
     SetCursorKind(128);
     EXPECT_EQ(GetBusyFrameIndex(), index);
 }
+
+#ifdef KELBOR_PLATFORM_STRINGS
+// The picture a cursor shows, checked to be a picture: 32 x 32 with ink and clear pixels and its
+// hot spot inside.
+std::vector<uint32_t> CursorPicture(HCURSOR cursor, int id)
+{
+    user::CursorImage image;
+    if (!user::GetCursorImage(cursor, &image)) {
+        ADD_FAILURE() << id << " has no picture of its own";
+        return {};
+    }
+    EXPECT_EQ(image.width, 32) << id;
+    EXPECT_EQ(image.height, 32) << id;
+    EXPECT_GE(image.hotspotX, 0) << id;
+    EXPECT_LT(image.hotspotX, image.width) << id;
+    EXPECT_GE(image.hotspotY, 0) << id;
+    EXPECT_LT(image.hotspotY, image.height) << id;
+    int black = 0, white = 0, clear = 0;
+    for (uint32_t p : image.argb) {
+        black += p == 0xFF000000u;
+        white += p == 0xFFFFFFFFu;
+        clear += (p >> 24) == 0;
+    }
+    EXPECT_GT(black, 20) << id;
+    EXPECT_GT(white, 20) << id; // the rim that shows the shape on dark ground
+    EXPECT_GT(clear, 200) << id;
+    return image.argb;
+}
+
+TEST_F(PortDrawingTest, ToolCursorsAreTheProgramsOwnPictures)
+{
+    HINSTANCE self = reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
+    SetCursorKind(0);
+    HCURSOR arrow = GetCursor();
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int id = 10000; id <= 10015; ++id) {
+        HCURSOR loaded = LoadCursorA(self, MAKEINTRESOURCE(id));
+        ASSERT_NE(loaded, nullptr) << id;
+        pictures.push_back(CursorPicture(loaded, id));
+        // The kind shows the cursor the start-up loaded, the same picture.
+        SetCursorKind(id);
+        EXPECT_NE(GetCursor(), arrow) << id;
+        EXPECT_EQ(CursorPicture(GetCursor(), id), pictures.back()) << id;
+        DestroyCursor(loaded);
+    }
+    // The tools with shapes of their own differ from the crosshair and from each other.
+    const int own[] = {10000, 10001, 10002, 10007, 10008, 10009, 10011, 10012, 10013, 10015};
+    for (int a : own)
+        for (int b : own)
+            if (a < b) {
+                EXPECT_NE(pictures[size_t(a - 10000)], pictures[size_t(b - 10000)]) << a << " " << b;
+            }
+}
+
+TEST_F(PortDrawingTest, BusyCursorFramesTurn)
+{
+    HINSTANCE self = reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
+    std::vector<std::vector<uint32_t>> frames;
+    for (int frame = 0; frame < 7; ++frame) {
+        HCURSOR loaded = LoadCursorA(self, MAKEINTRESOURCE(128 + frame));
+        ASSERT_NE(loaded, nullptr) << frame;
+        DestroyCursor(loaded);
+        frames.push_back(CursorPicture(GetBusyCursor(frame), 128 + frame));
+    }
+    for (size_t a = 0; a < frames.size(); ++a)
+        for (size_t b = a + 1; b < frames.size(); ++b)
+            EXPECT_NE(frames[a], frames[b]) << a << " " << b;
+}
+#endif
 
 TEST_F(PortDrawingTest, ModifierKeysFollowTheQueue)
 {
