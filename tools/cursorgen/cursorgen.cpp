@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/LittleEndian.h"
+
 namespace {
 
 constexpr int kSize = 32;
@@ -278,18 +280,6 @@ Cursor Busy(int frame)
     return c;
 }
 
-void PutWord(std::vector<uint8_t>& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void PutDword(std::vector<uint8_t>& b, uint32_t v)
-{
-    PutWord(b, v & 0xFFFF);
-    PutWord(b, v >> 16);
-}
-
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& b)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -305,30 +295,30 @@ bool WriteCur(const std::string& path, const Cursor& c)
     constexpr uint32_t rowBytes = kSize / 8, maskBytes = rowBytes * kSize;
     constexpr uint32_t imageBytes = 40 + 8 + 2 * maskBytes;
     std::vector<uint8_t> b;
-    PutWord(b, 0);
-    PutWord(b, 2);
-    PutWord(b, 1);
+    Put16(b, 0);
+    Put16(b, 2);
+    Put16(b, 1);
     b.push_back(kSize);
     b.push_back(kSize);
     b.push_back(2);
     b.push_back(0);
-    PutWord(b, uint32_t(c.hotX));
-    PutWord(b, uint32_t(c.hotY));
-    PutDword(b, imageBytes);
-    PutDword(b, 22);
-    PutDword(b, 40);
-    PutDword(b, kSize);
-    PutDword(b, kSize * 2);
-    PutWord(b, 1);
-    PutWord(b, 1);
-    PutDword(b, 0);
-    PutDword(b, 2 * maskBytes);
-    PutDword(b, 0);
-    PutDword(b, 0);
-    PutDword(b, 2);
-    PutDword(b, 0);
-    PutDword(b, 0x000000);
-    PutDword(b, 0xFFFFFF);
+    Put16(b, uint32_t(c.hotX));
+    Put16(b, uint32_t(c.hotY));
+    Put32(b, imageBytes);
+    Put32(b, 22);
+    Put32(b, 40);
+    Put32(b, kSize);
+    Put32(b, kSize * 2);
+    Put16(b, 1);
+    Put16(b, 1);
+    Put32(b, 0);
+    Put32(b, 2 * maskBytes);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, 2);
+    Put32(b, 0);
+    Put32(b, 0x000000);
+    Put32(b, 0xFFFFFF);
     for (int mask = 0; mask < 2; ++mask)
         for (int y = kSize - 1; y >= 0; --y)
             for (int byte = 0; byte < int(rowBytes); ++byte) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/LittleEndian.h"
+
 namespace {
 
 constexpr int kWidth = 400, kHeight = 200;
@@ -136,17 +138,6 @@ Picture Back(Rgb stone, Rgb mortar, Rgb plaque, Rgb letters)
             p.Set(x, y, (x < 63 || x > 336 || y < 73 || y > 126) ? Rgb{0, 0, 0} : plaque);
     Title(p, "LEVEL EDITOR", 86, 3, letters, Rgb{0, 0, 0});
     return p;
-}
-
-void Put16(std::vector<uint8_t>& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
 }
 
 uint8_t Clamp(int v) { return uint8_t(std::clamp(v, 0, 255)); }
