@@ -317,7 +317,7 @@ void FrameInside(
     if (Area(closed) < 0)
         std::reverse(closed.begin(), closed.end());
     closed.push_back(closed.front());
-    ThroughClip(dc, clip, [&closed] { GdiPolyline(closed); });
+    ThroughClip(dc, clip, [] { GdiPolyline(g_closedFrame); });
 }
 
 } // namespace

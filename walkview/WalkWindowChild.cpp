@@ -27,7 +27,7 @@ private:
 
 } // namespace
 
-WalkWindowChild::WalkWindowChild(Document* document) : document_(document)
+WalkWindowChild::WalkWindowChild(Document* document)
 {
     FrameWindow* frame = GetCurrentFrame();
     auto* observer = document ? dynamic_cast<PathObserver*>(document->observer) : nullptr;

@@ -37,7 +37,6 @@ private:
     // The controller goes with the window.
     void ReleaseWindow() override { DestroyController(); }
     void DestroyController();
-    Document* document_ = nullptr;
     WalkWindow* controller_ = nullptr;
 };
 
