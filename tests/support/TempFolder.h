@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -22,9 +23,14 @@ protected:
         ASSERT_TRUE(home && *home) << "tests run with KELBOR_HOME set";
         char temp[MAX_PATH];
         ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+        // A name is never given twice in one run: what a program keeps per path for the whole
+        // run (a settings file checked once) must not carry over from an earlier test's folder.
+        static std::set<std::string> given;
         char name[MAX_PATH];
-        ASSERT_NE(GetTempFileNameA(temp, prefix_, 0, name), 0u);
-        DeleteFileA(name);
+        do {
+            ASSERT_NE(GetTempFileNameA(temp, prefix_, 0, name), 0u);
+            DeleteFileA(name);
+        } while (!given.insert(name).second);
         ASSERT_TRUE(CreateDirectoryA(name, nullptr));
         folder = name;
     }

@@ -110,12 +110,14 @@ TEST_F(UserTest, InteractiveMessageBoxIsModalAndAnswersKeys)
         if (!box)
             return;
         sawBox = true;
-        ownerWasDisabled = !IsWindowEnabled(owner);
-        // The box paints on its own thread's time: wait for its caption rather than guess.
+        // The box paints on its own thread's time: wait for its caption rather than guess. It
+        // paints from its modal loop, so by then its owner has been disabled (the window is
+        // found a moment earlier, when it is made).
         testwait::WaitUntil([&] {
             TestCaptureWindow(box, &shot);
             return shot.width > 0 && shot.At(shot.width / 2, 10) == 0x000080u;
         });
+        ownerWasDisabled = !IsWindowEnabled(owner);
         TestKeyPress('N'); // the underlined letter of "No"
     });
     int answer = MessageBoxA(owner, "Save the changes to Untitled?", "Question", MB_YESNOCANCEL);
