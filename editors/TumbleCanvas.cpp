@@ -229,7 +229,8 @@ void TumbleCanvas::GetContentRect(RECT* out)
         const int16_t* b = target_->localBounds;
         const int32_t low = std::min({int32_t(b[0]), int32_t(b[1]), int32_t(b[2])});
         const int32_t high = std::max({int32_t(b[3]), int32_t(b[4]), int32_t(b[5])});
-        e = -low >= high ? -low : high;
+        // -32768 has no positive twin in 16.16: the extent stops at the largest whole unit.
+        e = std::min(-low >= high ? -low : high, int32_t(32767));
     }
     const ScrollPoint a = WorldToScreen(-(e << 16), e << 16, 1);
     const ScrollPoint c = WorldToScreen(e << 16, -(e << 16), 1);

@@ -919,8 +919,10 @@ bool MapWriter::WriteKeptOrigin(const KeptKey& kept)
     if (kept.absent)
         return false;
     // Moved since: the map's origin moves with it.
+    // An origin that is not three numbers cannot move: the writer gives its own.
     double v[3] = {0, 0, 0};
-    ThreeNumbers(kept.value, v);
+    if (!ThreeNumbers(kept.value, v))
+        return false;
     std::string text;
     for (int k = 0; k < 3; k++)
         text += (k ? " " : "") + CoordinateText(MapCoordinate(v[k] + now[k] - then[k]));

@@ -159,7 +159,9 @@ TEST_F(MailSendingTest, TheFrameWaitsDisabledWhileTheMailProgramRuns)
     const std::filesystem::path script = bin_ / "xdg-email";
     std::ofstream out(script);
     out << "#!/bin/sh\n"
-        << "while [ ! -e '" << go.string() << "' ]; do sleep 0.05; done\n"
+        // Told to go at once; a program that never tells it fails the test in minutes, not hangs.
+        << "n=0; while [ ! -e '" << go.string() << "' ]; do sleep 0.05; n=$((n+1)); "
+        << "[ $n -lt 3600 ] || exit 1; done\n"
         << "printf '%s\\n' \"$@\" > '" << record_.string() << "'\n";
     out.close();
     chmod(script.c_str(), 0755);
@@ -186,6 +188,31 @@ TEST_F(MailSendingTest, TheFrameWaitsDisabledWhileTheMailProgramRuns)
     // A mail program never told to go would wait on.
     std::ofstream(go) << "go";
     EXPECT_TRUE(BoxLog().empty());
+}
+
+// A mail client that xdg-email starts in the foreground ends only when the person quits it: the
+// frame is not held for that. After a short wait the program has its windows back, with no
+// failure reported, and the mail program runs on.
+TEST_F(MailSendingTest, AMailProgramThatStaysOpenGivesTheFrameBack)
+{
+    const std::filesystem::path go = dir / "go";
+    const std::filesystem::path script = bin_ / "xdg-email";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "printf '%s\\n' \"$@\" > '" << record_.string() << "'\n"
+        << "n=0; while [ ! -e '" << go.string() << "' ]; do sleep 0.05; n=$((n+1)); "
+        << "[ $n -lt 3600 ] || exit 1; done\n";
+    out.close();
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (bin_.string() + ":" + oldPath_).c_str(), 1);
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 8);
+    ClearBoxLog();
+    FileMenuItem('M');
+    EXPECT_TRUE(IsWindowEnabled(GetFrameHWND()));
+    EXPECT_TRUE(BoxLog().empty()) << "no failure: the mail program has the message";
+    EXPECT_TRUE(testwait::WaitUntil([&] { return std::filesystem::exists(record_); }));
+    std::ofstream(go) << "go";
 }
 
 // Attachment names are plain file names in the outbox, whatever the caller hands over.

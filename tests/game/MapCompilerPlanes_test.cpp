@@ -683,7 +683,10 @@ TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)
             Block(Box(120, -8, 56, 136, 8, 72)))
         + Entity({{"classname", "light"}, {"origin", "3008 -2048 4112"}})
         + Entity({{"classname", "my_mover"}}, Block(Box(200, 200, 0, 232, 232, 33)))
-        + Entity({{"classname", "monster_imp_lord"}}) + kStart;
+        + Entity({{"classname", "monster_imp_lord"}})
+        // An origin that is not three numbers: kept while still; moved, the writer's own (where
+        // the import put it, 12 34 0) rather than numbers made up from the text.
+        + Entity({{"classname", "light_flame_large_yellow"}, {"origin", "12 34"}}) + kStart;
     const struct {
         const char* name;
         int steps; // of 1.2 model units, a whole map unit each
@@ -692,12 +695,13 @@ TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)
         // Where the map put them: the map's texts, and none where the map had none.
         {"still", 0,
             {{"func_rotating", "128 0 64"}, {"light", "3008 -2048 4112"}, {"my_mover", ""},
-                {"monster_imp_lord", ""}}},
+                {"monster_imp_lord", ""}, {"light_flame_large_yellow", "12 34"}}},
         // Moved ten units along x: the map's origins with them; the writer's own for the others
         // (the middle of the imp's box; the custom entity's from its bounds).
         {"moved", 10,
             {{"func_rotating", "138 0 64"}, {"light", "3018 -2048 4112"},
-                {"my_mover", "*"}, {"monster_imp_lord", "10 0 0 "}}},
+                {"my_mover", "*"}, {"monster_imp_lord", "10 0 0 "},
+                {"light_flame_large_yellow", "22 34 0 "}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -705,7 +709,7 @@ TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)
         ImportCounts counts;
         const std::string text
             = ThroughTheEditor(std::string("origins-") + c.name, map, &counts, [&](DesignDocument* d) {
-                  for (int32_t id : {150, 154, 2, 16}) {
+                  for (int32_t id : {150, 154, 2, 16, 155}) {
                       ModelObject* o = EntityOf(d->world->root, id);
                       ASSERT_NE(o, nullptr) << id;
                       o->Translate(Fixed(std::lround(c.steps * 1.2 * 65536)), 0, 0);

@@ -5,6 +5,7 @@
 #include "win32/desktop.h"
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -145,12 +146,45 @@ TEST(SignalBusyTest, AProgramThatDoesNotTakeItsCloseIsEndedByTheSignal)
                 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
             KelborCloseOnSignals(1);
             raise(SIGTERM);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-            while (std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            testwait::WaitUntil([] { return false; },
+                [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
             _exit(3);
         },
         ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// A thread in a loop of its own that takes only the mouse still answers, so one signal leaves it
+// its windows (and their unsaved work); a second signal, once the first close has waited, ends it.
+TEST(SignalBusyTest, ALoopTakingOnlyTheMouseIsEndedByASecondSignal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestResetDesktop(800, 600);
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.lpszClassName = "SignalDragMain";
+            RegisterClassA(&wc);
+            CreateWindowExA(0, "SignalDragMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+                10, 300, 200, nullptr, nullptr, nullptr, nullptr);
+            KelborCloseOnSignals(1);
+            raise(SIGTERM);
+            // Past the time a close may wait, the loop still runs: only the second signal ends it.
+            const auto start = std::chrono::steady_clock::now();
+            bool second = false;
+            testwait::WaitUntil([] { return false; }, [&] {
+                MSG m;
+                PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!second && std::chrono::steady_clock::now() - start > std::chrono::seconds(6)) {
+                    second = true;
+                    std::fputs("still running\n", stderr);
+                    raise(SIGTERM);
+                }
+            });
+            _exit(3);
+        },
+        ::testing::KilledBySignal(SIGTERM), "still running");
 }
 
 } // namespace

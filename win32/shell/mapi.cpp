@@ -2,8 +2,9 @@
 // message should show, into a folder of their own that outlives the call (the mail program
 // reads its attachments after xdg-email has returned, while the caller deletes its temporary
 // files at once), and handed to xdg-email as an argument vector. The call lasts until
-// xdg-email ends, as a modal mail dialog would: the owner window is disabled and the program's
-// windows keep painting; xdg-email's failure (no mail program took the message) is the call's.
+// xdg-email ends, as a modal mail dialog would, or at most a few seconds: the owner window is
+// disabled and the program's windows keep painting; xdg-email's failure (no mail program took the
+// message) is the call's.
 #include "win32/mapi.h"
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "win32/crt.h"
@@ -68,8 +70,14 @@ void ForgetOldOutboxes(const fs::path& root)
             fs::remove_all(entry.path(), e);
 }
 
+// How long the mail program is waited for. A mail client that xdg-email starts in the foreground
+// (one not running yet) ends only when the person quits it: past this it runs on by itself and the
+// program has its windows back. A program that cannot take the mail fails well before.
+constexpr DWORD kMailWaitMs = 10000;
+
 // Waits for the process to end, serving the thread's windows meanwhile with the owner disabled,
-// as a modal dialog does; the process's exit status, or 1 when it cannot be had.
+// as a modal dialog does; the process's exit status, or 1 when it cannot be had. Past
+// kMailWaitMs the process is left to run (and reaped when it ends) and counts as having the mail.
 DWORD WaitWhilePainting(HANDLE process, HWND owner)
 {
     const bool ownerEnabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
@@ -79,7 +87,13 @@ DWORD WaitWhilePainting(HANDLE process, HWND owner)
         EnableWindow(owner, FALSE);
     bool quit = false;
     int quitCode = 0;
+    bool runsOn = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMailWaitMs);
     while (WaitForSingleObject(process, quit ? INFINITE : 20) == WAIT_TIMEOUT) {
+        if (!quit && std::chrono::steady_clock::now() >= until) {
+            runsOn = true;
+            break;
+        }
         MSG m;
         while (!quit && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) {
@@ -92,9 +106,17 @@ DWORD WaitWhilePainting(HANDLE process, HWND owner)
         }
     }
     DWORD status = 1;
-    if (!GetExitCodeProcess(process, &status))
-        status = 1;
-    CloseHandle(process);
+    if (runsOn) {
+        status = 0;
+        std::thread([process] {
+            WaitForSingleObject(process, INFINITE);
+            CloseHandle(process);
+        }).detach();
+    } else {
+        if (!GetExitCodeProcess(process, &status))
+            status = 1;
+        CloseHandle(process);
+    }
     if (ownerEnabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
         if (focus && IsWindow(focus) && IsWindowEnabled(focus))

@@ -406,11 +406,14 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
     auto q = ThisQueue();
     bool served = false;
     for (;;) {
+        q->asked = std::chrono::steady_clock::now();
         if (FetchRouted(q, g, msg, hwnd, first, last, true)) {
             q->last = *msg;
             return msg->message != WM_QUIT;
         }
+        q->waiting = true;
         AwaitQueue(*q, g, served);
+        q->waiting = false;
     }
 }
 
@@ -427,6 +430,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
         return FALSE;
     }
     auto q = ThisQueue();
+    q->asked = std::chrono::steady_clock::now();
     if (FetchRouted(q, g, msg, hwnd, first, last, (remove & PM_REMOVE) != 0)) {
         if (remove & PM_REMOVE)
             q->last = *msg;

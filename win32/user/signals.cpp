@@ -1,7 +1,9 @@
 // SIGINT and SIGTERM close the program's main window as its close box would. The handler only
 // writes a byte to a pipe (all it may safely do); a watcher thread reads it and posts the close.
-// A program whose thread does not take the close from its queue (its loop busy or stuck) is ended
-// by the signal as a program without the handler would be.
+// A program whose thread leaves the close in its queue and no longer asks its queue for anything
+// (stuck outside any loop), or that is sent a second signal while the first close still waits, is
+// ended by the signal as a program without the handler would be. A thread in a loop of its own (a
+// drag takes only the mouse) keeps its windows and their unsaved work until the loop ends.
 #include "win32/desktop.h"
 #include "win32/user/user_internal.h"
 
@@ -24,6 +26,8 @@ struct sigaction g_oldInt, g_oldTerm;
 constexpr char kStop = 'q';
 // How long a posted close may wait in the queue before the program counts as not answering.
 constexpr auto kUntakenClose = std::chrono::seconds(5);
+// How long the first close must have waited for a second signal to end the program at once.
+constexpr auto kSecondSignalAfter = std::chrono::seconds(1);
 
 void OnSignal(int sig)
 {
@@ -110,6 +114,16 @@ bool CloseUntaken(HWND hwnd)
     return false;
 }
 
+// Whether the window's thread asked its queue for a message lately or waits in there now.
+bool Answering(HWND hwnd)
+{
+    std::lock_guard<std::mutex> g(S().lock);
+    Window* w = Find(hwnd);
+    if (!w || !w->queue)
+        return false;
+    return w->queue->waiting || std::chrono::steady_clock::now() - w->queue->asked < kUntakenClose;
+}
+
 // The program did not take its close: the signal ends it as it would have without the handler.
 [[noreturn]] void EndBySignal(int sig)
 {
@@ -175,7 +189,8 @@ void Watch()
         if (q.posted) {
             if (!CloseUntaken(q.posted))
                 q.posted = nullptr;
-            else if (std::chrono::steady_clock::now() - q.postedAt >= kUntakenClose)
+            else if (std::chrono::steady_clock::now() - q.postedAt >= kUntakenClose
+                && !Answering(q.posted))
                 EndBySignal(q.signal);
         }
         if (r > 0) {
@@ -187,6 +202,11 @@ void Watch()
             // A new signal starts a new request; a close still waiting from the last keeps its
             // time: the program has not answered it.
             const Request last = q;
+            // Asked again while the first close has waited untaken a while (not a double press
+            // before the program could answer): the second signal ends it at once.
+            if (last.posted && CloseUntaken(last.posted)
+                && std::chrono::steady_clock::now() - last.postedAt >= kSecondSignalAfter)
+                EndBySignal(c);
             q = Request{};
             q.signal = c;
             Advance(q);

@@ -7,6 +7,7 @@
 #include "win32/testing.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -124,6 +125,10 @@ struct Queue {
     std::condition_variable cv;
     int sendDepth = 0;
     MSG last{};
+    // When the thread last asked its queue for a message (any filter), and whether it waits in
+    // there now: a thread that does either is answering, whatever it takes.
+    std::chrono::steady_clock::time_point asked{};
+    bool waiting = false;
 };
 
 struct State {
