@@ -601,7 +601,8 @@ void DesignCanvas::ApplyToolEdit(int flags)
             ownFacing = Reversed(ownFacing);
         const FixedPoint3 by = Minus(partnerPoint, ownPoint);
         const FixedPoint3 turn = RotationBetweenVectors(partnerFacing, ownFacing, depth);
-        const bool moves = (trackFlags & 2) != 0 && !(by == FixedPoint3{0, 0, 0});
+        // A connecting drag always counts as moved: only where the surfaces lie decides.
+        const bool moves = !(by == FixedPoint3{0, 0, 0});
         const bool turns = !(turn == FixedPoint3{0, 0, 0});
         targets = {first};
         result = RecordObjectEdit(this, "Connect", targets, [&](ChangeGroup* g) -> int {

@@ -182,7 +182,7 @@ void DesignOutline::SetBounds(const int16_t a[3], const int16_t b[3])
 
 void DesignOutline::Project(const OutlineDrawing& d)
 {
-    SetCursorKind(128);
+    SetCursorKind(kCursorBusy);
     points.clear();
     vertexCount_ = d.worldVertices != nullptr ? d.worldVertices->GetCount() : 0;
     int32_t maxX = INT32_MIN, maxY = INT32_MIN, minX = INT32_MAX, minY = INT32_MAX;

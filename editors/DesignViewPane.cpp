@@ -369,16 +369,7 @@ void DesignPane::ShowPalettes()
 
 void DesignPane::GetPaletteColumn(RECT* out) const
 {
-    *out = RECT{0, 0, 0, 0};
-    if (toolPane == nullptr)
-        return;
-    toolPane->GetBounds(out);
-    for (Pane* p : {static_cast<Pane*>(subPalette), palette100})
-        if (p != nullptr && p->IsAttached()) {
-            RECT b;
-            p->GetBounds(&b);
-            out->bottom = std::max(out->bottom, b.bottom);
-        }
+    *out = AttachedBounds({toolPane, subPalette, palette100});
 }
 
 void DesignPane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)

@@ -26,15 +26,6 @@ constexpr int32_t kLightCommandUndo = FourCC('U', 'N', 'D', 'O');
 const RGB16 kLightRowBlack{0, 0, 0};
 const RGB16 kLightRowWhite{0xFFFF, 0xFFFF, 0xFFFF};
 
-// A read stopped inside a damaged record leaves chunks open: the clipboard starts over at the
-// outermost level for the next reader.
-void LightClipReset(ChunkStream* s)
-{
-    while (s->GetChunkLength() >= 0)
-        s->PopChunk();
-    s->ClearChunkError();
-}
-
 } // namespace
 
 // ---- Rows ------------------------------------------------------------------------------------
@@ -371,7 +362,7 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
             return -1;
         if (SelectedLight() == nullptr)
             return 1;
-        LightClipReset(clipboard);
+        ResetChunkNesting(clipboard);
         clipboard->SetMode(kStreamWriting);
         clipboard->Seek(0);
         clipboard->SetSize(0);
@@ -398,7 +389,7 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
             return -1;
         int32_t size = 0;
         clipboard->GetSize(&size);
-        LightClipReset(clipboard);
+        ResetChunkNesting(clipboard);
         clipboard->SetMode(kStreamReading);
         clipboard->Seek(0);
         // Only a record of lights is read: any other record, or a word that does not match, is
@@ -406,7 +397,7 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         int r = size >= 4 && TransferCheckWord(clipboard, kLightClipboardWord) == 1
             ? TransferSelected(clipboard)
             : -3;
-        LightClipReset(clipboard);
+        ResetChunkNesting(clipboard);
         clipboard->Seek(size);
         if (r != 0)
             return r;

@@ -86,7 +86,6 @@ public:
     Fixed zoom = 0;
     uint8_t dragMode = 0;
 
-    static constexpr UINT kCoastInterval = ::kCoastInterval;
 
 protected:
     void ReleaseCube();

@@ -33,15 +33,6 @@ constexpr int64_t kTumbleClipUnitBytes = 8;
 constexpr int64_t kTumbleClipPlaneBytes = 16;
 constexpr int64_t kTumbleClipExtrasBytes = 40;
 
-// A read stopped inside a damaged record leaves chunks open: the clipboard starts over at the
-// outermost level for the next reader.
-void TumbleClipReset(ChunkStream* s)
-{
-    while (s->GetChunkLength() >= 0)
-        s->PopChunk();
-    s->ClearChunkError();
-}
-
 uint32_t TumbleLeadingWord(ChunkStream* s)
 {
     int32_t size = 0;
@@ -77,7 +68,7 @@ int ReadTumbleSliceRecord(ChunkStream* s, const ModelUnit& own, Slice* read)
         return -1;
     int32_t size = 0;
     s->GetSize(&size);
-    TumbleClipReset(s);
+    ResetChunkNesting(s);
     s->SetMode(0);
     s->Seek(0);
     int r = size >= 4 && TransferCheckWord(s, kSliceClipboardWord) == 1 ? 0 : -3;
@@ -110,7 +101,7 @@ int ReadTumbleSliceRecord(ChunkStream* s, const ModelUnit& own, Slice* read)
         else if (ratio != 1.0)
             read->Scale(DoubleToFixed(ratio));
     }
-    TumbleClipReset(s);
+    ResetChunkNesting(s);
     s->Seek(size);
     return r == 0 ? 0 : r < 0 ? r : -3;
 }
@@ -119,7 +110,7 @@ int WriteTumbleSliceRecord(ChunkStream* s, Slice* slice, const ModelUnit& unit)
 {
     if (s == nullptr || slice == nullptr)
         return -1;
-    TumbleClipReset(s);
+    ResetChunkNesting(s);
     s->SetMode(1);
     s->Seek(0);
     s->SetSize(0);
@@ -143,7 +134,7 @@ int WriteTumbleSliceRecord(ChunkStream* s, Slice* slice, const ModelUnit& unit)
         s->EndChunk();
     }
     if (r != 0 || s->GetChunkError() != 0) {
-        TumbleClipReset(s);
+        ResetChunkNesting(s);
         s->Seek(0);
         s->SetSize(0);
         return -1;

@@ -393,7 +393,7 @@ RECT TumblePane::OwnControls() const
 
 void TumblePane::SetTitle(const char*)
 {
-    std::snprintf(title, sizeof title, "%s %s", "Tumble", "Editor");
+    std::snprintf(title, sizeof title, "%s", "Tumble Editor");
     if (Window* w = GetTumbleWindow())
         w->SetTitle(title);
 }

@@ -256,7 +256,7 @@ void ListPane::MouseDown(int x, int y, int flags)
 
 void ListPane::TrackControls(int x, int y, int flags, int)
 {
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     if (PointerEvent(flags).held())
         TrackMouse(x, y, flags);
 }
@@ -517,7 +517,7 @@ void WindoidListPane::MouseUp(int x, int y, int flags)
 
 void WindoidListPane::TrackControls(int x, int y, int flags, int inside)
 {
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     ListPane::TrackControls(x, y, flags, inside);
 }
 

@@ -92,7 +92,7 @@ int Window::DoCommand(int32_t code, int32_t arg)
 
 void RebuildActiveMenuBar()
 {
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     Window* active = GetActiveWindowObject(nullptr);
     if (active) {
         FrameWindow* frame = active->Owner();

@@ -423,7 +423,7 @@ int ShellWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine
         SendMessageA(front->GetHWND(), WM_MOVE, 0, MAKELPARAM(r.left, r.top));
     }
     SetFocus(GetFrameHWND());
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     RunMessageLoop(0);
     CloseRemainingFrames();
     ShutdownSubsystems();

@@ -293,7 +293,7 @@ int ShowAbout95(int mode)
             for (const POINT& p : SlabOutline())
                 pictures.coords.push_back(POINT{p.x + b.right / 2, b.bottom / 2 - p.y});
         }
-        SetCursorKind(0);
+        SetCursorKind(kCursorArrow);
     }
     RECT work;
     GetScreenWorkRect(&work);
@@ -406,7 +406,7 @@ int ShowAbout95(int mode)
     }
     frame->Dispose();
     background->Dispose();
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     FlushInputEvents();
     return 0;
 }

@@ -600,7 +600,7 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             w->minimised_ = 0;
         return -1;
     case WM_MOUSEMOVE:
-        SetCursorKind(0);
+        SetCursorKind(kCursorArrow);
         return 0;
     case WM_PARENTNOTIFY:
         return 0;

@@ -12,7 +12,7 @@ void BrushBuilder::AddFeatures(DynArray* faceList, const PolygonRecord& feature)
         if (record.ids) {
             DynArray* clipped = BuildFeaturePolygon(record.ids, feature.ids);
             if (clipped) {
-                SetCursorKind(128); // one step of the busy cursor per cut
+                SetCursorKind(kCursorBusy); // one step of the busy cursor per cut
                 CutOpening(&record, clipped);
                 clipped->Destroy();
             }

@@ -8,8 +8,6 @@
 #include "platform/ColorEnvironment.h"
 #include "platform/PortDrawing.h"
 
-namespace {
-
 constexpr RGB16 kLibraryNameGrey{0xBF00, 0xBF00, 0xBF00};
 constexpr RGB16 kLibraryBlack{0, 0, 0};
 
@@ -34,4 +32,3 @@ inline std::string FitText(const std::string& text, int width)
     return cut + "...";
 }
 
-} // namespace

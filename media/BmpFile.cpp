@@ -455,7 +455,7 @@ int BmpReader::ReadPixels(BmpHeader* header, int32_t pixelStart)
                 result = DecodeRleRow(row, fileRowBytes);
             }
             if ((r & 15) == 15)
-                SetCursorKind(128);
+                SetCursorKind(kCursorBusy);
         }
         if (result != 0)
             break;

@@ -38,7 +38,7 @@ bool FrameGoesOn(RenderContext* view, const RenderNode* node)
         view->testCounter = 0;
         const int interrupt = view->interruptsAllowed ? IsInterruptPending() : 0;
         if (int32_t(GetTickCount() / 16) - view->frameStart >= 30)
-            SetCursorKind(128);
+            SetCursorKind(kCursorBusy);
         if (interrupt)
             view->aborted = 1;
     }

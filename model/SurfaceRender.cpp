@@ -150,7 +150,7 @@ int32_t Shade(const LightList* list, int32_t levels, const int16_t n[3])
 
 void SurfaceRender::Relight()
 {
-    SetCursorKind(128);
+    SetCursorKind(kCursorBusy);
     if (surface != nullptr) {
         insideBase = surface->GetColor(0);
         outsideBase = surface->GetColor(2);

@@ -195,7 +195,7 @@ int ImageSource::BuildFrames(int levels, K_Offscreen* picture)
 {
     if (!picture)
         return -1;
-    SetCursorKind(128);
+    SetCursorKind(kCursorBusy);
     const int depth = GetScreenDepth();
     if (picture != frames_[0].get()) {
         ReleaseFrames(0);

@@ -98,7 +98,7 @@ File::File(int32_t kind, int32_t type, int32_t creator, const char* filter, cons
         nameFlags_ |= 1;
     CopyText(title_, title, sizeof title_);
     SetFilterText(filter);
-    SetCursorKind(128);
+    SetCursorKind(kCursorBusy);
 }
 
 File::~File()
@@ -587,7 +587,7 @@ void File::TakeChosenPath(const char* path)
 
 int File::SaveDialog()
 {
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     std::string filter(GetFilterText(), size_t(firstFilterLength_));
     for (char& c : filter)
         if (c == '|')
@@ -625,7 +625,7 @@ int File::SaveDialog()
 
 int File::OpenDialog()
 {
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     // Pairs of description and pattern from the stored text.
     std::string text = GetFilterText();
     std::string descriptions[64], patterns[64];

@@ -384,12 +384,12 @@ int K_Offscreen::LoadBitmapResource(int number, int depth, HINSTANCE module)
 {
     Picture* picture = new Picture;
     picture->Init(0);
-    SetCursorKind(128);
+    SetCursorKind(kCursorBusy);
     int r = picture->LoadBitmap(number, module);
     if (r == 0) {
         RECT b;
         picture->GetBounds(&b);
-        SetCursorKind(128);
+        SetCursorKind(kCursorBusy);
         r = Init(&b, depth ? depth : 1, nullptr, 0, 0);
         if (r == 0) {
             BeginDraw();
@@ -397,7 +397,7 @@ int K_Offscreen::LoadBitmapResource(int number, int depth, HINSTANCE module)
             EndDraw();
         }
     }
-    SetCursorKind(128);
+    SetCursorKind(kCursorBusy);
     picture->Dispose();
     return r;
 }

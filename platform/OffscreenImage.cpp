@@ -333,7 +333,7 @@ int K_Offscreen::StreamPixels(ChunkStream* stream, DynArray* colours, int32_t to
             std::fill(row.begin(), row.end(), 0);
         r = stream->TransferBytes(row.data(), rowBytes);
         if (((y - firstRow) & 15) == 15)
-            SetCursorKind(128);
+            SetCursorKind(kCursorBusy);
     }
     UnlockPixels();
     return r;
@@ -376,7 +376,7 @@ int K_Offscreen::ReadPlainRows(ChunkStream* stream, const DynArray* colours, int
                 WritePixelRGB(f, out, x, StoredPixel(row.data(), x, depth, list.data()));
         }
         if ((i & 15) == 15)
-            SetCursorKind(128);
+            SetCursorKind(kCursorBusy);
     }
     UnlockPixels();
     return r == 0 ? 0 : (r > 0 ? -1 : r);

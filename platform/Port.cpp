@@ -482,7 +482,7 @@ void SoftwareCopyScaled(K_Offscreen* source, K_Offscreen* destination, const REC
                     d->left + x, d->top + y, source->GetPixel(s->left + x, s->top + y));
             if (SoftwareCopyRowHook)
                 SoftwareCopyRowHook(y, dh);
-            SetCursorKind(128);
+            SetCursorKind(kCursorBusy);
         }
     } else {
         // The ratios in 16.16; positions in 64 bits, so no size overflows a shift.
@@ -526,7 +526,7 @@ void SoftwareCopyScaled(K_Offscreen* source, K_Offscreen* destination, const REC
             }
             if (SoftwareCopyRowHook)
                 SoftwareCopyRowHook(r, dh);
-            SetCursorKind(128);
+            SetCursorKind(kCursorBusy);
         }
     }
     destination->ReleaseDC(ddc);

@@ -288,7 +288,7 @@ Fixed ToFixed(int32_t v)
 // Module scratch lists, kept between calls so that steady drawing allocates nothing.
 std::vector<FlagVertex> g_flagPair[2];
 std::vector<ValueVertex> g_valuePair[2];
-std::vector<PlainXY> g_xYPair[2];
+std::vector<PlainXY> g_xyPair[2];
 std::vector<TexVertex> g_texPair[2];
 std::vector<ClipVertex> g_outPoints;
 std::vector<uint8_t> g_outFlags;
@@ -401,7 +401,7 @@ int CreateClipScratch()
 {
     Reserve(g_flagPair, kStartRoom);
     Reserve(g_valuePair, kStartRoom);
-    Reserve(g_xYPair, kStartRoom);
+    Reserve(g_xyPair, kStartRoom);
     Reserve(g_texPair, kStartRoom);
     if (g_outPoints.size() < kStartRoom)
         g_outPoints.resize(kStartRoom);
@@ -421,7 +421,7 @@ void FreeClipScratch()
     for (int i = 0; i < 2; i++) {
         Release(g_flagPair[i]);
         Release(g_valuePair[i]);
-        Release(g_xYPair[i]);
+        Release(g_xyPair[i]);
         Release(g_texPair[i]);
     }
     Release(g_outPoints);

@@ -279,7 +279,7 @@ int WalkNavigator::HoverNavigate(
     int32_t x, int32_t y, int modifiers, int inside, int mode, PathObserver* observer)
 {
     if (mode != kWalkModeWalk) {
-        SetCursorKind(0);
+        SetCursorKind(kCursorArrow);
         return 0;
     }
     if (!inside)

@@ -105,7 +105,7 @@ int SelectTexturesHookRun(const std::vector<WadLumpChoice>& lumps, std::vector<i
 
 int AddTexturesDialog(std::vector<std::string>* paths)
 {
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     std::string path = LevelWadPath();
     if (path.empty()) {
         char resource[MAX_PATH] = {};

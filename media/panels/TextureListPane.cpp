@@ -148,7 +148,7 @@ void TextureListPane::MouseDown(int x, int y, int flags)
     }
 }
 
-void TextureListPane::TrackControls(int, int, int, int) { SetCursorKind(0); }
+void TextureListPane::TrackControls(int, int, int, int) { SetCursorKind(kCursorArrow); }
 
 void TextureListPane::Select(int index)
 {

@@ -176,7 +176,7 @@ void TextureSwatchPane::MouseUp(int x, int y, int flags)
 
 void TextureSwatchPane::TrackControls(int x, int y, int flags, int inside)
 {
-    SetCursorKind(0);
+    SetCursorKind(kCursorArrow);
     if (menu_)
         menu_->UpdateItems();
     Pane::TrackControls(x, y, flags, inside);

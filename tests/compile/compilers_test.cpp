@@ -116,16 +116,16 @@ TEST(OutputLines, TheLinesDoNotDependOnHowTheOutputArrives)
         {"", {}},
     };
     for (const auto& c : cases)
-        for (size_t piece : {size_t(1), size_t(2), size_t(3), c.output.size() + 1}) {
+        for (size_t chunk : {size_t(1), size_t(2), size_t(3), c.output.size() + 1}) {
             got.clear();
             OutputLines lines([](const char* text) {
                 got.push_back(text);
                 return 0;
             });
-            for (size_t at = 0; at < c.output.size(); at += piece)
-                lines.Add(c.output.data() + at, std::min(piece, c.output.size() - at));
+            for (size_t at = 0; at < c.output.size(); at += chunk)
+                lines.Add(c.output.data() + at, std::min(chunk, c.output.size() - at));
             lines.Finish();
-            EXPECT_EQ(got, c.lines) << ::testing::PrintToString(c.output) << " in pieces of " << piece;
+            EXPECT_EQ(got, c.lines) << ::testing::PrintToString(c.output) << " in chunks of " << chunk;
         }
 }
 

@@ -1192,6 +1192,7 @@ TEST_F(DesignCursorTest, ADragKeepsItsCursorAndObjectsDraggedOffShowNoDrop)
     EXPECT_EQ(g_cursorKinds.back(), kCursorNoDrop);
     // Back over the view the objects can land again.
     MoveTo(160, -160, 170, -170);
+    ASSERT_FALSE(g_cursorKinds.empty());
     EXPECT_EQ(g_cursorKinds.back(), kCursorArrow);
     Release(170, -170);
 }

@@ -18,7 +18,7 @@
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "tests/model/ModelTestSupport.h"
-#include "tests/support/WaitUntil.h"
+#include "tests/support/MenuPicture.h"
 #include "win32/golden_util.h"
 
 #include <strings.h>
@@ -156,42 +156,9 @@ protected:
     // The Design menu pulled down by Alt+D, as a person sees it: the pop-up's own pixels.
     bool MenuPicture(TestImage* part)
     {
-        Pump();
         TestImage shot;
         RECT popupRect{};
-        bool taken = false;
-        std::thread person([&] {
-            HWND popup = nullptr;
-            testwait::WaitUntil([&] {
-                popup = FindWindowA("#32768", nullptr);
-                return popup && IsWindowVisible(popup);
-            });
-            if (popup) {
-                testwait::WaitUntil([&] { return !GetUpdateRect(popup, nullptr, FALSE); });
-                SendMessageA(popup, WM_NULL, 0, 0);
-                GetWindowRect(popup, &popupRect);
-                // Taken once two looks a little apart agree: the frame may still be repainting.
-                TestImage last;
-                bool first = true;
-                testwait::WaitUntil(
-                    [&] {
-                        taken = TestCaptureDesktop(&shot);
-                        const bool same = taken && !first && shot.pixels == last.pixels;
-                        first = false;
-                        last = shot;
-                        return same;
-                    },
-                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-            }
-            TestKeyPress(VK_ESCAPE);
-            TestKeyPress(VK_ESCAPE);
-        });
-        TestKeyDown(VK_MENU);
-        TestKeyPress('D');
-        TestKeyUp(VK_MENU);
-        Pump();
-        person.join();
-        Pump();
+        const bool taken = PullDownMenuPicture('D', [this] { Pump(); }, &shot, &popupRect);
         EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
         if (!taken)
             return false;

@@ -150,7 +150,7 @@ TEST_F(PreviewCanvasTest, AFlungCubeCoastsByItsLastStepOnTheClockAndAStillOneDoe
     const int32_t r = std::min(canvas->VisibleRect().right / 2, canvas->VisibleRect().bottom / 2);
     const int turnsBefore = log.turns;
     for (int tick = 0; tick < 5; tick++) {
-        TestAdvanceClock(PreviewCanvas::kCoastInterval);
+        TestAdvanceClock(kCoastInterval);
         Pump();
         expected.Drag(canvas->px, canvas->py, canvas->dx, canvas->dy, r);
         std::vector<int32_t> want(expected.matrix, expected.matrix + 9);

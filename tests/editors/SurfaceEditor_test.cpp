@@ -1958,6 +1958,19 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
 
 class SurfacePaneTest : public SurfaceEditorTest {
 protected:
+    void TearDown() override
+    {
+        SurfaceEditorTest::TearDown();
+        if (texturePanes_)
+            RemoveTexturePanes();
+    }
+    // The Textures windoid's panes, as the running editor has them.
+    void UseTexturePanes()
+    {
+        InstallTexturePanes();
+        texturePanes_ = true;
+    }
+    bool texturePanes_ = false;
     // The wall in the top view, its front edge clicked with the design view's Edit Surface tool
     // (chosen on its palette): the editor opens on the wall's front face.
     void OpenFromDesignView()
@@ -2120,6 +2133,7 @@ bool ShownIn(Pane* pane, Window* window)
 
 TEST_F(SurfacePaneTest, WindowToolsShowsTheEditorsPalettesAndTheReturnGivesTheViewsBack)
 {
+    UseTexturePanes();
     OpenFromDesignView();
     ViewPane* view = design->GetViewPane();
     const std::vector<Pane*> viewPalettes = {view->toolPane, view->subPalette, view->colourBar,
@@ -2139,9 +2153,7 @@ TEST_F(SurfacePaneTest, WindowToolsShowsTheEditorsPalettesAndTheReturnGivesTheVi
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(ItemEnabled(menu, WindowMenu::kTools));
     EXPECT_TRUE(ItemChecked(menu, WindowMenu::kTools));
-    if (TexturesWindoidHook != nullptr) {
-        EXPECT_TRUE(ItemEnabled(menu, WindowMenu::kTextures)) << "the editor takes textures";
-    }
+    EXPECT_TRUE(ItemEnabled(menu, WindowMenu::kTextures)) << "the editor takes textures";
     menu->DoCommand(WindowMenu::kTools, 0);
     Pump();
     EXPECT_FALSE(tools->IsVisible());

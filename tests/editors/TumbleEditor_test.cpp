@@ -284,7 +284,7 @@ TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClo
     const int32_t r = canvas->radius;
     ASSERT_GT(r, 0);
     for (int tick = 0; tick < 4; tick++) {
-        TestAdvanceClock(PreviewCanvas::kCoastInterval);
+        TestAdvanceClock(kCoastInterval);
         Pump();
         expected.Drag(canvas->px, canvas->py, canvas->dx, canvas->dy, r);
         ASSERT_EQ(Matrix(canvas->trackball), Matrix(expected)) << "tick " << tick;

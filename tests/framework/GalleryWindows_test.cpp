@@ -34,6 +34,7 @@
 #endif
 #include "win32/golden_util.h"
 #include "tests/win32/dialog_person.h"
+#include "tests/support/MenuPicture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -1160,37 +1161,7 @@ TEST_F(GalleryWindowsTest, TheWindowMenuWithItsGalleriesAsAPersonSeesIt)
     Front()->UpdateMenus();
     TestImage shot;
     RECT popupRect{};
-    bool taken = false;
-    std::thread person([&] {
-        HWND popup = nullptr;
-        testwait::WaitUntil([&] {
-            popup = FindWindowA("#32768", nullptr);
-            return popup && IsWindowVisible(popup);
-        });
-        testwait::WaitUntil([&] { return !GetUpdateRect(popup, nullptr, FALSE); });
-        SendMessageA(popup, WM_NULL, 0, 0);
-        GetWindowRect(popup, &popupRect);
-        // Taken once two looks a little apart agree.
-        TestImage last;
-        bool first = true;
-        testwait::WaitUntil(
-            [&] {
-                taken = TestCaptureDesktop(&shot);
-                const bool same = taken && !first && shot.pixels == last.pixels;
-                first = false;
-                last = shot;
-                return same;
-            },
-            [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-        TestKeyPress(VK_ESCAPE);
-        TestKeyPress(VK_ESCAPE);
-    });
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    Pump();
-    person.join();
-    Pump();
+    const bool taken = PullDownMenuPicture('W', [this] { Pump(); }, &shot, &popupRect);
     ASSERT_TRUE(taken) << "the Window menu never showed";
     ASSERT_GT(popupRect.right, popupRect.left);
     ASSERT_GT(popupRect.bottom, popupRect.top);

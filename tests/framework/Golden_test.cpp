@@ -1,7 +1,7 @@
 // The editor's frame with its menu bar, info line and an open windoid, compared pixel for pixel
 // with a reviewed PNG beside this file. KELBOR_UPDATE_GOLDEN=1 writes a new picture instead.
 #include "ShellFixture.h"
-#include "support/WaitUntil.h"
+#include "support/MenuPicture.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
 
@@ -43,43 +43,8 @@ protected:
     // out, as their thumbs come and go while the menu is up).
     bool MenuPicture(char letter, int height, TestImage* part)
     {
-        Pump();
         TestImage shot;
-        bool taken = false;
-        std::thread person([&] {
-            HWND popup = nullptr;
-            testwait::WaitUntil([&] {
-                popup = FindWindowA("#32768", nullptr);
-                return popup && IsWindowVisible(popup);
-            });
-            if (popup) {
-                // Once it has painted what it was asked to (a message sent to the menu's thread
-                // waits out a paint still running), look.
-                testwait::WaitUntil([&] { return !GetUpdateRect(popup, nullptr, FALSE); });
-                SendMessageA(popup, WM_NULL, 0, 0);
-                // The frame may still be repainting behind it: the picture is taken once two
-                // looks a little apart agree.
-                TestImage last;
-                bool first = true;
-                testwait::WaitUntil(
-                    [&] {
-                        taken = TestCaptureDesktop(&shot);
-                        const bool same = taken && !first && shot.pixels == last.pixels;
-                        first = false;
-                        last = shot;
-                        return same;
-                    },
-                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-            }
-            TestKeyPress(VK_ESCAPE);
-            TestKeyPress(VK_ESCAPE);
-        });
-        TestKeyDown(VK_MENU);
-        TestKeyPress(letter);
-        TestKeyUp(VK_MENU);
-        Pump();
-        person.join();
-        Pump();
+        const bool taken = PullDownMenuPicture(letter, [this] { Pump(); }, &shot, nullptr);
         EXPECT_EQ(FindWindowA("#32768", nullptr), nullptr);
         if (!taken)
             return false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/LittleEndian.h"
+
 namespace {
 
 constexpr int kSize = 64;
@@ -125,12 +127,6 @@ Picture Moss()
     return p;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-
 void PutName(std::vector<uint8_t>& out, const char* name)
 {
     char field[16] = {};
@@ -144,11 +140,11 @@ std::vector<uint8_t> Miptex(const char* name, const Picture& picture)
 {
     std::vector<uint8_t> lump;
     PutName(lump, name);
-    PutU32(lump, kSize);
-    PutU32(lump, kSize);
+    Put32(lump, kSize);
+    Put32(lump, kSize);
     uint32_t offset = 40;
     for (int level = 0; level < 4; ++level) {
-        PutU32(lump, offset);
+        Put32(lump, offset);
         const int side = kSize >> level;
         offset += uint32_t(side * side);
     }
@@ -182,14 +178,14 @@ int main(int argc, char** argv)
     };
     std::vector<uint8_t> file = {'W', 'A', 'D', '2'};
     const uint32_t count = uint32_t(sizeof textures / sizeof textures[0]);
-    PutU32(file, count);
-    PutU32(file, 0); // the directory's offset, set below
+    Put32(file, count);
+    Put32(file, 0); // the directory's offset, set below
     std::vector<uint8_t> directory;
     for (const auto& t : textures) {
         const std::vector<uint8_t> lump = Miptex(t.name, t.picture);
-        PutU32(directory, uint32_t(file.size()));
-        PutU32(directory, uint32_t(lump.size()));
-        PutU32(directory, uint32_t(lump.size()));
+        Put32(directory, uint32_t(file.size()));
+        Put32(directory, uint32_t(lump.size()));
+        Put32(directory, uint32_t(lump.size()));
         directory.push_back(0x44); // miptex
         directory.push_back(0); // not compressed
         directory.push_back(0);
