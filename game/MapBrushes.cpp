@@ -299,15 +299,6 @@ bool PlaneTriple(const Point3d* p, int32_t k, Point3d out[3])
     return false;
 }
 
-double Dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross3(const double a[3], const double b[3], double out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // Whether the planes of face lines, each turned outwards as the compilers read three points
 // ((p0 - p1) x (p2 - p1)), enclose a solid: no direction leads out past all of them, and four
 // corners at least, not in one plane, lie inside all of them.

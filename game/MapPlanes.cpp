@@ -36,20 +36,11 @@ using Wide = __int128;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double a[3], const double b[3], double out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 double Degrees(const double a[3], const double b[3])
 {
     double c[3];
-    Cross(a, b, c);
-    return std::atan2(std::sqrt(Dot(c, c)), Dot(a, b)) * kDegreesPerRadian;
+    Cross3(a, b, c);
+    return std::atan2(std::sqrt(Dot3(c, c)), Dot3(a, b)) * kDegreesPerRadian;
 }
 
 Int Gcd(Int a, Int b)
@@ -197,14 +188,14 @@ bool FacePlane(const FacePoints& p, double normal[3], double* distance)
 {
     const double a[3] = {p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z};
     const double c[3] = {p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z};
-    Cross(a, c, normal);
-    const double length = std::sqrt(Dot(normal, normal));
+    Cross3(a, c, normal);
+    const double length = std::sqrt(Dot3(normal, normal));
     if (!(length > 0))
         return false;
     for (int k = 0; k < 3; k++)
         normal[k] /= length;
     const double o[3] = {p[1].x, p[1].y, p[1].z};
-    *distance = Dot(normal, o);
+    *distance = Dot3(normal, o);
     return true;
 }
 
@@ -223,7 +214,7 @@ bool OrientedFace(const Int points[3][3], int i, int j, int k, const double n[3]
     double fn[3], fd = 0;
     if (!FacePlane(f, fn, &fd))
         return false;
-    if (Dot(fn, n) < 0)
+    if (Dot3(fn, n) < 0)
         std::swap(f[0], f[2]);
     *out = f;
     return true;
@@ -240,18 +231,18 @@ bool NormalsCloseAround(const std::vector<std::array<double, 3>>& normals)
     for (size_t i = 0; i < n; i++)
         for (size_t j = i + 1; j < n; j++) {
             double d[3];
-            Cross(normals[i].data(), normals[j].data(), d);
-            if (Dot(d, d) < 1e-12)
+            Cross3(normals[i].data(), normals[j].data(), d);
+            if (Dot3(d, d) < 1e-12)
                 continue;
             for (double sign : {1.0, -1.0}) {
                 bool open = true;
                 for (const auto& q : normals)
-                    open = open && sign * Dot(q.data(), d) <= 1e-9;
+                    open = open && sign * Dot3(q.data(), d) <= 1e-9;
                 if (open)
                     return false;
             }
             for (const auto& q : normals)
-                spans = spans || std::fabs(Dot(q.data(), d)) > 1e-6;
+                spans = spans || std::fabs(Dot3(q.data(), d)) > 1e-6;
         }
     return spans;
 }
@@ -268,7 +259,7 @@ PlaneMiss MissOf(
     miss.degrees = Degrees(n, normal);
     for (int32_t i = 0; i < count; i++) {
         const double x[3] = {corners[i].x, corners[i].y, corners[i].z};
-        miss.distance = std::max(miss.distance, std::fabs(Dot(n, x) - d));
+        miss.distance = std::max(miss.distance, std::fabs(Dot3(n, x) - d));
     }
     return miss;
 }
@@ -277,7 +268,7 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
     FacePoints* out, PlaneMiss* missOut)
 {
     double n[3] = {normalIn[0], normalIn[1], normalIn[2]};
-    const double length = std::sqrt(Dot(n, n));
+    const double length = std::sqrt(Dot3(n, n));
     if (!(length > 0) || count < 1)
         return false;
     for (double& v : n)
@@ -311,11 +302,11 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
         double whole[3];
         whole[i] = double(ni), whole[j] = double(nj), whole[k] = double(nk);
         // The angle first, cheaply: most normals tried are too far from the plane's own.
-        const double size2 = Dot(whole, whole);
+        const double size2 = Dot3(whole, whole);
         double across[3];
-        Cross(whole, n, across);
+        Cross3(whole, n, across);
         const double limit = best * kPlaneMissDegrees / kDegreesPerRadian;
-        if (limit < 1.5 && Dot(across, across) >= std::sin(limit) * std::sin(limit) * size2)
+        if (limit < 1.5 && Dot3(across, across) >= std::sin(limit) * std::sin(limit) * size2)
             return false;
         if (Gcd(Gcd(ni, nj), nk) != 1)
             return false;
@@ -326,7 +317,7 @@ bool WholePlanePoints(const double normalIn[3], const Point3d* corners, int32_t 
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
         for (int32_t c = 0; c < count; c++) {
             const double x[3] = {corners[c].x, corners[c].y, corners[c].z};
-            const double s = Dot(whole, x);
+            const double s = Dot3(whole, x);
             lo = std::min(lo, s), hi = std::max(hi, s);
         }
         const double middle = std::nearbyint((lo + hi) / 2);
@@ -411,11 +402,11 @@ bool WholePlaneThrough(const int64_t normalIn[3], const Point3d* corners, int32_
         if (v > (Int(1) << 31) || v < -(Int(1) << 31))
             return false;
     const double n[3] = {double(whole[0]), double(whole[1]), double(whole[2])};
-    const double size = std::sqrt(Dot(n, n));
+    const double size = std::sqrt(Dot3(n, n));
     double lo = std::numeric_limits<double>::infinity(), hi = -lo, centre[3] = {0, 0, 0};
     for (int32_t c = 0; c < count; c++) {
         const double x[3] = {corners[c].x, corners[c].y, corners[c].z};
-        lo = std::min(lo, Dot(n, x)), hi = std::max(hi, Dot(n, x));
+        lo = std::min(lo, Dot3(n, x)), hi = std::max(hi, Dot3(n, x));
         for (int k = 0; k < 3; k++)
             centre[k] += x[k] / count;
     }

@@ -11,6 +11,19 @@
 #include "game/BrushBuilder.h"
 #include "platform/ChunkStream.h"
 
+// Three-vector products in map units.
+inline double Dot3(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+inline void Cross3(const double a[3], const double b[3], double out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
 class AttributeList;
 
 // Three points of a face line in the order written: (p0 - p1) x (p2 - p1) points out of the
