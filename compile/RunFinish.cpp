@@ -264,12 +264,17 @@ int WriteBatchFile(const std::string& folder, const std::string& mapPath, const 
     std::string name = base.substr(base.rfind('/') == std::string::npos ? 0 : base.rfind('/') + 1);
 
     if (s.bsp) {
-        // The BSP builder ends well on a leak but leaves a point file: a new one is a failure.
-        commands.push_back({{"rm", "-f", "--", base + "pts"}, ""});
+        // The BSP builder ends well on a leak and always writes a point file, empty on a sealed
+        // level: a leak is a point file with a trail in it and no portal file.
+        commands.push_back({{"rm", "-f", "--", base + "pts", base + "prt"}, ""});
         stage(program(s.bspProgram, kDefaultBspProgram),
             BspSwitches(s.bspOptions, s.switches, &notes));
-        commands.push_back({{"test", "!", "-e", base + "pts"},
-            " || { echo \"leak: the point file " + base + "pts traces the leak.\"; exit 1; }"});
+        commands.push_back({{"test", "!", "-s", base + "pts"},
+            " || test -e " + ShellQuote(base + "prt")
+                + " || { echo "
+                + ShellQuote("leak: the map is not sealed; the point file " + base
+                    + "pts traces the leak.")
+                + "; exit 1; }"});
     }
     if (s.light)
         stage(program(s.lightProgram, kDefaultLightProgram),

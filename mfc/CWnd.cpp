@@ -486,7 +486,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         return FALSE;
     }
     if (message == WM_INITMENUPOPUP && m_hWnd) {
-        UpdateMenuUI((HMENU)wParam, GetRoutingTarget());
+        // The window menu's items are system commands, not command-routed ones: the desktop
+        // keeps their states, and a program's own items there answer WM_SYSCOMMAND.
+        if (!HIWORD(lParam))
+            UpdateMenuUI((HMENU)wParam, GetRoutingTarget());
         return FALSE;
     }
     const AFX_MSGMAP_ENTRY* e = FindEntry(message, 0, 0);

@@ -6,6 +6,7 @@
 #include "framework/Framework.h"
 #include "walkview/PathObserver.h"
 #include "walkview/SurfaceTextureCoords.h"
+#include "walkview/WalkView.h"
 #include "model/DocumentEvents.h"
 
 namespace {
@@ -94,6 +95,18 @@ void WalkWindowChild::SetTitle(const char*)
 {
     if (controller_)
         controller_->SetTitle(nullptr);
+}
+
+int WalkWindowChild::GetViewSize(int32_t* size) const
+{
+    const WalkView* view = controller_ != nullptr ? controller_->view : nullptr;
+    if (view == nullptr)
+        return -1;
+    // The rectangle the window's pictures and movies are made in.
+    const RECT& r = view->navigator.viewRect;
+    size[0] = r.right - r.left;
+    size[1] = r.bottom - r.top;
+    return 0;
 }
 
 void WalkWindowChild::WindowShown()

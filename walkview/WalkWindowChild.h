@@ -26,6 +26,9 @@ public:
         return controller_ != nullptr ? controller_->Export(file, format) : -1;
     }
 
+    // The size of the view that the exports draw, for the "Window" size preset.
+    int GetViewSize(int32_t* size) const override;
+
     bool PutsAway(const void* windoid) const override;
 
     WalkWindow* Controller() const { return controller_; }

@@ -227,10 +227,17 @@ int RunCompiler(const CompilerKind& kind, const std::vector<std::string>& switch
     close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    if (WIFEXITED(status))
+    std::string name = program.substr(program.rfind('/') + 1);
+    if (WIFEXITED(status)) {
+        // Without this line a failed stage leaves only the compiler's own words.
+        if (WEXITSTATUS(status) != 0) {
+            std::string line = "The " + std::string(kind.description) + " " + name
+                + " failed with exit status " + std::to_string(WEXITSTATUS(status)) + ".";
+            output(line.c_str());
+        }
         return WEXITSTATUS(status);
+    }
     if (WIFSIGNALED(status)) {
-        std::string name = program.substr(program.rfind('/') + 1);
         std::string line = "The " + std::string(kind.description) + " " + name
             + " was killed by " + SignalText(WTERMSIG(status)) + ".";
         output(line.c_str());

@@ -152,6 +152,68 @@ TEST_F(KilnsetCompilers, ACompilerKilledByASignalIsReportedWithItsName)
     EXPECT_TRUE(run.LastRunFailed());
 }
 
+// A compiler that ends with a non-zero status is named with that status, right after its own
+// lines, in a run and in the batch compile alike; the later stages do not run.
+TEST_F(KilnsetCompilers, ACompilerThatFailsIsNamedWithItsExitStatus)
+{
+    struct Case {
+        const char* failing;
+        int status;
+        const char* line;
+    } cases[] = {
+        {"qbsp.sh", 5, "The BSP builder qbsp.sh failed with exit status 5."},
+        {"light.sh", 3, "The light tool light.sh failed with exit status 3."},
+        {"vis.sh", 1, "The visibility tool vis.sh failed with exit status 1."},
+    };
+    std::string from = KILNSET_PROGRAM_DIR;
+    for (const char* f : {"kilnset", "kilnset-stage", "Brushcut.dll", "Lampcast.dll", "Sightmap.dll"})
+        std::filesystem::copy_file(from + f, Path(f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        auto body = [&](const char* name, const char* writes) {
+            return std::string(name) == c.failing
+                ? "say 'cannot go on'\nexit " + std::to_string(c.status)
+                : std::string(writes) + "\nsay done";
+        };
+        std::string bsp = MakeRealCompiler(
+            "qbsp.sh", kBspSwitches, body("qbsp.sh", ": > \"$b.bsp\"; : > \"$b.prt\""));
+        std::string light
+            = MakeRealCompiler("light.sh", "-extra -dist -range", body("light.sh", ""));
+        std::string vis = MakeRealCompiler("vis.sh", "-fast -level -v", body("vis.sh", ""));
+        WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\nVis=" + vis
+            + "\n[DialogInfo]\nLIGHT=TRUE\nVIS=TRUE\n");
+        CompileSettings s = LoadSettings(dir);
+        s.light = s.vis = true;
+        RecordingSink sink;
+        CompileRun run(program, dir, sink);
+        run.Start(s, map);
+        ASSERT_TRUE(Finished(run));
+        EXPECT_TRUE(run.LastRunFailed());
+        auto said = std::find(sink.lines.begin(), sink.lines.end(), "cannot go on");
+        ASSERT_NE(said, sink.lines.end());
+        ASSERT_GE(sink.lines.end() - said, 3);
+        EXPECT_EQ(*(said + 1), c.line);
+        EXPECT_EQ((said + 2)->rfind("Elapsed Time:", 0), 0u);
+
+        // The batch compile prints the same line and ends as a failed run.
+        if (std::string(c.failing) != "light.sh")
+            continue;
+        std::string command = ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map);
+        std::FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string printed;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+            printed.append(buffer, n);
+        int status = pclose(out);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
+        EXPECT_NE(printed.find(std::string("cannot go on\n") + c.line + "\nElapsed Time:"),
+            std::string::npos)
+            << printed;
+    }
+}
+
 // Each option becomes the switch gui.INI's [Switches] names for it; one the compiler lacks is
 // left out with a line saying so, and the stage runs.
 TEST_F(KilnsetCompilers, OnlySwitchesTheCompilerAcceptsArePassed)
@@ -419,11 +481,15 @@ TEST_F(KilnsetCompilers, TheBatchFileStopsAtTheFirstFailureAndCopiesWhatARunCopi
     } cases[] = {
         {"fails", "exit 1", false},
         {"leaks", "echo trail > \"$b.pts\"; : > \"$b.bsp\"", false},
+        // The Hexen II builder writes an empty point file for a sealed level.
+        {"sealed", ": > \"$b.pts\"; echo built > \"$b.bsp\"; : > \"$b.prt\"", true},
+        // The portal file of that sealed run does not hide a later leak.
+        {"leaksagain", "echo trail > \"$b.pts\"; : > \"$b.bsp\"", false},
         {"good", "echo built > \"$b.bsp\"; : > \"$b.prt\"", true},
     };
-    std::filesystem::remove_all(Path("game/data1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Path("game/data1"));
         std::filesystem::remove(Path("calls.log"));
         std::string bsp = MakeRealCompiler(std::string(c.name) + ".sh", kBspSwitches, c.body);
         WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");

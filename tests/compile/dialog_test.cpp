@@ -942,36 +942,74 @@ TEST_F(KilnsetDialog, BrowseShowsTheChosenMapInTheFieldAndTitle)
     EXPECT_EQ(TestScriptsLeft(), 0);
 }
 
+// The system menu, opened with Alt+Space as a person does, offers Move, Close and the About item
+// enabled, and its About item opens the box by Enter and by a click.
 TEST_F(KilnsetDialog, TheSystemMenuOpensTheAboutBox)
 {
-    TestCompileDlg dlg({"KILN!", map}, program, dir);
-    std::string item;
-    std::vector<std::string> texts;
-    bool closed = false, dialogStillThere = false;
-    Drive(dlg, [&](HWND h) {
-        char buffer[64] = "";
-        GetMenuStringA(GetSystemMenu(h, FALSE), IDM_ABOUTBOX, buffer, sizeof buffer, MF_BYCOMMAND);
-        item = buffer;
-        PostMessageA(h, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-        HWND about = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            about = FindWindowA(nullptr, "About Kilnset");
-            return about && IsWindowVisible(about);
-        }));
-        for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            texts.push_back(TextOf(c));
-        TestKeyPress(VK_RETURN);
-        closed = WaitFor([&] { return !IsWindow(about); });
-        dialogStillThere = IsWindowVisible(h);
-    });
-    EXPECT_EQ(item, "&About Kilnset...");
-    EXPECT_NE(
-        std::find(texts.begin(), texts.end(), "Kilnset - Kelbor Integrated Compiler Interface"),
-        texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Alpha Version"), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(dialogStillThere);
+    for (bool byClick : {false, true}) {
+        SCOPED_TRACE(byClick ? "click" : "Enter");
+        TestCompileDlg dlg({"KILN!", map}, program, dir);
+        std::string item;
+        std::vector<std::string> texts;
+        UINT moveState = MF_GRAYED, closeState = MF_GRAYED, aboutState = MF_GRAYED;
+        bool opened = false, closed = false, dialogStillThere = false;
+        Drive(dlg, [&](HWND h) {
+            HMENU sys = GetSystemMenu(h, FALSE);
+            char buffer[64] = "";
+            GetMenuStringA(sys, IDM_ABOUTBOX, buffer, sizeof buffer, MF_BYCOMMAND);
+            item = buffer;
+            // The keys go to the dialog once it has the focus.
+            dlg.Settle();
+            TestKeyDown(VK_MENU);
+            TestKeyPress(VK_SPACE);
+            TestKeyUp(VK_MENU);
+            HWND popup = nullptr;
+            ASSERT_TRUE(WaitFor([&] {
+                popup = FindWindowA("#32768", nullptr);
+                return popup && IsWindowVisible(popup);
+            }));
+            // The states as the open menu shows them, after the program has updated them.
+            SendMessageA(popup, WM_NULL, 0, 0);
+            moveState = GetMenuState(sys, SC_MOVE, MF_BYCOMMAND);
+            closeState = GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND);
+            aboutState = GetMenuState(sys, IDM_ABOUTBOX, MF_BYCOMMAND);
+            if (byClick) {
+                // The About item is the menu's last.
+                RECT r;
+                GetWindowRect(popup, &r);
+                TestClick((r.left + r.right) / 2, r.bottom - 8);
+            } else {
+                TestKeyPress(VK_UP); // from no item, Up takes the last
+                TestKeyPress(VK_RETURN);
+            }
+            HWND about = nullptr;
+            opened = WaitFor([&] {
+                about = FindWindowA(nullptr, "About Kilnset");
+                return about && IsWindowVisible(about);
+            });
+            if (!opened) {
+                TestKeyPress(VK_ESCAPE);
+                return;
+            }
+            for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                texts.push_back(TextOf(c));
+            TestKeyPress(VK_RETURN);
+            closed = WaitFor([&] { return !IsWindow(about); });
+            dialogStillThere = IsWindowVisible(h);
+        });
+        EXPECT_EQ(item, "&About Kilnset...");
+        EXPECT_EQ(moveState & MF_GRAYED, 0u);
+        EXPECT_EQ(closeState & MF_GRAYED, 0u);
+        EXPECT_EQ(aboutState & MF_GRAYED, 0u);
+        ASSERT_TRUE(opened);
+        EXPECT_NE(
+            std::find(texts.begin(), texts.end(), "Kilnset - Kelbor Integrated Compiler Interface"),
+            texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Alpha Version"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(dialogStillThere);
+    }
 }
 
 // The desktop shows a minimised window as its caption alone, so the icon is checked as the

@@ -109,11 +109,13 @@ TEST_F(KilnsetTest, BatchFileWithTheDefaults)
     CompileSettings s;
     ASSERT_EQ(WriteBatchFile(dir, map, s, sink), 0);
     std::string game = folder + "/game", maps = game + "/data1/maps/";
-    std::string pts = ShellQuote(Path("castle.pts"));
+    std::string pts = ShellQuote(Path("castle.pts")), prt = ShellQuote(Path("castle.prt"));
     EXPECT_EQ(ReadBytes("comph2.bat"),
-        "rm -f -- " + pts + "\n'qbsp' " + ShellQuote(map) + " || exit 1\ntest ! -e " + pts
-            + " || { echo \"leak: the point file " + Path("castle.pts")
-            + " traces the leak.\"; exit 1; }\ntest -d " + ShellQuote(game)
+        "rm -f -- " + pts + " " + prt + "\n'qbsp' " + ShellQuote(map) + " || exit 1\ntest ! -s "
+            + pts + " || test -e " + prt + " || { echo "
+            + ShellQuote("leak: the map is not sealed; the point file " + Path("castle.pts")
+                + " traces the leak.")
+            + "; exit 1; }\ntest -d " + ShellQuote(game)
             + " || exit 1\nmkdir -p -- " + ShellQuote(game + "/data1/maps") + " || exit 1\ntest ! -e "
             + pts + " || cp -- " + pts + " " + ShellQuote(maps + "castle.pts") + " || test ! -s "
             + pts + " || exit 1\ncp -- " + ShellQuote(Path("castle.bsp")) + " "

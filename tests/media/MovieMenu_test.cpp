@@ -393,3 +393,47 @@ TEST_F(MovieMenuTest, MissingWalkPathOrFileIsReported)
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     EXPECT_EQ(MovieMenuEntries(), entries);
 }
+
+// With the walk window in front and the "Window" size, both movie panels show the view's size
+// (160 x 120), and the movies are made in it.
+TEST_F(MovieMenuTest, WindowSizeInTheMoviePanelsIsTheWalkViewsOwn)
+{
+    OpenMovieLevel();
+    OpenMovieWalk();
+    ASSERT_NE(walk, nullptr);
+    RecordMovieMenuPath(1);
+    MovieMenuCustomSize();
+    Settings()->value10 = 5;
+    Settings()->extra16[1] = 0;
+    Settings()->extra16[2] = 2;
+    for (int letter : {'V', 'F'}) {
+        SCOPED_TRACE(letter);
+        const std::filesystem::path path = dir / (letter == 'V' ? "window.avi" : "window.flc");
+        TestScriptFileName(path.string().c_str());
+        static std::string shownWidth, shownHeight, shownItem;
+        shownWidth = shownHeight = shownItem = "";
+        RunDialog([this, letter] { FileMenuItem(letter); },
+            {
+                [] {
+                    shownWidth = WindowText(MovieMenuControl<OptionField>(0)->GetWindow());
+                    shownHeight = WindowText(MovieMenuControl<OptionField>(1)->GetWindow());
+                    shownItem = ComboText(MovieMenuControl<SizePresetCombo>(0)->GetWindow());
+                },
+                [] { MovieMenuOk(); },
+            });
+        Pump();
+        EXPECT_EQ(shownItem, "Window");
+        EXPECT_EQ(shownWidth, "160");
+        EXPECT_EQ(shownHeight, "120");
+        EXPECT_EQ(Alerts(), std::vector<std::string>{});
+        EXPECT_EQ(Settings()->value10, 5);
+        ASSERT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_EQ(MovieMenuAviFrames((dir / "window.avi").string(), kMovieMenuW, kMovieMenuH).size(),
+        3u);
+    const flictest::FlicMovie movie
+        = flictest::FlicReader(flictest::FlicReadFile((dir / "window.flc").string())).Read();
+    ASSERT_EQ(movie.error, "");
+    EXPECT_EQ(movie.width, kMovieMenuW);
+    EXPECT_EQ(movie.height, kMovieMenuH);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -67,10 +68,9 @@ TEST(PakFile, CreateThenExtractRoundTrip)
     FileMessage msg;
     std::string pack = CreatePak(src.path().string(), true, &msg);
     ASSERT_EQ(pack, src / "Pak2.pak");
-    // The packs made in the folder before stay out of it, and the message says where it went.
-    EXPECT_EQ(msg.text,
-        "The pack was written to " + pack
-            + ".\nThe packs made in that folder before were left out of it:\nPak0.pak\nPak1.pak");
+    // The packs made in the folder before are entries like any file; the message says where
+    // the new one went.
+    EXPECT_EQ(msg.text, "The pack was written to " + pack + ".");
     EXPECT_EQ(msg.caption, pack);
 
     PakDirectory d;
@@ -83,22 +83,25 @@ TEST(PakFile, CreateThenExtractRoundTrip)
         expected += e.filelen;
     }
     EXPECT_EQ(names,
-        (std::set<std::string>{
-            "maps/start.bsp", "progs.dat", "gfx/sub/empty.lmp", "pak7.pak", "maps/pak3.pak"}));
+        (std::set<std::string>{"maps/start.bsp", "progs.dat", "gfx/sub/empty.lmp", "pak0.pak",
+            "pak1.pak", "pak7.pak", "maps/pak3.pak"}));
+    EXPECT_EQ(names.count("pak2.pak"), 0u) << "the new pack is not an entry of itself";
     Bytes raw = TempDir::Read(pack);
     EXPECT_EQ(GetU32(raw.data() + 4), expected);
-    EXPECT_EQ(GetU32(raw.data() + 8), 5u * 64);
-    EXPECT_EQ(raw.size(), expected + 5u * 64);
+    EXPECT_EQ(GetU32(raw.data() + 8), 7u * 64);
+    EXPECT_EQ(raw.size(), expected + 7u * 64);
 
     RecordingSink sink;
     PakExtractStats stats;
     ASSERT_EQ(PakUnpack(pack, dst.path().string() + "/", &sink, nullptr, &stats), 1);
-    EXPECT_EQ(stats.written, 5);
+    EXPECT_EQ(stats.written, 7);
     EXPECT_EQ(Text(dst / "maps/start.bsp"), "bsp");
+    EXPECT_EQ(TempDir::Read(dst / "pak0.pak"), MakePak({{"old.txt", "old"}}));
+    EXPECT_EQ(TempDir::Read(dst / "pak1.pak"), MakePak({}));
     EXPECT_EQ(TempDir::Read(dst / "progs.dat"), Bytes(5000, 0x5a));
     EXPECT_TRUE(fs::is_regular_file(dst / "gfx/sub/empty.lmp"));
     EXPECT_EQ(TempDir::Read(dst / "pak7.pak"), (Bytes{'j', 'u', 'n', 'k'}));
-    EXPECT_EQ(sink.files.size(), 5u);
+    EXPECT_EQ(sink.files.size(), 7u);
     EXPECT_NE(std::find(sink.dirs.begin(), sink.dirs.end(), dst / "maps"), sink.dirs.end());
 }
 
@@ -203,24 +206,27 @@ TEST(PakFile, AFileBeyondThePackLimitIsNamedAndNoPackIsLeft)
     EXPECT_EQ(left, (std::set<std::string>{"huge.dat", "small.txt"})) << "no pack, no part of one";
 }
 
-// Packing the same folder again and again: each pack holds the folder's files, never the packs
-// made before it.
-TEST(PakFile, APackNeverHoldsThePacksMadeBeforeIt)
+// Packing the same folder again and again: each pack holds the folder's files and the packs
+// made before it, whole, like any file, and never itself.
+TEST(PakFile, APackHoldsThePacksMadeBeforeItButNotItself)
 {
     TempDir src;
     TempDir::Write(src / "progs.dat", Bytes(100, 7));
-    Bytes first;
     for (int n = 0; n < 3; ++n) {
         std::string pack = CreatePak(src.path().string(), false);
         ASSERT_EQ(pack, src / ("Pak" + std::to_string(n) + ".pak"));
         PakDirectory d;
         ASSERT_EQ(d.Load(pack), kPakOk);
-        ASSERT_EQ(d.Entries().size(), 1u) << pack;
-        EXPECT_EQ(d.Entries()[0].name, "progs.dat");
-        if (n == 0)
-            first = TempDir::Read(pack);
-        else
-            EXPECT_EQ(TempDir::Read(pack), first) << "the same folder makes the same pack";
+        const Bytes raw = TempDir::Read(pack);
+        std::map<std::string, Bytes> entries;
+        for (const PakDirEntry& e : d.Entries())
+            entries[e.name] = Bytes(raw.begin() + e.filepos, raw.begin() + e.filepos + e.filelen);
+        std::map<std::string, Bytes> want{{"progs.dat", Bytes(100, 7)}};
+        for (int older = 0; older < n; ++older) {
+            const std::string name = "Pak" + std::to_string(older) + ".pak";
+            want[name] = TempDir::Read(src / name);
+        }
+        EXPECT_EQ(entries, want) << pack;
     }
 }
 

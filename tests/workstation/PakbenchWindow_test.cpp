@@ -6,9 +6,11 @@
 #include "workstation/formats/PakFile.h"
 
 #include <gmock/gmock.h>
+#include "support/SoundFiles.h"
 #include "support/TempFolder.h"
 #include "support/WaitUntil.h"
 #include "win32/testing.h"
+#include "win32/testing_media.h"
 #include "workstation/app/MainFrame.h"
 #include "workstation/app/Messages.h"
 #include "workstation/app/PathText.h"
@@ -783,6 +785,11 @@ TEST_F(PakbenchWindowTest, CommandsFollowTheActiveViewAndItsSelection)
     EXPECT_FALSE(Enabled(frame, ID_PAK_DELETE));
     EXPECT_TRUE(Enabled(frame, ID_PAK_OPEN, &text));
     EXPECT_EQ(text, "&Close");
+    // The Projects listing in the list: its Hide item is disabled and keeps its name.
+    ClickList(list->RowRect(ListRow("id1")));
+    EXPECT_EQ(frame->GetActiveView(), (CView*)list);
+    EXPECT_FALSE(Enabled(frame, ID_PAK_HIDE, &text));
+    EXPECT_EQ(text, "&Hide");
     ClickTree(tree->FindChild(tree->GetProjectsItem(), "id1"));
     EXPECT_TRUE(Enabled(frame, ID_PAK_HIDE, &text));
     EXPECT_EQ(text, "&Remove");
@@ -907,4 +914,29 @@ TEST_F(PakbenchWindowTest, DraggingTheSplitterBarRepaintsBothPanes)
     TestMouseUp(moved.x, moved.y);
     Pump();
     paintedAsWhole("after the bar is let go");
+}
+
+// A click on one sound file in the list plays it; a click on another kind of file, or one that
+// makes two selected, plays nothing.
+TEST_F(PakbenchWindowTest, AClickOnASoundFilePlaysIt)
+{
+    WriteBytes("quake/id1/BEEP.WAV", soundfiles::Wave(64));
+    WriteBytes("quake/id1/readme.txt", "text");
+    WriteSettings();
+    Start();
+    HTREEITEM id1 = SelectId1();
+    ASSERT_NE(id1, nullptr);
+    ASSERT_NE(ListRow("Beep.wav"), -1) << ::testing::PrintToString(ListNames()); // display form
+    TestClearSoundLog();
+    ClickList(list->RowRect(ListRow("readme.txt")));
+    EXPECT_TRUE(TestSoundLog().empty());
+    ClickList(list->RowRect(ListRow("Beep.wav")));
+    std::vector<TestSoundInfo> sounds = TestSoundLog();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(fs::path(sounds[0].source), fs::path(Path("quake/id1/BEEP.WAV")));
+    EXPECT_FALSE(sounds[0].isDefault);
+    TestClearSoundLog();
+    ClickList(list->RowRect(ListRow("readme.txt")), true);
+    EXPECT_EQ(list->GetSelectedItems().size(), 2u);
+    EXPECT_TRUE(TestSoundLog().empty());
 }

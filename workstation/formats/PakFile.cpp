@@ -273,20 +273,6 @@ void Walk(
     }
 }
 
-// A pack this command wrote into the folder earlier: "Pak<n>.pak" at the top, and a pack.
-bool IsEarlierPack(const PakSource& s)
-{
-    if (s.entry.find('/') != std::string::npos)
-        return false;
-    std::string name = s.path.filename().string();
-    if (name.size() < 8 || name.compare(0, 3, "Pak") != 0
-        || name.compare(name.size() - 4, 4, ".pak") != 0)
-        return false;
-    std::string number = name.substr(3, name.size() - 7);
-    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })
-        && IsValidPak(s.path.string());
-}
-
 } // namespace
 
 std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage* msg,
@@ -305,16 +291,10 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
         if (n == 100000)
             return {};
     }
+    // Taken before the new pack exists: packs made here before go in like any file, the new
+    // one never.
     std::vector<PakSource> sources;
     Walk(base, "", lowerCase, sources);
-    // The packs made here before stay out, or each new pack would hold all the earlier ones.
-    std::vector<std::string> earlierPacks;
-    std::erase_if(sources, [&](const PakSource& s) {
-        if (!IsEarlierPack(s))
-            return false;
-        earlierPacks.push_back(s.path.filename().string());
-        return true;
-    });
 
     // A longer name would have to be cut, and the pack would hold a file of another name.
     std::vector<std::string> tooLong;
@@ -414,11 +394,6 @@ std::string CreatePak(const std::string& directory, bool lowerCase, FileMessage*
     }
     // Where the pack went, as it need not be the folder the list shows.
     std::string text = "The pack was written to " + packPath + ".";
-    if (!earlierPacks.empty()) {
-        text += "\nThe packs made in that folder before were left out of it:";
-        for (const std::string& name : earlierPacks)
-            text += "\n" + name;
-    }
     if (!clashing.empty()) {
         text += "\nThese files were left out of the pack: in lower case their names are those "
                 "of files already in it.";

@@ -60,8 +60,8 @@ int PakExtractFolder(const std::string& pak, const std::string& folderPath,
 // A new pack "Pak<n>.pak" (first free n) in `directory` holding every file below it, names
 // relative with "/"; lower-cased when `lowerCase`. Answers the new pack's path, or "" when it
 // cannot be made. Symbolic links are not followed; files that cannot be read are left out.
-// The packs this made in `directory` before ("Pak<n>.pak" at its top) are left out, so a pack
-// never holds the earlier ones. Files whose names do not fit the 56-byte name field are left
+// Packs made there before are files like any other; the new pack is never an entry of itself.
+// Files whose names do not fit the 56-byte name field are left
 // out too, never stored under a cut name: `leftOut` receives their names. `msg` receives the
 // message for a pack made: where it went and what was left out (caption the pack).
 // `progress` is told the bytes copied of all the files, before the first block and after each;

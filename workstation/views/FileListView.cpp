@@ -32,6 +32,7 @@ ON_NOTIFY_REFLECT(LVN_GETDISPINFOA, OnGetdispinfo)
 ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnclickNotify)
 ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemchangedNotify)
 ON_NOTIFY_REFLECT(LVN_ITEMACTIVATE, OnItemactivate)
+ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
 ON_NOTIFY_REFLECT(LVN_KEYDOWN, OnKeydownNotify)
 ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITA, OnBeginlabeledit)
 ON_NOTIFY_REFLECT(LVN_ENDLABELEDITA, OnEndlabeledit)
@@ -634,7 +635,7 @@ void CFileListView::OnFileHide()
 
 void CFileListView::OnUpdateFileHide(CCmdUI* ui)
 {
-    ui->SetText(m_hideMode == 2 ? "&Remove" : "&Hide");
+    ui->SetText("&Hide");
     ui->Enable(m_hideMode == 1 && !GetSelectedItems().empty());
 }
 
@@ -797,6 +798,22 @@ void CFileListView::OnItemactivate(NMHDR*, LRESULT* result)
     *result = 0;
     if (m_renameState != 2)
         ActivateSelection();
+}
+
+void CFileListView::OnClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    std::vector<int> rows = GetSelectedItems();
+    if (rows.size() != 1)
+        return;
+    const Row* row = RowOf(rows[0]);
+    if (!row) {
+        ShowWarning("Couldn't get listiteminfo!", "CFileView::OnClick");
+        return;
+    }
+    // A sound plays on its own; a click elsewhere does not stop it.
+    if (row->info.kind == kFileItem)
+        Commands().PlayWave(row->info);
 }
 
 void CFileListView::OnKeydownNotify(NMHDR* n, LRESULT* result)

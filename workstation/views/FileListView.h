@@ -87,6 +87,8 @@ protected:
     void OnColumnclickNotify(NMHDR* n, LRESULT* result);
     void OnItemchangedNotify(NMHDR* n, LRESULT* result);
     void OnItemactivate(NMHDR* n, LRESULT* result);
+    // One file clicked: a sound plays.
+    void OnClick(NMHDR* n, LRESULT* result);
     void OnKeydownNotify(NMHDR* n, LRESULT* result);
     void OnBeginlabeledit(NMHDR* n, LRESULT* result);
     void OnEndlabeledit(NMHDR* n, LRESULT* result);
