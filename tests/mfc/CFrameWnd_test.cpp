@@ -467,6 +467,18 @@ TEST_F(SampleFrame, UpdateHandlersGreyAndCheckMenuItemsAndToolbarButtons)
         {1, ID_NOBODY, true}, {3, ID_APP_ABOUT, false}, {0, ID_APP_EXIT, false}};
     for (auto& c : left)
         EXPECT_EQ((MenuState(c.popup, c.id) & MF_GRAYED) != 0, c.grey) << c.id;
+    // The system menu, opened by Alt+Space, keeps the desktop's states: its items are system
+    // commands, with no handler on the command route.
+    HMENU sys = GetSystemMenu(frame->m_hWnd, FALSE);
+    TestKeyDown(VK_MENU);
+    TestKeyPress(VK_SPACE);
+    TestKeyUp(VK_MENU);
+    TestKeyPress(VK_ESCAPE);
+    AppPump();
+    for (UINT id : {SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_CLOSE})
+        EXPECT_FALSE(GetMenuState(sys, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    EXPECT_TRUE(GetMenuState(sys, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(MenuState(1, ID_SELECT_ALL) & MF_GRAYED);
     EXPECT_TRUE(ButtonEnabled(ID_EDIT_COPY));
     EXPECT_FALSE(ButtonEnabled(ID_SELECT_ALL));
     EXPECT_FALSE(ButtonEnabled(ID_NOBODY));
