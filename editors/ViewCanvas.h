@@ -111,6 +111,8 @@ public:
     virtual int LayerChanged(Layer*, int) { return 0; }
     // Copies the selection into the drag list; answers its size.
     virtual int DragSelection() { return 0; }
+    // The selection summary the menus enable and check their items by: 0 without a selection.
+    virtual int GetSelectionState() const { return 0; }
     // Whether the selection may be dragged into a library as an item: whole objects only.
     virtual int CanDragToLibrary() { return 0; }
     // The selection onto the object clipboard for a library: 0 copied.
