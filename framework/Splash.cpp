@@ -57,6 +57,27 @@ bool IsInput(const MSG& m)
         || (m.message >= WM_MOUSEFIRST && m.message <= WM_MBUTTONDBLCLK);
 }
 
+// One message of a wait for a key or click: 1 when it ends the wait (a key or button going
+// down, or the program quitting), 0 when another message was handled (mouse moves and the other
+// input are dropped), -1 when none was waiting.
+int TakeWaitMessage()
+{
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        return -1;
+    if (msg.message == WM_QUIT) {
+        PostQuitMessage((int)msg.wParam);
+        return 1;
+    }
+    if (EndsTheWait(msg))
+        return 1;
+    if (!IsInput(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
 // The window of the slab: it shows the frame image.
 class SplashPane : public ModalDialog {
 public:
@@ -349,19 +370,9 @@ int ShowAbout95(int mode)
     int frames = 0;
     int textured = 0;
     while (*alive && (run || Units() - start < kMinimumUnits)) {
-        MSG msg;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage((int)msg.wParam);
-                break;
-            }
-            if (EndsTheWait(msg))
-                break;
-            if (!IsInput(msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-        }
+        const int taken = TakeWaitMessage();
+        if (taken > 0)
+            break;
         // One frame per time unit while the turns last; waiting for the time after them.
         const int32_t now = Units();
         if (now == lastFrame || (!run && mode == 0)) {
@@ -464,20 +475,11 @@ int ShowAboutNT(int mode)
     const int32_t start = Units();
     int passes = 0;
     while (*alive && (mode != 0 || Units() - start < kMinimumUnits)) {
-        MSG msg;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage((int)msg.wParam);
-                break;
-            }
-            if (EndsTheWait(msg))
-                break;
-            if (!IsInput(msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
+        const int taken = TakeWaitMessage();
+        if (taken > 0)
+            break;
+        if (taken == 0)
             continue;
-        }
         ++passes;
         if (g_frameObserver)
             g_frameObserver(pane, passes, Units() - start);
