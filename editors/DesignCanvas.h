@@ -54,6 +54,8 @@ public:
     void PrepareFeedback(int x, int y, int flags, int phase) override;
     int DragSelection() override;
     int CanDragToLibrary() override;
+    // Shape, opacity and placement bits of the selected objects, a group, several objects.
+    int GetSelectionState() const override;
     int CopySelectionForLibrary() override;
     void GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point) override;
     int SelectionRefusesTransform() override;

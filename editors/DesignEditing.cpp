@@ -325,17 +325,6 @@ void UndoStepChanged(ChangeGroup* group)
         frame->GetDocument()->SetDirty(1);
 }
 
-FixedPoint3 LowestCorner(const std::vector<DesignObject*>& objects)
-{
-    FixedPoint3 low{INT32_MAX, INT32_MAX, INT32_MAX};
-    for (DesignObject* o : objects) {
-        FixedPoint3 mn, mx;
-        o->GetExtent(&mn, &mx);
-        low = {std::min(low.x, mn.x), std::min(low.y, mn.y), std::min(low.z, mn.z)};
-    }
-    return low;
-}
-
 // Puts read objects into the model as one change group: moved by `by` (world), added to the
 // root in the current layer, selected. Objects that are not put in are destroyed.
 int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
@@ -825,13 +814,18 @@ int DuplicateSelection(DesignCanvas* canvas)
     std::vector<DesignObject*> copies;
     if (ReadObjectsFromClipboard(GetClipboardStream(), document, &copies) != 0)
         return -1;
-    // Duplicating the last copy again repeats the step from its source; else one grid step.
-    FixedPoint3 step;
+    // Duplicating the last copy again repeats the whole placement change from its source (the
+    // move and the turn), applied to the new copies; else one grid step.
+    FixedPoint3 step{0, 0, 0};
     if (canvas->lastDuplicateCopy != nullptr && sources.size() == 1
         && sources.front() == canvas->lastDuplicateCopy) {
-        const FixedPoint3 from = LowestCorner({canvas->lastDuplicateSource});
-        const FixedPoint3 to = LowestCorner({canvas->lastDuplicateCopy});
-        step = {to.x - from.x, to.y - from.y, to.z - from.z};
+        const Transform& from = *canvas->lastDuplicateSource->worldTransform;
+        const Transform& to = *canvas->lastDuplicateCopy->worldTransform;
+        for (DesignObject* copy : copies) {
+            copy->localTransform->Unconcat(from);
+            copy->localTransform->Concat(to);
+            copy->Update();
+        }
     } else {
         Fixed gx = 0, gy = 0;
         EditGridSteps(canvas, &gx, &gy);

@@ -14,16 +14,54 @@ namespace {
 constexpr int kDesignMenuShiftG = 0x2047;
 } // namespace
 
+namespace {
+
+// The bits one object gives the summary: its shape, its opacity word and its placement.
+int32_t ObjectSelectionBits(const ModelObject* o)
+{
+    int32_t bits = 0;
+    if (o->IsPrismStyle())
+        bits |= 0x1;
+    if (o->IsSweepStyle2or3())
+        bits |= 0x2;
+    if (o->IsSweepStyle4or5())
+        bits |= 0x4;
+    const uint16_t opacity = o->GetOpacity();
+    bits |= opacity >= 0xF000 ? 0x10 : opacity >= 0x1000 ? 0x20 : 0x40;
+    if (o->IsRotated())
+        bits |= 0x100;
+    if (o->IsScaled())
+        bits |= 0x200;
+    if (o->HasExtrusionOffsets())
+        bits |= 0x400;
+    const int ends = o->SweepEndCount();
+    if (ends == 1)
+        bits |= 0x1000;
+    else if (ends == 2)
+        bits |= 0x2000;
+    if (o->HasStyle4or5())
+        bits |= 0x4000;
+    if (o->IsExtrusionType3())
+        bits |= 0x8000;
+    if (o->IsGroup())
+        bits |= 0x10000;
+    return bits;
+}
+
+} // namespace
+
 int32_t DesignSelectionState(DesignCanvas* canvas)
 {
     const std::vector<DesignObject*> selected = SelectedObjects(canvas);
-    int32_t state = 0;
-    if (selected.size() >= 2)
-        state |= 0x20000;
-    for (DesignObject* o : selected)
-        if (o->IsGroup())
-            state |= 0x10000;
+    int32_t state = selected.size() >= 2 ? 0x20000 : 0;
+    for (const DesignObject* o : selected)
+        state |= ObjectSelectionBits(o);
     return state;
+}
+
+int DesignCanvas::GetSelectionState() const
+{
+    return DesignSelectionState(const_cast<DesignCanvas*>(this));
 }
 
 DesignMenu::DesignMenu(ViewPane* owner) : ViewMenu("Design", owner)
@@ -70,7 +108,8 @@ void DesignMenu::UpdateItems()
 {
     ViewMenu::UpdateItems();
     DesignCanvas* canvas = Canvas();
-    const int32_t state = canvas != nullptr ? DesignSelectionState(canvas) : 0;
+    ViewPane* view = GetOwnerView();
+    const int32_t state = view != nullptr ? view->GetSelectionState() : 0;
     EnableItem(kGroup, (state & 0x20000) != 0);
     EnableItem(kUngroup, (state & 0x10000) != 0);
     EnableItem(kObjectProperties, canvas != nullptr && canvas->HasSingleSelection() != 0);

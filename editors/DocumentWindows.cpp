@@ -18,6 +18,7 @@
 #include "framework/WindowMenu.h"
 #include "model/Document.h"
 #include "model/WindowLayoutHooks.h"
+#include "platform/PortDrawing.h"
 #include "platform/Preferences.h"
 #include "platform/WindowPlacement.h"
 
@@ -77,6 +78,15 @@ bool UsableRect(const RECT& r)
 {
     const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
     return w > 0 && h > 0 && w <= kLayoutSizeMax && h <= kLayoutSizeMax;
+}
+
+// Enough of the rectangle lies on the screen's work area to be reached there.
+bool OnScreen(const RECT& r)
+{
+    RECT work{}, common{};
+    GetScreenWorkRect(&work);
+    return IntersectRect(&common, &r, &work) && common.right - common.left >= 100
+        && common.bottom - common.top >= 100;
 }
 
 bool UsableZoom(Fixed scale)
@@ -224,8 +234,11 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
         frame->GetTexturePanelRect(&panel);
         layout.push_back({panel, kFixedOne, kPlacementTextures});
     }
-    // The document area: the windows inside it are placed against it, and move with it.
-    layout.push_back({DocumentArea(frame), kFixedOne, kPlacementContent});
+    // The frame's content: the windows inside the document area are placed against it, and
+    // move with it.
+    RECT content{};
+    frame->GetContentRect(&content);
+    layout.push_back({content, kFixedOne, kPlacementContent});
     for (ViewEntry* child : document->Children()) {
         Window* window = WindowOf(child);
         if (!window)
@@ -465,11 +478,15 @@ int RestoreWindowLayout(DocumentFrame* frame)
             textures = true;
         }
     }
-    // The document area may stand elsewhere than when the layout was saved: the windows in it
-    // move with it; the windoids keep their places on the screen.
-    const RECT area = DocumentArea(frame);
-    const int32_t dx = haveContent ? area.left - storedContent.left : 0;
-    const int32_t dy = haveContent ? area.top - storedContent.top : 0;
+    // The frame takes the place it had, when that place is on this screen. Where it cannot,
+    // the windows in the document area move with it; the windoids keep their places.
+    if (haveContent && OnScreen(storedContent))
+        frame->SetContentRect(
+            storedContent.left, storedContent.top, storedContent.right, storedContent.bottom);
+    RECT content{};
+    frame->GetContentRect(&content);
+    const int32_t dx = haveContent ? content.left - storedContent.left : 0;
+    const int32_t dy = haveContent ? content.top - storedContent.top : 0;
     auto moved = [dx, dy](const WindowPlacement* p) {
         RECT r = p->rect;
         if (InDocumentArea(p->kind))

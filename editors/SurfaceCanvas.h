@@ -102,7 +102,7 @@ public:
     void SelectAll(int on);
     // Bits of the selection for the menus: 0x100 rotated, 0x200 scaled, 0x8000 an opening;
     // 0x10 opaque, 0x20 translucent, 0x40 transparent. 0 without a selection.
-    int GetSelectionState() const;
+    int GetSelectionState() const override;
 
     // Pane pixels to the surface's plain plane (16.16), and back.
     FixedPoint2 PaneToPlane(int x, int y) const;

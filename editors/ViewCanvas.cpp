@@ -172,6 +172,7 @@ void ViewCanvas::DrawRulerLine(int position, int axis, int style)
 
 void ViewCanvas::CancelTracking()
 {
+    EraseDropFrame();
     trackState = 0;
     trackFlags = 0;
 }
@@ -315,8 +316,17 @@ void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
                 box.left -= r->FrameRect().right - r->FrameRect().left;
         }
         const bool off = x < box.left || x >= box.right || y < box.top || y >= box.bottom;
-        if (off && LibraryAt(x, y) == nullptr)
-            kind = kCursorNoDrop;
+        if (off && LibraryAt(x, y) != nullptr) {
+            // Over the Textures panel that would take the objects: the drag frame and the arrow.
+            dropState = 3;
+            kind = kCursorArrow;
+            ShowDropFrame(x, y);
+        } else {
+            EraseDropFrame();
+            dropState = off ? 0 : 1;
+            if (off)
+                kind = kCursorNoDrop;
+        }
     }
     SetCursorKind(kind);
 }

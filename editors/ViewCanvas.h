@@ -111,6 +111,8 @@ public:
     virtual int LayerChanged(Layer*, int) { return 0; }
     // Copies the selection into the drag list; answers its size.
     virtual int DragSelection() { return 0; }
+    // The selection summary the menus enable and check their items by: 0 without a selection.
+    virtual int GetSelectionState() const { return 0; }
     // Whether the selection may be dragged into a library as an item: whole objects only.
     virtual int CanDragToLibrary() { return 0; }
     // The selection onto the object clipboard for a library: 0 copied.
@@ -169,9 +171,14 @@ public:
 protected:
     // The pixel box the canvas draws in: the pane, cut at the world's edge.
     RECT DrawBox() const;
-    // The writable library window under the pane point that a drag released there would drop
-    // the selection into; null when there is none or the selection cannot go.
+    // The library a drag released at the pane point would drop the selection into: the one the
+    // front frame's Textures panel shows, when the point lies over that panel, the panel is
+    // shown and its library can be written; else null. Sets libraryReadOnly.
     class LibraryDropTarget* LibraryAt(int x, int y);
+    // The drag frame on the screen over the panel: drawn at the pane point (the last one is
+    // taken away first), or taken away.
+    void ShowDropFrame(int x, int y);
+    void EraseDropFrame();
     void ShowToolCursor(bool dragging, int x, int y, int flags);
 
 private:
@@ -189,4 +196,13 @@ private:
     bool liveLineShown_ = false;
     int liveLineAt_ = 0;
     bool pointerWasInside_ = false;
+
+public:
+    // Where a Select drag stands: -1 none yet, 0 outside, 1 over the canvas, 3 over the Textures
+    // panel, 4 dropping.
+    int32_t dropState = -1;
+    // 1 unless the Textures panel shows a library that can be written.
+    int32_t libraryReadOnly = 1;
+    // The screen point the drag frame stands at; -256, -256 when none is shown.
+    POINT lastFeedbackScreenPoint{-256, -256};
 };

@@ -13,6 +13,8 @@
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
 #include "framework/Dialogs.h"
+#include "framework/FrameWindow.h"
+#include "framework/Window.h"
 #include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -450,13 +452,44 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
 
 LibraryDropTarget* ViewCanvas::LibraryAt(int x, int y)
 {
-    // A library window may lie over the view itself: what counts is the window under the point.
-    if (LibraryDropTargetHook == nullptr || !CanDragToLibrary() || GetHWND() == nullptr)
+    libraryReadOnly = 1;
+    if (LibraryDropTargetHook == nullptr || GetHWND() == nullptr)
         return nullptr;
+    FrameWindow* frame = FrontDocumentWindow();
+    Window* panel = frame != nullptr ? frame->GetTexturePanel() : nullptr;
+    if (panel == nullptr || panel->GetHWND() == nullptr || !panel->IsVisible())
+        return nullptr;
+    // The library the panel shows is the one standing at its point (100, 100).
+    POINT shown{100, 100};
+    ClientToScreen(panel->GetHWND(), &shown);
+    LibraryDropTarget* target = LibraryDropTargetHook(shown);
+    libraryReadOnly = target == nullptr || target->IsReadOnly() ? 1 : 0;
+    if (libraryReadOnly || !CanDragToLibrary())
+        return nullptr;
+    RECT area{};
+    frame->GetTexturePanelRect(&area);
     POINT screen{x, y};
     ClientToScreen(GetHWND(), &screen);
-    LibraryDropTarget* target = LibraryDropTargetHook(screen);
-    return target != nullptr && !target->IsReadOnly() ? target : nullptr;
+    return PtInRect(&area, screen) ? target : nullptr;
+}
+
+void ViewCanvas::ShowDropFrame(int x, int y)
+{
+    POINT screen{x, y};
+    ClientToScreen(GetHWND(), &screen);
+    if (screen.x == lastFeedbackScreenPoint.x && screen.y == lastFeedbackScreenPoint.y)
+        return;
+    EraseDropFrame();
+    DrawDragFeedbackOnScreen(screen);
+    lastFeedbackScreenPoint = screen;
+}
+
+void ViewCanvas::EraseDropFrame()
+{
+    if (lastFeedbackScreenPoint.x == -256)
+        return;
+    DrawDragFeedbackOnScreen(lastFeedbackScreenPoint);
+    lastFeedbackScreenPoint = POINT{-256, -256};
 }
 
 void ViewCanvas::DragObjects(LibraryDropTarget* target)
@@ -531,6 +564,9 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
                 SelectInRect(r, flags);
         } else if (trackState == 3) {
             LibraryDropTarget* library = tool == kToolSelect ? LibraryAt(x, y) : nullptr;
+            if (library != nullptr)
+                dropState = 4;
+            EraseDropFrame();
             if (library != nullptr) {
                 // Dropped onto a library: the objects stay where they were.
                 DrawEditFeedback(x, y, flags, 5);

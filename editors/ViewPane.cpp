@@ -599,6 +599,8 @@ int ViewPane::ClipboardLeadsWith(ChunkStream* stream, int32_t word)
 }
 
 // Only a prism record can be pasted into a view.
+int ViewPane::GetSelectionState() { return canvas != nullptr ? canvas->GetSelectionState() : 0; }
+
 int ViewPane::CanAccept(ChunkStream* stream) { return ClipboardLeadsWith(stream, FourCC('P', 'R', 'S', 'M')); }
 
 RECT ViewPane::AttachedBounds(std::initializer_list<const Pane*> panes)

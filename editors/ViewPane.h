@@ -65,6 +65,7 @@ public:
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
     int CanAccept(ChunkStream* stream) override;
     int HasSelection() override { return 0; }
+    int GetSelectionState() override;
 
     // Its own operations.
     virtual void SetOrientation(int orientation);

@@ -1,11 +1,13 @@
 #include "framework/DialogTemplate.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "framework/ColorPalette.h"
 #include "framework/Framework.h"
+#include "framework/TabControl.h"
 #include "platform/DynArray.h"
 #include "platform/Port.h"
 #include "platform/PortDrawing.h"
@@ -380,7 +382,14 @@ int DialogTemplate::CreateControls(Pane* dialog, int32_t verticalOrigin, int32_t
     for (int32_t i = 0; i < ItemCount(); i++) {
         DialogItem* item = nullptr;
         GetItem(i, &item);
-        if (item == nullptr || !MakesControl(item->kind))
+        if (item == nullptr)
+            continue;
+        if (item->kind == kItemTabPageStrip) {
+            if (MakeTabStrip(dialog, *item) != 0)
+                return 0;
+            continue;
+        }
+        if (!MakesControl(item->kind))
             continue;
         // The dialog may make a control of its own class for the item.
         Control* control = dialog != nullptr ? dialog->CreateItemControl(item) : nullptr;
@@ -445,10 +454,40 @@ int DialogTemplate::CreateControls(Pane* dialog, int32_t verticalOrigin, int32_t
     return 1;
 }
 
+int DialogTemplate::MakeTabStrip(Pane* dialog, const DialogItem& item)
+{
+    // Only a tabbed dialog has pages for a strip to switch; elsewhere the item makes nothing.
+    auto* tabbed = dynamic_cast<TabbedDialog*>(dialog);
+    if (tabbed == nullptr)
+        return 0;
+    auto* strip = new (std::nothrow) TabPageStrip(tabbed, (item.style & 0xFF) == 2);
+    if (strip == nullptr)
+        return -1;
+    strip->SetFont(&font);
+    strip->SetRect(&item.rect);
+    strip->SetId(item.id);
+    // What follows stands below the strip.
+    originX = item.rect.left;
+    originY = strip->GetStripHeight();
+    controls.push_back(strip);
+    tabbed->SetStrip(strip);
+    tabbed->ControlSelected(strip, item.id);
+    return 0;
+}
+
 int DialogTemplate::RemoveControls(Pane* dialog)
 {
     if (!hasControls)
         return 0;
+    // The dialog's strip leaves through the dialog, which lets go of its pages first.
+    if (auto* tabbed = dynamic_cast<TabbedDialog*>(dialog)) {
+        TabPageStrip* strip = tabbed->GetStrip();
+        auto at = std::find(controls.begin(), controls.end(), static_cast<Control*>(strip));
+        if (strip != nullptr && at != controls.end()) {
+            controls.erase(at);
+            tabbed->SetStrip(nullptr);
+        }
+    }
     // A radio group belongs to its buttons once they joined it, and goes with the last of them;
     // the next controls made get a fresh one.
     const bool groupHandedOver = radioGroup != nullptr && !radioGroup->empty();

@@ -103,6 +103,9 @@ struct DialogTemplate {
     void SetWord2(int32_t value) { originY = value; }
 
 private:
+    // A tab page strip item: the tabbed dialog's strip at the item's place, the origin moved
+    // below it, and the dialog told so that it can add its pages. -1 when out of memory.
+    int MakeTabStrip(Pane* dialog, const DialogItem& item);
     void Clear();
     int Read(const BYTE* bytes, size_t size, HMODULE module);
 };

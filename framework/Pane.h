@@ -69,6 +69,9 @@ public:
     virtual void Drop(int, int, Pane*, int) {}
     virtual Preferences* GetPreferences() { return nullptr; }
     virtual void DrawDragFeedback(int x, int y);
+    // DrawDragFeedback at a screen point, on the screen itself in xor with a 2-pixel black pen:
+    // drawn twice at the same point it is gone.
+    void DrawDragFeedbackOnScreen(POINT screen);
     virtual Control* CreateItemControl(void*) { return nullptr; }
     virtual int ControlChanged(Control*, int, int, int) { return 4; }
     virtual int ControlSelected(Control*, int) { return 4; }

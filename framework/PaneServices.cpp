@@ -116,22 +116,68 @@ Pane* PaneUnderPoint(POINT screen, int* foreign)
 // The drag's feedback is drawn by the source on the screen DC in xor.
 void DrawFeedbackAt(Pane* source, POINT screen) { source->DrawDragFeedback(screen.x, screen.y); }
 
+// The screen itself as the current port while it stands: a 2-pixel black pen, a white brush
+// (not used for filling), xor drawing.
+class ScreenFeedbackPort {
+public:
+    ScreenFeedbackPort()
+    {
+        dc_ = GetScreenDC(nullptr);
+        if (!dc_)
+            return;
+        pen_ = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+        brush_ = CreateSolidBrush(RGB(255, 255, 255));
+        oldPen_ = SelectObject(dc_, pen_);
+        oldBrush_ = SelectObject(dc_, GetStockObject(NULL_BRUSH));
+        previous_ = GetCurrentDC();
+        SetCurrentDC(dc_);
+    }
+    ~ScreenFeedbackPort() { Close(); }
+    ScreenFeedbackPort(const ScreenFeedbackPort&) = delete;
+    ScreenFeedbackPort& operator=(const ScreenFeedbackPort&) = delete;
+    bool IsOpen() const { return dc_ != nullptr; }
+    void Close()
+    {
+        if (!dc_)
+            return;
+        PortPenNormal();
+        SetCurrentDC(previous_);
+        SelectObject(dc_, oldPen_);
+        SelectObject(dc_, oldBrush_);
+        DeleteObject(pen_);
+        DeleteObject(brush_);
+        ReleaseScreenDC(nullptr, dc_);
+        dc_ = nullptr;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HDC previous_ = nullptr;
+    HPEN pen_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    HGDIOBJ oldPen_ = nullptr;
+    HGDIOBJ oldBrush_ = nullptr;
+};
+
 } // namespace
+
+void Pane::DrawDragFeedbackOnScreen(POINT screen)
+{
+    ScreenFeedbackPort port;
+    if (!port.IsOpen())
+        return;
+    PortSetXorPen(1);
+    DrawFeedbackAt(this, screen);
+}
 
 void Pane::DragItem(void* item, int flags)
 {
     EndDraw();
     if (GetFocusedPane() == this)
         Unfocus();
-    HDC screenDC = GetScreenDC(nullptr);
-    if (!screenDC)
+    ScreenFeedbackPort port;
+    if (!port.IsOpen())
         return;
-    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
-    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
-    HGDIOBJ oldPen = SelectObject(screenDC, pen);
-    HGDIOBJ oldBrush = SelectObject(screenDC, GetStockObject(NULL_BRUSH));
-    HDC previousDC = GetCurrentDC();
-    SetCurrentDC(screenDC);
     POINT at{0, 0};
     MSG msg;
     if (PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) {
@@ -185,14 +231,8 @@ void Pane::DragItem(void* item, int flags)
         ReleaseCapture();
     SetButtonHeld(0);
     DrawFeedbackAt(this, last);
-    PortPenNormal();
     Pane* hovered = target;
-    SetCurrentDC(previousDC);
-    SelectObject(screenDC, oldPen);
-    SelectObject(screenDC, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-    ReleaseScreenDC(nullptr, screenDC);
+    port.Close();
     // The release point decides the target.
     int foreign = 0;
     Pane* over = PaneUnderPoint(at, &foreign);

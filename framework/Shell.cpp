@@ -205,7 +205,14 @@ const std::vector<SubsystemStep> kShutdown = {
 
 HWND CurrentWindowForPlatform() { return GetFrameHWND(); }
 
-void ShowAbout(int mode) { ShowAbout95(mode); }
+// The alternative picture (-1) is the slab's; the about box itself follows the system.
+void ShowAbout(int mode)
+{
+    if (mode != -1 && IsWindowsNT())
+        ShowAboutNT(mode);
+    else
+        ShowAbout95(mode);
+}
 void ShowCredits(K_Offscreen* picture, const char* text, int32_t length)
 {
     Progress_ShowPicture(picture, text, length);

@@ -4,6 +4,7 @@
 #include "framework/InfoLine.h"
 #include "platform/Fixed.h"
 #include "platform/K_Offscreen.h"
+#include "platform/Path.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -56,6 +57,27 @@ bool IsInput(const MSG& m)
         || (m.message >= WM_MOUSEFIRST && m.message <= WM_MBUTTONDBLCLK);
 }
 
+// One message of a wait for a key or click: 1 when it ends the wait (a key or button going
+// down, or the program quitting), 0 when another message was handled (mouse moves and the other
+// input are dropped), -1 when none was waiting.
+int TakeWaitMessage()
+{
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        return -1;
+    if (msg.message == WM_QUIT) {
+        PostQuitMessage((int)msg.wParam);
+        return 1;
+    }
+    if (EndsTheWait(msg))
+        return 1;
+    if (!IsInput(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
 // The window of the slab: it shows the frame image.
 class SplashPane : public ModalDialog {
 public:
@@ -64,9 +86,11 @@ public:
     {
         if (!hwnd_ || !frame)
             return;
+        RECT b{};
+        frame->GetBounds(&b);
         HDC dc = ::GetDC(hwnd_);
         if (HDC source = frame->AcquireDC(nullptr))
-            BitBlt(dc, 0, 0, kWidth, kHeight, source, 0, 0, SRCCOPY);
+            BitBlt(dc, 0, 0, b.right - b.left, b.bottom - b.top, source, 0, 0, SRCCOPY);
         ::ReleaseDC(hwnd_, dc);
     }
 };
@@ -346,19 +370,9 @@ int ShowAbout95(int mode)
     int frames = 0;
     int textured = 0;
     while (*alive && (run || Units() - start < kMinimumUnits)) {
-        MSG msg;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage((int)msg.wParam);
-                break;
-            }
-            if (EndsTheWait(msg))
-                break;
-            if (!IsInput(msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-        }
+        const int taken = TakeWaitMessage();
+        if (taken > 0)
+            break;
         // One frame per time unit while the turns last; waiting for the time after them.
         const int32_t now = Units();
         if (now == lastFrame || (!run && mode == 0)) {
@@ -411,4 +425,86 @@ int ShowAbout95(int mode)
     return 0;
 }
 
-void ShowSplash() { ShowAbout95(0); }
+int ShowAboutNT(int mode)
+{
+    FlushInputEvents();
+    auto* picture = new K_Offscreen();
+    if (picture->LoadBitmapResource(GetScreenDepth() < 9 ? kSlabFront8 : kSlabFrontDeep,
+            GetScreenDepth(), AppInstance())
+        != 0) {
+        picture->Dispose();
+        SetCursorKind(kCursorArrow);
+        FlushInputEvents();
+        return -1;
+    }
+    RECT b{};
+    picture->GetBounds(&b);
+    // A border's width more each way, except on the Windows 95 family.
+    const int grow = g_fileSystem.platform == VER_PLATFORM_WIN32_WINDOWS ? 0 : 2;
+    const int w = b.right - b.left + grow, h = b.bottom - b.top + grow;
+    RECT work;
+    GetScreenWorkRect(&work);
+    RECT r;
+    r.left = work.left + (work.right - work.left - w) / 2;
+    r.top = work.top + (work.bottom - work.top - h) / 2;
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    auto* pane = new SplashPane();
+    pane->SetTitle("Kelbor Gridwork");
+    pane->InitWindow(&r, 0, 0, 0, 0, 0, 0, kWindowDialogLike);
+    if (!pane->GetWindow()) {
+        delete pane;
+        picture->Dispose();
+        SetCursorKind(kCursorArrow);
+        FlushInputEvents();
+        return -1;
+    }
+    // The pane keeps the picture, so that it is there again whenever the window is uncovered.
+    pane->frame = picture;
+    std::shared_ptr<int> alive = pane->Alive();
+    pane->SetBuilt(1);
+    pane->Show();
+    pane->Draw(0, 0, 0);
+    SetCursorKind(kCursorArrow);
+    FlushInputEvents();
+    if (pane->GetHWND()) {
+        SetFocus(pane->GetHWND());
+        SetCapture(pane->GetHWND());
+    }
+    ModalDialog::NotifyObserver(pane);
+    const int32_t start = Units();
+    int passes = 0;
+    while (*alive && (mode != 0 || Units() - start < kMinimumUnits)) {
+        const int taken = TakeWaitMessage();
+        if (taken > 0)
+            break;
+        if (taken == 0)
+            continue;
+        ++passes;
+        if (g_frameObserver)
+            g_frameObserver(pane, passes, Units() - start);
+        Sleep(2);
+    }
+    g_lastFrames = 0;
+    g_lastTexturedFrames = 0;
+    if (GetCapture())
+        ReleaseCapture();
+    if (*alive) {
+        pane->frame = nullptr;
+        pane->CloseDialog();
+    }
+    picture->Dispose();
+    SetCursorKind(kCursorArrow);
+    FlushInputEvents();
+    return 0;
+}
+
+int IsWindowsNT() { return g_fileSystem.platform == VER_PLATFORM_WIN32_NT; }
+
+void ShowSplash()
+{
+    if (IsWindowsNT())
+        ShowAboutNT(0);
+    else
+        ShowAbout95(0);
+}

@@ -30,6 +30,14 @@ int32_t SlabGrey(const std::array<int32_t, 3>& normal);
 // Mode 0: the timed splash (at least 256 frames and 5.76 s, or until a key or click); 1 the
 // about box; -1 the about box's other turning. Answers 0, or -1 when it could not be shown.
 int ShowAbout95(int mode);
+// The still picture on Windows NT: mode 0 the timed splash (5.76 s or until a key or click),
+// any other mode until a key or click. Answers 0, or -1 when the picture or the window could
+// not be made (nothing is shown then).
+int ShowAboutNT(int mode);
+// Whether the system the program runs on reports itself as Windows NT: there the splash and the
+// about box are the still picture.
+int IsWindowsNT();
+// The start-up splash: the still picture on Windows NT, else the slab.
 void ShowSplash();
 
 // Told after each pass of the slab's loop (frames shown so far, time units of 16 ms since the

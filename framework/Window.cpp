@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "framework/Controls.h"
 #include "framework/Dialogs.h"
 #include "framework/WindowCloseHook.h"
 
@@ -612,6 +613,16 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case kWindoidHandBack:
         if (w->flags_ & (kWindowFloating | kWindowTopLevel)) {
+            // A drop-down list still open under the pointer keeps the palette active: taking
+            // the activation away would close it before it is chosen from.
+            POINT at{};
+            GetCursorPos(&at);
+            ScreenToClient(hwnd, &at);
+            Pane* pane = w->FindPaneAt(at.x, at.y);
+            Control* combo = pane != nullptr ? pane->FindControlWithStyle(3) : nullptr;
+            if (combo != nullptr && combo->GetWindow() != nullptr
+                && SendMessageA(combo->GetWindow(), CB_GETDROPPEDSTATE, 0, 0) != 0)
+                return 0;
             if (GetActiveWindow() == hwnd && GetFrameHWND())
                 SetActiveWindow(GetFrameHWND());
         }

@@ -790,13 +790,6 @@ int EntityPropertiesDialog::Run(PropertySnapshot* snapshot, Document* document, 
     dialog->makingFrame_ = 1;
     frame->Run(kEntityDialogTemplate);
     dialog->makingFrame_ = 0;
-    if (Control* area = frame->ControlWithId(kEntityTabArea)) {
-        // The area's text only marks the place: the tab strip and its pages stand there.
-        area->SetVisible(0);
-        RECT tabs;
-        area->GetRect(&tabs);
-        dialog->GetStrip()->SetRect(&tabs);
-    }
     if (auto* ok = dynamic_cast<PushButton*>(frame->ControlWithId(kEntityOk)))
         dialog->SetFocusControl(ok);
     auto* object = new EntityObjectPage();

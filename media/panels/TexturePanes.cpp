@@ -54,8 +54,11 @@ public:
     ~TexturesWindoidTabs() override
     {
         auto it = TextureWindoids().find(frame_);
-        if (it != TextureWindoids().end() && it->second.tabs == this)
+        if (it != TextureWindoids().end() && it->second.tabs == this) {
+            if (frame_->GetTexturePanel() == it->second.window)
+                frame_->SetTexturePanel(nullptr);
             TextureWindoids().erase(it);
+        }
     }
 
 private:
@@ -188,6 +191,8 @@ int ShowTexturesWindoid(FrameWindow* frame, int how)
         auto* window = new Window();
         window->Create(&r, "Textures", w, h, w, h, 0, 0, kWindowTopLevel | kWindowNoFrame, 1);
         frame->AddWindow(window);
+        // The frame's texture panel: what a design view's objects are dragged onto.
+        frame->SetTexturePanel(window);
         TexturesWindoid made;
         made.window = window;
         made.tabs = new TexturesWindoidTabs(frame);

@@ -38,6 +38,7 @@
 #include "win32/golden_util.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -474,6 +475,102 @@ TEST_F(DesignEditingTest, DuplicateOffsetsByAGridStepThenRepeatsTheStepFromTheLa
     sel = SelectedObjects(canvas);
     ASSERT_EQ(sel.size(), 1u);
     EXPECT_EQ(EditingLow(sel.front()).x, F(200) + step.x);
+}
+
+TEST_F(DesignEditingTest, ARepeatedDuplicateRepeatsTheTurnAsWellAsTheMove)
+{
+    Open();
+    Scene();
+    auto centre = [](DesignObject* o) {
+        FixedPoint3 mn, mx;
+        o->GetExtent(&mn, &mx);
+        return std::pair<double, double>{
+            (FixedToDouble(mn.x) + FixedToDouble(mx.x)) / 2, (FixedToDouble(mn.y) + FixedToDouble(mx.y)) / 2};
+    };
+    Chord(VK_CONTROL, 'D');
+    std::vector<DesignObject*> sel = SelectedObjects(canvas);
+    ASSERT_EQ(sel.size(), 1u);
+    DesignObject* copy = sel.front();
+    // The copy is moved away and turned a little about its own middle.
+    MoveObjects(canvas, {copy}, {F(100), F(20), 0});
+    const auto c1 = centre(copy);
+    RotateObjects(canvas, {copy}, {0, 0, F(0.5)}, {F(c1.first), F(c1.second), 0});
+    ASSERT_TRUE(copy->IsRotated());
+    const auto c0 = centre(first);
+    Chord(VK_CONTROL, 'D');
+    sel = SelectedObjects(canvas);
+    ASSERT_EQ(sel.size(), 1u);
+    DesignObject* next = sel.front();
+    ASSERT_NE(next, copy);
+    // Turned once more by the same angle, and placed as far from the copy as the copy is from
+    // the first box, the step itself turned.
+    EXPECT_NEAR(FixedToDouble(next->localTransform->GetRotation().z), 1.0, 0.01);
+    const auto c2 = centre(next);
+    const double d01 = std::hypot(c1.first - c0.first, c1.second - c0.second);
+    const double d12 = std::hypot(c2.first - c1.first, c2.second - c1.second);
+    EXPECT_NEAR(d12, d01, 0.5);
+    const double a01 = std::atan2(c1.second - c0.second, c1.first - c0.first);
+    const double a12 = std::atan2(c2.second - c1.second, c2.first - c1.first);
+    EXPECT_NEAR(a12 - a01, 0.5, 0.01);
+    // One step that Undo takes back whole.
+    const int32_t count = Objects();
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(Objects(), count - 1);
+}
+
+TEST_F(DesignEditingTest, TheSelectionSummaryHasABitForEachPropertyOfTheSelectedObjects)
+{
+    Open();
+    Scene();
+    struct Case {
+        const char* name;
+        std::function<void(DesignObject*)> shape;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"a plain box: prism, opaque, one end", [](DesignObject*) {}, 0x1011},
+        {"translucent", [](DesignObject* o) { o->opacity = 0x8000; }, 0x1021},
+        {"transparent", [](DesignObject* o) { o->opacity = 0x0FFF; }, 0x1041},
+        {"scaled",
+            [](DesignObject* o) {
+                o->localTransform->SetScale({F(2), kFixedOne, kFixedOne});
+                o->Update();
+            },
+            0x1211},
+        {"end offsets", [](DesignObject* o) { o->endOffsets[1] = F(3); }, 0x1411},
+        {"sweep style 3", [](DesignObject* o) { o->sweepStyle = 3; }, 0x2012},
+        {"sweep style 4", [](DesignObject* o) { o->sweepStyle = 4; }, 0x5014},
+        {"sweep style 5", [](DesignObject* o) { o->sweepStyle = 5; }, 0x6014},
+        {"extrusion type 3", [](DesignObject* o) { o->extrusionType = 3; }, 0x9011},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignObject* o = AddBox(300, 300, 20, 20, 20);
+        c.shape(o);
+        SelectObjects(canvas, {o});
+        // What the menus read: the view pane's summary.
+        EXPECT_EQ(view->GetSelectionState(), c.expected);
+    }
+    SelectObjects(canvas, {});
+    EXPECT_EQ(view->GetSelectionState(), 0);
+    RotateObjects(canvas, {first}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
+    SelectObjects(canvas, {first});
+    EXPECT_EQ(view->GetSelectionState(), 0x1111);
+    SelectObjects(canvas, {first, second});
+    EXPECT_EQ(view->GetSelectionState(), 0x21111);
+    // A group: its own bits and the group bit; Ungroup reads it.
+    Chord(VK_CONTROL, 'G');
+    std::vector<DesignObject*> sel = SelectedObjects(canvas);
+    ASSERT_EQ(sel.size(), 1u);
+    ASSERT_TRUE(sel.front()->IsGroup());
+    const uint16_t o = sel.front()->GetOpacity();
+    const int32_t opacityBit = o >= 0xF000 ? 0x10 : o >= 0x1000 ? 0x20 : 0x40;
+    EXPECT_EQ(view->GetSelectionState(), 0x10000 | opacityBit);
+    DesignMenu* menu = FindDesignMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->UpdateItems();
+    EXPECT_TRUE(menu->Item(DesignMenu::kUngroup)->flags & 1);
+    EXPECT_FALSE(menu->Item(DesignMenu::kGroup)->flags & 1);
 }
 
 TEST_F(DesignEditingTest, TheDesignMenuGroupsAndUngroupsTheSelectionWithItsKeys)

@@ -364,6 +364,44 @@ TEST_F(DocumentWindowsTest, MovedWindowsComeBackWhereTheyWereWhenTheLevelIsOpene
     golden::Compare(golden::Crop(shot, area), "document_windows_reopened.png");
 }
 
+TEST_F(DocumentWindowsTest, TheFrameComesBackToThePlaceTheLevelWasSavedWith)
+{
+    const std::filesystem::path path = SavedLevel();
+    DesignWindowChild* design = Design();
+    ASSERT_NE(design, nullptr);
+    // The person moves the frame, then the design window, and saves on closing.
+    const POINT frameCaption = FindHit(Front()->GetHWND(), HTCAPTION, false);
+    Drag(frameCaption, POINT{frameCaption.x + 24, frameCaption.y + 16});
+    RECT saved{};
+    Front()->GetContentRect(&saved);
+    MoveAndSize(DesignHwnd(), -20, 30, 0, 0);
+    const RECT moved = ClientOnScreen(design->GetDesignWindow());
+    Pump();
+    ScriptBox(IDYES);
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    // The frame is elsewhere when the level opens again.
+    const POINT again = FindHit(Front()->GetHWND(), HTCAPTION, false);
+    Drag(again, POINT{again.x - 40, again.y - 12});
+    RECT elsewhere{};
+    Front()->GetContentRect(&elsewhere);
+    ASSERT_NE(elsewhere.left, saved.left);
+
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Frame(), nullptr);
+    RECT content{};
+    Front()->GetContentRect(&content);
+    EXPECT_EQ(content.left, saved.left);
+    EXPECT_EQ(content.top, saved.top);
+    EXPECT_EQ(content.right, saved.right);
+    EXPECT_EQ(content.bottom, saved.bottom);
+    ASSERT_NE(Design(), nullptr);
+    const RECT reopened = ClientOnScreen(Design()->GetDesignWindow());
+    EXPECT_EQ(reopened.left, moved.left);
+    EXPECT_EQ(reopened.top, moved.top);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
 TEST_F(DocumentWindowsTest, AHiddenToolWindoidStaysHiddenWhenTheLevelIsOpenedAgain)
 {
     const std::filesystem::path path = SavedLevel();

@@ -1,6 +1,7 @@
 // Lists, combo boxes, the pop-up menu control, icons and a pane's scroll bars in the running
 // editor; the control list's order, tab stops and hit tests; the pane as the drawing port.
 #include "ControlsFixture.h"
+#include "framework/ShellBasics.h"
 #include "support/WaitUntil.h"
 
 #include <chrono>
@@ -504,3 +505,43 @@ TEST_F(ControlsTest, FocusEditControlSelectsItsText)
 }
 
 } // namespace
+
+// A palette hands the activation back to the document after one of its controls is used,
+// but not while a drop-down list under the pointer is still open.
+TEST_F(ControlsTest, APaletteKeepsTheActivationWhileItsDropDownListIsOpen)
+{
+    OpenDialog();
+    CloseDialog();
+    dialog = new Window();
+    RECT r{200, 120, 520, 320};
+    dialog->Create(&r, "Palette", 0, 0, 2000, 2000, 0, 0, kWindowCaption | kWindowFloating, 2);
+    pane = new ControlPane();
+    dialog->AddPane(pane);
+    auto* combo = Add(new ComboControl(), RECT{20, 20, 200, 140}, 95);
+    ShowDialog();
+    const HWND palette = dialog->GetHWND();
+    ASSERT_NE(GetFrameHWND(), nullptr);
+    const POINT over = CentreOf(palette);
+    TestMouseMove(over.x, over.y);
+    Pump();
+    const struct {
+        const char* name;
+        BOOL open;
+        HWND active;
+    } cases[] = {
+        {"list open", TRUE, palette},
+        {"list closed", FALSE, GetFrameHWND()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetActiveWindow(palette);
+        SendMessageA(combo->GetWindow(), CB_SHOWDROPDOWN, c.open, 0);
+        ASSERT_EQ(SendMessageA(combo->GetWindow(), CB_GETDROPPEDSTATE, 0, 0) != 0, c.open != 0);
+        TestMouseMove(over.x, over.y);
+        PostMessageA(palette, kWindoidHandBack, 0, 0);
+        Pump();
+        EXPECT_EQ(GetActiveWindow(), c.active);
+        SendMessageA(combo->GetWindow(), CB_SHOWDROPDOWN, FALSE, 0);
+        Pump();
+    }
+}

@@ -72,8 +72,7 @@ TEST_F(DialogControlsTest, EachItemBecomesItsControlAtItsPlace)
     ASSERT_EQ(t.CreateControls(pane, 10, 20), 1);
     EXPECT_EQ(t.originY, 10);
     EXPECT_EQ(t.originX, 20);
-    // Pictures, custom items of no kind, and the kinds this editor makes no control for yet (tab
-    // strips) make nothing.
+    // Pictures, custom items of no kind, and tab strips outside a tabbed dialog make nothing.
     ASSERT_EQ(t.controls.size(), 17u);
     EXPECT_EQ(pane->GetControls()->GetCount(), before + 17);
     const struct {

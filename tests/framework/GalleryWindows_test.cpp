@@ -23,6 +23,7 @@
 #include "media/panels/TexturePanes.h"
 #include "model/ChangeGroup.h"
 #include "platform/K_Offscreen.h"
+#include "platform/Services.h"
 #include "walkview/PathObserver.h"
 #include "walkview/WalkControls.h"
 #include "walkview/WalkView.h"
@@ -495,11 +496,20 @@ TEST_F(GalleryWindowsTest, AnItemDraggedFromTheGridOntoTheDesignViewIsPlaced)
     EXPECT_EQ(Model()->world->root->CountMembers(), before);
 }
 
-// Objects selected in the design view and dragged with the Select tool onto a library window
-// become a new item under a name the user gives ("Save object as"): a name an item has already
-// is refused with a message and asked again; the objects stay where they were in the model.
+namespace {
+std::vector<int> g_dragCursors;
+void RecordDragCursor(int kind) { g_dragCursors.push_back(kind); }
+} // namespace
+
+// Objects selected in the design view and dragged with the Select tool onto the Textures panel
+// become a new item of the library shown there, under a name the user gives ("Save object as"):
+// a name an item has already is refused with a message and asked again; the objects stay where
+// they were in the model. Over the panel the drag shows its frame on the screen and the arrow;
+// a library window elsewhere takes nothing.
 TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
 {
+    InstallMediaServices();
+    InstallTexturePanes();
     InstallLibraryDrops();
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar"});
@@ -549,15 +559,77 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     const ScrollPoint on = canvas->WorldToScreen(corner.x + (8 << 16), corner.y + (8 << 16), 1);
     POINT from{on.x, on.y};
     ClientToScreen(canvas->GetHWND(), &from);
-    // The library window to the right of the pressed point, over the view.
-    HWND libraryWindow = OpenLibraries().back()->GetWindow()->GetHWND();
-    RECT placed;
-    GetWindowRect(libraryWindow, &placed);
-    SetWindowPos(libraryWindow, nullptr, from.x + 60, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // Window > Textures: the frame's Textures panel; the library window shows over it, at its
+    // point (100, 100), and the view stands clear of both.
+    SetActiveWindow(GetFrameHWND());
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('X');
     Pump();
+    Window* panel = FindTexturesWindoid(Front());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(Front()->GetTexturePanel(), panel);
+    POINT to{100, 100};
+    ClientToScreen(panel->GetHWND(), &to);
+    HWND libraryWindow = OpenLibraries().back()->GetWindow()->GetHWND();
+    SetWindowPos(libraryWindow, HWND_TOP, to.x - 60, to.y - 60, 0, 0, SWP_NOSIZE);
+    RECT panelRect{};
+    Front()->GetTexturePanelRect(&panelRect);
+    HWND view = static_cast<Window*>(child->GetWindow())->GetHWND();
+    RECT viewRect{};
+    GetWindowRect(view, &viewRect);
+    if (viewRect.left < panelRect.right + 20)
+        SetWindowPos(view, nullptr, viewRect.left + (panelRect.right + 20 - viewRect.left),
+            viewRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    static_cast<Window*>(child->GetWindow())->BringToFront();
+    Pump();
+    SelectObjects(canvas, both);
+    Pump();
+    const ScrollPoint onAgain = canvas->WorldToScreen(corner.x + (8 << 16), corner.y + (8 << 16), 1);
+    from = POINT{onAgain.x, onAgain.y};
+    ClientToScreen(canvas->GetHWND(), &from);
     ASSERT_EQ(WindowFromPoint(from), canvas->GetHWND()) << "the pressed point is on the view";
-    const POINT to = CellPoint(0);
-    DragPointer(from, to);
+    ASSERT_TRUE(PtInRect(&panelRect, to));
+
+    // Held over the panel: the frame on the screen round the pointer, and the arrow.
+    void (*savedCursorHook)(int) = SetCursorKindHook;
+    SetCursorKindHook = RecordDragCursor;
+    g_dragCursors.clear();
+    TestAdvanceClock(2000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y);
+    // The objects start moving inside the view, then leave it.
+    TestMouseMove(from.x - 6, from.y + 4);
+    Pump();
+    TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    Pump();
+    TestMouseMove(to.x, to.y);
+    Pump();
+    TestImage framed;
+    ASSERT_TRUE(TestCaptureDesktop(&framed));
+    ASSERT_FALSE(g_dragCursors.empty());
+    EXPECT_EQ(g_dragCursors.back(), kCursorArrow);
+    EXPECT_EQ(canvas->dropState, 3);
+    // Moved on within the panel, the frame goes with the pointer: where it stood the screen is
+    // as it was.
+    const POINT next{to.x, to.y + 70};
+    TestMouseMove(next.x, next.y);
+    Pump();
+    TestImage moved;
+    ASSERT_TRUE(TestCaptureDesktop(&moved));
+    SetCursorKindHook = savedCursorHook;
+    // The 50 x 50 box with its diagonals, 2 pixels wide: some hundreds of pixels, fewer where
+    // the xor of the screen's colours leaves one as it was; none without the frame.
+    int changed = 0;
+    for (int y = to.y - 27; y <= to.y + 27; ++y)
+        for (int x = to.x - 27; x <= to.x + 27; ++x)
+            changed += framed.At(x, y) != moved.At(x, y);
+    EXPECT_GE(changed, 100) << "the frame stood round the pointer";
+    TestMouseMove(to.x, to.y);
+    TestMouseUp(to.x, to.y);
+    Pump();
+    Pump();
 
     EXPECT_EQ(prompts, (std::vector<std::string>{"Save object as", "Save object as"}));
     EXPECT_NE(refusal.find("Found an item with the same name.  Please enter a unique name."),
@@ -571,6 +643,23 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     EXPECT_EQ(lo1.x, lo0.x) << "the dragged objects did not move";
     EXPECT_EQ(lo1.y, lo0.y);
     EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    EXPECT_EQ(canvas->lastFeedbackScreenPoint.x, -256) << "the frame went with the drop";
+
+    // The library window away from the panel, over the view beside the objects: a drop on it
+    // asks nothing and adds nothing.
+    SetWindowPos(libraryWindow, HWND_TOP, from.x + 60, from.y - 40, 0, 0, SWP_NOSIZE);
+    Pump();
+    SelectObjects(canvas, both);
+    Pump();
+    prompts.clear();
+    OnNextBox([](ModalDialog* box) {
+        prompts.push_back(box->GetTitle());
+        TestKeyPress(VK_ESCAPE);
+    });
+    DragPointer(from, CellPoint(0));
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"Arch", "Pillar"}));
+    OnNextBox(nullptr);
 
     // A single object goes when it was picked whole or by its outline (the Select tool moves it
     // whole), not when picked by a corner or a resize handle.
@@ -586,6 +675,8 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     both[1]->SetMark(kMarkSelected);
     SelectObjects(canvas, {});
     EXPECT_EQ(canvas->CanDragToLibrary(), 0);
+    RemoveTexturePanes();
+    RemoveMediaServices();
 }
 
 // Edit > Cut and Delete with the library window in front act on its selected item, never on the

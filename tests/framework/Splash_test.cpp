@@ -97,20 +97,105 @@ TEST_F(SplashTest, SplashLastsItsTurnsAndItsTime)
     }
 }
 
-// Help > "About Kelbor Gridwork..." by its keys shows the slab until a key, however long that
-// takes; face-on its shadow lies 70 right and 40 down.
+// The system the stand-in reports is Windows NT: the start-up splash is the still picture,
+// which goes by itself after 5.76 s, or at a key.
+TEST_F(SplashTest, OnWindowsNTTheSplashIsTheStillPictureForItsTime)
+{
+    ASSERT_EQ(Start(""), 0);
+    ASSERT_TRUE(IsWindowsNT());
+    struct Case {
+        int keyAt;
+        int32_t minElapsed, maxElapsed;
+    };
+    for (const Case& c : {Case{-1, 360, 361}, Case{5, 0, 10}}) {
+        SCOPED_TRACE(c.keyAt);
+        TestSetTickCount(50000);
+        g_drive = SlabDrive();
+        g_drive.keyAt = c.keyAt;
+        g_drive.shotAt = 1;
+        LeaveTheSlabAlone();
+        ShowSplash();
+        const int32_t elapsed = int32_t(GetTickCount() / 16) - 50000 / 16;
+        EXPECT_GE(elapsed, c.minElapsed);
+        EXPECT_LE(elapsed, c.maxElapsed);
+        // No slab turned: the picture stood still, its middle no shade of grey.
+        EXPECT_EQ(LastSplashFrames(), 0);
+        EXPECT_FALSE(IsWindow(g_drive.window));
+        ASSERT_GT(g_drive.shot.width, 0);
+        const uint32_t centre = g_drive.shot.At(g_drive.shot.width / 2, g_drive.shot.height / 2);
+        EXPECT_FALSE(((centre >> 16) & 0xFF) == (centre & 0xFF)
+            && ((centre >> 8) & 0xFF) == (centre & 0xFF))
+            << std::hex << centre;
+    }
+}
+
+// Help > "About Kelbor Gridwork..." by its keys shows the still picture until a key, however
+// long that takes; with Caps Lock on, the slab's other turning comes first.
 TEST_F(SplashTest, AboutFromTheHelpMenuWaitsForAKey)
+{
+    ASSERT_EQ(Start(""), 0);
+    struct Seen {
+        std::vector<HWND> windows;
+        std::vector<int> passes;
+    };
+    static Seen seen;
+    auto about = [this](bool capsLock) {
+        seen = Seen();
+        TestSetTickCount(50000);
+        SetSplashFrameObserver([](ModalDialog* box, int pass, int32_t) {
+            HWND w = box->GetWindow() ? box->GetWindow()->GetHWND() : nullptr;
+            if (seen.windows.empty() || seen.windows.back() != w) {
+                seen.windows.push_back(w);
+                seen.passes.push_back(0);
+            }
+            seen.passes.back() = pass;
+            if (pass == 300)
+                TestKeyPress(VK_ESCAPE);
+            TestAdvanceClock(16);
+        });
+        if (capsLock)
+            TestKeyPress(VK_CAPITAL);
+        Pump();
+        ASSERT_EQ((GetKeyState(VK_CAPITAL) & 1) != 0, capsLock);
+        // Each box goes at the observer's key alone.
+        if (capsLock)
+            OnNextBox([](ModalDialog*) { OnNextBox([](ModalDialog*) {}); });
+        else
+            LeaveTheSlabAlone();
+        TestKeyDown(VK_MENU);
+        TestKeyPress('A');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('A');
+        Pump();
+        if (capsLock) {
+            TestKeyPress(VK_CAPITAL);
+            Pump();
+        }
+    };
+    about(false);
+    // One window, the still picture: no slab frames, held until the key at pass 300.
+    ASSERT_EQ(seen.windows.size(), 1u);
+    EXPECT_EQ(seen.passes[0], 300);
+    EXPECT_EQ(LastSplashFrames(), 0);
+    EXPECT_FALSE(IsWindow(seen.windows[0]));
+    about(true);
+    // The slab first (300 frames turned), then the still picture.
+    ASSERT_EQ(seen.windows.size(), 2u);
+    EXPECT_EQ(seen.passes[0], 300);
+    EXPECT_EQ(seen.passes[1], 300);
+    EXPECT_EQ(LastSplashFrames(), 0);
+    SetSplashFrameObserver(DriveSlab);
+}
+
+// The slab as the about box shows it: face-on its shadow lies 70 right and 40 down.
+TEST_F(SplashTest, TheSlabsShadowLiesRightAndBelowIt)
 {
     ASSERT_EQ(Start(""), 0);
     TestSetTickCount(50000);
     g_drive.shotAt = 1; // the first frame: angle 0
     g_drive.keyAt = 300;
     LeaveTheSlabAlone();
-    TestKeyDown(VK_MENU);
-    TestKeyPress('A');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('A');
-    Pump();
+    EXPECT_EQ(ShowAbout95(1), 0);
     EXPECT_EQ(LastSplashFrames(), 300);
     EXPECT_FALSE(IsWindow(g_drive.window));
     ASSERT_EQ(g_drive.shot.width, 470);

@@ -508,3 +508,63 @@ TEST_F(TabbedDialogTest, LooksAsReviewed)
 }
 
 } // namespace
+
+namespace {
+// Hears what its template's strip tells it.
+struct StripWatchingDialog : TabbedDialog {
+    std::vector<std::pair<Control*, int>> selected;
+    int ControlSelected(Control* control, int value) override
+    {
+        selected.push_back({control, value});
+        return TabbedDialog::ControlSelected(control, value);
+    }
+};
+} // namespace
+
+TEST_F(TabbedDialogTest, ATemplatesTabStripItemBecomesTheStripAndWhatFollowsStandsBelowIt)
+{
+    auto* d = new StripWatchingDialog();
+    d->InitPages(1);
+    RECT r;
+    ModalDialog::FitRect(&r, 320, 250, 0);
+    d->Init(&r);
+    TabPageStrip* made = d->GetStrip();
+    DialogTemplate t;
+    ASSERT_EQ(t.Load(MAKEINTRESOURCE(7003), nullptr), 0);
+    ASSERT_EQ(t.CreateControls(d, 0, 0), 1);
+    DialogItem* stripItem = nullptr;
+    DialogItem* applyItem = nullptr;
+    t.GetItem(0, &stripItem);
+    t.GetItem(1, &applyItem);
+    ASSERT_NE(stripItem, nullptr);
+    ASSERT_EQ(stripItem->kind, kItemTabPageStrip);
+    TabPageStrip* strip = d->GetStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_NE(strip, made);
+    // At the item's own place, no origin added; the dialog told of it by the item's id.
+    RECT sr;
+    strip->GetRect(&sr);
+    EXPECT_EQ(sr.left, stripItem->rect.left);
+    EXPECT_EQ(sr.top, stripItem->rect.top);
+    EXPECT_EQ(d->selected, (std::vector<std::pair<Control*, int>>{{strip, 140}}));
+    // The button after it stands below the strip.
+    const int height = strip->GetStripHeight();
+    EXPECT_GT(height, 0);
+    Control* apply = nullptr;
+    for (Control* c : t.controls)
+        if (c->GetId() == 141)
+            apply = c;
+    ASSERT_NE(apply, nullptr);
+    RECT ar;
+    apply->GetRect(&ar);
+    EXPECT_EQ(ar.left, applyItem->rect.left + stripItem->rect.left);
+    EXPECT_EQ(ar.top, applyItem->rect.top + height);
+    // Its pages are the dialog's.
+    EXPECT_EQ(d->AddPage(kTabsGeneral, new TabsLimitedPage()), 1);
+    EXPECT_EQ(strip->PageAt(0) != nullptr, true);
+    // Taken away with the template's controls, the dialog holds no strip that has gone.
+    EXPECT_EQ(t.RemoveControls(d), 1);
+    EXPECT_EQ(d->GetStrip(), nullptr);
+    d->CloseDialog();
+    t.Free();
+}
