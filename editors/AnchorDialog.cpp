@@ -125,9 +125,9 @@ int SetSelectionAnchor(DesignCanvas* canvas, const char* text)
     });
 }
 
-void DesignCanvas::EditAnchor()
+void AskSelectionAnchor(DesignCanvas* canvas)
 {
-    const std::vector<DesignObject*> selected = SelectedObjects(this);
+    const std::vector<DesignObject*> selected = SelectedObjects(canvas);
     if (selected.empty())
         return;
     char text[kAnchorTextCapacity] = {};
@@ -137,5 +137,5 @@ void DesignCanvas::EditAnchor()
     }
     if (AskTextWithValue("Anchor URL", "Anchor URL:", text, int(sizeof text), 1) != 1)
         return;
-    SetSelectionAnchor(this, text);
+    SetSelectionAnchor(canvas, text);
 }

@@ -11,3 +11,6 @@ constexpr int kAnchorTextCapacity = 256;
 // anchor, an empty one or the group's previous one. An empty text takes the anchors off.
 // 0 done, 1 nothing selected, negative when the step could not be recorded.
 int SetSelectionAnchor(DesignCanvas* canvas, const char* text);
+// The "Anchor URL" box over the selection: it starts from the one selected object's anchor, and
+// OK sets what was typed (SetSelectionAnchor).
+void AskSelectionAnchor(DesignCanvas* canvas);

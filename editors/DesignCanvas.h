@@ -51,7 +51,7 @@ public:
     void ApplyToolEdit(int flags) override;
     void CreateObject(int x, int y, int flags) override;
     void SelectInRect(const RECT& rect, int flags) override;
-    void PrepareFeedback(int x, int y, int flags, int phase) override;
+    void PrepareFeedback(int x, int y, int flags, int step) override;
     int DragSelection() override;
     int CanDragToLibrary() override;
     // Shape, opacity and placement bits of the selected objects, a group, several objects.
@@ -81,6 +81,23 @@ public:
     FixedPoint3 referenceWorld3{0, 0, 0};
 
 private:
+    // One handler per tool: what a press picks up (HitTest) and what the drag's end changes
+    // (ApplyToolEdit), each answering 0 when its edit was made.
+    struct Pressed;
+    struct ToolEdit;
+    bool PressObserver(int x, int y, int flags);
+    int PressObject(Pressed* press, int flags);
+    void PressWithSelect(Pressed* press);
+    void PressWithEditorTool(Pressed* press);
+    void PressWithHandle(Pressed* press);
+    void PressWithSkew(Pressed* press);
+    void PressWithConnect(Pressed* press);
+    int EditWithSelect(ToolEdit& e);
+    int EditWithConnect(ToolEdit& e);
+    int EditWithRotate(ToolEdit& e);
+    int EditWithSkew(ToolEdit& e);
+    int EditWithResize(ToolEdit& e);
+
     // Outlines are kept in pixels of one zoom and one orientation: a change of either rebuilds.
     void KeepOutlinesCurrent();
     Fixed builtZoom_ = 0;

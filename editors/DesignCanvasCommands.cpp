@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 
+#include "editors/AnchorDialog.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/LightingWindow.h"
@@ -233,7 +234,7 @@ std::optional<int> LookCommand(DesignCanvas* canvas, int32_t code, int flags)
 
 int DesignCanvas::DoCommand(int32_t code, int32_t arg)
 {
-    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != 0)
+    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != kTrackIdle)
         return ViewCanvas::DoCommand(code, arg);
     // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
     // the command: what modifies one comes with it.
@@ -246,7 +247,7 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
 
 void DesignCanvas::NudgeSelection(int key, int modifiers)
 {
-    if (trackState == 0 && ownerPane != nullptr && ownerPane->document != nullptr)
+    if (trackState == kTrackIdle && ownerPane != nullptr && ownerPane->document != nullptr)
         ::NudgeSelection(this, key, modifiers);
 }
 
@@ -348,7 +349,7 @@ ModelObject* WalkToNext(ModelObject* ref, bool backward)
 
 void DesignCanvas::SelectNext(int, int modifiers)
 {
-    if (trackState != 0)
+    if (trackState != kTrackIdle)
         return;
     const std::vector<DesignObject*> selected = SelectedObjects(this);
     if (selected.empty())
@@ -360,4 +361,9 @@ void DesignCanvas::SelectNext(int, int modifiers)
         return;
     SelectObject(nullptr, 1);
     SelectObject(next, 0);
+}
+
+void DesignCanvas::EditAnchor()
+{
+    AskSelectionAnchor(this);
 }

@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int kMarkOther = 32;
-constexpr int kTrackerSelect = 2;
 
 FixedPoint3 Minus(const FixedPoint3& a, const FixedPoint3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
@@ -126,16 +125,25 @@ void DesignCanvas::MouseDown(int x, int y, int flags)
             dropTarget = ModelRoot();
             return;
         }
-        PrepareFeedback(x, y, flags, 3);
-        trackState = 3;
+        PrepareFeedback(x, y, flags, kFeedbackShow);
+        trackState = kTrackDragging;
         return;
     }
     if (!PointerEvent(flags).doubleClick() || TrackerOf(tool) != kTrackerSelect)
         return;
     // The press has selected; the click ends here, as its release would end it.
-    SelectionTracker(3, x, y, flags);
+    SelectionTracker(kTrackRelease, x, y, flags);
     EditEntityProperties();
 }
+
+// What a press picks up, and whether the drag takes the whole selection along.
+struct DesignCanvas::Pressed {
+    DesignObject* hit = nullptr;
+    int kind = 0;
+    bool onHandle = false;
+    IntPoint point{0, 0};
+    bool whole = false;
+};
 
 int DesignCanvas::HitTest(int x, int y, int flags)
 {
@@ -144,132 +152,168 @@ int DesignCanvas::HitTest(int x, int y, int flags)
     DesignObject* root = ModelRoot();
     if (root == nullptr || viewState == nullptr)
         return 0;
-    // The observer's icon first: a drag on it moves it, with Ctrl turns it.
-    if (DesignDocument* d = ownerPane->document; d != nullptr && d->observer != nullptr) {
-        IntPoint at{x, y};
-        if (DocumentObserver(d->observer).HitTest(&at, viewState) != 0) {
-            savedTool = tool;
-            tool = PointerEvent(flags).ctrl() ? kToolTurnObserver : kToolMoveObserver;
-            dragSelection = true;
-            const FixedPoint2 v = viewState->ProjectPoint(d->observer->position);
-            if (!worldPath.empty())
-                worldPath[0] = v;
-            return kMarkSelected;
-        }
-    }
+    if (PressObserver(x, y, flags))
+        return kMarkSelected;
     const IntPoint origin = viewState->GetOrigin();
-    IntPoint point{x + origin.x, y + origin.y};
-    DesignObject* hit = nullptr;
-    int kind = 0;
-    bool handleHit = false;
-    // The selection's handles first, in the order the objects were selected.
-    for (int32_t i = 0; i < editList->GetCount() && kind == 0; i++) {
-        DesignObject* o = PtrAt<DesignObject>(editList, i);
-        IntPoint p = point, out = point;
-        const int answer = o->HitTestHandles(&p, &out, viewState);
-        if (answer != 0) {
-            hit = o;
-            kind = answer;
-            handleHit = true;
-        }
-    }
-    if (handleHit && PointerEvent(flags).shift()) {
-        SelectObject(hit, 0);
-        return 0;
-    }
-    if (!handleHit) {
-        // A locked object neither moves nor hands the drag to what lies behind it.
-        const int mode
-            = tool == kToolLock && PointerEvent(flags).ctrl() ? 1 : 4 | kPickStopAtLocked;
-        hit = root->PickAt(point, viewState, mode);
-        if (hit == root)
-            hit = nullptr;
-        // Picking marks only what it hit: the rest of the selection keeps its mark.
-        for (int32_t i = 0; i < editList->GetCount(); i++)
-            if (DesignObject* o = PtrAt<DesignObject>(editList, i); o != hit)
-                o->SetMark(kMarkSelected);
-        if (SelectObject(hit, PointerEvent(flags).shift() ? 0 : 1) != 0)
-            return kHitRefused;
-        if (hit == nullptr || !IsSelected(hit))
-            return 0;
-        kind = hit->GetMark();
-        // A plain click on an object drags it whole.
-        if (kind == kMarkNone)
-            kind = kMarkSelected;
-    }
-    if (kind == 0)
-        return 0;
+    Pressed press;
+    press.point = IntPoint{x + origin.x, y + origin.y};
+    if (const int refused = PressObject(&press, flags); refused != 0 || press.kind == 0)
+        return refused;
     angle = angleAtPress;
-    dropTarget = hit->GetOwner() != nullptr ? dynamic_cast<DesignObject*>(hit->GetOwner()) : root;
-    if (dropTarget == nullptr)
-        dropTarget = root;
-    bool whole = false;
+    DesignObject* owner
+        = press.hit->GetOwner() != nullptr ? dynamic_cast<DesignObject*>(press.hit->GetOwner()) : root;
+    dropTarget = owner != nullptr ? owner : root;
     switch (tool) {
     case kToolSelect:
-        whole = kind == kMarkEdge || kind == kMarkSelected;
+        PressWithSelect(&press);
         break;
     case kToolHide:
     case kToolEyedropper:
     case kToolLock:
-        kind = kMarkSelected;
+        press.kind = kMarkSelected;
         break;
     case kToolEditSurface:
     case kToolLighting:
     case kToolSlice:
-        // A single click opens the editor: the object the click just selected is tested again
-        // for the surface under the point, as a second click would be.
-        if (!handleHit) {
-            IntPoint p = point, out = point;
-            handleHit = hit->HitTestHandles(&p, &out, viewState) != 0;
-        }
-        kind = handleHit ? kMarkSelected : 0;
+        PressWithEditorTool(&press);
         break;
     case kToolHandle:
-        if (hit->GetViewOutlineKind(viewState) != 1)
-            kind = 0;
-        else if (kind == kMarkEdge || kind == kMarkSelected)
-            kind = kMarkSelected;
+        PressWithHandle(&press);
         break;
     case kToolSkew:
-        // A corner, the outline or the whole object skews an object seen along its extrusion;
-        // a resize handle skews any.
-        if (kind == kMarkVertex || kind == kMarkEdge || kind == kMarkSelected) {
-            if (hit->GetViewOutlineKind(viewState) != 1)
-                kind = 0;
-        } else if (kind != kMarkResize) {
-            kind = 0;
-        }
+        PressWithSkew(&press);
         break;
     case kToolConnect:
-        // Dragged from a surface: its edge or a handle on it, never the object's inside.
-        if ((kind != kMarkResize && kind != kMarkEdge) || hit->GetEditIndex() < 0) {
-            kind = 0;
-            break;
-        }
-        hit->SetMark(kMarkSelected);
-        kind = kMarkSelected;
-        dropTarget = root;
+        PressWithConnect(&press);
         break;
     case kToolResize:
-        kind = kMarkSelected;
-        whole = true;
+        press.kind = kMarkSelected;
+        press.whole = true;
         break;
     default:
         break;
     }
-    if (kind == 0)
+    if (press.kind == 0)
         return 0;
-    if (whole) {
+    if (press.whole) {
         for (int32_t i = 0; i < editList->GetCount(); i++)
             dragList.push_back(PtrAt<DesignObject>(editList, i));
-        if (kind == kMarkEdge || kind == kMarkSelected)
+        if (press.kind == kMarkEdge || press.kind == kMarkSelected)
             for (void* p : dragList)
-                if (p != hit)
+                if (p != press.hit)
                     static_cast<DesignObject*>(p)->SetMark(kMarkSelected);
     } else {
-        dragList.push_back(hit);
+        dragList.push_back(press.hit);
     }
-    return kind;
+    return press.kind;
+}
+
+bool DesignCanvas::PressObserver(int x, int y, int flags)
+{
+    // The observer's icon first: a drag on it moves it, with Ctrl turns it.
+    DesignDocument* d = ownerPane->document;
+    if (d == nullptr || d->observer == nullptr)
+        return false;
+    IntPoint at{x, y};
+    if (DocumentObserver(d->observer).HitTest(&at, viewState) == 0)
+        return false;
+    savedTool = tool;
+    tool = PointerEvent(flags).ctrl() ? kToolTurnObserver : kToolMoveObserver;
+    dragSelection = true;
+    const FixedPoint2 v = viewState->ProjectPoint(d->observer->position);
+    if (!worldPath.empty())
+        worldPath[0] = v;
+    return true;
+}
+
+int DesignCanvas::PressObject(Pressed* press, int flags)
+{
+    // The selection's handles first, in the order the objects were selected.
+    for (int32_t i = 0; i < editList->GetCount() && press->kind == 0; i++) {
+        DesignObject* o = PtrAt<DesignObject>(editList, i);
+        IntPoint p = press->point, out = press->point;
+        const int answer = o->HitTestHandles(&p, &out, viewState);
+        if (answer != 0) {
+            press->hit = o;
+            press->kind = answer;
+            press->onHandle = true;
+        }
+    }
+    if (press->onHandle) {
+        // Shift on a handle takes the object out of the selection.
+        if (PointerEvent(flags).shift()) {
+            SelectObject(press->hit, 0);
+            press->kind = 0;
+        }
+        return 0;
+    }
+    // A locked object neither moves nor hands the drag to what lies behind it.
+    DesignObject* root = ModelRoot();
+    const int mode = tool == kToolLock && PointerEvent(flags).ctrl() ? 1 : 4 | kPickStopAtLocked;
+    DesignObject* hit = root->PickAt(press->point, viewState, mode);
+    if (hit == root)
+        hit = nullptr;
+    // Picking marks only what it hit: the rest of the selection keeps its mark.
+    for (int32_t i = 0; i < editList->GetCount(); i++)
+        if (DesignObject* o = PtrAt<DesignObject>(editList, i); o != hit)
+            o->SetMark(kMarkSelected);
+    if (SelectObject(hit, PointerEvent(flags).shift() ? 0 : 1) != 0)
+        return kHitRefused;
+    if (hit == nullptr || !IsSelected(hit))
+        return 0;
+    press->hit = hit;
+    // A plain click on an object drags it whole.
+    press->kind = hit->GetMark() == kMarkNone ? int(kMarkSelected) : hit->GetMark();
+    return 0;
+}
+
+void DesignCanvas::PressWithSelect(Pressed* press)
+{
+    press->whole = press->kind == kMarkEdge || press->kind == kMarkSelected;
+}
+
+void DesignCanvas::PressWithEditorTool(Pressed* press)
+{
+    // A single click opens the editor: the object the click just selected is tested again for
+    // the surface under the point, as a second click would be.
+    if (!press->onHandle) {
+        IntPoint p = press->point, out = press->point;
+        press->onHandle = press->hit->HitTestHandles(&p, &out, viewState) != 0;
+    }
+    press->kind = press->onHandle ? kMarkSelected : 0;
+}
+
+void DesignCanvas::PressWithHandle(Pressed* press)
+{
+    if (press->hit->GetViewOutlineKind(viewState) != 1)
+        press->kind = 0;
+    else if (press->kind == kMarkEdge || press->kind == kMarkSelected)
+        press->kind = kMarkSelected;
+}
+
+void DesignCanvas::PressWithSkew(Pressed* press)
+{
+    // A corner, the outline or the whole object skews an object seen along its extrusion; a
+    // resize handle skews any.
+    const int kind = press->kind;
+    if (kind == kMarkVertex || kind == kMarkEdge || kind == kMarkSelected) {
+        if (press->hit->GetViewOutlineKind(viewState) != 1)
+            press->kind = 0;
+    } else if (kind != kMarkResize) {
+        press->kind = 0;
+    }
+}
+
+void DesignCanvas::PressWithConnect(Pressed* press)
+{
+    // Dragged from a surface: its edge or a handle on it, never the object's inside.
+    if ((press->kind != kMarkResize && press->kind != kMarkEdge) || press->hit->GetEditIndex() < 0) {
+        press->kind = 0;
+        return;
+    }
+    press->hit->SetMark(kMarkSelected);
+    press->kind = kMarkSelected;
+    dropTarget = ModelRoot();
 }
 
 void DesignCanvas::SelectInRect(const RECT& rect, int flags)
@@ -491,6 +535,48 @@ DesignObject* DesignCanvas::DropTargetAt(ScrollPoint pixel)
     return dropTarget;
 }
 
+// What the end of a drag has to work with: the dragged objects, where the drag went in the
+// world, and the records every tool's edit is made of.
+struct DesignCanvas::ToolEdit {
+    DesignCanvas* canvas;
+    int flags;
+    DesignObject* first;
+    int mark;
+    int depth;
+    FixedPoint3 from, to;
+    bool moved;
+    bool ctrl;
+    int withMembers;
+    std::vector<DesignObject*> targets;
+
+    // One record of `code` over the dragged objects, through the edits the commands use too.
+    int RecordOne(const char* name, int code) const
+    {
+        return RecordObjectEdit(canvas, name, targets, [code](ChangeGroup* g) -> int {
+            return MakeChangeRecord(g, code) != nullptr ? 0 : kResultFailed;
+        });
+    }
+    int RecordVector(const char* name, int code, const FixedPoint3& a, const FixedPoint3& b) const
+    {
+        const int sub = first->GetHandleIndex(canvas->viewState);
+        return RecordObjectEdit(canvas, name, targets, [&](ChangeGroup* g) -> int {
+            auto* r = MakeChange<VectorChange>(g, code);
+            if (r == nullptr)
+                return kResultFailed;
+            r->SetValues(a, b);
+            r->SetSubIndex(int16_t(sub));
+            r->SetWithMembers(int16_t(withMembers));
+            return 0;
+        });
+    }
+    // The end the drag moves along the object's extrusion: the bottom or the top; 0 neither.
+    int EndCode() const
+    {
+        const int direction = first->ResizeDirectionInView(canvas->viewState);
+        return direction == 1 ? change::kMoveBottom : direction == 2 ? change::kMoveTop : 0;
+    }
+};
+
 void DesignCanvas::ApplyToolEdit(int flags)
 {
     if (tool == kToolMoveObserver || tool == kToolTurnObserver) {
@@ -499,202 +585,57 @@ void DesignCanvas::ApplyToolEdit(int flags)
     }
     if (dragList.empty() || viewState == nullptr)
         return;
-    auto* first = static_cast<DesignObject*>(dragList.front());
-    const int mark = first->GetMark();
-    const int depth = DepthAxis();
+    ToolEdit e{this, flags, static_cast<DesignObject*>(dragList.front()), 0, DepthAxis(), {}, {},
+        false, PointerEvent(flags).ctrl(), 0, {}};
+    e.mark = e.first->GetMark();
     // A rubber band has ended its track already: hiding and locking need no points.
     const FixedPoint2 startView = worldPath.empty() ? lastWorldPoint : worldPath.front();
     const FixedPoint2 endView = lastWorldPoint;
-    const FixedPoint3 from = viewState->ViewToWorld(1, startView.x, startView.y);
-    const FixedPoint3 to = viewState->ViewToWorld(1, endView.x, endView.y);
-    const bool moved = (trackFlags & 2) != 0 && !(startView == endView);
-    const bool ctrl = PointerEvent(flags).ctrl();
-
+    e.from = viewState->ViewToWorld(1, startView.x, startView.y);
+    e.to = viewState->ViewToWorld(1, endView.x, endView.y);
+    e.moved = (trackFlags & 2) != 0 && !(startView == endView);
+    e.withMembers = e.ctrl ? 0 : 1;
     // Rigid objects keep their size and shape under Skew and Resize.
-    std::vector<DesignObject*> targets;
     for (void* p : dragList) {
         auto* o = static_cast<DesignObject*>(p);
         if ((tool == kToolSkew || tool == kToolResize) && (o->flags & kDesignRigid))
             continue;
-        targets.push_back(o);
+        e.targets.push_back(o);
     }
-    const int withMembers = ctrl ? 0 : 1;
-    // One record of `code` over the dragged objects, through the edits the commands use too.
-    auto recordOne = [&](const char* name, int code) {
-        return RecordObjectEdit(this, name, targets,
-            [code](ChangeGroup* g) -> int {
-                return MakeChangeRecord(g, code) != nullptr ? 0 : kResultFailed;
-            });
-    };
-    auto recordVector
-        = [&](const char* name, int code, const FixedPoint3& a, const FixedPoint3& b, int sub) {
-              return RecordObjectEdit(this, name, targets, [&](ChangeGroup* g) -> int {
-                  auto* r = MakeChange<VectorChange>(g, code);
-                  if (r == nullptr)
-                      return kResultFailed;
-                  r->SetValues(a, b);
-                  r->SetSubIndex(int16_t(sub));
-                  r->SetWithMembers(int16_t(withMembers));
-                  return 0;
-              });
-          };
-    // The end the drag moves along the object's extrusion: 11 the bottom, 18 the top.
-    auto endCode = [&](const DesignObject* o) {
-        const int direction = o->ResizeDirectionInView(viewState);
-        return direction == 1 ? change::kMoveBottom : direction == 2 ? change::kMoveTop : 0;
-    };
     int result = 1;
     switch (tool) {
     case kToolSelect:
-        if (!moved)
-            return;
-        if (mark == kMarkVertex) {
-            result = recordVector(
-                "Reshape", change::kMovePoint, from, to, first->GetHandleIndex(viewState));
-        } else if (mark == kMarkResize) {
-            if (first->GetExtrusionAxis() == depth) {
-                result = recordVector(
-                    "Reshape", change::kMoveEdge, from, to, first->GetHandleIndex(viewState));
-            } else {
-                const int code = endCode(first);
-                if (code == 0)
-                    return;
-                // Only the part along the extrusion counts.
-                FixedPoint3 a = from, b = to;
-                const int axis = first->GetExtrusionAxis();
-                for (int k = 1; k <= 3; k++)
-                    if (k != axis)
-                        Axis(a, k) = Axis(b, k) = 0;
-                result = recordVector("Reshape", code, a, b, first->GetHandleIndex(viewState));
-            }
-        } else if (mark == kMarkEdge || mark == kMarkSelected) {
-            // Dropped where the pointer is on a room's outline, the objects go into that room.
-            result = MoveObjects(
-                this, targets, Minus(to, from), withMembers, DropTargetAt(previousPoint));
-        } else if (mark == kMarkOther) {
-            result = recordVector(
-                "Reshape", change::kMoveOrigin, from, to, first->GetHandleIndex(viewState));
-        } else {
-            return;
-        }
+        result = EditWithSelect(e);
         break;
     case kToolHide:
-        result = recordOne("Hide", ctrl ? change::kSetHidden : change::kHide);
+        result = e.RecordOne("Hide", e.ctrl ? change::kSetHidden : change::kHide);
         break;
-    case kToolConnect: {
-        PrepareFeedback(previousPoint.x, previousPoint.y, flags, 3);
-        DesignObject* partner = dropTarget;
-        if (partner == nullptr || partner == ModelRoot())
-            return;
-        const int own = first->GetEditIndex(), theirs = partner->GetEditIndex();
-        if (own < 0 || theirs < 0)
-            return;
-        FixedPoint3 ownPoint, partnerPoint, ownFacing, partnerFacing;
-        first->MoveSurfacePlane(&ownPoint, from, own);
-        partner->MoveSurfacePlane(&partnerPoint, to, theirs);
-        first->GetSurfaceOffset(&ownFacing, own);
-        partner->GetSurfaceOffset(&partnerFacing, theirs);
-        // Against its own room's wall the surface faces the wall from inside.
-        if (partner == first->GetOwner())
-            ownFacing = Reversed(ownFacing);
-        if (ctrl)
-            ownFacing = Reversed(ownFacing);
-        const FixedPoint3 by = Minus(partnerPoint, ownPoint);
-        const FixedPoint3 turn = RotationBetweenVectors(partnerFacing, ownFacing, depth);
-        // A connecting drag always counts as moved: only where the surfaces lie decides.
-        const bool moves = !(by == FixedPoint3{0, 0, 0});
-        const bool turns = !(turn == FixedPoint3{0, 0, 0});
-        targets = {first};
-        result = RecordObjectEdit(this, "Connect", targets, [&](ChangeGroup* g) -> int {
-            if (moves) {
-                auto* move = MakeChange<VectorChange>(g, change::kMoveBy);
-                if (move == nullptr)
-                    return kResultFailed;
-                move->SetValues({0, 0, 0}, by);
-                move->SetSubIndex(0);
-                move->SetWithMembers(1);
-            }
-            // Turned about where the surfaces meet, so that the surface stays on it.
-            if (turns) {
-                auto* rotate = MakeChange<TransformChange>(g, change::kRotate);
-                if (rotate == nullptr)
-                    return kResultFailed;
-                rotate->SetValues(partnerPoint, partnerPoint);
-                rotate->SetSecondValues({0, 0, 0}, turn);
-                rotate->SetWithMembers(1);
-            }
-            auto* link = MakeChange<ConnectionChange>(g, change::kConnect);
-            if (link == nullptr)
-                return kResultFailed;
-            link->SetSubIndex(int16_t(own));
-            link->SetOther(partner, theirs);
-            return 0;
-        });
+    case kToolConnect:
+        result = EditWithConnect(e);
         break;
-    }
     case kToolLock:
-        result = recordOne("Lock", ctrl ? change::kUnlock : change::kLock);
+        result = e.RecordOne("Lock", e.ctrl ? change::kUnlock : change::kLock);
         break;
     case kToolHandle:
-        result = recordVector("Reshape",
-            mark == kMarkVertex ? change::kRemovePoint : change::kInsertPoint, from, to,
-            first->GetHandleIndex(viewState));
+        result = e.RecordVector("Reshape",
+            e.mark == kMarkVertex ? change::kRemovePoint : change::kInsertPoint, e.from, e.to);
         break;
-    case kToolRotate: {
-        if (!moved || angle == 0)
-            return;
-        const FixedTriple turn = viewState->DepthAngles(FixDegToRad(angle));
-        result = RotateObjects(this, targets, FixedPoint3{turn.a, turn.b, turn.c}, referenceWorld3,
-            withMembers);
+    case kToolRotate:
+        result = EditWithRotate(e);
         break;
-    }
-    case kToolSkew: {
-        if (!moved || trackState <= 1)
-            return;
-        const bool along = first->GetExtrusionAxis() == depth;
-        if (((mark == kMarkVertex || mark == kMarkEdge || mark == kMarkSelected) && along) || mark == kMarkResize) {
-            const int code = endCode(first);
-            if (code == 0)
-                return;
-            result = recordVector("Skew", code, from, to, first->GetHandleIndex(viewState));
-        } else {
-            return;
-        }
+    case kToolSkew:
+        result = EditWithSkew(e);
         break;
-    }
-    case kToolResize: {
-        if (!moved || worldPath.size() < 2)
-            return;
-        // Entry 0 is the fixed point, 1 the grabbed one; the pointer is where it went.
-        const FixedPoint3 fixed = viewState->ViewToWorld(1, worldPath[0].x, worldPath[0].y);
-        const FixedPoint3 grabbed = viewState->ViewToWorld(1, worldPath[1].x, worldPath[1].y);
-        FixedPoint3 before = Minus(grabbed, fixed), after = Minus(to, fixed);
-        FixedPoint3 factors{kFixedOne, kFixedOne, kFixedOne};
-        for (int k = 1; k <= 3; k++) {
-            const Fixed b = Axis(before, k);
-            const Fixed a = Axis(after, k);
-            Fixed f = b != 0 ? Fixed((int64_t(a) << 16) / b) : kFixedOne;
-            if (f == 0)
-                f = kFixedOne;
-            Axis(factors, k) = f;
-        }
-        FixedPoint3 centre = fixed;
-        Axis(centre, depth) = Axis(referenceWorld3, depth);
-        if (PointerEvent(flags).shift()) {
-            const Fixed m = std::max({factors.x, factors.y, factors.z});
-            factors = {m, m, m};
-            centre = referenceWorld3;
-        }
-        result = ResizeObjects(this, targets, factors, centre, withMembers);
+    case kToolResize:
+        result = EditWithResize(e);
         break;
-    }
     default:
         return;
     }
     if (result != 0)
         return;
-    const bool leaves = (tool == kToolHide || tool == kToolLock) && !ctrl;
-    for (DesignObject* o : targets) {
+    const bool leaves = (tool == kToolHide || tool == kToolLock) && !e.ctrl;
+    for (DesignObject* o : e.targets) {
         if (leaves) {
             o->SetMark(kMarkNone);
             if (const int32_t at = editList->Find(&o); at >= 0)
@@ -707,6 +648,144 @@ void DesignCanvas::ApplyToolEdit(int flags)
     }
     dragList.clear();
     Invalidate();
+}
+
+// The edits answer 0 when made; anything else leaves the selection as it was.
+
+int DesignCanvas::EditWithSelect(ToolEdit& e)
+{
+    if (!e.moved)
+        return 1;
+    switch (e.mark) {
+    case kMarkVertex:
+        return e.RecordVector("Reshape", change::kMovePoint, e.from, e.to);
+    case kMarkResize: {
+        if (e.first->GetExtrusionAxis() == e.depth)
+            return e.RecordVector("Reshape", change::kMoveEdge, e.from, e.to);
+        const int code = e.EndCode();
+        if (code == 0)
+            return 1;
+        // Only the part along the extrusion counts.
+        FixedPoint3 a = e.from, b = e.to;
+        const int axis = e.first->GetExtrusionAxis();
+        for (int k = 1; k <= 3; k++)
+            if (k != axis)
+                Axis(a, k) = Axis(b, k) = 0;
+        return e.RecordVector("Reshape", code, a, b);
+    }
+    case kMarkEdge:
+    case kMarkSelected:
+        // Dropped where the pointer is on a room's outline, the objects go into that room.
+        return MoveObjects(
+            this, e.targets, Minus(e.to, e.from), e.withMembers, DropTargetAt(previousPoint));
+    case kMarkOther:
+        return e.RecordVector("Reshape", change::kMoveOrigin, e.from, e.to);
+    default:
+        return 1;
+    }
+}
+
+int DesignCanvas::EditWithConnect(ToolEdit& e)
+{
+    PrepareFeedback(previousPoint.x, previousPoint.y, e.flags, kFeedbackShow);
+    DesignObject* first = e.first;
+    DesignObject* partner = dropTarget;
+    if (partner == nullptr || partner == ModelRoot())
+        return 1;
+    const int own = first->GetEditIndex(), theirs = partner->GetEditIndex();
+    if (own < 0 || theirs < 0)
+        return 1;
+    FixedPoint3 ownPoint, partnerPoint, ownFacing, partnerFacing;
+    first->MoveSurfacePlane(&ownPoint, e.from, own);
+    partner->MoveSurfacePlane(&partnerPoint, e.to, theirs);
+    first->GetSurfaceOffset(&ownFacing, own);
+    partner->GetSurfaceOffset(&partnerFacing, theirs);
+    // Against its own room's wall the surface faces the wall from inside.
+    if (partner == first->GetOwner())
+        ownFacing = Reversed(ownFacing);
+    if (e.ctrl)
+        ownFacing = Reversed(ownFacing);
+    const FixedPoint3 by = Minus(partnerPoint, ownPoint);
+    const FixedPoint3 turn = RotationBetweenVectors(partnerFacing, ownFacing, e.depth);
+    // A connecting drag always counts as moved: only where the surfaces lie decides.
+    const bool moves = !(by == FixedPoint3{0, 0, 0});
+    const bool turns = !(turn == FixedPoint3{0, 0, 0});
+    e.targets = {first};
+    return RecordObjectEdit(this, "Connect", e.targets, [&](ChangeGroup* g) -> int {
+        if (moves) {
+            auto* move = MakeChange<VectorChange>(g, change::kMoveBy);
+            if (move == nullptr)
+                return kResultFailed;
+            move->SetValues({0, 0, 0}, by);
+            move->SetSubIndex(0);
+            move->SetWithMembers(1);
+        }
+        // Turned about where the surfaces meet, so that the surface stays on it.
+        if (turns) {
+            auto* rotate = MakeChange<TransformChange>(g, change::kRotate);
+            if (rotate == nullptr)
+                return kResultFailed;
+            rotate->SetValues(partnerPoint, partnerPoint);
+            rotate->SetSecondValues({0, 0, 0}, turn);
+            rotate->SetWithMembers(1);
+        }
+        auto* link = MakeChange<ConnectionChange>(g, change::kConnect);
+        if (link == nullptr)
+            return kResultFailed;
+        link->SetSubIndex(int16_t(own));
+        link->SetOther(partner, theirs);
+        return 0;
+    });
+}
+
+int DesignCanvas::EditWithRotate(ToolEdit& e)
+{
+    if (!e.moved || angle == 0)
+        return 1;
+    const FixedTriple turn = viewState->DepthAngles(FixDegToRad(angle));
+    return RotateObjects(
+        this, e.targets, FixedPoint3{turn.a, turn.b, turn.c}, referenceWorld3, e.withMembers);
+}
+
+int DesignCanvas::EditWithSkew(ToolEdit& e)
+{
+    if (!e.moved || trackState <= kTrackPressed)
+        return 1;
+    const bool along = e.first->GetExtrusionAxis() == e.depth;
+    const bool outline = e.mark == kMarkVertex || e.mark == kMarkEdge || e.mark == kMarkSelected;
+    if (!(outline && along) && e.mark != kMarkResize)
+        return 1;
+    const int code = e.EndCode();
+    if (code == 0)
+        return 1;
+    return e.RecordVector("Skew", code, e.from, e.to);
+}
+
+int DesignCanvas::EditWithResize(ToolEdit& e)
+{
+    if (!e.moved || worldPath.size() < 2)
+        return 1;
+    // Entry 0 is the fixed point, 1 the grabbed one; the pointer is where it went.
+    const FixedPoint3 fixed = viewState->ViewToWorld(1, worldPath[0].x, worldPath[0].y);
+    const FixedPoint3 grabbed = viewState->ViewToWorld(1, worldPath[1].x, worldPath[1].y);
+    FixedPoint3 before = Minus(grabbed, fixed), after = Minus(e.to, fixed);
+    FixedPoint3 factors{kFixedOne, kFixedOne, kFixedOne};
+    for (int k = 1; k <= 3; k++) {
+        const Fixed b = Axis(before, k);
+        const Fixed a = Axis(after, k);
+        Fixed f = b != 0 ? Fixed((int64_t(a) << 16) / b) : kFixedOne;
+        if (f == 0)
+            f = kFixedOne;
+        Axis(factors, k) = f;
+    }
+    FixedPoint3 centre = fixed;
+    Axis(centre, e.depth) = Axis(referenceWorld3, e.depth);
+    if (PointerEvent(e.flags).shift()) {
+        const Fixed m = std::max({factors.x, factors.y, factors.z});
+        factors = {m, m, m};
+        centre = referenceWorld3;
+    }
+    return ResizeObjects(this, e.targets, factors, centre, e.withMembers);
 }
 
 void DesignCanvas::GetDepthRange(int axis, Fixed* upper, Fixed* lower) const

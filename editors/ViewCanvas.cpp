@@ -30,7 +30,7 @@ int ViewCanvas::Init(int)
     tool = kToolSelect;
     guideFlags = 1;
     guideColour = markerColour = RGB16{0, 0, 0};
-    trackState = 0;
+    trackState = kTrackIdle;
     return 0;
 }
 
@@ -173,7 +173,7 @@ void ViewCanvas::DrawRulerLine(int position, int axis, int style)
 void ViewCanvas::CancelTracking()
 {
     EraseDropFrame();
-    trackState = 0;
+    trackState = kTrackIdle;
     trackFlags = 0;
 }
 
@@ -181,12 +181,12 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
 {
     const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
     // An irregular outline is drawn click by click: a press adds to the one under way.
-    const bool pathGoing = trackState == 3 && tool == kToolIrregular && wanted == kToolIrregular
+    const bool pathGoing = trackState == kTrackDragging && tool == kToolIrregular && wanted == kToolIrregular
         && !pixelPath.empty();
     mousePoint = currentPoint = ScrollPoint{x, y};
     if (!pathGoing) {
         anchorPoint = previousPoint = ScrollPoint{x, y};
-        trackState = 1;
+        trackState = kTrackPressed;
         trackFlags = 0;
     }
     pressFlags = flags;
@@ -196,14 +196,14 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
     if (ownerPane != nullptr)
         lastWorldPoint = ownerPane->SnapPoint(x, y);
     switch (TrackerOf(tool)) {
-    case 1:
-        CreationTracker(1, x, y, flags);
+    case kTrackerCreate:
+        CreationTracker(kTrackPress, x, y, flags);
         break;
-    case 2:
-        SelectionTracker(1, x, y, flags);
+    case kTrackerSelect:
+        SelectionTracker(kTrackPress, x, y, flags);
         break;
-    case 3:
-        TransformTracker(1, x, y, flags);
+    case kTrackerTransform:
+        TransformTracker(kTrackPress, x, y, flags);
         break;
     default:
         break;
@@ -214,8 +214,8 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
 {
     mousePoint = currentPoint = ScrollPoint{x, y};
     pressFlags = flags;
-    const bool dragging = trackState != 0 && IsButtonHeld();
-    const int tracker = TrackerOf(tool);
+    const bool dragging = trackState != kTrackIdle && IsButtonHeld();
+    const TrackerKind tracker = TrackerOf(tool);
     const RECT area = AreaLessBars();
     const bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
     if (!dragging && !within) {
@@ -229,12 +229,12 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     (void)inside;
     ShowToolCursor(dragging, x, y, flags);
     if (dragging && !within) {
-        if (tracker == 1)
-            CreationTracker(4, x, y, flags);
-        else if (tracker == 2)
-            SelectionTracker(4, x, y, flags);
-        else if (tracker == 3)
-            TransformTracker(4, x, y, flags);
+        if (tracker == kTrackerCreate)
+            CreationTracker(kTrackOutside, x, y, flags);
+        else if (tracker == kTrackerSelect)
+            SelectionTracker(kTrackOutside, x, y, flags);
+        else if (tracker == kTrackerTransform)
+            TransformTracker(kTrackOutside, x, y, flags);
         else
             ScrollBy(x, y);
         return;
@@ -253,13 +253,13 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     const bool same = x == trackedPoint_.x && y == trackedPoint_.y && flags == trackedFlags_;
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = flags;
-    if ((dragging || (tool == kToolIrregular && trackState == 3)) && !same) {
-        if (tracker == 1)
-            CreationTracker(2, x, y, flags);
-        else if (tracker == 2)
-            SelectionTracker(2, x, y, flags);
-        else if (tracker == 3)
-            TransformTracker(2, x, y, flags);
+    if ((dragging || (tool == kToolIrregular && trackState == kTrackDragging)) && !same) {
+        if (tracker == kTrackerCreate)
+            CreationTracker(kTrackMove, x, y, flags);
+        else if (tracker == kTrackerSelect)
+            SelectionTracker(kTrackMove, x, y, flags);
+        else if (tracker == kTrackerTransform)
+            TransformTracker(kTrackMove, x, y, flags);
     }
 }
 
@@ -301,11 +301,11 @@ int ViewCanvas::ToolCursor(int toolId, bool ctrl)
 void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
 {
     // A drag keeps the cursor of the tool it began with.
-    const int shown = dragging || trackState != 0 || ownerPane == nullptr
+    const int shown = dragging || trackState != kTrackIdle || ownerPane == nullptr
         ? tool
         : ownerPane->GetCurrentTool();
     int kind = ToolCursor(shown, PointerEvent(flags).ctrl());
-    if (shown == kToolSelect && dragging && trackState == 3) {
+    if (shown == kToolSelect && dragging && trackState == kTrackDragging) {
         // Objects dragged off the view, its rulers and any library they could go into fall
         // nowhere.
         RECT box = AreaLessBars();
@@ -335,9 +335,9 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
 {
     mousePoint = currentPoint = ScrollPoint{x, y};
     const int pressedTool = tool;
-    const int16_t was = trackState;
-    if (was == 0 || ownerPane == nullptr) {
-        trackState = 0;
+    const TrackState was = TrackState(trackState);
+    if (was == kTrackIdle || ownerPane == nullptr) {
+        trackState = kTrackIdle;
         return;
     }
     lastWorldPoint = ownerPane->SnapPoint(x, y);
@@ -345,14 +345,14 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
     if (pressedTool == kToolConnect)
         trackFlags |= 2;
     switch (TrackerOf(pressedTool)) {
-    case 1:
-        CreationTracker(3, x, y, flags);
+    case kTrackerCreate:
+        CreationTracker(kTrackRelease, x, y, flags);
         break;
-    case 2:
-        SelectionTracker(3, x, y, flags);
+    case kTrackerSelect:
+        SelectionTracker(kTrackRelease, x, y, flags);
         break;
-    case 3:
-        TransformTracker(3, x, y, flags);
+    case kTrackerTransform:
+        TransformTracker(kTrackRelease, x, y, flags);
         break;
     default:
         // The editor tools open their editor on what the click hit.
@@ -363,9 +363,9 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
         break;
     }
     // The irregular outline goes on after the button comes up.
-    if (pressedTool == kToolIrregular && trackState == 3)
+    if (pressedTool == kToolIrregular && trackState == kTrackDragging)
         return;
-    trackState = 0;
+    trackState = kTrackIdle;
     // A following zoom keeps the released point where it is.
     focusPoint = ScreenToWorld(x, y, 1);
     focusPixel = ScrollPoint{x, y};
@@ -413,7 +413,7 @@ int ViewCanvas::KeyDown(int key, int modifiers)
 int ViewCanvas::DoCommand(int32_t code, int32_t flags)
 {
     // A drag in progress owns the view until it ends.
-    if (trackState != 0 || ownerPane == nullptr)
+    if (trackState != kTrackIdle || ownerPane == nullptr)
         return 0;
     if (ownerPane->DoViewCommand(code, flags))
         return 1;

@@ -18,6 +18,39 @@ class ViewPane;
 // What HitTest answers when the press may not select: no drag starts.
 constexpr int kHitRefused = 128;
 
+// The tracker a tool has (ViewCanvas::TrackerOf).
+enum TrackerKind : int {
+    kTrackerNone = 0,
+    kTrackerCreate = 1, // draws the outline a new object gets
+    kTrackerSelect = 2, // picks, rubber-bands and drags
+    kTrackerTransform = 3, // rotates and resizes the selection
+};
+
+// What a tracker is given.
+enum TrackStep : int {
+    kTrackPress = 1,
+    kTrackMove = 2, // the pointer moved inside the canvas
+    kTrackRelease = 3,
+    kTrackOutside = 4, // a held move outside the canvas: the view scrolls
+};
+
+// Where a track stands (ViewCanvas::trackState).
+enum TrackState : int16_t {
+    kTrackIdle = 0,
+    kTrackPressed = 1, // the button is down and the pointer has not moved yet
+    kTrackRubberBand = 2, // a selection rectangle follows the pointer
+    kTrackDragging = 3, // an outline is being drawn, or the selection moved or transformed
+};
+
+// What DrawEditFeedback draws of the selection's dragged outline.
+enum FeedbackStep : int {
+    kFeedbackFollow = 1, // drawn again where the pointer is
+    kFeedbackStart = 2, // drawn for the first time
+    kFeedbackShow = 3, // drawn where it was, when it is not on screen
+    kFeedbackFinish = 4, // taken off for good: the drag ended
+    kFeedbackTakeOff = 5, // taken off, to be drawn again by the next move
+};
+
 class ViewCanvas : public ScrollPane {
 public:
     ViewCanvas();
@@ -62,19 +95,23 @@ public:
     void SetGuideColor(const RGB16& colour) { guideColour = colour; }
     void SetMarkerColor(const RGB16& colour) { markerColour = colour; }
 
-    // The trackers (ViewCanvasTrackers.cpp): phase 1 press, 2 move, 3 release, 4 a held move
-    // outside the canvas. Creation tools draw an outline, selection tools pick and drag, the
-    // rotate and resize tools transform the selection.
-    void CreationTracker(int phase, int x, int y, int flags);
-    void SelectionTracker(int phase, int x, int y, int flags);
-    void TransformTracker(int phase, int x, int y, int flags);
-    // Which tracker a tool has: 1 creation, 2 selection, 3 transform, 0 none.
-    static int TrackerOf(int tool);
+    // The trackers (ViewCanvasTrackers.cpp), each given a TrackStep. Creation tools draw an
+    // outline, selection tools pick and drag, the rotate and resize tools transform the
+    // selection.
+    void CreationTracker(int step, int x, int y, int flags);
+    void SelectionTracker(int step, int x, int y, int flags);
+    void TransformTracker(int step, int x, int y, int flags);
+    static TrackerKind TrackerOf(int tool);
     // The cursor kind the pointer shows over the canvas with the tool (Ctrl turns the zooms).
     static int ToolCursor(int tool, bool ctrl);
     // XOR feedback: phase 1 erases the rubber shape, 2 to 4 draw it, 0 moves it.
     void DrawRubberShape(int phase);
-    void DrawEditFeedback(int x, int y, int flags, int phase);
+    // Draws only: the document changes where the drag ends (CommitDrag).
+    void DrawEditFeedback(int x, int y, int flags, FeedbackStep step);
+    // The drag's release: its outline taken off, the tool's edit applied to the selection when
+    // the drag showed one (or the selection refuses a transform, so the edit says why), the
+    // track reset.
+    void CommitDrag(int x, int y, int flags);
     void PrepareTrack() { ResetTrack(2); }
     void ResetTrack(int mode);
     // Mode 1 appends to both paths, 0 empties them.
@@ -133,7 +170,7 @@ public:
     DesignViewState* viewState = nullptr;
     ViewPane* ownerPane = nullptr;
     int32_t tool = kToolSelect;
-    int16_t trackState = 0;
+    int16_t trackState = kTrackIdle;
     int32_t pressFlags = 0;
     RGB16 guideColour{0, 0, 0};
     RGB16 markerColour{0, 0, 0};

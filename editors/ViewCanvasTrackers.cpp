@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr int kTrackerNone = 0;
-constexpr int kTrackerCreate = 1;
-constexpr int kViewTrackerSelect = 2;
-constexpr int kTrackerTransform = 3;
-
 // A rotate drag starts only past this many pixels from the press in x or in y.
 constexpr int kRotateStartPixels = 20;
 
@@ -51,7 +46,7 @@ void DrawInverted(Pane* pane, Draw draw)
 
 } // namespace
 
-int ViewCanvas::TrackerOf(int tool)
+TrackerKind ViewCanvas::TrackerOf(int tool)
 {
     switch (tool) {
     case kToolPolygon:
@@ -72,7 +67,7 @@ int ViewCanvas::TrackerOf(int tool)
     case kToolSkew:
     case kToolConnect:
     case kToolSelectPlain:
-        return kViewTrackerSelect;
+        return kTrackerSelect;
     case kToolRotate:
     case kToolResize:
         return kTrackerTransform;
@@ -104,7 +99,7 @@ void ViewCanvas::ResetTrack(int mode)
     if (mode == 1) {
         worldPath.clear();
         pixelPath.clear();
-        trackState = 0;
+        trackState = kTrackIdle;
         dragList.clear();
         dragSelection = false;
         angle = angleAtPress = angleNext = 0;
@@ -255,7 +250,7 @@ void ViewCanvas::RedrawTrackFeedback()
         InvertToolFeedback(feedbackFlags);
 }
 
-void ViewCanvas::DrawEditFeedback(int x, int y, int flags, int phase)
+void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
 {
     auto invert = [&](int drawFlags) { InvertToolFeedback(drawFlags); };
     auto takeOver = [&]() {
@@ -264,12 +259,11 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, int phase)
         scale = scaleNext;
     };
     const bool refused = SelectionRefusesTransform() != 0;
-    switch (phase) {
-    case 0:
-    case 1:
+    switch (step) {
+    case kFeedbackFollow:
         if (refused)
             return;
-        PrepareFeedback(x, y, flags, phase);
+        PrepareFeedback(x, y, flags, step);
         if (feedbackShown)
             invert(feedbackFlags);
         takeOver();
@@ -278,43 +272,44 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, int phase)
         feedbackFlags = flags;
         anglePrevious = angle;
         break;
-    case 2:
+    case kFeedbackStart:
         if (refused)
             return;
-        PrepareFeedback(x, y, flags, 2);
+        PrepareFeedback(x, y, flags, step);
         takeOver();
         invert(flags);
         feedbackShown = true;
         feedbackFlags = flags;
         break;
-    case 3:
+    case kFeedbackShow:
         if (refused || feedbackShown)
             return;
         invert(flags);
         feedbackShown = true;
         feedbackFlags = flags;
         break;
-    case 5:
-        // Taken off, to be drawn again by the next move.
+    case kFeedbackTakeOff:
         if (feedbackShown)
             invert(feedbackFlags);
         feedbackShown = false;
         break;
-    case 4: {
-        PrepareFeedback(x, y, flags, 4);
-        const bool wasShown = feedbackShown;
-        if (wasShown)
+    case kFeedbackFinish:
+        PrepareFeedback(x, y, flags, step);
+        if (feedbackShown)
             invert(feedbackFlags);
         feedbackShown = false;
         takeOver();
-        if (trackState > 1 && (wasShown || refused))
-            ApplyToolEdit(flags);
-        ResetTrack(1);
         break;
     }
-    default:
-        break;
-    }
+}
+
+void ViewCanvas::CommitDrag(int x, int y, int flags)
+{
+    const bool shown = feedbackShown;
+    DrawEditFeedback(x, y, flags, kFeedbackFinish);
+    if (trackState > kTrackPressed && (shown || SelectionRefusesTransform() != 0))
+        ApplyToolEdit(flags);
+    ResetTrack(1);
 }
 
 // ---- Paths ----
@@ -364,11 +359,11 @@ int ViewCanvas::CheckPathPoint(int x, int y)
 
 // ---- Trackers ----
 
-void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
+void ViewCanvas::CreationTracker(int step, int x, int y, int flags)
 {
-    switch (phase) {
-    case 1:
-        if (tool == kToolIrregular && trackState == 3 && !pixelPath.empty()) {
+    switch (step) {
+    case kTrackPress:
+        if (tool == kToolIrregular && trackState == kTrackDragging && !pixelPath.empty()) {
             DrawRubberShape(1);
             if (ClosePathCheck(x, y, flags)) {
                 // A double click repeats the last corner: it is not a corner of its own.
@@ -379,7 +374,7 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
             if (CheckPathPoint(x, y))
                 RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
             DrawRubberShape(2);
-            trackState = 3;
+            trackState = kTrackDragging;
             return;
         }
         previousPoint = currentPoint;
@@ -387,15 +382,15 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
         PrepareTrack();
         DrawRubberShape(2);
-        trackState = 3;
+        trackState = kTrackDragging;
         break;
-    case 2:
-        if (trackState != 3)
+    case kTrackMove:
+        if (trackState != kTrackDragging)
             return;
         DrawRubberShape(0);
         break;
-    case 3: {
-        if (tool == kToolIrregular || trackState == 0)
+    case kTrackRelease: {
+        if (tool == kToolIrregular || trackState == kTrackIdle)
             return;
         DrawRubberShape(1);
         const bool moved = !SamePoint(currentPoint, anchorPoint);
@@ -440,7 +435,7 @@ void ViewCanvas::CreationTracker(int phase, int x, int y, int flags)
         ResetTrack(1);
         break;
     }
-    case 4:
+    case kTrackOutside:
         DrawRubberShape(1);
         ScrollBy(x, y);
         DrawRubberShape(2);
@@ -513,45 +508,45 @@ void ViewCanvas::DragObjects(LibraryDropTarget* target)
     target->AddClipboardItem(name);
 }
 
-void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
+void ViewCanvas::SelectionTracker(int step, int x, int y, int flags)
 {
-    switch (phase) {
-    case 1: {
+    switch (step) {
+    case kTrackPress: {
         dragList.clear();
         dragSelection = false;
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
         const int hit = HitTest(x, y, flags);
-        trackState = hit == kHitRefused ? 0 : 1;
+        trackState = hit == kHitRefused ? kTrackIdle : kTrackPressed;
         previousPoint = currentPoint;
         break;
     }
-    case 2:
-        if (trackState == 1) {
+    case kTrackMove:
+        if (trackState == kTrackPressed) {
             if (SamePoint(currentPoint, anchorPoint))
                 return;
             pressTime = -1;
             PrepareTrack();
             if (dragSelection || !dragList.empty()) {
-                trackState = 3;
-                DrawEditFeedback(x, y, flags, 2);
+                trackState = kTrackDragging;
+                DrawEditFeedback(x, y, flags, kFeedbackStart);
             } else {
-                trackState = 2;
+                trackState = kTrackRubberBand;
                 DrawRubberShape(2);
             }
-        } else if (trackState == 2) {
+        } else if (trackState == kTrackRubberBand) {
             DrawRubberShape(0);
-        } else if (trackState == 3) {
-            DrawEditFeedback(x, y, flags, 1);
+        } else if (trackState == kTrackDragging) {
+            DrawEditFeedback(x, y, flags, kFeedbackFollow);
         }
         break;
-    case 3:
-        if (trackState == 1) {
-            trackState = 0;
+    case kTrackRelease:
+        if (trackState == kTrackPressed) {
+            trackState = kTrackIdle;
             if (PointerEvent(flags).ctrl())
                 MarkReference(mousePoint.x, mousePoint.y);
             ResetTrack(1);
-        } else if (trackState == 2) {
+        } else if (trackState == kTrackRubberBand) {
             DrawRubberShape(1);
             const bool moved = !SamePoint(currentPoint, anchorPoint);
             const RECT r{std::min(anchorPoint.x, currentPoint.x), std::min(anchorPoint.y, currentPoint.y),
@@ -562,18 +557,18 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
                 && (pressedTool == kToolSelect || pressedTool == kToolHide
                     || pressedTool == kToolLock))
                 SelectInRect(r, flags);
-        } else if (trackState == 3) {
+        } else if (trackState == kTrackDragging) {
             LibraryDropTarget* library = tool == kToolSelect ? LibraryAt(x, y) : nullptr;
             if (library != nullptr)
                 dropState = 4;
             EraseDropFrame();
             if (library != nullptr) {
                 // Dropped onto a library: the objects stay where they were.
-                DrawEditFeedback(x, y, flags, 5);
+                DrawEditFeedback(x, y, flags, kFeedbackTakeOff);
                 ResetTrack(1);
                 DragObjects(library);
             } else {
-                DrawEditFeedback(x, y, flags, 4);
+                CommitDrag(x, y, flags);
             }
         }
         if (savedTool >= 0) {
@@ -581,15 +576,15 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
             savedTool = -1;
         }
         break;
-    case 4:
-        if (trackState == 2) {
+    case kTrackOutside:
+        if (trackState == kTrackRubberBand) {
             DrawRubberShape(1);
             ScrollBy(x, y);
             DrawRubberShape(2);
-        } else if (trackState == 3) {
+        } else if (trackState == kTrackDragging) {
             // Off while the picture moves; the next move draws it where the pointer is. Over a
             // library that would take the selection the view stays still.
-            DrawEditFeedback(x, y, flags, 5);
+            DrawEditFeedback(x, y, flags, kFeedbackTakeOff);
             if (tool != kToolSelect || LibraryAt(x, y) == nullptr)
                 ScrollBy(x, y);
         }
@@ -599,14 +594,14 @@ void ViewCanvas::SelectionTracker(int phase, int x, int y, int flags)
     }
 }
 
-void ViewCanvas::TransformTracker(int phase, int x, int y, int flags)
+void ViewCanvas::TransformTracker(int step, int x, int y, int flags)
 {
-    switch (phase) {
-    case 1: {
+    switch (step) {
+    case kTrackPress: {
         transformReleasing = false;
         dragList.clear();
         if (DragSelection() == 0) {
-            trackState = 0;
+            trackState = kTrackIdle;
             return;
         }
         ScrollPoint refPixel;
@@ -625,62 +620,62 @@ void ViewCanvas::TransformTracker(int phase, int x, int y, int flags)
             = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
         angle = angleNext = 0;
         PrepareTrack();
-        trackState = 1;
+        trackState = kTrackPressed;
         break;
     }
-    case 2: {
-        if (trackState == 0)
+    case kTrackMove: {
+        if (trackState == kTrackIdle)
             return;
         if (tool == kToolRotate) {
-            if (trackState == 1) {
+            if (trackState == kTrackPressed) {
                 if (std::abs(x - anchorPoint.x) <= kRotateStartPixels
                     && std::abs(y - anchorPoint.y) <= kRotateStartPixels)
                     return;
-                trackState = 3;
+                trackState = kTrackDragging;
                 angleNext = DragAngle(x, y, flags);
-                DrawEditFeedback(x, y, flags, 2);
+                DrawEditFeedback(x, y, flags, kFeedbackStart);
                 return;
             }
             angleNext = DragAngle(x, y, flags);
             if (angleNext != angle || !SamePoint(previousPoint, ScrollPoint{x, y}))
-                DrawEditFeedback(x, y, flags, 1);
+                DrawEditFeedback(x, y, flags, kFeedbackFollow);
             return;
         }
-        if (trackState == 1) {
+        if (trackState == kTrackPressed) {
             if (SamePoint(currentPoint, anchorPoint))
                 return;
-            trackState = 3;
+            trackState = kTrackDragging;
             scaleNext = ScaleFactors(
                 currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-            DrawEditFeedback(x, y, flags, 2);
+            DrawEditFeedback(x, y, flags, kFeedbackStart);
             return;
         }
         scaleNext
             = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
         if (scaleNext.x != scale.x || scaleNext.y != scale.y || !SamePoint(previousPoint, ScrollPoint{x, y}))
-            DrawEditFeedback(x, y, flags, 1);
+            DrawEditFeedback(x, y, flags, kFeedbackFollow);
         break;
     }
-    case 3:
+    case kTrackRelease:
         transformReleasing = true;
-        if (trackState == 0)
+        if (trackState == kTrackIdle)
             return;
-        if (tool == kToolResize && trackState == 1 && PointerEvent(flags).ctrl()) {
+        if (tool == kToolResize && trackState == kTrackPressed && PointerEvent(flags).ctrl()) {
             // A Ctrl-click with the resize tool moves the point it resizes about.
             MarkReference(x, y);
             ResetTrack(1);
             return;
         }
         if (tool == kToolRotate)
-            angleNext = trackState == 3 ? DragAngle(x, y, flags) : 0;
+            angleNext = trackState == kTrackDragging ? DragAngle(x, y, flags) : 0;
         else
             scaleNext = ScaleFactors(
                 currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-        DrawEditFeedback(x, y, flags, 4);
+        CommitDrag(x, y, flags);
         break;
-    case 4:
-        if (trackState == 3)
-            DrawEditFeedback(x, y, flags, 5);
+    case kTrackOutside:
+        if (trackState == kTrackDragging)
+            DrawEditFeedback(x, y, flags, kFeedbackTakeOff);
         ScrollBy(x, y);
         break;
     default:

@@ -785,13 +785,13 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y)
     if (infoBar == nullptr || viewState == nullptr || canvas == nullptr)
         return FixedPoint2{wx, wy};
     // A press starts a measure: start and base are where it went down.
-    const bool press = canvas->trackState != 0 && !(canvas->trackFlags & 2)
+    const bool press = canvas->trackState != kTrackIdle && !(canvas->trackFlags & 2)
         && canvas->currentPoint.x == canvas->anchorPoint.x
         && canvas->currentPoint.y == canvas->anchorPoint.y;
-    const int phase = canvas->trackState != 0 ? 2 : 1;
+    const int phase = canvas->trackState != kTrackIdle ? 2 : 1;
     MeasureRecord record = measure_;
     record.current = FixedPoint3{wx, wy, 0};
-    if (press || canvas->trackState == 0) {
+    if (press || canvas->trackState == kTrackIdle) {
         record.start = record.base = record.current;
     } else {
         // The kept measure is in world units: back to view units for the conversion.

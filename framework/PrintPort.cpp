@@ -298,17 +298,6 @@ HDC PrintPort::AcquireDC(RECT* bounds)
     return printerDC_;
 }
 
-// ---- The frames' page-setup records ---------------------------------------------------------
-
-PrintPort* FrameWindow::GetPrintSettings()
-{
-    FrameWindow* target = GetTarget();
-    if (!target->printPort_) {
-        auto* port = new PrintPort();
-        port->Init();
-        target->printPort_ = port;
-    }
-    return target->printPort_;
-}
+// ---- The windows' page-setup records --------------------------------------------------------
 
 PrintPort* Window::GetPrintSettings() { return owner_ ? owner_->GetPrintSettings() : nullptr; }

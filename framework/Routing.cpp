@@ -16,21 +16,6 @@ int PostFrameCommand(int32_t code)
     return PostMessageA(frame, kCommandMessage, 0, (LPARAM)code);
 }
 
-int FrameWindow::DispatchMenuItem(Menu* menu, int item, int modifiers)
-{
-    Menu* current = menu;
-    while (item > current->ItemCount()) {
-        item -= current->ItemCount();
-        Menu* next = current->GetContinuation();
-        if (next == Menu::kEmptyContinuation)
-            return 1;
-        if (!next)
-            return 0;
-        current = next;
-    }
-    current->DoCommand(item, modifiers);
-    return 1;
-}
 
 int RouteMenuCommand(FrameWindow* frame, int number, int item, int modifiers)
 {
@@ -52,33 +37,6 @@ int RouteMenuCommand(FrameWindow* frame, int number, int item, int modifiers)
     return 0;
 }
 
-void FrameWindow::DoCommand(int32_t code, int32_t arg)
-{
-    if (link_) {
-        link_->DoCommand(code, arg);
-        return;
-    }
-    if (code == kCommandRebuildMenus) {
-        RebuildActiveMenuBar();
-        return;
-    }
-    if (code == kCommandEndModal) {
-        PostQuitMessage(kCommandEndModal);
-        return;
-    }
-    if (code == kCommandPageSetup) {
-        if (PrintPort* port = GetPrintSettings())
-            port->DoPageSetup();
-        return;
-    }
-    Window* active = GetActiveWindowObject(this);
-    if (active && active->DoCommand(code, arg))
-        return;
-    std::vector<Window*> list = windows_;
-    for (Window* w : list)
-        if (w != active && w->DoCommand(code, arg))
-            return;
-}
 
 int Window::DoCommand(int32_t code, int32_t arg)
 {

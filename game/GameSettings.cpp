@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/GameFolder.h"
 #include "platform/Path.h"
 #include "platform/ResStrings.h"
 #include "platform/Services.h"
@@ -56,6 +57,15 @@ std::string KeptGameSettingsFile()
 }
 
 } // namespace
+
+std::string GameFolderSetting(const std::string& programFolder)
+{
+    char buffer[2048] = {};
+    GetPrivateProfileStringA(ResString(6410).c_str(), ResString(6411).c_str(),
+        RegisteredGameFolder().c_str(), buffer, sizeof buffer,
+        GameSettingsFile(programFolder).c_str());
+    return buffer;
+}
 
 std::string GameStringsFile(const std::string& folder)
 {

@@ -16,6 +16,9 @@ std::string GameSettingsFile(const std::string& programFolder);
 // Where options are saved: beside the editor when its folder can be written, else in the
 // settings folder's Windows directory, which starts as a copy of the file beside the editor.
 std::string GameSettingsFileToWrite(const std::string& programFolder);
+// The game folder the level's export and the launcher use: Hexen2Path in the editor's hx2.ini,
+// else the folder `kilnset --set-game-folder` stored; as written, no separator added.
+std::string GameFolderSetting(const std::string& programFolder);
 // The strings file of the game in the folder, named below it by the string table
 // (data1/strings.txt); empty for an empty folder.
 std::string GameStringsFile(const std::string& folder);

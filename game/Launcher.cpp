@@ -87,12 +87,7 @@ std::string LaunchMapName(const std::string& mapPath)
 
 std::string GameDirectory(const std::string& programDirectory)
 {
-    const std::string settings = GameSettingsFile(programDirectory);
-    char buffer[2048] = {};
-    const std::string game = RegisteredGameFolder();
-    GetPrivateProfileStringA(ResString(6410).c_str(), ResString(6411).c_str(), game.c_str(), buffer,
-        sizeof buffer, settings.c_str());
-    std::string folder = buffer;
+    const std::string folder = GameFolderSetting(programDirectory);
     return folder + SeparatorOf(folder);
 }
 

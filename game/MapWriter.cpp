@@ -1,6 +1,5 @@
 #include "game/MapWriter.h"
 
-#include "formats/GameFolder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,15 +29,6 @@ bool FileExists(const std::string& path)
 }
 
 } // namespace
-
-// Read as the launcher and Game Options read the file, so the export names the same game folder.
-std::string ReadIniValue(const std::string& path, const char* section, const char* key,
-    const char* fallback, size_t limit)
-{
-    std::vector<char> value(limit + 1, '\0');
-    GetPrivateProfileStringA(section, key, fallback, value.data(), DWORD(value.size()), path.c_str());
-    return value.data();
-}
 
 MapWriter::~MapWriter()
 {
@@ -96,11 +86,7 @@ int MapWriter::BeginFile(MapSink* s, int32_t kind, double unit)
 int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSetup)
 {
     setup = exportSetup;
-    std::string settings = GameSettingsFile(setup.programDirectory);
-    std::string gameDirectory
-        = ReadIniValue(settings, ResString(6410).c_str(), ResString(6411).c_str(),
-            RegisteredGameFolder().c_str(), 259);
-    stringsPath = GameStringsFile(gameDirectory);
+    stringsPath = GameStringsFile(GameFolderSetting(setup.programDirectory));
     std::string wadPath = setup.programDirectory + ResPath(6418);
 
     EntityRecord record;

@@ -57,10 +57,6 @@ public:
     }
 };
 
-// [section] key=value of hx2.ini as the profile functions read it, at most `limit` characters;
-// `fallback` when the file or the key is missing.
-std::string ReadIniValue(const std::string& path, const char* section, const char* key,
-    const char* fallback, size_t limit);
 
 // The settings and places one export reads.
 struct MapExportSetup {

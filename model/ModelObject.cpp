@@ -1451,3 +1451,17 @@ int ModelObject::TransferTextures(ChunkStream* stream)
     }
     return r;
 }
+
+int ModelObject::CompareExtentOnAxis(const ModelObject* other, int axis) const
+{
+    if (other == this)
+        return 1;
+    if (axis < 1 || axis > 3)
+        return 2;
+    const int a = axis - 1;
+    if (other->worldBounds[a] >= worldBounds[a + 3] || worldBounds[a] >= other->worldBounds[a + 3])
+        return 1;
+    if (other->worldBounds[a] >= worldBounds[a] && worldBounds[a + 3] >= other->worldBounds[a + 3])
+        return 3;
+    return 2;
+}

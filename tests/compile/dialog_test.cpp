@@ -16,6 +16,7 @@
 #include "compile/RunFinish.h"
 #include "compile/resources/resource.h"
 #include "kilnset_fixture.h"
+#include "support/PersonInput.h"
 #include "support/WaitUntil.h"
 #include "win32/desktop.h"
 #include "win32/testing.h"
@@ -128,12 +129,7 @@ protected:
     }
 
     static HWND Item(HWND dlg, int id) { return GetDlgItem(dlg, id); }
-    static void Click(HWND dlg, int id)
-    {
-        RECT r;
-        GetWindowRect(Item(dlg, id), &r);
-        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
+    static void Click(HWND dlg, int id) { ClickDialogItem(dlg, id); }
     // Clicks a check box on its box, not its text.
     static void Tick(HWND dlg, int id)
     {

@@ -79,42 +79,25 @@ protected:
         ClientToScreen(canvas->GetHWND(), &s);
         return s;
     }
-    // Unless `apart`, a press soon after a click at the same place is a double click.
+    // The hand at world points of the top view. Unless `apart`, a press soon after a click at
+    // the same place is a double click.
     void Press(double wx, double wy, int modifier = 0, bool apart = true)
     {
-        const POINT p = Screen(wx, wy);
-        if (apart)
-            TestAdvanceClock(1000);
-        TestMouseMove(p.x, p.y);
-        if (modifier != 0)
-            TestKeyDown(modifier);
-        TestMouseDown(p.x, p.y);
-        HeldPump();
+        PersonInput::Press(Screen(wx, wy), modifier, apart);
     }
-    // While a button is held the pane repeats the pointer's place without end: a few rounds
-    // show every step of the drag.
-    void HeldPump() { Pump(24); }
     // Moves the held pointer in a few steps, as a hand does.
     void MoveTo(double fromX, double fromY, double wx, double wy)
     {
-        for (int k = 1; k <= 4; k++) {
-            const POINT p = Screen(fromX + (wx - fromX) * k / 4, fromY + (wy - fromY) * k / 4);
-            TestMouseMove(p.x, p.y);
-            HeldPump();
-        }
+        for (int k = 1; k <= 4; k++)
+            PersonInput::MoveTo(Screen(fromX + (wx - fromX) * k / 4, fromY + (wy - fromY) * k / 4));
     }
     void Release(double wx, double wy, int modifier = 0)
     {
-        const POINT p = Screen(wx, wy);
-        TestMouseUp(p.x, p.y);
-        if (modifier != 0)
-            TestKeyUp(modifier);
-        Pump();
+        PersonInput::Release(Screen(wx, wy), modifier);
     }
     void Click(double wx, double wy, int modifier = 0)
     {
-        Press(wx, wy, modifier);
-        Release(wx, wy, modifier);
+        PersonInput::Click(Screen(wx, wy), modifier);
     }
     void Drag(double x0, double y0, double x1, double y1, int modifier = 0)
     {
@@ -154,14 +137,6 @@ protected:
         g->Invert();
         g->Apply();
         Pump();
-    }
-    TestImage WindowPicture()
-    {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
-        return golden::Crop(shot, r);
     }
 
 };
@@ -258,7 +233,7 @@ TEST_F(DesignToolsTest, HideAndLockBandsChangeTheEnclosedObjectsAndUndo)
     const Band bands[] = {{"hide", 57, kDesignHidden}, {"lock", 138, kDesignLocked}};
     for (const Band& b : bands) {
         SCOPED_TRACE(b.what);
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         Click(120, -130);
         ASSERT_EQ(Selection(), std::vector<DesignObject*>{made[5]});
         const Bytes before = SaveModel(Root());
@@ -288,7 +263,7 @@ TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
     d->PlaceObserver(FixedPoint3{F(300), F(-300), F(40)}, FixedPoint3{0, 0, 0});
     canvas->Invalidate();
     Pump();
-    view->DoToolCommand(56, 0, 1);
+    view->DoToolCommand(kToolSelect, 0, 1);
     const Bytes before = SaveModel(Root());
     Drag(300, -300, 350, -260);
     FixedPoint3 at, angles;
@@ -347,14 +322,14 @@ TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
         const int32_t count = Root()->CountMembers();
         view->DoToolCommand(c.tool, 0, 1);
         ASSERT_EQ(view->GetCurrentTool(), c.tool);
-        if (c.tool == 53) {
+        if (c.tool == kToolIrregular) {
             // Corner by corner; a click on the first corner closes it.
             Click(400, -100);
             Click(470, -100);
             Click(470, -30);
             Click(410, -40);
             Click(401, -99);
-        } else if (c.tool == 35) {
+        } else if (c.tool == kToolPolygon) {
             Drag(440, -70, 480, -70);
         } else {
             Drag(400, -100, 480, -40);
@@ -367,7 +342,7 @@ TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
         EXPECT_EQ(made->GetExtrusionAxis(), 3);
         EXPECT_EQ(made->outline != nullptr ? made->outline->GetCount() : 0, c.corners);
         EXPECT_EQ(made->GetLayer(), Model()->LayerAt(0));
-        if (c.tool == 35) {
+        if (c.tool == kToolPolygon) {
             // The first corner lies where the drag went; all lie 40 from the press.
             const ToolsExtent e = Extent(made);
             EXPECT_NEAR(e.x1, 480, 0.51);
@@ -389,7 +364,7 @@ TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
         ASSERT_EQ(Root()->CountMembers(), count + 1);
         EXPECT_EQ(Root()->GetMember(count), made);
         canvas->SelectObject(nullptr, 1);
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         Pump();
     }
 }
@@ -420,13 +395,13 @@ TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
         SCOPED_TRACE(c.what);
         const int32_t count = Root()->CountMembers();
         view->DoToolCommand(c.tool, 0, 1);
-        if (c.tool == 53) {
+        if (c.tool == kToolIrregular) {
             Click(300, -60);
             Click(370, -60);
             Click(380, -120);
             Click(320, -130);
             Click(301, -61);
-        } else if (c.tool == 35) {
+        } else if (c.tool == kToolPolygon) {
             Drag(340, -90, 380, -90);
         } else {
             Drag(300, -60, 380, -120);
@@ -445,7 +420,7 @@ TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
                 {outline->points[size_t(i)].x - origin.x, outline->points[size_t(i)].y - origin.y});
         ASSERT_GE(corners.size(), 3u);
 
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         Click(200, -250);
         ASSERT_TRUE(Selection().empty());
         const TestImage plain = picture();
@@ -470,16 +445,16 @@ TEST_F(DesignToolsTest, AnObjectUndoneOutOfTheModelLeavesTheSelection)
 {
     Open();
     DesignObject* crate = AddBox(kToolsRoom[5]);
-    view->DoToolCommand(50, 0, 1);
+    view->DoToolCommand(kToolRectangle, 0, 1);
     Drag(400, -100, 480, -40);
     ASSERT_EQ(Selection().size(), 1u);
     UndoLast();
     // The next change drops the undone one, and the object with it.
     Undo_NewGroup(kChangeNone);
     EXPECT_EQ(Root()->CountMembers(), 1);
-    view->DoToolCommand(140, 0, 1);
+    view->DoToolCommand(kToolResize, 0, 1);
     Drag(470, -50, 500, -30);
-    view->DoToolCommand(56, 0, 1);
+    view->DoToolCommand(kToolSelect, 0, 1);
     Click(440, -70);
     EXPECT_TRUE(Selection().empty());
     Click(120, -130, VK_SHIFT);
@@ -489,7 +464,7 @@ TEST_F(DesignToolsTest, AnObjectUndoneOutOfTheModelLeavesTheSelection)
 TEST_F(DesignToolsTest, AnIrregularOutlineNeedsThreeCornersAndStaysConvex)
 {
     Open();
-    view->DoToolCommand(53, 0, 1);
+    view->DoToolCommand(kToolIrregular, 0, 1);
     const int32_t count = Root()->CountMembers();
     // Two corners and a double click: nothing is made.
     Click(400, -100);
@@ -544,7 +519,7 @@ TEST_F(DesignToolsTest, EachDragEditChangesTheModelAsOneUndoableGroup)
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);
         DesignObject* slab = AddBox({100, -150, 60, 20, 30});
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         Click(130, -140);
         ASSERT_EQ(Selection(), std::vector<DesignObject*>{slab});
         const Bytes before = SaveModel(Root());
@@ -592,7 +567,7 @@ TEST_F(DesignToolsTest, AnObjectDraggedOverARoomGoesIntoItAndUndoTakesItBack)
         ASSERT_EQ(crate->parent, c.startsInRoom ? room : Root());
         Undo_Clear();
         Pump();
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         Click(c.fromX, -100);
         ASSERT_EQ(Selection(), std::vector<DesignObject*>{crate});
         const Bytes before = SaveModel(Root());
@@ -658,7 +633,7 @@ TEST_F(DesignToolsTest, ALockedObjectNeitherMovesNorHandsTheDragToWhatLiesBehind
         const Bytes before = SaveModel(Root());
         view->DoToolCommand(c.tool, 0, 1);
         Drag(80, -100, 130, -60);
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         ExpectExtent(crate, crateAt);
         EXPECT_EQ(crate->flags, c.flags);
         if (c.ceilingMoves) {
@@ -712,7 +687,7 @@ TEST_F(DesignToolsTest, AMarkedReferencePointIsWhereResizingHoldsStill)
     Open();
     DesignObject* slab = AddBox({100, -150, 60, 20, 30});
     Click(130, -140);
-    view->DoToolCommand(140, 0, 1);
+    view->DoToolCommand(kToolResize, 0, 1);
     // The slab's lower left corner.
     Click(100, -150, VK_CONTROL);
     ExpectExtent(slab, {100, -150, 0, 160, -130, 30});
@@ -736,7 +711,7 @@ TEST_F(DesignToolsTest, ARotateDragShorterThanTwentyOnePixelsDoesNothing)
     DesignObject* slab = AddBox({100, -150, 60, 20, 30});
     Click(130, -140);
     const Bytes before = SaveModel(Root());
-    view->DoToolCommand(73, 0, 1);
+    view->DoToolCommand(kToolRotate, 0, 1);
     Drag(170, -140, 170, -120);
     EXPECT_SAME_MODEL(SaveModel(Root()), before, "a short drag");
     ExpectExtent(slab, {100, -150, 0, 160, -130, 30});
@@ -779,7 +754,7 @@ TEST_F(DesignToolsTest, TheInfoBarReadsOutTheDragWhileItRuns)
             }
         return std::string("absent");
     };
-    view->DoToolCommand(50, 0, 1);
+    view->DoToolCommand(kToolRectangle, 0, 1);
     Press(400, -100);
     MoveTo(400, -100, 460, -20);
     // Place, size and length of the rectangle being drawn.
@@ -804,10 +779,10 @@ TEST_F(DesignToolsTest, TheInfoBarReadsOutTheDragWhileItRuns)
     // A rotate drag reads out its place and angle.
     canvas->SelectObject(nullptr, 1);
     DesignObject* slab = AddBox({100, -150, 60, 20, 30});
-    view->DoToolCommand(56, 0, 1);
+    view->DoToolCommand(kToolSelect, 0, 1);
     Click(130, -140);
     ASSERT_EQ(Selection(), std::vector<DesignObject*>{slab});
-    view->DoToolCommand(73, 0, 1);
+    view->DoToolCommand(kToolRotate, 0, 1);
     Press(190, -140);
     MoveTo(190, -140, 130, -80);
     EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 11}));
@@ -839,7 +814,7 @@ TEST_F(DesignToolsTest, TheFeedbackOfEachDragMatchesItsReviewedPicture)
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.golden);
         canvas->SelectObject(nullptr, 1);
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         if (s.selectCrate)
             Click(120, -130);
         const Bytes before = SaveModel(Root());
@@ -855,7 +830,7 @@ TEST_F(DesignToolsTest, TheFeedbackOfEachDragMatchesItsReviewedPicture)
     // An irregular outline while its corners are clicked: the sides so far and the one that
     // follows the pointer.
     canvas->SelectObject(nullptr, 1);
-    view->DoToolCommand(53, 0, 1);
+    view->DoToolCommand(kToolIrregular, 0, 1);
     Click(300, -60);
     Click(370, -60);
     Click(380, -120);
@@ -890,7 +865,7 @@ TEST_F(DesignToolsTest, EachDragEditIsAnUndoStepNamedForIt)
     for (const Named& c : cases) {
         SCOPED_TRACE(c.what);
         DesignObject* slab = AddBox({100, -150, 60, 20, 30});
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         Click(130, -140);
         ASSERT_EQ(Selection(), std::vector<DesignObject*>{slab});
         Undo_Clear();
@@ -933,7 +908,7 @@ TEST_F(DesignToolsTest, NewObjectsStandInThePanesDepthRangeWhicheverWayItWasGive
         canvas->GetDepthRange(3, &upper, &lower);
         EXPECT_EQ(lower, F(16));
         EXPECT_EQ(upper, F(96));
-        view->DoToolCommand(50, 0, 1);
+        view->DoToolCommand(kToolRectangle, 0, 1);
         Drag(400, -100, 480, -40);
         ASSERT_EQ(Root()->CountMembers(), 1);
         auto* o = static_cast<DesignObject*>(Root()->GetMember(0));

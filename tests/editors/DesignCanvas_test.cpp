@@ -61,14 +61,6 @@ protected:
     }
     // The canvas pixel of a world point in the top view.
     ScrollPoint At(double wx, double wy) { return canvas->WorldToScreen(F(wx), F(wy), 1); }
-    TestImage WindowPicture()
-    {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
-        return golden::Crop(shot, r);
-    }
 
 };
 
@@ -133,7 +125,7 @@ TEST_F(DesignCanvasShellTest, EveryObjectIsDrawnInItsLayerColourWhereTheViewPuts
     check("zoom 1", {0, 1, 2});
 
     // The Zoom In tool, clicked in the first box: twice the pixels, the lowest box out of sight.
-    view->DoToolCommand(180, 0, 1);
+    view->DoToolCommand(kToolZoomIn, 0, 1);
     const ScrollPoint click = At(140, -180);
     POINT p{click.x, click.y};
     ClientToScreen(canvas->GetHWND(), &p);

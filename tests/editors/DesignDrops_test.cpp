@@ -407,7 +407,7 @@ TEST_F(DesignDropsTest, NewObjectsTakeTheTextureSelectedInTheTexturesWindoid)
         ClickCell(s.cell);
         ASSERT_EQ(CurrentTextureHook(Model()), s.want);
         // A rectangle drawn by the mouse.
-        view->DoToolCommand(50, 0, 1);
+        view->DoToolCommand(kToolRectangle, 0, 1);
         const int32_t before = Model()->CountObjects();
         const POINT from = Screen(x, -60), to = Screen(x + 60, -20);
         TestAdvanceClock(1000);
@@ -584,7 +584,7 @@ TEST_F(DesignDropsTest, HoverHelpNamesWhatTheToolDoesAndTheObserver)
         EXPECT_STREQ(InfoLine(), c.text);
     }
     // A tool without help leaves the line as it is.
-    view->currentTool = 50;
+    view->currentTool = kToolRectangle;
     Front()->SetInfoLineText("kept");
     const POINT p = Screen(150, -250);
     TestMouseMove(p.x, p.y);
@@ -609,12 +609,12 @@ TEST_F(DesignDropsTest, TheEditorToolsOpenTheirEditorOnTheClickedObjectThroughTh
     SetDocumentWindowFactory('N', DropsNewEditor);
     SetDocumentWindowFactory('O', DropsNewEditor);
     // Selected by a click, then clicked on its edge with the Edit Surface tool.
-    view->DoToolCommand(56, 0, 1);
+    view->DoToolCommand(kToolSelect, 0, 1);
     ClickAt(OnBox(1));
     ASSERT_EQ(SelectedObjects(canvas), Pick({1}));
     const int32_t count = Model()->CountObjects();
     const std::string undo = UndoText();
-    view->DoToolCommand(61, 0, 1);
+    view->DoToolCommand(kToolEditSurface, 0, 1);
     ClickAt(OnBox(1));
     EXPECT_EQ(g_dropsEditors.made, 1);
     EXPECT_EQ(g_dropsEditors.kind, 'N');
@@ -629,21 +629,21 @@ TEST_F(DesignDropsTest, TheEditorToolsOpenTheirEditorOnTheClickedObjectThroughTh
     EXPECT_EQ(g_dropsEditors.made, 1);
     EXPECT_EQ(g_dropsEditors.retargeted, 0);
     // Another object: the open editor turns to it.
-    view->DoToolCommand(56, 0, 1);
+    view->DoToolCommand(kToolSelect, 0, 1);
     ClickAt(OnBox(2));
-    view->DoToolCommand(61, 0, 1);
+    view->DoToolCommand(kToolEditSurface, 0, 1);
     ClickAt(OnBox(2));
     EXPECT_EQ(g_dropsEditors.made, 1);
     EXPECT_EQ(g_dropsEditors.retargeted, 1);
     EXPECT_EQ(g_dropsEditors.target.object, boxes[2]);
     // The tumble editor tool opens the tumble editor's kind.
-    view->DoToolCommand(106, 0, 1);
+    view->DoToolCommand(kToolSlice, 0, 1);
     ClickAt(OnBox(2));
     EXPECT_EQ(g_dropsEditors.made, 2);
     EXPECT_EQ(g_dropsEditors.kind, 'O');
     EXPECT_EQ(g_dropsEditors.target.object, boxes[2]);
     // The lighting tool opens the lighting window.
-    view->DoToolCommand(74, 0, 1);
+    view->DoToolCommand(kToolLighting, 0, 1);
     ClickAt(OnBox(2));
     EXPECT_NE(FindLightingWindow(Model()), nullptr);
     // None of it is an edit of the model.
@@ -687,7 +687,7 @@ TEST_F(DesignDropsTest, OneClickWithAnEditorToolOnAnUnselectedObjectOpensItsEdit
     // The lighting tool alike; a click on empty floor opens nothing.
     SelectObjects(canvas, {});
     Pump();
-    view->DoToolCommand(74, 0, 1);
+    view->DoToolCommand(kToolLighting, 0, 1);
     const POINT floor = Screen(200, -300);
     TestMouseMove(floor.x, floor.y);
     Pump();
@@ -702,14 +702,14 @@ TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
 {
     StartUntitled();
     Boxes();
-    view->DoToolCommand(56, 0, 1);
+    view->DoToolCommand(kToolSelect, 0, 1);
     ClickAt(OnBox(0));
     ASSERT_EQ(SelectedObjects(canvas), Pick({0}));
     const int32_t count = Model()->CountObjects();
     const std::string undo = UndoText();
     // No surface editor registered: no window, nothing changed.
     SetDocumentWindowFactory('N', nullptr);
-    view->DoToolCommand(61, 0, 1);
+    view->DoToolCommand(kToolEditSurface, 0, 1);
     ClickAt(OnBox(0));
     EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
     EXPECT_EQ(Model()->CountObjects(), count);

@@ -316,19 +316,19 @@ const EditingCase kEditingCases[] = {
             ApplySelectionTexture(t.Canvas(), t.Doc()->textures.Get(0));
             Undo_Clear();
         }},
-    {"rotation reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), 73); }, "Rotate",
+    {"rotation reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolRotate); }, "Rotate",
         true, nullptr,
         [](EditingStep t) {
             RotateObjects(t.Canvas(), {t.First()}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
             Undo_Clear();
         }},
-    {"skew reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), 139); }, "Skew", true,
+    {"skew reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolSkew); }, "Skew", true,
         nullptr,
         [](EditingStep t) {
             EditingSkew(t);
             Undo_Clear();
         }},
-    {"scale reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), 140); }, "Resize", true,
+    {"scale reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolResize); }, "Resize", true,
         nullptr,
         [](EditingStep t) {
             EditingRecord(t, "Resize", 31, [](ChangeRecord* r) {

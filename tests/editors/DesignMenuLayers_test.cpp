@@ -57,7 +57,7 @@ protected:
     // A box drawn with the box tool, dragged from corner to corner in a few steps.
     DesignObject* DrawBox(double x0, double y0, double x1, double y1)
     {
-        view->DoToolCommand(50, 0, 1);
+        view->DoToolCommand(kToolRectangle, 0, 1);
         const int before = Root()->CountMembers();
         POINT p = Screen(x0, y0);
         TestAdvanceClock(1000);
@@ -88,26 +88,8 @@ protected:
     // A right click on the row, and the layer menu's item picked by `downs` Down keys.
     void LayerMenu(int row, int downs)
     {
-        std::thread person([downs] {
-            HWND menu = nullptr;
-            testwait::WaitUntil([&] {
-                menu = FindWindowA("#32768", nullptr);
-                return menu && IsWindowVisible(menu);
-            });
-            for (int i = 0; i < downs; i++)
-                TestKeyPress(VK_DOWN);
-            TestKeyPress(VK_RETURN);
-        });
-        POINT p{30, row * kListRowHeight + 6};
-        ClientToScreen(FindLayerList(Front())->GetHWND(), &p);
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y, 1);
-        Pump();
-        person.join();
-        TestMouseUp(p.x, p.y, 1);
-        Pump();
-        Pump();
+        PopupMenuAt(OnDesktop(FindLayerList(Front()), 30, row * kListRowHeight + 6), 1,
+            MenuPick(downs));
     }
     uint32_t PixelAt(double wx, double wy)
     {

@@ -72,7 +72,7 @@ protected:
     // A rectangle drawn with the Create Rectangular Object tool; the object it made.
     DesignObject* PalettesDrawRectangle(double x0, double y0, double x1, double y1)
     {
-        view->DoToolCommand(50, 0, 1);
+        view->DoToolCommand(kToolRectangle, 0, 1);
         const int32_t before = Root()->CountMembers();
         TestAdvanceClock(1000);
         POINT p = PalettesScreen(x0, y0);

@@ -97,7 +97,7 @@ TEST_F(DesignScrollTest, TheThumbsReachTheEdgesOfALevelFarFromTheOrigin)
         Model()->UpdateModelBounds(Model()->world->root);
         Pump();
         // Four steps in, near the origin: the view shows a few dozen units.
-        view->DoToolCommand(180, 0, 1);
+        view->DoToolCommand(kToolZoomIn, 0, 1);
         const Shown start = ShownNow();
         for (int i = 0; i < 4; i++)
             ClickAt(start.left + 100, start.top - 100);
@@ -183,7 +183,7 @@ TEST_F(DesignScrollTest, AThumbLetGoOutsideEveryWindowEndsItsDrag)
     const double x = FixedToDouble(corner.x), y = FixedToDouble(corner.y);
     DesignObject* box = AddBox(x, y - 400, 400, 400, 50);
     Pump();
-    view->DoToolCommand(56, 0, 1);
+    view->DoToolCommand(kToolSelect, 0, 1);
     SelectObjects(canvas, {});
     ClickAt(x, y - 200);
     EXPECT_EQ(SelectedObjects(canvas), std::vector<DesignObject*>{box});

@@ -209,25 +209,25 @@ TEST_F(DesignViewCommandsTest, DoubleClickedToolsUndoWhatTheyDo)
 {
     CommandsScene();
     // The Select tool selects everything.
-    CommandsDoubleClickTool(56);
+    CommandsDoubleClickTool(kToolSelect);
     EXPECT_EQ(Selected(), 3u);
     EXPECT_EQ(view->GetCurrentTool(), 56);
     // The Hide tool shows the hidden objects again, the Lock tool unlocks the locked ones.
     SelectObjects(canvas, {second});
     Chord(VK_CONTROL, 'H');
     ASSERT_TRUE(second->flags & kDesignHidden);
-    CommandsDoubleClickTool(57);
+    CommandsDoubleClickTool(kToolHide);
     EXPECT_FALSE(second->flags & kDesignHidden);
     SelectObjects(canvas, {third});
     Chord(VK_CONTROL, 'J');
     ASSERT_TRUE(third->flags & kDesignLocked);
-    CommandsDoubleClickTool(138);
+    CommandsDoubleClickTool(kToolLock);
     EXPECT_FALSE(third->flags & kDesignLocked);
     // The Rotate tool takes the selection's rotation away, as one step.
     SelectObjects(canvas, {first});
     RotateObjects(canvas, {first}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
     ASSERT_TRUE(first->IsRotated());
-    CommandsDoubleClickTool(73);
+    CommandsDoubleClickTool(kToolRotate);
     EXPECT_FALSE(first->IsRotated());
     EXPECT_EQ(view->GetCurrentTool(), 73);
     Chord(VK_CONTROL, 'Z');

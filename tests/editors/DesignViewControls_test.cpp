@@ -125,34 +125,8 @@ protected:
         return o;
     }
     // A canvas pixel on the desktop.
-    POINT OnDesktop(int x, int y)
-    {
-        POINT p{x, y};
-        ClientToScreen(canvas->GetHWND(), &p);
-        return p;
-    }
-    // While a button is held the pane repeats the pointer's place: a few rounds show each step.
-    void Drag(POINT from, POINT to)
-    {
-        TestAdvanceClock(1000);
-        TestMouseMove(from.x, from.y);
-        TestMouseDown(from.x, from.y);
-        Pump(24);
-        for (int k = 1; k <= 4; k++) {
-            TestMouseMove(from.x + (to.x - from.x) * k / 4, from.y + (to.y - from.y) * k / 4);
-            Pump(24);
-        }
-        TestMouseUp(to.x, to.y);
-        Pump();
-    }
-    TestImage WindowPicture()
-    {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
-        return golden::Crop(shot, r);
-    }
+    POINT OnDesktop(int x, int y) { return ClientOnDesktop(canvas, x, y); }
+    void Drag(POINT from, POINT to) { PersonInput::Drag(from, to, 0, 4); }
     // The Design menu pulled down by Alt+D, as a person sees it: the pop-up's own pixels.
     bool MenuPicture(TestImage* part)
     {
@@ -350,7 +324,7 @@ TEST_F(ViewCtlTest, InTheBottomBackAndLeftViewsDrawingAndMovingFollowTheViewsAxe
         auto viewAt = [&](int x, int y) { return canvas->ScreenToWorld(x, y, 1); };
 
         // A rectangle drawn from the upper left to the lower right.
-        view->DoToolCommand(50, 0, 1);
+        view->DoToolCommand(kToolRectangle, 0, 1);
         DesignObject* root = static_cast<DesignObject*>(Model()->world->root);
         const int32_t count = root->CountMembers();
         Drag(OnDesktop(cx - 50, cy - 30), OnDesktop(cx + 30, cy + 40));
@@ -374,7 +348,7 @@ TEST_F(ViewCtlTest, InTheBottomBackAndLeftViewsDrawingAndMovingFollowTheViewsAxe
 
         // Dragged 24 pixels right and 16 up from its middle, it moves by as much along those
         // axes and stays at its depth.
-        view->DoToolCommand(56, 0, 1);
+        view->DoToolCommand(kToolSelect, 0, 1);
         const FixedPoint3 startLo = lo;
         const int mx = cx - 10, my = cy + 5;
         Drag(OnDesktop(mx, my), OnDesktop(mx + 24, my - 16));

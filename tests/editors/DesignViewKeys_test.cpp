@@ -39,12 +39,6 @@ protected:
         Pump();
         Pump();
     }
-    POINT OnDesktop(Pane* pane, int x, int y)
-    {
-        POINT p{x, y};
-        ClientToScreen(pane->GetHWND(), &p);
-        return p;
-    }
     POINT CanvasPointOf(DesignObject* o)
     {
         FixedPoint3 mn, mx;
@@ -159,7 +153,7 @@ TEST_F(DesignViewKeysTest, TabStepsOverAGroupAsOneItemAndShiftTabLandsOnIt)
 TEST_F(DesignViewKeysTest, SpaceGoesBackToThePreviousToolAndBackAgain)
 {
     KeysScene();
-    ClickTool(50);
+    ClickTool(kToolRectangle);
     ASSERT_EQ(view->GetCurrentTool(), 50);
     const POINT inside = OnDesktop(canvas, 20, 20);
     TestMouseMove(inside.x, inside.y);

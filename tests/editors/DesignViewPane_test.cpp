@@ -88,23 +88,6 @@ protected:
         Pump();
         Find();
     }
-    static POINT OnDesktop(Pane* pane, int x, int y)
-    {
-        POINT p{x, y};
-        ClientToScreen(pane->GetHWND(), &p);
-        return p;
-    }
-    void Click(Pane* pane, int x, int y)
-    {
-        TestAdvanceClock(1000);
-        const POINT p = OnDesktop(pane, x, y);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y);
-        Pump();
-        TestMouseUp(p.x, p.y);
-        Pump();
-        Pump();
-    }
     // A press of the view-switch button and its release.
     void SwitchButton(int index)
     {
@@ -119,14 +102,7 @@ protected:
         Pump();
     }
     std::string Title() { return Caption(child->GetDesignWindow()->GetHWND()); }
-    TestImage WindowPicture()
-    {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
-        return golden::Crop(shot, r);
-    }
+    TestImage WindowPicture() { return golden::WindowPicture(child->GetDesignWindow()->GetHWND()); }
     // The canvas's pixels on the desktop, from its top left corner.
     TestImage CanvasPicture(int width, int height)
     {

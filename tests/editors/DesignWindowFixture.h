@@ -3,6 +3,7 @@
 #pragma once
 #include "tests/framework/DesignShellFixture.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/win32/golden_util.h"
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignWindow.h"
@@ -46,6 +47,11 @@ protected:
         o->Update();
         return o;
     }
+    // While a button is held the pane repeats the pointer's place without end: a few rounds
+    // show every step of a drag.
+    void HeldPump() override { Pump(24); }
+    // The design window as the desktop shows it.
+    TestImage WindowPicture() { return golden::WindowPicture(child->GetDesignWindow()->GetHWND()); }
     // The Edit menu's Undo item as a person would read it now.
     std::string UndoText()
     {

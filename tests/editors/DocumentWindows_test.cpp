@@ -158,18 +158,6 @@ protected:
         ADD_FAILURE() << "no hit " << want;
         return POINT{r.left, r.top};
     }
-    void Drag(POINT from, POINT to)
-    {
-        TestAdvanceClock(1000);
-        TestMouseMove(from.x, from.y);
-        TestMouseDown(from.x, from.y);
-        Pump();
-        TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-        Pump();
-        TestMouseMove(to.x, to.y);
-        TestMouseUp(to.x, to.y);
-        Pump();
-    }
     // A window's upper left corner dragged in by (shrinkX, shrinkY), then its caption by
     // (dx, dy).
     void MoveAndSize(HWND hwnd, int dx, int dy, int shrinkX, int shrinkY)
@@ -203,7 +191,7 @@ protected:
     // Alt+W, then the letter of the item, which must be enabled (else the menu would stay open).
     void WindowMenuKey(int letter, int item)
     {
-        WindowMenu* menu = TheWindowMenu();
+        WindowMenu* menu = UpdatedWindowMenu(nullptr);
         ASSERT_NE(menu, nullptr);
         Front()->UpdateMenus();
         ASSERT_NE(menu->Item(item), nullptr);
@@ -214,13 +202,6 @@ protected:
         TestKeyPress(letter);
         Pump();
         Pump();
-    }
-    WindowMenu* TheWindowMenu()
-    {
-        for (Menu* m : MenuBar::Menus())
-            if (auto* w = dynamic_cast<WindowMenu*>(m))
-                return w;
-        return nullptr;
     }
     // A saved level with a tetrahedron, open in the editor.
     std::filesystem::path SavedLevel()
@@ -698,7 +679,7 @@ TEST_F(DocumentWindowsTest, TheWindowMenuListsTheDocumentsWindowsAndBringsTheCho
     Window* surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow());
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(GetActiveWindowObject(Front()), surface);
-    WindowMenu* menu = TheWindowMenu();
+    WindowMenu* menu = UpdatedWindowMenu(nullptr);
     ASSERT_NE(menu, nullptr);
     Front()->UpdateMenus();
     ASSERT_EQ(menu->ListedWindows().size(), 2u);
@@ -741,7 +722,7 @@ TEST_F(DocumentWindowsTest, TheWindowMenuItemsHaveKeysOfTheirOwn)
     SetDocumentWindowFactory('N', DocWindowsWithWindow);
     ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
     Pump();
-    WindowMenu* menu = TheWindowMenu();
+    WindowMenu* menu = UpdatedWindowMenu(nullptr);
     ASSERT_NE(menu, nullptr);
     Front()->UpdateMenus();
     ASSERT_EQ(menu->ListedWindows().size(), 2u);

@@ -205,13 +205,6 @@ protected:
         bar = view->GetInfoBar();
         ASSERT_NE(bar, nullptr);
     }
-    void MoveTo(Pane* pane, int x, int y)
-    {
-        POINT p{x, y};
-        ClientToScreen(pane->GetHWND(), &p);
-        TestMouseMove(p.x, p.y);
-        Pump();
-    }
     std::string Shown(int k) const
     {
         InfoField* f = bar->ShownField(k);
@@ -219,13 +212,9 @@ protected:
     }
     TestImage WindowPicture()
     {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r, tools{};
-        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
-        GetWindowRect(child->GetToolWindoid()->GetHWND(), &tools);
-        UnionRect(&r, &r, &tools);
-        return golden::Crop(shot, r);
+        Window* tools = child->GetToolWindoid();
+        return golden::WindowPicture(
+            {child->GetDesignWindow()->GetHWND(), tools ? tools->GetHWND() : nullptr});
     }
 
     DesignWindowChild* child = nullptr;

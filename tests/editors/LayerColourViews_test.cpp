@@ -81,12 +81,7 @@ TEST_F(LayerColourTest, TheLayerMenuOpensAboveTheWindoidAndANewColourShowsEveryw
     bool menuOnTop = true;
     POINT row{30, 6};
     ClientToScreen(list->GetHWND(), &row);
-    std::thread person([&] {
-        HWND menu = nullptr;
-        testwait::WaitUntil([&] {
-            menu = FindWindowA("#32768", nullptr);
-            return menu && IsWindowVisible(menu);
-        });
+    PopupMenuAt(row, 1, {VK_DOWN, VK_DOWN, VK_RETURN}, [&](HWND menu) {
         menuSeen = menu;
         RECT m, w, both;
         GetWindowRect(menu, &m);
@@ -96,18 +91,7 @@ TEST_F(LayerColourTest, TheLayerMenuOpensAboveTheWindoidAndANewColourShowsEveryw
                 for (int x = both.left; x < both.right; x += 2)
                     if (WindowFromPoint(POINT{x, y}) != menu)
                         menuOnTop = false;
-        TestKeyPress(VK_DOWN);
-        TestKeyPress(VK_DOWN);
-        TestKeyPress(VK_RETURN);
     });
-    TestAdvanceClock(2000);
-    TestMouseMove(row.x, row.y);
-    TestMouseDown(row.x, row.y, 1);
-    Pump();
-    person.join();
-    TestMouseUp(row.x, row.y, 1);
-    Pump();
-    Pump();
     ASSERT_NE(menuSeen, nullptr);
     EXPECT_TRUE(menuOnTop) << "the layer menu is partly under the Layers windoid";
     ASSERT_EQ(Model()->LayerAt(0)->color, (ModelColor{0x2000, 0x6000, 0xC000}));

@@ -36,22 +36,6 @@ protected:
         ASSERT_NE(pane, nullptr);
         Pump();
     }
-    static POINT OnDesktop(Pane* p, int x, int y)
-    {
-        POINT at{x, y};
-        ClientToScreen(p->GetHWND(), &at);
-        return at;
-    }
-    void Click(Pane* p, int x, int y)
-    {
-        TestAdvanceClock(1000);
-        const POINT at = OnDesktop(p, x, y);
-        TestMouseMove(at.x, at.y);
-        TestMouseDown(at.x, at.y);
-        Pump();
-        TestMouseUp(at.x, at.y);
-        Pump();
-    }
     void ClickButton(ToolPalettePane* palette, int index)
     {
         RECT b{};

@@ -517,11 +517,7 @@ protected:
 TEST_F(LightingTexturesTest, WindowTexturesIsOfferedAndItsWindoidCoversNoneOfTheControls)
 {
     Open();
-    Front()->UpdateMenus();
-    WindowMenu* menu = nullptr;
-    for (Menu* m : MenuBar::Menus())
-        if (auto* w = dynamic_cast<WindowMenu*>(m))
-            menu = w;
+    WindowMenu* menu = UpdatedWindowMenu(Front());
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->Item(WindowMenu::kTextures)->flags & 1) << "Window > Textures is offered";
     menu->DoCommand(WindowMenu::kTextures, 0);

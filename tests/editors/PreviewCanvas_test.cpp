@@ -64,21 +64,6 @@ protected:
         GetWindowRect(canvas->GetHWND(), &r);
         return POINT{(r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy};
     }
-    // Down at the first point, through the others; released at the last without a pause when
-    // `fling`, else after the pointer rested there.
-    void Drag(const std::vector<POINT>& path, bool fling)
-    {
-        TestMouseMove(path[0].x, path[0].y);
-        TestMouseDown(path[0].x, path[0].y);
-        Pump();
-        for (size_t i = 1; i < path.size(); i++) {
-            TestMouseMove(path[i].x, path[i].y);
-            if (i + 1 < path.size() || !fling)
-                Pump();
-        }
-        TestMouseUp(path.back().x, path.back().y);
-        Pump();
-    }
     std::vector<int32_t> Matrix() const
     {
         int32_t m[9];

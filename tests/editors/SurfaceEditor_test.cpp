@@ -242,30 +242,6 @@ protected:
         GetWindowRect(Canvas()->GetHWND(), &w);
         return Canvas()->PaneToPlane(screen.x - w.left, screen.y - w.top);
     }
-    void Drag(POINT from, POINT to, int modifier = 0)
-    {
-        if (modifier)
-            TestKeyDown(modifier);
-        TestMouseMove(from.x, from.y);
-        TestMouseDown(from.x, from.y);
-        Pump();
-        for (int i = 1; i <= 2; i++) {
-            TestMouseMove(from.x + (to.x - from.x) * i / 2, from.y + (to.y - from.y) * i / 2);
-            Pump();
-        }
-        TestMouseUp(to.x, to.y);
-        Pump();
-        if (modifier)
-            TestKeyUp(modifier);
-    }
-    void Click(POINT at)
-    {
-        TestMouseMove(at.x, at.y);
-        TestMouseDown(at.x, at.y);
-        Pump();
-        TestMouseUp(at.x, at.y);
-        Pump();
-    }
     // A control of the editor by its place in the list of SurfaceControl: a click on its button
     // in the tool windoid or in the view switch.
     void Button(int index)
@@ -1985,7 +1961,7 @@ protected:
         designPanes = designWindow->Panes();
         designCaption = Caption(designWindow->GetHWND());
         ViewPane* view = design->GetViewPane();
-        const POINT tool = SurfacePaletteButtonPoint(view->toolPane, 61);
+        const POINT tool = SurfacePaletteButtonPoint(view->toolPane, kToolEditSurface);
         ASSERT_GE(tool.x, 0) << "the Edit Surface tool is on the design view's palette";
         Click(tool);
         ASSERT_EQ(view->GetCurrentTool(), 61);
@@ -2110,16 +2086,6 @@ TEST_F(SurfacePaneTest, TheEditorHasRulersPalettesAndBarsAroundItsCanvas)
     EXPECT_EQ(pane->GetSecondToolGroup()->GetId(0), 73);
     EXPECT_EQ(pane->GetSecondToolGroup()->GetId(1), 140);
     EXPECT_EQ(pane->GetTool(), kSurfaceToolSelect);
-}
-
-// The Window menu of the frame in front, its items brought up to date.
-WindowMenu* UpdatedWindowMenu(FrameWindow* frame)
-{
-    frame->UpdateMenus();
-    for (Menu* m : MenuBar::Menus())
-        if (auto* w = dynamic_cast<WindowMenu*>(m))
-            return w;
-    return nullptr;
 }
 
 bool ItemChecked(Menu* menu, int item) { return (menu->Item(item)->flags & 2) != 0; }

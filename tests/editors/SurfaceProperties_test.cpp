@@ -127,18 +127,6 @@ protected:
         GetWindowRect(pane->GetCanvas()->GetHWND(), &w);
         return POINT{w.left + local.x, w.top + local.y};
     }
-    void Drag(POINT from, POINT to)
-    {
-        TestMouseMove(from.x, from.y);
-        TestMouseDown(from.x, from.y);
-        Pump();
-        TestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-        Pump();
-        TestMouseMove(to.x, to.y);
-        Pump();
-        TestMouseUp(to.x, to.y);
-        Pump();
-    }
     // A control of the editor by its place in the list of SurfaceControl.
     void Button(int index)
     {

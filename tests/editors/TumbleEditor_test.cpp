@@ -120,50 +120,23 @@ protected:
         ASSERT_TRUE(editor->GetSlicesWindoid()->IsVisible());
         canvas = editor->GetCanvas();
     }
-    static POINT OnDesktop(Pane* pane, int x, int y)
+    // A click on the tumble palette's button for the tool (kTumbleToolSelect and the others).
+    void Tool(int32_t id)
     {
-        POINT p{x, y};
-        ClientToScreen(pane->GetHWND(), &p);
-        return p;
-    }
-    void Click(Pane* pane, int x, int y)
-    {
-        TestAdvanceClock(1000);
-        const POINT p = OnDesktop(pane, x, y);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y);
-        Pump();
-        TestMouseUp(p.x, p.y);
-        Pump();
-    }
-    // The tumble palette's button `index` (0 Select, 1 Zoom, 2 Move View, 3 Slice).
-    void Tool(int index)
-    {
-        ToolPalettePane* pane = editor->GetToolPane();
-        RECT b{};
-        pane->GetPalette()->GetButtonRect(index, &b);
-        Click(pane, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        ButtonPalette* palette = editor->GetToolPane()->GetPalette();
+        for (int i = 0; i < palette->GetCount(); i++)
+            if (palette->GetId(i) == id) {
+                RECT b{};
+                palette->GetButtonRect(i, &b);
+                Click(editor->GetToolPane(), (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+                return;
+            }
+        ADD_FAILURE() << "no button for tool " << id;
     }
     POINT CanvasAt(int dx, int dy)
     {
         const RECT& r = canvas->VisibleRect();
         return OnDesktop(canvas, (r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy);
-    }
-    // Down at the first point, through the others; released at the last without a pause when
-    // `fling`.
-    void Drag(const std::vector<POINT>& path, bool fling = false)
-    {
-        TestAdvanceClock(1000);
-        TestMouseMove(path[0].x, path[0].y);
-        TestMouseDown(path[0].x, path[0].y);
-        Pump();
-        for (size_t i = 1; i < path.size(); i++) {
-            TestMouseMove(path[i].x, path[i].y);
-            if (i + 1 < path.size() || !fling)
-                Pump();
-        }
-        TestMouseUp(path.back().x, path.back().y);
-        Pump();
     }
     // A slice drawn with the Slice tool from one view-plane point (units) to another; answers
     // the view-plane points the pixels stand for.
@@ -356,7 +329,7 @@ TEST_F(TumbleEditorTest, SlicesDrawnAcrossTheViewCutTheObjectOnTheirSide)
             return;
         SetView(c.angles[0], c.angles[1], c.angles[2]);
         const std::vector<int32_t> m = Matrix(canvas->trackball);
-        Tool(3);
+        Tool(kTumbleToolSlice);
         ASSERT_EQ(canvas->tool, kTumbleToolSlice);
         const auto [s, e] = DrawSlice(c.line[0], c.line[1], c.line[2], c.line[3]);
 
@@ -398,7 +371,7 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
     DesignObject* box = AddBox(32);
     Open(box);
     const TumbleExtent whole = TumbleExtentOf(TumbleFacePoints(canvas));
-    Tool(3);
+    Tool(kTumbleToolSlice);
     DrawSlice(10, 40, 10, -40);
     ASSERT_EQ(box->CountSlices(), 1);
     ChangeGroup* step = Undo_CurrentGroup();
@@ -435,7 +408,7 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
     Chord(VK_CONTROL, 'Z');
 
     // The Select tool drags the slice's line: moved 8 units right as one step.
-    Tool(0);
+    Tool(kTumbleToolSelect);
     ASSERT_EQ(canvas->tool, kTumbleToolSelect);
     Chord(VK_CONTROL, 'Z'); // back to the slice as first made
     reversed = TumbleExtentOf(TumbleFacePoints(canvas));
@@ -465,7 +438,7 @@ TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
-    Tool(3);
+    Tool(kTumbleToolSlice);
     DrawSlice(20, 40, 20, -40);
     const std::vector<int32_t> first = Matrix(canvas->trackball);
     SetView(kTumbleQuarter / 2, 0.3, 0);
@@ -516,7 +489,7 @@ TEST_F(TumbleEditorTest, TheEditorAndItsSlicesWindoidMatchTheirReviewedPictures)
     ASSERT_EQ(Start(""), 0);
     Open(AddBox(32));
     Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
-    Tool(3);
+    Tool(kTumbleToolSlice);
     DrawSlice(-50, 30, 50, -10);
     golden::Compare(golden::WindowPicture(editor->GetTumbleWindow()->GetHWND()),
         "tumble_editor.png");
@@ -624,7 +597,7 @@ TEST_F(TumbleEditorTest, ItsRulersFollowTheZoomAndTheScrollAndTheInfoBarReadsThe
     const double zoom = editor->GetZoom();
     const TestImage rulerBefore = golden::WindowPicture(h->GetHWND());
     const double readBefore = hAt(middle.x + 100);
-    Tool(1);
+    Tool(kTumbleToolZoom);
     ASSERT_EQ(canvas->tool, kTumbleToolZoom);
     Click(canvas, middle.x, middle.y);
     EXPECT_DOUBLE_EQ(editor->GetZoom(), zoom * 2);
@@ -659,7 +632,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
-    Tool(3);
+    Tool(kTumbleToolSlice);
     DrawSlice(10, 40, 10, -40);
     ASSERT_EQ(box->CountSlices(), 1);
     Fixed plane[4];
@@ -756,11 +729,7 @@ TEST_F(TumbleEditorTest, ItsPalettesStandInTheToolWindoidAndNoWindoidCoversItsCu
     ASSERT_NE(design, nullptr);
     EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
     // Window > Tools is enabled and checked.
-    Front()->UpdateMenus();
-    WindowMenu* menu = nullptr;
-    for (Menu* m : MenuBar::Menus())
-        if (auto* w = dynamic_cast<WindowMenu*>(m))
-            menu = w;
+    WindowMenu* menu = UpdatedWindowMenu(Front());
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 1);
     EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 2);
@@ -891,7 +860,7 @@ TEST_F(TumbleEditorTest, FacePropertiesGoToThePickedFacesOrTheWholeObjectAsOneSt
     Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 3u);
-    Tool(0);
+    Tool(kTumbleToolSelect);
     const POINT first = TumbleFaceMiddle(canvas, facing[0]);
     const POINT second = TumbleFaceMiddle(canvas, facing[1]);
     Click(canvas, 0, 0);
@@ -1021,7 +990,7 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
     Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 2u);
-    Tool(0);
+    Tool(kTumbleToolSelect);
     // The facing face furthest right: the Textures windoid, opened later, stands at the left.
     POINT pick = TumbleFaceMiddle(canvas, facing[0]);
     for (size_t face : facing)
@@ -1116,7 +1085,7 @@ TEST_F(TumbleEditorTest, APastedSliceIsScaledFromTheUnitItWasCopiedIn)
     DesignObject* box = AddBox(32);
     TumbleModelUnit(Model())->SetScale(0.0254);
     Open(box);
-    Tool(3);
+    Tool(kTumbleToolSlice);
     DrawSlice(10, 40, 10, -40);
     ASSERT_EQ(box->CountSlices(), 1);
     FixedPoint2 c1{0, 0}, c2{0, 0};
@@ -1262,7 +1231,7 @@ TEST_F(TumbleEditorTest, TheOpacityModifiersSetThePickedFacesOrTheWholeObjectAsO
     };
     for (const TumbleOpacityCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Tool(0);
+        Tool(kTumbleToolSelect);
         Click(canvas, 4, 4);
         ASSERT_TRUE(canvas->selectedFaces.empty());
         if (c.pickFaces) {
@@ -1380,7 +1349,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
     const std::vector<size_t> facing = TumbleFacingFaces(canvas);
     ASSERT_GE(facing.size(), 2u);
-    Tool(0);
+    Tool(kTumbleToolSelect);
     // The facing face furthest right: the Textures windoid, opened later, stands at the left.
     POINT pick = TumbleFaceMiddle(canvas, facing[0]);
     for (size_t face : facing)
@@ -1467,7 +1436,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
-    Tool(3);
+    Tool(kTumbleToolSlice);
     DrawSlice(10, 40, 10, -40);
     ASSERT_EQ(box->CountSlices(), 1);
     ASSERT_EQ(editor->GetCurrentSlice(), box->GetSlice(0));

@@ -147,19 +147,19 @@ TEST(ViewPanePreferencesTest, ZoomCommandsHalveAndDoubleAndTheRulersShareOneScal
 {
     PrefsView v;
     const double start = v.view->GetZoom();
-    v.view->DoToolCommand(93, 0, 1);
+    v.view->DoToolCommand(kZoomInStep, 0, 1);
     EXPECT_DOUBLE_EQ(v.view->GetZoom(), start * 2);
     EXPECT_EQ(v.document.notes.back(), std::make_pair(int32_t(5), int32_t(1012)));
-    v.view->DoToolCommand(92, 0, 1);
-    v.view->DoToolCommand(92, 0, 1);
+    v.view->DoToolCommand(kZoomOutStep, 0, 1);
+    v.view->DoToolCommand(kZoomOutStep, 0, 1);
     EXPECT_DOUBLE_EQ(v.view->GetZoom(), start / 2);
     EXPECT_EQ(v.view->GetVerticalRuler()->GetScale(), v.view->GetZoom());
     EXPECT_EQ(v.view->GetCanvas()->GetZoom(), PrefsF(v.view->GetZoom()));
     // A zoom tool is chosen by a click and zooms on a double click.
-    v.view->DoToolCommand(180, 0, 1);
+    v.view->DoToolCommand(kToolZoomIn, 0, 1);
     EXPECT_EQ(v.view->GetCurrentTool(), 180);
     EXPECT_DOUBLE_EQ(v.view->GetZoom(), start / 2);
-    v.view->DoToolCommand(180, 0, 2);
+    v.view->DoToolCommand(kToolZoomIn, 0, 2);
     EXPECT_DOUBLE_EQ(v.view->GetZoom(), start);
     // Rescaling the model by 2 halves the zoom, so the picture stays as it was.
     v.view->ScaleBy(PrefsF(2));

@@ -48,45 +48,6 @@ protected:
         GetClientRect(child->GetDesignWindow()->GetHWND(), &r);
         return r;
     }
-    // A point of a pane on the desktop.
-    static POINT OnDesktop(Pane* pane, int x, int y)
-    {
-        POINT p{x, y};
-        ClientToScreen(pane->GetHWND(), &p);
-        return p;
-    }
-    void Press(Pane* pane, int x, int y, int modifier = 0)
-    {
-        // Past the double-click time: every press is one of its own.
-        TestAdvanceClock(1000);
-        const POINT p = OnDesktop(pane, x, y);
-        if (modifier)
-            TestKeyDown(modifier);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y);
-        Pump();
-    }
-    void MoveTo(Pane* pane, int x, int y)
-    {
-        const POINT p = OnDesktop(pane, x, y);
-        TestMouseMove(p.x, p.y);
-        Pump();
-    }
-    void Release(Pane* pane, int x, int y, int modifier = 0)
-    {
-        const POINT p = OnDesktop(pane, x, y);
-        TestMouseMove(p.x, p.y);
-        TestMouseUp(p.x, p.y);
-        Pump();
-        if (modifier)
-            TestKeyUp(modifier);
-        Pump();
-    }
-    void Click(Pane* pane, int x, int y, int modifier = 0)
-    {
-        Press(pane, x, y, modifier);
-        Release(pane, x, y, modifier);
-    }
     // A drag along a ruler, `across` pixels into its band.
     void DragRuler(Ruler* ruler, int from, int to)
     {
@@ -102,15 +63,9 @@ protected:
     // The design window and, beside it, the windoid of its tool palette and colour bar.
     TestImage WindowPicture()
     {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r, tools{};
-        GetWindowRect(child->GetDesignWindow()->GetHWND(), &r);
-        if (child->GetToolWindoid() != nullptr) {
-            GetWindowRect(child->GetToolWindoid()->GetHWND(), &tools);
-            UnionRect(&r, &r, &tools);
-        }
-        return golden::Crop(shot, r);
+        Window* tools = child->GetToolWindoid();
+        return golden::WindowPicture(
+            {child->GetDesignWindow()->GetHWND(), tools ? tools->GetHWND() : nullptr});
     }
     // The first tick of a ruler at or past a pixel.
     static RulerTick TickFrom(const Ruler* ruler, int pixel)
@@ -315,7 +270,7 @@ TEST_F(ViewPaneShellTest, ZoomToolsKeepTheClickedPointAndStayWithinTheRulersScal
 {
     Open();
     const int x = 150, y = 90;
-    view->DoToolCommand(180, 0, 1); // the palette's Zoom In
+    view->DoToolCommand(kToolZoomIn, 0, 1); // the palette's Zoom In
     const double before = view->GetZoom();
     const FixedPoint2 under = canvas->ScreenToWorld(x, y, 1);
     Click(canvas, x, y);
@@ -334,7 +289,7 @@ TEST_F(ViewPaneShellTest, ZoomToolsKeepTheClickedPointAndStayWithinTheRulersScal
     // Ctrl turns Zoom In into Zoom Out; Zoom Out stops at the coarsest scale the rulers have.
     Click(canvas, x, y, VK_CONTROL);
     EXPECT_DOUBLE_EQ(view->GetZoom(), before);
-    view->DoToolCommand(178, 0, 1);
+    view->DoToolCommand(kToolZoomOut, 0, 1);
     double last = view->GetZoom();
     for (int i = 0; i < 20; i++) {
         Click(canvas, x, y);
@@ -358,7 +313,7 @@ TEST_F(ViewPaneShellTest, ZoomToolsKeepTheClickedPointAndStayWithinTheRulersScal
 TEST_F(ViewPaneShellTest, ADragLeavingTheCanvasScrollsItUpToTheWorldsEdge)
 {
     Open();
-    view->DoToolCommand(50, 0, 1);
+    view->DoToolCommand(kToolRectangle, 0, 1);
     const int width = canvas->FrameRect().right - canvas->FrameRect().left;
     const FixedPoint2 start = canvas->GetWorldOrigin();
     Press(canvas, 100, 60);

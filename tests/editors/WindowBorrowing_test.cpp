@@ -67,18 +67,6 @@ protected:
         Pump();
         return FindLightingWindow(Model());
     }
-    void Click(Pane* pane, int x, int y)
-    {
-        TestAdvanceClock(1000);
-        POINT p{x, y};
-        ClientToScreen(pane->GetHWND(), &p);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y);
-        Pump();
-        TestMouseUp(p.x, p.y);
-        Pump();
-        Pump();
-    }
     void ClickReturn(ReturnPalettePane* back)
     {
         ASSERT_NE(back, nullptr);

@@ -160,16 +160,8 @@ TEST_F(ControlsTest, PopupMenuControlShowsThePickedItem)
         SCOPED_TRACE(c.name);
         pane->changes.clear();
         const int before = popup->GetValue();
-        std::thread person([&] {
-            HWND menu = nullptr;
-            testwait::WaitUntil([&] {
-                menu = FindWindowA("#32768", nullptr);
-                return menu && IsWindowVisible(menu);
-            });
-            // The menu opens with nothing highlighted: the first Down reaches item 1.
-            for (int k : c.keys)
-                TestKeyPress(k);
-        });
+        // The menu opens with nothing highlighted: the first Down reaches item 1.
+        std::thread person = PopupMenuPerson(c.keys);
         // A click inside the control's frame pops the menu up.
         RECT r;
         popup->GetRect(&r);

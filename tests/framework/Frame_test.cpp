@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
 
@@ -17,7 +18,7 @@ struct ScrollPane : Pane {
         downFlags.push_back(flags);
     }
     void MouseUp(int, int, int) override { ++ups; }
-    void TrackControls(int, int, int flags, int) override { hovers += (flags & 1) ? 1 : 0; }
+    void TrackControls(int, int, int flags, int) override { hovers += (flags & kModifierMouse) ? 1 : 0; }
     void Draw(int, int, int) override { ++draws; }
 };
 

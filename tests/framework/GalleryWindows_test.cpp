@@ -148,30 +148,12 @@ protected:
     // the pop-up is open.
     void GallerySelectorEntry(LibraryWindow* window, int downs, std::function<void()> look = {})
     {
-        std::thread person([downs, look] {
-            HWND menu = nullptr;
-            testwait::WaitUntil([&] {
-                menu = FindWindowA("#32768", nullptr);
-                return menu && IsWindowVisible(menu);
+        // The menu opens with no entry highlighted: the first Down reaches the first.
+        PopupMenuAt(MiddleOnDesktop(window->selector->GetHWND()), 0,
+            MenuPick(downs < 0 ? -1 : downs + 1), [look](HWND) {
+                if (look)
+                    look();
             });
-            if (look)
-                look();
-            // The menu opens with no entry highlighted: the first Down reaches the first.
-            for (int i = 0; i <= downs; i++)
-                TestKeyPress(VK_DOWN);
-            TestKeyPress(downs < 0 ? VK_ESCAPE : VK_RETURN);
-        });
-        RECT r;
-        GetWindowRect(window->selector->GetHWND(), &r);
-        const POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y, 0);
-        Pump();
-        person.join();
-        TestMouseUp(p.x, p.y, 0);
-        Pump();
-        Pump();
     }
 };
 

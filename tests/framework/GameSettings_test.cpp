@@ -86,9 +86,8 @@ protected:
     }
     static void Click(HWND dialog, int id)
     {
-        RECT r{};
-        GetWindowRect(Item(dialog, id), &r);
-        TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const POINT p = MiddleOnDesktop(Item(dialog, id));
+        TestClick(p.x, p.y);
     }
 
     // The person's steps: each runs once what the one before typed has been handled (a timer

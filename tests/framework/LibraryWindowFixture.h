@@ -160,26 +160,9 @@ protected:
     // A right click on the cell, and the item menu's entry picked by `downs` Down keys.
     void ItemMenu(int index, int downs)
     {
-        std::thread person([downs] {
-            HWND menu = nullptr;
-            testwait::WaitUntil([&] {
-                menu = FindWindowA("#32768", nullptr);
-                return menu && IsWindowVisible(menu);
-            });
-            // The menu opens with no entry highlighted: the first Down reaches the first.
-            for (int i = 0; i <= downs; i++)
-                TestKeyPress(VK_DOWN);
-            TestKeyPress(VK_RETURN);
-        });
-        const POINT p = CellPoint(index);
         SetFocus(Library()->grid->GetHWND());
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y, 1);
-        Pump();
-        person.join();
-        TestMouseUp(p.x, p.y, 1);
-        Pump();
+        // The menu opens with no entry highlighted: the first Down reaches the first.
+        PopupMenuAt(CellPoint(index), 1, MenuPick(downs + 1));
     }
     void AnswerText(const std::string& typed)
     {

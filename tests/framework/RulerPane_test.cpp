@@ -44,16 +44,7 @@ protected:
     }
     void Drag(Ruler* ruler, int from, int to)
     {
-        const POINT a = At(ruler, from, 15), b = At(ruler, to, 15);
-        TestMouseMove(a.x, a.y);
-        TestMouseDown(a.x, a.y);
-        Pump();
-        TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
-        Pump();
-        TestMouseMove(b.x, b.y);
-        Pump();
-        TestMouseUp(b.x, b.y);
-        Pump();
+        PersonInput::Drag(At(ruler, from, 15), At(ruler, to, 15));
     }
     TestImage WindowPicture() { return golden::WindowPicture(window->GetHWND()); }
 

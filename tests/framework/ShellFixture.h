@@ -3,7 +3,9 @@
 #include "framework/Dialogs.h"
 #include "framework/DocumentServices.h"
 #include "framework/Framework.h"
+#include "framework/WindowMenu.h"
 #include "tests/framework/ShellTeardown.h"
+#include "tests/support/PersonInput.h"
 
 #include "platform/File.h"
 #include "win32/testing.h"
@@ -192,8 +194,21 @@ inline void ClearBoxScripts()
     shelltest::TheBoxes().next = nullptr;
 }
 
-class ShellTest : public ::testing::Test {
+// The Window menu of the menu bar, its items brought up to date for the frame; null when the
+// bar has none.
+inline WindowMenu* UpdatedWindowMenu(FrameWindow* frame)
+{
+    if (frame)
+        frame->UpdateMenus();
+    for (Menu* m : MenuBar::Menus())
+        if (auto* w = dynamic_cast<WindowMenu*>(m))
+            return w;
+    return nullptr;
+}
+
+class ShellTest : public ::testing::Test, protected PersonInput {
 protected:
+    void InputPump() override { Pump(); }
     void SetUp() override
     {
         TestResetDesktop(1024, 768);

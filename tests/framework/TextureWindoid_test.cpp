@@ -170,25 +170,8 @@ protected:
     // A click on the swatch's pop-up button, and the menu's item picked by `downs` Down keys.
     void TextureMenu(int downs)
     {
-        std::thread person([downs] {
-            HWND menu = nullptr;
-            testwait::WaitUntil([&] {
-                menu = FindWindowA("#32768", nullptr);
-                return menu && IsWindowVisible(menu);
-            });
-            for (int i = 0; i < downs; i++)
-                TestKeyPress(VK_DOWN);
-            TestKeyPress(VK_RETURN);
-        });
         const RECT b = TextureSwatchPane::PopupButtonRect();
-        const POINT p = OnSwatch((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y, 0);
-        Pump();
-        person.join();
-        TestMouseUp(p.x, p.y, 0);
-        Pump();
+        PopupMenuAt(OnSwatch((b.left + b.right) / 2, (b.top + b.bottom) / 2), 0, MenuPick(downs));
     }
     static void ClickControl(HWND h)
     {

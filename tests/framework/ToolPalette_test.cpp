@@ -153,7 +153,7 @@ TEST(ToolPaletteGroups, TogglesKeepOneOnAndSwitchToolGoesBackAndCycles)
     // The down button is the first: its sub-palette index starts at 0 (110).
     auto* host = new ButtonGroup();
     host->Init(1);
-    host->AddButton(110);
+    host->AddButton(kToolShapeStraight);
     host->SetSubPalette(0, shapes->GetSubGroup(0));
     host->SetSelected(0, 1);
     host->SetOwner(&owner);
@@ -266,7 +266,7 @@ TEST(ToolPaletteDrawing, AButtonsBevelGlyphAndTriangleFollowItsState)
         PaletteButtonCanvas canvas;
         ButtonPalette sub;
         sub.Init(2);
-        sub.AddButton(103);
+        sub.AddButton(kToolShapeUpperEllipsoid);
         ToolButton b;
         b.Init(107);
         b.SetRect(&r);
@@ -516,8 +516,8 @@ TEST_F(ToolPaletteShellTest, TheOpenSubPaletteAsAPersonSeesIt)
     TestSetTickCount(200000);
     PaletteCapturingGroup sub;
     sub.Init(2);
-    sub.AddButton(107);
-    sub.AddButton(103);
+    sub.AddButton(kToolShapeUpperCone);
+    sub.AddButton(kToolShapeUpperEllipsoid);
     sub.SetOwner(&owner);
     shapes->SetSubPalette(1, &sub);
     below->Refresh(1);

@@ -72,27 +72,7 @@ protected:
         });
     }
     // A right click on the row, and the layer menu's item picked by `downs` Down keys.
-    void LayerMenu(int shownRow, int downs)
-    {
-        std::thread person([downs] {
-            HWND menu = nullptr;
-            testwait::WaitUntil([&] {
-                menu = FindWindowA("#32768", nullptr);
-                return menu && IsWindowVisible(menu);
-            });
-            for (int i = 0; i < downs; i++)
-                TestKeyPress(VK_DOWN);
-            TestKeyPress(VK_RETURN);
-        });
-        const POINT p = RowPoint(shownRow);
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y, 1);
-        Pump();
-        person.join();
-        TestMouseUp(p.x, p.y, 1);
-        Pump();
-    }
+    void LayerMenu(int shownRow, int downs) { PopupMenuAt(RowPoint(shownRow), 1, MenuPick(downs)); }
     std::vector<std::string> Names()
     {
         std::vector<std::string> names;

@@ -73,13 +73,6 @@ protected:
         ClientToScreen(pane->GetHWND(), &p);
         return p;
     }
-    void Click(POINT p)
-    {
-        TestAdvanceClock(2000); // never a double click with the one before
-        TestMouseMove(p.x, p.y);
-        TestClick(p.x, p.y);
-        Pump();
-    }
     void CtrlKey(int vk, bool shift = false)
     {
         SetFocus(pane->GetHWND());

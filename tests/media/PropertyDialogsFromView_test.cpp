@@ -101,7 +101,7 @@ TEST_F(GlueDialogsTest, ADoubleClickOnAnObjectOpensTheEntityDialogOnIt)
         ClearBoxScripts();
         EXPECT_EQ(g_glueSeen.boxes, c.boxes);
         EXPECT_EQ(g_glueSeen.entity, c.boxes == 1);
-        if (c.tool == 56) {
+        if (c.tool == kToolSelect) {
             EXPECT_EQ(GlueSelection(), c.selected);
         }
     }
@@ -109,7 +109,7 @@ TEST_F(GlueDialogsTest, ADoubleClickOnAnObjectOpensTheEntityDialogOnIt)
     EntityRecord r;
     EXPECT_FALSE(RecordOf(box, &r));
     EXPECT_FALSE(RecordOf(other, &r));
-    canvas->ownerPane->DoToolCommand(56, 0, 1);
+    canvas->ownerPane->DoToolCommand(kToolSelect, 0, 1);
 }
 
 TEST_F(GlueDialogsTest, TheDesignMenuOpensObjectPropertiesOnTheOneSelectedObject)

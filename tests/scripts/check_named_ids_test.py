@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # The check of named tool ids and input flags sees each form a bare number takes (a switch on a
 # tool, a comparison, an assignment, a call, a palette list, a flag test or set, a file's own
-# flag constant) and leaves alone the numbers that are neither: control ids, a pane's creation
+# flag constant, a tracker's number) and leaves alone the numbers that are neither: control ids, a pane's creation
 # flags, another object's flags, comments and strings, and the tumble editor's files.
 import os
 import subprocess
@@ -29,6 +29,12 @@ expected = {
     "editors/Bare.cpp:31: input flag by number: "
     "int Pane::KeyDown(int key, int modifiers) { return (modifiers & 0x12) ? 0 : key; }",
     "editors/Bare.cpp:35: input flag by number: flags |= msg == 1 ? 0x20000 : 0x40000;",
+    "editors/Bare.cpp:41: tracker number 2 in a case",
+    "editors/Bare.cpp:42: tracker number 3: SelectionTracker(3, x, y, flags);",
+    "editors/Bare.cpp:45: tracker number 3: if (trackState == 3 || GetTrackState() != 0)",
+    "editors/Bare.cpp:45: tracker number 0: if (trackState == 3 || GetTrackState() != 0)",
+    "editors/Bare.cpp:46: tracker number 4: DrawEditFeedback(x, y, flags, 4);",
+    "editors/Bare.cpp:47: tracker number 0: trackState = 0;",
 }
 found = {line.strip() for line in run.stdout.splitlines()[1:]}
 failed = False

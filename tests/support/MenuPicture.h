@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/PersonInput.h"
 #include "support/WaitUntil.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
@@ -19,11 +20,7 @@ inline bool PullDownMenuPicture(char letter, const std::function<void()>& pump, 
     bool taken = false;
     pump();
     std::thread person([&] {
-        HWND popup = nullptr;
-        testwait::WaitUntil([&] {
-            popup = FindWindowA("#32768", nullptr);
-            return popup && IsWindowVisible(popup);
-        });
+        HWND popup = WaitForPopupMenu();
         if (popup) {
             // A message sent to the menu's thread waits out a paint still running.
             testwait::WaitUntil([&] { return !GetUpdateRect(popup, nullptr, FALSE); });

@@ -204,12 +204,6 @@ protected:
         walk->view->Refresh(1);
         Pump();
     }
-    POINT OnDesktop(Pane* pane, int x, int y)
-    {
-        POINT p{x, y};
-        ClientToScreen(pane->GetHWND(), &p);
-        return p;
-    }
     void ClickAt(Pane* pane, int x, int y, int modifierKey = 0)
     {
         TestAdvanceClock(1000);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace golden {
@@ -24,14 +25,23 @@ inline TestImage Crop(const TestImage& shot, const RECT& r)
     return part;
 }
 
-// The desktop as it shows the window now, cut to the window's rectangle.
-inline TestImage WindowPicture(HWND hwnd)
+// The desktop as it shows the windows now, cut to the rectangle around them (a null one left
+// out): a window with the windoids beside it.
+inline TestImage WindowPicture(std::initializer_list<HWND> windows)
 {
     TestImage shot;
     EXPECT_TRUE(TestCaptureDesktop(&shot));
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    return Crop(shot, r);
+    RECT around{};
+    for (HWND w : windows) {
+        RECT r{};
+        if (w != nullptr && GetWindowRect(w, &r))
+            UnionRect(&around, &around, &r);
+    }
+    return Crop(shot, around);
+}
+inline TestImage WindowPicture(HWND hwnd)
+{
+    return WindowPicture({hwnd});
 }
 
 inline std::string GoldenPath(const char* name)

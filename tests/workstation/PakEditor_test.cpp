@@ -7,6 +7,7 @@
 #include "workstation/formats/PakFile.h"
 
 #define KELBOR_WIN32_TEST_DIR KELBOR_WORKSTATION_TEST_DIR
+#include "support/PersonInput.h"
 #include "win32/golden_util.h"
 
 #include <gmock/gmock.h>
@@ -339,14 +340,6 @@ TEST_F(PakEditorTest, EntriesGoIntoTheFolderTheListShows)
     EXPECT_THAT(MessageTexts(), ElementsAre());
 }
 
-// Clicks a button and returns at once: the dialog it opens runs the next step.
-void Press(HWND dialog, int id)
-{
-    RECT r;
-    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
-    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
 // Files that were there before are replaced only at the user's word, asked as the shell's copy
 // asks: Yes, Yes to All, No (kept, the rest goes on) or Cancel (kept, nothing more written).
 TEST_F(PakEditorTest, UnpackAsksBeforeReplacingAFileThatIsThere)
@@ -376,13 +369,13 @@ TEST_F(PakEditorTest, UnpackAsksBeforeReplacingAFileThatIsThere)
         WriteBytes("out/a/z.wav", "mine too");
         TestClearMessageBoxLog();
         std::vector<std::string> asked;
-        std::vector<Step> steps{[](HWND d) { Press(d, 1095); }};
+        std::vector<Step> steps{[](HWND d) { ClickDialogItem(d, 1095); }};
         for (int answer : c.answers)
             steps.push_back([&asked, answer](HWND) {
                 HWND ask = FindWindowA(nullptr, "Confirm File Replace");
                 ASSERT_NE(ask, nullptr);
                 asked.push_back(ItemText(ask, 1200));
-                Press(ask, answer);
+                ClickDialogItem(ask, answer);
             });
         steps.push_back([](HWND) {
             EXPECT_EQ(FindWindowA(nullptr, "Confirm File Replace"), nullptr) << "asked again";
@@ -433,7 +426,7 @@ TEST_F(PakEditorTest, EntriesThatCannotBeWrittenSafelyAreToldNotPassedAsDone)
     };
     // Unpack, then read the window that reports, copy its list and close it.
     auto unpack = [&](Report& report) {
-        return InPack({[](HWND d) { Press(d, 1095); },
+        return InPack({[](HWND d) { ClickDialogItem(d, 1095); },
             [&](HWND) {
                 HWND w = FindWindowA(nullptr, "Not Extracted");
                 ASSERT_NE(w, nullptr);
@@ -446,7 +439,7 @@ TEST_F(PakEditorTest, EntriesThatCannotBeWrittenSafelyAreToldNotPassedAsDone)
                     GlobalUnlock(text);
                 }
                 CloseClipboard();
-                Press(w, IDOK);
+                ClickDialogItem(w, IDOK);
             },
             [](HWND) { EXPECT_EQ(FindWindowA(nullptr, "Not Extracted"), nullptr); }});
     };
@@ -547,13 +540,13 @@ TEST_F(PakEditorTest, TheReplaceQuestionLooksAsReviewed)
 {
     WriteBytes("out/b.txt", "mine");
     TestImage shot;
-    ASSERT_TRUE(InPack({[](HWND d) { Press(d, 1095); },
+    ASSERT_TRUE(InPack({[](HWND d) { ClickDialogItem(d, 1095); },
         [&](HWND) {
             HWND ask = FindWindowA(nullptr, "Confirm File Replace");
             ASSERT_NE(ask, nullptr);
             TestPump(300);
             EXPECT_TRUE(TestCaptureWindow(ask, &shot));
-            Press(ask, IDCANCEL);
+            ClickDialogItem(ask, IDCANCEL);
         }}));
     golden::Compare(shot, "pak_replace_question.png");
     EXPECT_EQ(ReadBytes("out/b.txt"), "mine");

@@ -3,6 +3,7 @@
 // file at exit and, where the program reads it at start-up, after a restart.
 #include "ListInput.h"
 #include "PakbenchFixture.h"
+#include "support/PersonInput.h"
 #include "support/WaitUntil.h"
 #include "win32/testing_media.h"
 #include "formats/Wad2.h"
@@ -52,19 +53,12 @@ Step ClickListViewRow(int id, std::string first)
     };
 }
 
-// A click on the button, queued only: a button that opens another dialog runs that dialog's
-// loop when the click goes through, and the next step runs inside it.
-void Press(HWND dialog, int id)
-{
-    RECT r;
-    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
-    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-// Steps that only queue their input, for the dialog's own loop to take.
+// Steps that only queue their input, for the dialog's own loop to take: a button that opens
+// another dialog runs that dialog's loop when the click goes through, and the next step runs
+// inside it.
 Step Click(int id)
 {
-    return [id](HWND d) { Press(d, id); };
+    return [id](HWND d) { ClickDialogItem(d, id); };
 }
 Step Key(int vk)
 {
@@ -93,7 +87,7 @@ Step ClickIn(const char* caption, int id)
     return [caption, id](HWND) {
         HWND inner = FindWindowA(nullptr, caption);
         ASSERT_NE(inner, nullptr) << caption;
-        Press(inner, id);
+        ClickDialogItem(inner, id);
     };
 }
 

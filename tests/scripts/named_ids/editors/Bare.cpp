@@ -34,3 +34,15 @@ void Pane::Procedure(int msg, int flags)
 {
     flags |= msg == 1 ? 0x20000 : 0x40000;
 }
+
+void Canvas::MouseUp(int x, int y, int flags)
+{
+    switch (TrackerOf(tool)) {
+    case 2:
+        SelectionTracker(3, x, y, flags);
+        break;
+    }
+    if (trackState == 3 || GetTrackState() != 0)
+        DrawEditFeedback(x, y, flags, 4);
+    trackState = 0;
+}
