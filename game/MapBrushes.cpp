@@ -951,32 +951,34 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
     if (cornersAsRead && currentObject)
         LoadKeptFromMap(currentObject->GetAttributes(), &kept);
     int32_t heightOffset = HeightOffsetOf(record);
+    // Face i's corners into `points`, repeats merged; 0 for a face that is left out (no
+    // corners, or none that make a plane).
+    auto faceCorners = [&](int32_t i, PolygonRecord* r, Point3d plane[3]) -> int32_t {
+        groupPolygons->GetItem(i, r);
+        if (r->KindWord() == 0)
+            return 0;
+        // Corners that rounding merged are written once; a face left without a plane is
+        // left out.
+        const int32_t k = DropRepeatedPoints(points, MapPoints(*r, heightOffset, points));
+        return k >= 3 && PlaneTriple(points, k, plane) ? k : 0;
+    };
     double move[3] = {0, 0, 0};
     bool moved = false;
     if (!kept.faces.empty() && mode != 0x200 && mode != 0x100) {
         std::vector<std::vector<Point3d>> faces;
         for (int32_t i = 0; i < n; i++) {
             PolygonRecord r;
-            groupPolygons->GetItem(i, &r);
-            if (r.KindWord() == 0)
-                continue;
-            int32_t k = DropRepeatedPoints(points, MapPoints(r, heightOffset, points));
             Point3d plane[3];
-            if (k >= 3 && PlaneTriple(points, k, plane))
+            if (const int32_t k = faceCorners(i, &r, plane))
                 faces.emplace_back(points, points + k);
         }
         moved = MoveSinceRead(faces, kept.faces, move);
     }
     for (int32_t i = 0; i < n; i++) {
         PolygonRecord r;
-        groupPolygons->GetItem(i, &r);
-        if (r.KindWord() == 0)
-            continue;
-        // Corners that rounding merged are written once; a face left without a plane is
-        // left out.
-        int32_t k = DropRepeatedPoints(points, MapPoints(r, heightOffset, points));
         Point3d plane[3];
-        if (k < 3 || !PlaneTriple(points, k, plane))
+        const int32_t k = faceCorners(i, &r, plane);
+        if (k == 0)
             continue;
         // The compilers read each point of a face line as a whole number: a map's face gets
         // whole points of its own plane (written in reverse, as the face's corners are).

@@ -181,19 +181,6 @@ std::string ReadText(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-void ClickOk(HWND dialog)
-{
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        char text[32] = {};
-        GetWindowTextA(c, text, sizeof text);
-        if (std::string(text) == "OK") {
-            RECT r{};
-            GetWindowRect(c, &r);
-            TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        }
-    }
-}
-
 class MapImportMovesTest : public DesignWindowShellTest {
 protected:
     void TearDown() override
@@ -207,7 +194,7 @@ protected:
         StartUntitled();
         const std::string map = (dir / "level.map").string();
         std::ofstream(map, std::ios::binary) << text;
-        ImportReportShownHook = ClickOk;
+        ImportReportShownHook = ClickDialogOk;
         TestScriptFileName(map.c_str());
         TestScriptFileName(nullptr);
         ScriptBox(IDNO);
