@@ -166,8 +166,7 @@ std::string TestMap()
     return "{\n\"classname\" \"worldspawn\"\n\"wad\" \"none.wad\"\n"
         + Box(-8, -8, -8, 72, 72, 16, "clip") + Box(0, 0, 0, 64, 64, 8, "floor")
         + Box(0, 0, 64, 64, 64, 72, "sky1") + Box(64, 0, 0, 72, 64, 72, "wall") + Spire(200, 32)
-        + "}\n"
-        + "{\n\"classname\" \"info_player_start\"\n\"origin\" \"32 32 24\"\n}\n"
+        + "}\n" + "{\n\"classname\" \"info_player_start\"\n\"origin\" \"32 32 24\"\n}\n"
         + "{\n\"classname\" \"trigger_teleport\"\n\"target\" \"there\"\n"
         + Box(100, 0, 0, 164, 64, 64, "trigger") + "}\n"
         + "{\n\"classname\" \"light\"\n\"origin\" \"132 32 32\"\n\"light\" \"200\"\n}\n"
@@ -293,42 +292,46 @@ TEST_F(MapImportMovesTest, MovedPartsOfAnImportedMapAreWrittenMovedByWholeUnitsA
         Pump();
         // No brush of the map took another in.
         EXPECT_EQ(size_t(root->CountMembers()), members);
-        std::string problem;
-        const std::vector<WrittenEntity> after = Exported("after.map", &problem);
-        EXPECT_EQ(problem, "");
-        ASSERT_EQ(after.size(), before.size()) << text;
-        int flat = 0;
-        for (size_t e = 0; e < before.size(); e++) {
-            const std::string name = before[e].keys.at("classname");
-            SCOPED_TRACE(name);
-            // Every key kept; origins are looked at below.
-            auto keys = [](std::map<std::string, std::string> k) {
-                k.erase("origin");
-                return k;
-            };
-            EXPECT_EQ(keys(after[e].keys), keys(before[e].keys));
-            EXPECT_EQ(after[e].keys.count("origin"), before[e].keys.count("origin"));
-            ASSERT_EQ(after[e].brushes.size(), before[e].brushes.size()) << text;
-            for (size_t b = 0; b < before[e].brushes.size(); b++, flat++) {
-                const bool moved = std::count(c.moved.begin(), c.moved.end(), flat) > 0;
-                EXPECT_EQ(after[e].brushes[b].textures, before[e].brushes[b].textures);
-                // Every face the map's own, moved by the whole move or not at all: none tilted,
-                // none moved twice.
-                EXPECT_TRUE(BrushShifted(
-                    after[e].brushes[b], before[e].brushes[b], moved ? c.whole : V{0, 0, 0}))
-                    << "brush " << flat << "\n" << text;
+        // Each case is judged on its own: what it moved goes back however it was written.
+        [&] {
+            std::string problem;
+            const std::vector<WrittenEntity> after = Exported("after.map", &problem);
+            EXPECT_EQ(problem, "");
+            ASSERT_EQ(after.size(), before.size()) << text;
+            int flat = 0;
+            for (size_t e = 0; e < before.size(); e++) {
+                const std::string name = before[e].keys.at("classname");
+                SCOPED_TRACE(name);
+                // Every key kept; origins are looked at below.
+                auto keys = [](std::map<std::string, std::string> k) {
+                    k.erase("origin");
+                    return k;
+                };
+                EXPECT_EQ(keys(after[e].keys), keys(before[e].keys));
+                EXPECT_EQ(after[e].keys.count("origin"), before[e].keys.count("origin"));
+                ASSERT_EQ(after[e].brushes.size(), before[e].brushes.size()) << text;
+                for (size_t b = 0; b < before[e].brushes.size(); b++, flat++) {
+                    const bool moved = std::count(c.moved.begin(), c.moved.end(), flat) > 0;
+                    EXPECT_EQ(after[e].brushes[b].textures, before[e].brushes[b].textures);
+                    // Every face the map's own, moved by the whole move or not at all: none tilted,
+                    // none moved twice.
+                    EXPECT_TRUE(BrushShifted(
+                        after[e].brushes[b], before[e].brushes[b], moved ? c.whole : V{0, 0, 0}))
+                        << "brush " << flat << "\n"
+                        << text;
+                }
             }
-        }
-        // The light stays a light, where the editor shows it.
-        for (size_t e = 0; e < after.size(); e++)
-            if (after[e].keys.at("classname") == "light") {
-                double x = 0, y = 0, z = 0;
-                std::istringstream(after[e].keys.at("origin")) >> x >> y >> z;
-                const double step = c.lightMoves ? 5.0 / 6 : 0;
-                EXPECT_NEAR(x, 132 + step * FixedToDouble(c.by.x), 0.01);
-                EXPECT_NEAR(y, 32 + step * FixedToDouble(c.by.y), 0.01);
-                EXPECT_NEAR(z, 32 + step * FixedToDouble(c.by.z), 0.01);
-            }
+            // The light stays a light, where the editor shows it.
+            for (size_t e = 0; e < after.size(); e++)
+                if (after[e].keys.at("classname") == "light") {
+                    double x = 0, y = 0, z = 0;
+                    std::istringstream(after[e].keys.at("origin")) >> x >> y >> z;
+                    const double step = c.lightMoves ? 5.0 / 6 : 0;
+                    EXPECT_NEAR(x, 132 + step * FixedToDouble(c.by.x), 0.01);
+                    EXPECT_NEAR(y, 32 + step * FixedToDouble(c.by.y), 0.01);
+                    EXPECT_NEAR(z, 32 + step * FixedToDouble(c.by.z), 0.01);
+                }
+        }();
         // Back where it was, for the next case.
         ASSERT_EQ(MoveObjects(canvas, moving, {-c.by.x, -c.by.y, -c.by.z}), 0);
         Pump();
