@@ -375,11 +375,92 @@ bool WholeLine(const FacePoints& f)
     return true;
 }
 
+// How far an object read from a map has moved since, when every face of it still lies parallel
+// to a face line the map gave it, all shifted by one move; false otherwise (turned, resized or
+// reshaped).
+bool MoveSinceRead(
+    const std::vector<std::vector<Point3d>>& faces, const std::vector<FacePoints>& kept, double t[3])
+{
+    struct Shift {
+        double n[3];
+        double d;
+        const std::vector<Point3d>* corners;
+    };
+    std::vector<Shift> shifts;
+    double a[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, b[3] = {0, 0, 0};
+    for (const std::vector<Point3d>& face : faces) {
+        const Point3d newell = PolygonNormal(face.data(), int32_t(face.size()));
+        double n[3] = {newell.x, newell.y, newell.z};
+        const double length = std::sqrt(Dot3(n, n));
+        if (!(length > 0))
+            return false;
+        for (double& v : n)
+            v /= length;
+        const FacePoints* match = nullptr;
+        Shift s{};
+        for (const FacePoints& f : kept)
+            if (FacePlane(f, s.n, &s.d) && Dot3(s.n, n) > 1 - 1e-9) {
+                match = &f;
+                break;
+            }
+        if (!match)
+            return false;
+        s.corners = &face;
+        double centre[3] = {0, 0, 0};
+        for (const Point3d& c : face) {
+            centre[0] += c.x / double(face.size());
+            centre[1] += c.y / double(face.size());
+            centre[2] += c.z / double(face.size());
+        }
+        const double along = Dot3(s.n, centre) - s.d;
+        for (int r = 0; r < 3; r++) {
+            for (int c = 0; c < 3; c++)
+                a[r][c] += s.n[r] * s.n[c];
+            b[r] += s.n[r] * along;
+        }
+        shifts.push_back(s);
+    }
+    double cofactor[3][3];
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cofactor[r][c] = a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1];
+        }
+    const double det = a[0][0] * cofactor[0][0] + a[0][1] * cofactor[0][1] + a[0][2] * cofactor[0][2];
+    if (!(std::fabs(det) > 1e-9))
+        return false;
+    // The matrix is symmetric: its inverse is the cofactors over the determinant.
+    for (int r = 0; r < 3; r++)
+        t[r] = (cofactor[r][0] * b[0] + cofactor[r][1] * b[1] + cofactor[r][2] * b[2]) / det;
+    for (const Shift& s : shifts)
+        for (const Point3d& c : *s.corners) {
+            const double x[3] = {c.x - t[0], c.y - t[1], c.z - t[2]};
+            if (std::fabs(Dot3(s.n, x) - s.d) > 1e-3)
+                return false;
+        }
+    return true;
+}
+
+// A move to whole map units along each axis, the nearer one (a half rounding up). Rounding
+// commutes with moves by whole units, so two faces the editor shows on one plane are written on
+// one plane, whatever fractions their objects were moved by.
+void WholeMove(const double t[3], double whole[3])
+{
+    for (int k = 0; k < 3; k++) {
+        const double near = std::nearbyint(t[k]);
+        whole[k] = std::fabs(t[k] - near) <= 1e-6 ? near : std::floor(t[k] + 0.5);
+        whole[k] += 0.0;
+    }
+}
+
 // The face line of one face of an object read from a map, each point a whole number: the map's
 // own three points while the face lies in their plane; three of its corners when they are whole
 // and the face lies exactly in their plane; else whole points found for the face's plane.
-bool WholeFaceLine(
-    const Point3d* p, int32_t k, const std::vector<FacePoints>& kept, FacePoints* out)
+// An object only moved since it was read (`move` its move, null otherwise) writes the map's
+// points moved by whole units instead of planes fitted to each face: faces of one plane stay on
+// one plane and faces that met at a corner still meet there, as the compilers need.
+bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& kept,
+    const double* move, FacePoints* out)
 {
     if (k < 3)
         return false;
@@ -416,6 +497,27 @@ bool WholeFaceLine(
             if (std::fabs(N[0]) < 9e15 && std::fabs(N[1]) < 9e15 && std::fabs(N[2]) < 9e15
                 && WholePlaneThrough(whole, p, k, out))
                 return true;
+        }
+    }
+    if (move) {
+        double shift[3];
+        WholeMove(move, shift);
+        for (const FacePoints& f : kept) {
+            double fn[3], fd = 0;
+            if (!FacePlane(f, fn, &fd) || Dot3(fn, n) < 1 - 1e-9)
+                continue;
+            FacePoints moved = f;
+            for (Point3d& q : moved)
+                q = {q.x + shift[0], q.y + shift[1], q.z + shift[2]};
+            if (WholeLine(moved)) {
+                *out = moved;
+                return true;
+            }
+            // The map's points were off the grid: whole ones for their plane, moved.
+            std::vector<Point3d> there(p, p + k);
+            for (Point3d& q : there)
+                q = {q.x + shift[0] - move[0], q.y + shift[1] - move[1], q.z + shift[2] - move[2]};
+            return WholePlanePoints(fn, there.data(), k, out);
         }
     }
     bool whole = true;
@@ -849,22 +951,40 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
     if (cornersAsRead && currentObject)
         LoadKeptFromMap(currentObject->GetAttributes(), &kept);
     int32_t heightOffset = HeightOffsetOf(record);
-    for (int32_t i = 0; i < n; i++) {
-        PolygonRecord r;
-        groupPolygons->GetItem(i, &r);
-        if (r.KindWord() == 0)
-            continue;
+    // Face i's corners into `points`, repeats merged; 0 for a face that is left out (no
+    // corners, or none that make a plane).
+    auto faceCorners = [&](int32_t i, PolygonRecord* r, Point3d plane[3]) -> int32_t {
+        groupPolygons->GetItem(i, r);
+        if (r->KindWord() == 0)
+            return 0;
         // Corners that rounding merged are written once; a face left without a plane is
         // left out.
-        int32_t k = DropRepeatedPoints(points, MapPoints(r, heightOffset, points));
+        const int32_t k = DropRepeatedPoints(points, MapPoints(*r, heightOffset, points));
+        return k >= 3 && PlaneTriple(points, k, plane) ? k : 0;
+    };
+    double move[3] = {0, 0, 0};
+    bool moved = false;
+    if (!kept.faces.empty() && mode != 0x200 && mode != 0x100) {
+        std::vector<std::vector<Point3d>> faces;
+        for (int32_t i = 0; i < n; i++) {
+            PolygonRecord r;
+            Point3d plane[3];
+            if (const int32_t k = faceCorners(i, &r, plane))
+                faces.emplace_back(points, points + k);
+        }
+        moved = MoveSinceRead(faces, kept.faces, move);
+    }
+    for (int32_t i = 0; i < n; i++) {
+        PolygonRecord r;
         Point3d plane[3];
-        if (k < 3 || !PlaneTriple(points, k, plane))
+        const int32_t k = faceCorners(i, &r, plane);
+        if (k == 0)
             continue;
         // The compilers read each point of a face line as a whole number: a map's face gets
         // whole points of its own plane (written in reverse, as the face's corners are).
         FacePoints line;
         if (cornersAsRead && mode != 0x200 && mode != 0x100) {
-            if (!WholeFaceLine(points, k, kept.faces, &line))
+            if (!WholeFaceLine(points, k, kept.faces, moved ? move : nullptr, &line))
                 continue;
             plane[0] = line[2], plane[1] = line[1], plane[2] = line[0];
         }

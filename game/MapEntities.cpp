@@ -8,6 +8,7 @@
 #include "game/EntityClasses.h"
 #include "game/EntityKeys.h"
 #include "game/KeptKeys.h"
+#include "game/MapPlanes.h"
 #include "game/MapWriter.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -92,7 +93,12 @@ int MapWriter::WriteObjectEntity()
                 attribute, bytes, uint32_t(EntityRecord::kSize));
         }
     }
-    if (!isGroup && (info->mask1 & kKeyBrushes)) {
+    // An entity the map gave no brushes stands for none, whatever its class may have.
+    KeptFromMap fromMap;
+    const bool pointFromMap = !isGroup && currentObject
+        && LoadKeptFromMap(currentObject->GetAttributes(), &fromMap) && fromMap.order >= 0
+        && fromMap.faces.empty();
+    if (!isGroup && !pointFromMap && (info->mask1 & kKeyBrushes)) {
         if (classId != kEntityClassCustom
             || (record && (record->object_flags & kEntityCustomGeometry)))
             WriteBrushes(record);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/BrushBuilder.h"
+#include "model/Attribute.h"
 #include "platform/ChunkStream.h"
 
 // Three-vector products in map units.
@@ -69,8 +70,6 @@ bool WholePlaneThrough(const int64_t normal[3], const Point3d* corners, int32_t 
 // each face line of its brush, as the map gave them, and the place of its entity among the map's
 // blocks. Kept in an attribute of its own: a reader that does not know it carries it along, and
 // an object without one exports as before.
-constexpr int32_t kAttributeHexenMap = MakeTag("!hxm");
-
 struct KeptFromMap {
     std::vector<FacePoints> faces;
     int32_t order = -1; // the entity's block among the map's blocks, from 0; -1 none

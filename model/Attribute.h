@@ -11,6 +11,9 @@ class EntityRecord;
 constexpr int32_t kAttributeText = MakeTag("!txt");
 constexpr int32_t kAttributeUrl = MakeTag("!url");
 constexpr int32_t kAttributeHexen = MakeTag("!hx2");
+// What an object read from a map keeps of it (its face lines, its entity's place); its payload
+// belongs to the map exchange.
+constexpr int32_t kAttributeHexenMap = MakeTag("!hxm");
 constexpr int32_t kAttributeWave = MakeTag("@wav");
 constexpr int32_t kAttributeSound = MakeTag("@snd");
 

@@ -27,6 +27,15 @@ bool IsSolid(const ModelObject* o)
     return o != nullptr && (o->kind == kKindExtrusion || o->kind == kKindPolyhedron);
 }
 
+// A solid read from a map is one brush of the level and never a room: what lies inside it stays
+// an object (or entity) of its own, as the map has it.
+bool ReadFromMap(const ModelObject* o)
+{
+    Attribute* kept = nullptr;
+    return o->attributes != nullptr && o->HasAttributes()
+        && o->attributes->FindByType(kAttributeHexenMap, &kept) == 1;
+}
+
 // Whole units, a fraction of one half or more rounding up.
 int32_t RoundWhole(Fixed v) { return int32_t((int64_t(v) + 0x8000) >> 16); }
 
@@ -179,6 +188,8 @@ int DesignObject::Encloses(ModelObject* other)
     if (other == nullptr || other == this)
         return kEnclosesOutside;
     if (kind == kKindExtrusion && bottomHeight == topHeight)
+        return kEnclosesOutside;
+    if (IsSolid(this) && ReadFromMap(this))
         return kEnclosesOutside;
     bool inside = false, outside = false;
     if (IsSolid(this)) {

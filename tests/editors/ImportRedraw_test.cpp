@@ -48,19 +48,6 @@ void StopCounting()
     g_counted.hwnd = nullptr;
 }
 
-void ClickOk(HWND dialog)
-{
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        char text[32] = {};
-        GetWindowTextA(c, text, sizeof text);
-        if (std::string(text) == "OK") {
-            RECT r{};
-            GetWindowRect(c, &r);
-            TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        }
-    }
-}
-
 // `rows` x 10 boxes of 64 units, 96 apart: seven lines a brush.
 void WriteBoxesMap(const std::string& path, int rows)
 {
@@ -109,7 +96,7 @@ TEST_F(ImportRedrawTest, TheViewsPaintOnceTheImportEndsNotAtEveryLine)
     WriteBoxesMap(map, rows);
     CountPaintsOf(canvas->GetHWND());
     // The map, then no texture file; the changed document is not kept; the report's OK.
-    ImportReportShownHook = ClickOk;
+    ImportReportShownHook = ClickDialogOk;
     TestScriptFileName(map.c_str());
     TestScriptFileName(nullptr);
     ScriptBox(IDNO);

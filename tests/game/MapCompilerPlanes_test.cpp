@@ -567,6 +567,9 @@ TEST(MapCompilerPlanes, MovedAndTurnedFacesGetWholePointsOfTheirNewPlanes)
     // the planes each face now lies in.
     std::vector<std::vector<SolidPlane>> meant;
     std::vector<bool> exact;
+    // Moved by a fraction: written as the map's own lines moved by the nearest whole units, so
+    // parallel to where the editor shows them and at most half a unit off along each axis.
+    std::vector<bool> shifted;
     std::vector<std::vector<std::vector<Point3d>>> meantFaces;
     auto change = [&](DesignDocument* d) {
         ModelObject* root = d->world->root;
@@ -579,6 +582,7 @@ TEST(MapCompilerPlanes, MovedAndTurnedFacesGetWholePointsOfTheirNewPlanes)
             // Every fourth moved by whole map units (1.2 model units each): on its plane to
             // the model's 16.16 steps, as the map's own points moved with it would be.
             exact.push_back(n % 4 == 3);
+            shifted.push_back(n % 4 != 3 && n % 3 != 2);
             if (n % 4 == 3)
                 o->Translate(Fixed(std::lround(12 * n * 65536 / 10.0)), Fixed(-1572864),
                     Fixed(std::lround(1.2 * 65536)));
@@ -618,11 +622,12 @@ TEST(MapCompilerPlanes, MovedAndTurnedFacesGetWholePointsOfTheirNewPlanes)
                 for (const Point3d& p : meantFaces[b][f])
                     corners.push_back({p.x, p.y, p.z});
                 bool found = false;
-                const double allowed = exact[b] ? 1e-4 : 0.01;
+                const double allowed = exact[b] || shifted[b] ? 1e-4 : 0.01;
+                const double off = shifted[b] ? std::sqrt(3.0) / 2 : allowed;
                 for (const CompilerFace& w : written.faces)
                     found = found
                         || (Degrees(meant[b][f], w.plane) <= allowed
-                            && MissOver(w.plane, corners) <= allowed);
+                            && MissOver(w.plane, corners) <= off);
                 all = found;
             }
             used[o] = matched = all;

@@ -566,4 +566,37 @@ TEST(MapKeepsEverything, KeptKeysReadBackOrNotAtAll)
     EXPECT_FALSE(DecodeKeptKeys(other.data(), uint32_t(other.size()), &back));
 }
 
+// A relay and a puzzle piece stand at an origin with no brush; the catalogue lets their classes
+// hold brushes, but what the map gave none of is written with none: no box, no missing texture,
+// no warning, the origin as the map had it.
+TEST(MapKeepsEverything, AnEntityReadWithoutBrushesIsWrittenWithout)
+{
+    AlertCatcher alerts;
+    const std::string map = EntityText({{"classname", "worldspawn"}}, Block(AxialBox(0, 0, 0, 64, 64, 8)))
+        + kStart + EntityText({{"classname", "trigger_relay"}, {"origin", "100 20 16"}, {"targetname", "r"}})
+        + EntityText({{"classname", "puzzle_piece"}, {"origin", "100 60 16"}, {"puzzle_id", "gem"}})
+        // A relay the map gave a brush keeps it.
+        + EntityText({{"classname", "trigger_relay"}, {"targetname", "b"}},
+            Block(AxialBox(200, 0, 0, 216, 16, 16)));
+    ImportCounts counts;
+    const std::vector<MapEntity> out = Parse(ThroughTheEditor("pointish", map, &counts));
+    ASSERT_EQ(out.size(), 5u);
+    const char* classes[] = {"worldspawn", "info_player_start", "trigger_relay", "puzzle_piece", "trigger_relay"};
+    const size_t brushes[] = {1, 0, 0, 0, 1};
+    for (size_t i = 0; i < out.size(); i++) {
+        EXPECT_EQ(out[i].Get("classname"), classes[i]) << i;
+        EXPECT_EQ(out[i].brushes.size(), brushes[i]) << i;
+    }
+    EXPECT_EQ(out[2].Get("origin"), "100 20 16");
+    EXPECT_EQ(out[2].Get("targetname"), "r");
+    EXPECT_EQ(out[3].Get("origin"), "100 60 16");
+    EXPECT_EQ(out[3].Get("puzzle_id"), "gem");
+    for (const MapEntity& e : out)
+        for (const MapBrush& b : e.brushes)
+            for (const std::string& t : b.textures)
+                EXPECT_NE(t, "None");
+    for (const std::string& a : AlertCatcher::Texts())
+        EXPECT_EQ(a.find("WARNING"), std::string::npos) << a;
+}
+
 } // namespace map_keeps
