@@ -851,8 +851,12 @@ TEST_F(WalkWindowShellTest, RecordsPlaysSavesAndReadsThePath)
     EXPECT_EQ(walk->pathMode, kPathRecording);
     EXPECT_EQ(observer->recording, 1);
     EXPECT_EQ(buttons->GetPalette()->GetState(0), 1);
-    for (int i = 0; i < 3; i++)
+    // Presses a frame of the path movie apart: one point each.
+    for (int i = 0; i < 3; i++) {
+        TestAdvanceClock(100);
         Key(VK_UP);
+    }
+    TestAdvanceClock(100);
     Key(VK_LEFT);
     PressButton(buttons, 1);
     EXPECT_EQ(walk->pathMode, kPathStopped);
@@ -969,6 +973,38 @@ TEST_F(WalkWindowShellTest, AHeldKeyWalksUntilItIsReleased)
     Pump();
     Pump();
     EXPECT_EQ(observer->y, stopped) << "the release ends the repeats";
+}
+
+// A key held while recording walks as fast as the view draws, yet the path keeps one placement
+// per frame of the movie (ten a second): 1.3 seconds of walking make about 13 points, the last
+// where the walk ended.
+TEST_F(WalkWindowShellTest, ARecordedWalkHoldsAPointPerFrameOfTheMovie)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const int16_t start[3] = {100, 100, 50};
+    Place(start, 0);
+    ToolPalettePane* buttons = walk->toolPalette;
+    ASSERT_NE(buttons, nullptr);
+    PressButton(buttons, 0);
+    ASSERT_EQ(observer->recording, 1);
+    const int32_t framesBefore = walk->view->FramesDrawn();
+    TestKeyDown(VK_LEFT);
+    for (int i = 0; i < 26; i++) {
+        TestAdvanceClock(50);
+        Pump(4);
+    }
+    TestKeyUp(VK_LEFT);
+    Pump();
+    const FixedPoint3 ended = observer->orientation;
+    PressButton(buttons, 1);
+    ASSERT_EQ(observer->recording, 0);
+    const int32_t moves = walk->view->FramesDrawn() - framesBefore;
+    ASSERT_GT(moves, 30) << "the held key walked many steps";
+    EXPECT_GE(observer->PathLength(), 12);
+    EXPECT_LE(observer->PathLength(), 15);
+    EXPECT_EQ(observer->PointAt(observer->PathLength() - 1)->orientation, ended)
+        << "the last point is where the walk ended";
 }
 
 // The Navigation and Rendering preferences reach the view and the observer: options, the fixed
@@ -1195,10 +1231,11 @@ protected:
         Place(start, 0);
         PressButton(walk->toolPalette, 0);
         ASSERT_EQ(observer->recording, 1);
-        Key(VK_UP);
-        Key(VK_UP);
-        Key(VK_LEFT);
-        Key(VK_LEFT);
+        // A frame of the movie apart: one point each.
+        for (int vk : {VK_UP, VK_UP, VK_LEFT, VK_LEFT}) {
+            TestAdvanceClock(100);
+            Key(vk);
+        }
         PressButton(walk->toolPalette, 1);
         ASSERT_EQ(observer->PathLength(), 4);
     }
