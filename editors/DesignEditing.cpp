@@ -900,6 +900,8 @@ int GroupSelection(DesignCanvas* canvas, int on)
         group->Rebuild();
         SelectObjects(canvas, {group});
         EditDone(canvas);
+        // Whatever the regrouping noted on the way, it leaves nothing to undo.
+        Undo_NewGroup(kChangeNone);
         return 1;
     }
     std::vector<DesignObject*> freed;
@@ -924,6 +926,7 @@ int GroupSelection(DesignCanvas* canvas, int on)
     }
     SelectObjects(canvas, freed);
     EditDone(canvas);
+    Undo_NewGroup(kChangeNone);
     return 1;
 }
 

@@ -197,8 +197,9 @@ void DocumentEditMenu::UpdateItems()
         selection = document->CurrentViewHasSelection();
         paste = document->CurrentViewCanPaste();
     }
-    uint32_t on = DocumentEditStates(
-        kind, group ? group->GetKind() : 0, selection, paste, document != nullptr);
+    // A step that holds no change (grouping makes one) leaves nothing to undo.
+    const int32_t undoKind = group != nullptr && group->CountLists() > 0 ? group->GetKind() : 0;
+    uint32_t on = DocumentEditStates(kind, undoKind, selection, paste, document != nullptr);
     int itemSelected = 0, itemPaste = 0;
     if (GalleryEditStatesHook && GalleryEditStatesHook(&itemSelected, &itemPaste) == 1) {
         // The library's edits are written at once and have no undo.

@@ -127,6 +127,11 @@ int ExportMapCommand(
     if (dot != std::string::npos && dot > 0)
         path.resize(dot);
     path += ".map";
+    // The box opens in the level's own folder; an untitled level's in the folder map boxes last
+    // used.
+    const std::string& level = services.setup.documentPath;
+    if (const size_t slash = level.find_last_of('/'); slash != std::string::npos)
+        path = level.substr(0, slash + 1) + path;
     const bool chosen = services.choose ? services.choose(format->title, format->filter, &path)
                                         : ChooseSavePath(format->title, format->filter, &path);
     if (!chosen)

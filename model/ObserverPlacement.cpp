@@ -6,6 +6,8 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/ObserverRecord.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "win32/windows.h"
 
@@ -136,10 +138,29 @@ void ObserverPlacement::GetPlacement(FixedPoint3* positionOut, FixedPoint3* radi
         FixMul(orientation.y, kTurnToRadians), FixMul(orientation.z, kTurnToRadians)};
 }
 
+int32_t ObserverPlacement::RecordInterval() const
+{
+    const Preferences* preferences = notifyTarget ? notifyTarget->GetPreferences() : nullptr;
+    const int32_t rate = preferences ? preferences->Export()->value19 : 0;
+    return 1000 / (rate > 0 ? rate : kDefaultMovieRate);
+}
+
 void ObserverPlacement::RecordPoint()
 {
-    if (PathCount(path) < kMaxPathPoints)
-        AppendPathPoint(path, position, orientation);
+    if (PathCount(path) < kMaxPathPoints && AppendPathPoint(path, position, orientation) == 0)
+        lastRecorded_ = GetTickCount();
+}
+
+void ObserverPlacement::RecordWalkedPoint()
+{
+    // The walk moves as often as the view can draw, hundreds of times a second; the path keeps
+    // one placement per frame of the movie made from it, the last one reached in that frame, so
+    // that the movie lasts as long as the walk did.
+    const int32_t count = PathCount(path);
+    if (count > 0 && GetTickCount() - lastRecorded_ < uint32_t(RecordInterval()))
+        PathAt(path, count - 1)->CopyFrom(PathPoint(position, orientation));
+    else
+        RecordPoint();
 }
 
 void ObserverPlacement::SetRecording(int16_t value, int16_t clear)

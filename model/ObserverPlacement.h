@@ -74,6 +74,9 @@ public:
     virtual void Relocate() {}
 
     void RecordPoint();
+    // A point for a move of the walk: a new one once a frame of the path movie has passed since
+    // the last point, else the last point takes the placement.
+    void RecordWalkedPoint();
     // Recording on with clear 1 starts a new path; off with clear 0 keeps it.
     void SetRecording(int16_t value, int16_t clear);
     void ClearPath();
@@ -114,8 +117,13 @@ protected:
     void NoteAngles(int16_t roll, int16_t pitch, int16_t heading);
 
 private:
+    // Milliseconds a frame of the path movie lasts, at the document's export frame rate.
+    int32_t RecordInterval() const;
+    static constexpr int32_t kDefaultMovieRate = 10;
+
     int16_t lens_ = 0;
     int16_t film_ = 0;
+    uint32_t lastRecorded_ = 0;
 };
 
 // Whether input waiting in the queue ends a playback: a key or a mouse button pressed. A key

@@ -48,7 +48,7 @@ void PathObserver::AfterMove()
 {
     Refresh();
     if (recording == 1)
-        RecordPoint();
+        RecordWalkedPoint();
     PlayObjectSound();
 }
 

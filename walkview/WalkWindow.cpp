@@ -435,7 +435,8 @@ void WalkWindow::Update(int32_t kindOf, int32_t code)
     switch (kindOf) {
     case kEventDone:
     case kEventUpdate:
-        if (any({kCodeObjectSetting, kCodeObjects, kDocumentRedraw, kCodeSlices}))
+        // The design views' edits end with (7, 1013): every open view shows the model as it is.
+        if (any({kCodeObjectSetting, kCodeObjects, kCodeGeometry, kDocumentRedraw, kCodeSlices}))
             Redraw(true);
         else if (any({kCodeApply, kDocumentRead, kDocumentNew}))
             ApplyPreferences(DocumentPreferences(), kindOf == kEventDone ? 1 : 0);

@@ -6,6 +6,7 @@
 #include "framework/PropertyDialogs.h"
 #include "media/dialogs/SoundTable.h"
 #include "model/AttributeList.h"
+#include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/PropertySnapshot.h"
 #include "platform/PreferenceGroups.h"
@@ -244,16 +245,16 @@ void GeometryPage::Build()
     AddText(RECT{230, 40, 260, 55}, "max");
     for (int i = 0; i < 3; i++) {
         AddText(RECT{150, 60 + 20 * i, 180, 75 + 20 * i}, axes[i]);
-        AddEdit(RECT{190, 60 + 20 * i, 220, 75 + 20 * i});
-        AddEdit(RECT{230, 60 + 20 * i, 270, 75 + 20 * i});
+        bounds[i] = AddEdit(RECT{190, 60 + 20 * i, 220, 75 + 20 * i});
+        bounds[3 + i] = AddEdit(RECT{230, 60 + 20 * i, 270, 75 + 20 * i});
     }
     const char* left[3] = {"Rotation:", "Scale:", "Skew:"};
     const char* right[3] = {"Levels:", "Sides:", "Radius:"};
     for (int i = 0; i < 3; i++) {
         AddText(RECT{10, 140 + 20 * i, 55, 155 + 20 * i}, left[i]);
-        AddEdit(RECT{60, 139 + 20 * i, 100, 156 + 20 * i});
+        shape[i] = AddEdit(RECT{60, 139 + 20 * i, 100, 156 + 20 * i});
         AddText(RECT{130, 140 + 20 * i, 185, 155 + 20 * i}, right[i]);
-        AddEdit(RECT{190, 139 + 20 * i, 230, 156 + 20 * i});
+        shape[3 + i] = AddEdit(RECT{190, 139 + 20 * i, 230, 156 + 20 * i});
     }
 }
 
@@ -269,6 +270,64 @@ void GeometryPage::Load()
         shown_[i] = ObjectLengthText(unit, values[i]);
         origin[i]->SetText(shown_[i].c_str());
     }
+    LoadShape(unit);
+}
+
+namespace {
+
+// Three values of a triple, each as `format` gives it, separated by commas.
+std::string TripleText(const char* format, double a, double b, double c)
+{
+    char text[128] = {};
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+double RadiansToDegrees(Fixed radians)
+{
+    const double degrees = FixedToDouble(radians) * 180.0 / 3.14159265358979323846;
+    // No "-0" for a turn that rounds to nothing.
+    return std::fabs(degrees) < 0.05 ? 0.0 : degrees;
+}
+
+} // namespace
+
+// What the object is, for reading: its bounds, its rotation about x, y and z in degrees, its
+// scale and skew factors, and its levels, sides and radius. These fields are not stored back.
+void GeometryPage::LoadShape(const Unit& unit)
+{
+    PropertySnapshot* s = Snapshot();
+    auto* object = s ? dynamic_cast<ObjectSnapshot*>(s) : nullptr;
+    if (!object || !object->target || s->bounds[0] > s->bounds[3])
+        return;
+    for (int i = 0; i < 6; i++)
+        bounds[i]->SetText(ObjectLengthText(unit, Fixed(int32_t(s->bounds[i]) * 65536)).c_str());
+    FixedPoint3 turn{0, 0, 0}, scale{kFixedOne, kFixedOne, kFixedOne}, skew{0, 0, 0};
+    s->GetRotation(&turn);
+    s->GetScale(&scale);
+    s->GetShear(&skew);
+    // The transform turns about y first, then x, then z.
+    shape[0]->SetText(TripleText("%.3g\xB0, %.3g\xB0, %.3g\xB0", RadiansToDegrees(turn.y),
+        RadiansToDegrees(turn.x), RadiansToDegrees(turn.z))
+                          .c_str());
+    shape[1]->SetText(TripleText("%.4g, %.4g, %.4g", FixedToDouble(scale.x),
+        FixedToDouble(scale.y), FixedToDouble(scale.z))
+                          .c_str());
+    shape[2]->SetText(TripleText("%.4g, %.4g, %.4g", FixedToDouble(skew.x),
+        FixedToDouble(skew.y), FixedToDouble(skew.z))
+                          .c_str());
+    const DesignObject* o = object->target;
+    const int32_t sides = o->kind == kKindExtrusion && o->outline ? o->outline->GetCount()
+                                                                  : o->CountSurfaces();
+    shape[3]->SetText(std::to_string(s->segmentCount > 0 ? s->segmentCount : 1).c_str());
+    shape[4]->SetText(std::to_string(sides).c_str());
+    // The radius of the sphere about the bounds.
+    double d2 = 0;
+    for (int i = 0; i < 3; i++) {
+        const double d = double(s->bounds[3 + i]) - double(s->bounds[i]);
+        d2 += d * d;
+    }
+    shape[5]->SetText(ObjectLengthText(unit, DoubleToFixed(std::sqrt(d2) / 2)).c_str());
 }
 
 int GeometryPage::Store()

@@ -70,8 +70,13 @@ public:
     void Load() override;
     int Store() override;
     EditControl* origin[3] = {nullptr, nullptr, nullptr};
+    // Shown only: bounds minimum and maximum x, y, z; rotation, scale, skew; levels, sides,
+    // radius.
+    EditControl* bounds[6] = {};
+    EditControl* shape[6] = {};
 
 private:
+    void LoadShape(const Unit& unit);
     // What Load showed, so that an untouched field keeps its exact value.
     std::string shown_[3];
     Fixed loaded_[3] = {0, 0, 0};

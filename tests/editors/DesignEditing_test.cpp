@@ -381,7 +381,8 @@ TEST_F(DesignEditingCaseTest, EveryEditIsOneStepThatUndoRestoresByteForByteAndRe
         }
         EXPECT_TRUE(Model()->IsDirty());
         if (!c.undoable) {
-            // No step of its own: what there is to undo does not take it back.
+            // No step of its own: Undo is greyed, and the key does not take it back.
+            EXPECT_FALSE(UndoEnabled());
             EXPECT_EQ(UndoText(), "Undo");
             Chord(VK_CONTROL, 'Z');
             EXPECT_EQ(Saved("not-undone.GWX"), after);
@@ -593,7 +594,8 @@ TEST_F(DesignEditingTest, TheDesignMenuGroupsAndUngroupsTheSelectionWithItsKeys)
     EXPECT_EQ(group->CountMembers(), 2);
     EXPECT_EQ(Model()->world->root->CountMembers(), 1);
     EXPECT_EQ(first->parent, group);
-    // Grouping leaves nothing to undo: the step is an empty one, and undoing it changes nothing.
+    // Grouping leaves nothing to undo: Undo is greyed, and the key changes nothing.
+    EXPECT_FALSE(UndoEnabled());
     EXPECT_EQ(UndoText(), "Undo");
     const EditingBytes grouped = Saved("grouped.GWX");
     Chord(VK_CONTROL, 'Z');

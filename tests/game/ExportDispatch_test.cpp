@@ -111,6 +111,14 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
         std::vector<std::string>{
             "choose Export Hexen 2 Map File Map files (*.map)|*.map| Castle.map"});
     EXPECT_FALSE(std::filesystem::exists(dir + "args.txt"));
+    // A saved level's box opens in the level's folder, whatever folder a box used last.
+    calls.clear();
+    s.setup.documentPath = dir + "levels/Castle.GWX";
+    EXPECT_EQ(ExportMapCommand(d, "Castle", s), 0);
+    EXPECT_EQ(calls,
+        std::vector<std::string>{"choose Export Hexen 2 Map File Map files (*.map)|*.map| " + dir
+            + "levels/Castle.map"});
+    s.setup.documentPath.clear();
 
     calls.clear();
     answer = dir + "castle.map";

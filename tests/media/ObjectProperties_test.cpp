@@ -241,6 +241,31 @@ TEST_F(ObjectPropsTest, TheOriginIsShownAndTypedInTheUsersUnit)
     }
 }
 
+// The Geometry page shows what the box is: its bounds, no turn, scale 1, no skew, one level,
+// four sides and the radius of the sphere about it, in the user's unit. OK leaves the box as it
+// was.
+TEST_F(ObjectPropsTest, TheGeometryPageShowsTheBoxsBoundsAndShape)
+{
+    Open();
+    DesignObject* box = AddBox(96, -32);
+    SetUnit(7, 1.0, 1);
+    Select(box);
+    std::vector<std::string> bounds, shape;
+    RunObjectProperties({[&] { ClickTab(kObjectGeometryPage); },
+        [&] {
+            GeometryPage* page = Shown<GeometryPage>();
+            for (EditControl* e : page->bounds)
+                bounds.push_back(WindowText(e->GetWindow()));
+            for (EditControl* e : page->shape)
+                shape.push_back(WindowText(e->GetWindow()));
+            Ok();
+        }});
+    EXPECT_EQ(bounds, (std::vector<std::string>{"96m", "-32m", "0m", "160m", "32m", "64m"}));
+    EXPECT_EQ(shape, (std::vector<std::string>{"0\xB0, 0\xB0, 0\xB0", "1, 1, 1", "0, 0, 0", "1", "4",
+                         "55.4256m"}));
+    EXPECT_EQ(OriginOf(box).x, 96 << 16);
+}
+
 TEST_F(ObjectPropsTest, AnOriginThatIsNoLengthIsSaidAndKeepsTheDialogOpen)
 {
     Open();

@@ -145,6 +145,8 @@ TEST_F(PathObserverTest, MovesAndPlacementsRecordOnePointEachWhileRecording)
     int32_t expected = 0;
     for (const Step& s : steps) {
         const FixedPoint3 before = o->position;
+        // A frame of the path movie apart: each move is a point of its own.
+        TestAdvanceClock(100);
         s.act(*o);
         s.act(*plain);
         expected += s.records ? 1 : 0;

@@ -271,8 +271,11 @@ TEST_F(WalkNavigationTest, KeysStopAtWallsAndRecordThePath)
         Place(0, 60, 50, 0);
         observer->SetRecording(1, 1);
         nav.KeyNavigate(VK_TAB, 0, observer, window);
-        for (int i = 0; i < 4; i++)
+        for (int i = 0; i < 4; i++) {
+            // A frame of the path movie apart: each step is a point of its own.
+            TestAdvanceClock(100);
             nav.KeyNavigate(VK_UP, 0, observer, window);
+        }
         observer->SetRecording(0, 0);
         EXPECT_EQ(observer->PathLength(), 4) << collision;
         if (collision) {

@@ -845,8 +845,12 @@ TEST_F(WalkWindowShellTest, RecordsPlaysSavesAndReadsThePath)
     EXPECT_EQ(walk->pathMode, kPathRecording);
     EXPECT_EQ(observer->recording, 1);
     EXPECT_EQ(buttons->GetPalette()->GetState(0), 1);
-    for (int i = 0; i < 3; i++)
+    // Presses a frame of the path movie apart: one point each.
+    for (int i = 0; i < 3; i++) {
+        TestAdvanceClock(100);
         Key(VK_UP);
+    }
+    TestAdvanceClock(100);
     Key(VK_LEFT);
     PressButton(buttons, 1);
     EXPECT_EQ(walk->pathMode, kPathStopped);
@@ -963,6 +967,38 @@ TEST_F(WalkWindowShellTest, AHeldKeyWalksUntilItIsReleased)
     Pump();
     Pump();
     EXPECT_EQ(observer->y, stopped) << "the release ends the repeats";
+}
+
+// A key held while recording walks as fast as the view draws, yet the path keeps one placement
+// per frame of the movie (ten a second): 1.3 seconds of walking make about 13 points, the last
+// where the walk ended.
+TEST_F(WalkWindowShellTest, ARecordedWalkHoldsAPointPerFrameOfTheMovie)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const int16_t start[3] = {100, 100, 50};
+    Place(start, 0);
+    ToolPalettePane* buttons = walk->toolPalette;
+    ASSERT_NE(buttons, nullptr);
+    PressButton(buttons, 0);
+    ASSERT_EQ(observer->recording, 1);
+    const int32_t framesBefore = walk->view->FramesDrawn();
+    TestKeyDown(VK_LEFT);
+    for (int i = 0; i < 26; i++) {
+        TestAdvanceClock(50);
+        Pump(4);
+    }
+    TestKeyUp(VK_LEFT);
+    Pump();
+    const FixedPoint3 ended = observer->orientation;
+    PressButton(buttons, 1);
+    ASSERT_EQ(observer->recording, 0);
+    const int32_t moves = walk->view->FramesDrawn() - framesBefore;
+    ASSERT_GT(moves, 30) << "the held key walked many steps";
+    EXPECT_GE(observer->PathLength(), 12);
+    EXPECT_LE(observer->PathLength(), 15);
+    EXPECT_EQ(observer->PointAt(observer->PathLength() - 1)->orientation, ended)
+        << "the last point is where the walk ended";
 }
 
 // The Navigation and Rendering preferences reach the view and the observer: options, the fixed
@@ -1107,6 +1143,7 @@ TEST_F(WalkWindowShellTest, BroadcastsRedrawAndReseatTheView)
     } cases[] = {
         {1, 1001, true, true},
         {7, 1028, true, true},
+        {7, 1013, true, true},
         {3, 1015, true, true},
         {6, 1002, true, true},
         {5, 1018, true, false},
@@ -1188,10 +1225,11 @@ protected:
         Place(start, 0);
         PressButton(walk->toolPalette, 0);
         ASSERT_EQ(observer->recording, 1);
-        Key(VK_UP);
-        Key(VK_UP);
-        Key(VK_LEFT);
-        Key(VK_LEFT);
+        // A frame of the movie apart: one point each.
+        for (int vk : {VK_UP, VK_UP, VK_LEFT, VK_LEFT}) {
+            TestAdvanceClock(100);
+            Key(vk);
+        }
         PressButton(walk->toolPalette, 1);
         ASSERT_EQ(observer->PathLength(), 4);
     }
@@ -1808,6 +1846,77 @@ TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
 } // namespace
 
 namespace {
+
+// A texture dropped from the Textures windoid on an object in the design view shows at once in
+// the open walk window: the edit repaints every view of the document.
+TEST_F(WalkWindowShellTest, ATextureDroppedInTheDesignViewShowsInTheWalkView)
+{
+    InstallEditorHooks();
+    struct Removed {
+        ~Removed() { RemoveEditorHooks(); }
+    } removed;
+    OpenLevel(2);
+    OpenWalkWindow();
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    const HWND walkHwnd = child->GetWalkWindow()->GetHWND();
+    MoveWindow(design->GetDesignWindow()->GetHWND(), 0, 0, 420, 420, TRUE);
+    RECT w;
+    GetWindowRect(walkHwnd, &w);
+    MoveWindow(walkHwnd, 430, 0, w.right - w.left, w.bottom - w.top, TRUE);
+    // In room A, looking at its brick back wall.
+    const int16_t middle[3] = {100, 60, 50};
+    Place(middle, 0);
+    TextureListPane* list = ChooseTexture(level->tile);
+    ASSERT_NE(list, nullptr);
+    HWND windoid = list->GetWindow()->GetHWND();
+    RECT cells;
+    GetWindowRect(windoid, &cells);
+    MoveWindow(windoid, 900, 0, cells.right - cells.left, cells.bottom - cells.top, TRUE);
+    Pump();
+    const TestImage before = ViewPicture();
+    const int32_t framesBefore = walk->view->FramesDrawn();
+
+    // A point of room A in sight in the view, away from the observer's icon: the view scrolled
+    // up to it.
+    canvas->ScrollBy(0, -260);
+    Pump();
+    RECT client;
+    GetClientRect(canvas->GetHWND(), &client);
+    POINT into{-1, -1};
+    for (int y = 190; y >= 10 && into.x < 0; y -= 10)
+        for (int x = 20; x <= 180 && into.x < 0; x += 10) {
+            const ScrollPoint s = canvas->WorldToScreen(x * 65536, y * 65536, 1);
+            if (s.x > 8 && s.y > 8 && s.x < client.right - 8 && s.y < client.bottom - 8)
+                into = POINT{s.x, s.y};
+        }
+    ASSERT_GE(into.x, 0) << "room A is in sight";
+    ClientToScreen(canvas->GetHWND(), &into);
+    int32_t tileRow = -1;
+    for (int i = 0; i < list->CellCount(); ++i)
+        if (list->RowAt(i)->GetTexture() == level->tile)
+            tileRow = i;
+    ASSERT_GE(tileRow, 0);
+    RECT thumb;
+    list->RowAt(tileRow)->GetThumbRect(&thumb);
+    POINT from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    ClientToScreen(list->GetHWND(), &from);
+    TestAdvanceClock(2000);
+    TestMouseMove(from.x, from.y);
+    TestMouseDown(from.x, from.y, 0);
+    TestMouseMove((from.x + into.x) / 2, (from.y + into.y) / 2);
+    TestMouseMove(into.x, into.y);
+    TestMouseUp(into.x, into.y, 0);
+    Pump();
+    Pump();
+    ASSERT_EQ(level->roomA->GetTexture(0), level->tile) << "the drop textured room A";
+    EXPECT_GT(walk->view->FramesDrawn(), framesBefore) << "the walk view drew again";
+    const TestImage after = ViewPicture();
+    EXPECT_NE(before.pixels, after.pixels);
+    golden::Compare(after, "walk_shows_a_dropped_texture.png");
+}
 
 // The picture is the window in front: with the design view active and the walk window hidden
 // from the Window menu, the document writes the design view, not the hidden walk window that

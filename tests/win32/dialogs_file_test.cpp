@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -605,22 +606,29 @@ TEST_F(FileDialogs, DialogsStartInTheGivenTheLastOrTheHomeFolder)
     setenv("HOME", home.c_str(), 1);
     ASSERT_EQ(chdir((root + "/Zeta").c_str()), 0);
     const char* key = "Software\\Kelbor\\Common Dialogs";
-    auto remember = [&](const std::string& folder) {
+    // Each program's boxes remember a folder per type of file: this test's map boxes here.
+    char exe[4096] = "";
+    ASSERT_GT(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
+    const std::string program = std::filesystem::path(exe).filename().string();
+    const std::string mapValue = "Last Folder (" + program + ", map)";
+    auto rememberAs = [&](const std::string& value, const std::string& folder) {
         HKEY k;
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k,
                       nullptr),
             ERROR_SUCCESS);
         if (folder.empty())
-            RegDeleteValueA(k, "Last Folder");
+            RegDeleteValueA(k, value.c_str());
         else
-            RegSetValueExA(k, "Last Folder", 0, REG_SZ, (const BYTE*)folder.c_str(),
+            RegSetValueExA(k, value.c_str(), 0, REG_SZ, (const BYTE*)folder.c_str(),
                 (DWORD)folder.size() + 1);
         RegCloseKey(k);
     };
+    auto remember = [&](const std::string& folder) { rememberAs(mapValue, folder); };
     auto shownFolder = [&](const char* initial, const std::string& name, bool save,
-                           const char* choose) {
+                           const char* choose, const char* defExt = nullptr) {
         OPENFILENAMEA ofn = Ofn(save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
         ofn.lpstrInitialDir = initial;
+        ofn.lpstrDefExt = defExt;
         snprintf(file, sizeof file, "%s", name.c_str());
         std::string shown;
         Person person(save ? "Save As" : "Open", [&](HWND dlg, Person& p) {
@@ -658,15 +666,23 @@ TEST_F(FileDialogs, DialogsStartInTheGivenTheLastOrTheHomeFolder)
         ASSERT_EQ(chdir(c.initial ? root.c_str() : (root + "/Zeta").c_str()), 0);
         EXPECT_EQ(shownFolder(c.initial, c.file, c.save, nullptr), c.starts) << c.what;
     }
-    // Choosing a file remembers its folder for the next dialog, and in the store.
+    // What another program ended in is not where a map box starts.
     remember("");
+    rememberAs("Last Folder (pakbench, map)", root + "/sub");
+    EXPECT_EQ(shownFolder(nullptr, "", false, nullptr), home);
+    rememberAs("Last Folder (pakbench, map)", "");
+    // Choosing a file remembers its folder for the next dialog of its type, and in the store; a
+    // box for another type starts where boxes of that type did.
+    remember("");
+    rememberAs("Last Folder (" + program + ", amz)", "");
     EXPECT_EQ(shownFolder((root + "/sub").c_str(), "", false, "gamma.map"), root + "/sub");
+    EXPECT_EQ(shownFolder(nullptr, "", true, nullptr, "amz"), home);
     EXPECT_EQ(shownFolder(nullptr, "", false, nullptr), root + "/sub");
     HKEY k;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k), ERROR_SUCCESS);
     char stored[512] = "";
     DWORD size = sizeof stored;
-    EXPECT_EQ(RegQueryValueExA(k, "Last Folder", nullptr, nullptr, (BYTE*)stored, &size),
+    EXPECT_EQ(RegQueryValueExA(k, mapValue.c_str(), nullptr, nullptr, (BYTE*)stored, &size),
         ERROR_SUCCESS);
     RegCloseKey(k);
     EXPECT_EQ(std::string(stored), root + "/sub");

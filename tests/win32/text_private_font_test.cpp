@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,6 +77,32 @@ TEST_F(PrivateFont, MonacoDrawsItsDesignedShape)
             bool want = y < 7 && x < 5 && (kShapeX[y] & (0x10 >> x));
             ASSERT_EQ(want, d.Ink(3 + x, 2 + y)) << x << "," << y;
         }
+}
+
+// Text in the single-byte code page (a lone byte, as the unit read-outs write it) draws its
+// Windows-1252 character: the degree of an angle, the micro of a prefix; and the same character
+// given as UTF-8 draws alike.
+TEST_F(PrivateFont, CodePageCharactersDrawTheirOwnShape)
+{
+    struct Case {
+        const char* text;
+        uint8_t rows[7];
+    };
+    const Case cases[] = {
+        {"\xB0", {0x0C, 0x12, 0x12, 0x0C, 0x00, 0x00, 0x00}},
+        {"\xC2\xB0", {0x0C, 0x12, 0x12, 0x0C, 0x00, 0x00, 0x00}},
+        {"\xB1", {0x04, 0x04, 0x1F, 0x04, 0x04, 0x00, 0x1F}},
+        {"\xB5", {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x1D}},
+    };
+    for (const Case& c : cases) {
+        Drawn d("KMonaco", 9);
+        TextOut(d.dc, 3, 2, c.text, (int)strlen(c.text));
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool want = x < 5 && (c.rows[y] & (0x10 >> x));
+                ASSERT_EQ(want, d.Ink(3 + x, 2 + y)) << int(uint8_t(c.text[0])) << " " << x << "," << y;
+            }
+    }
 }
 
 // Vertical ruler labels: the character turned a quarter to the left reads upwards.

@@ -486,8 +486,15 @@ TEST_F(EditorsFromTheListTest, PcxSaveBoxesOpenInTheListedFolder)
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kelbor\\Common Dialogs", 0, nullptr,
                   0, KEY_WRITE, nullptr, &key, nullptr),
         ERROR_SUCCESS);
-    RegSetValueExA(key, "Last Folder", 0, REG_SZ, (const BYTE*)elsewhere.c_str(),
-        DWORD(elsewhere.size() + 1));
+    // Under each kind these boxes are: this program's, for each type they save.
+    char exe[4096] = "";
+    ASSERT_GT(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
+    const std::string program = std::filesystem::path(exe).filename().string();
+    for (const char* type : {"lmp", "mip", "spr", "pcx"}) {
+        const std::string value = "Last Folder (" + program + ", " + type + ")";
+        RegSetValueExA(key, value.c_str(), 0, REG_SZ, (const BYTE*)elsewhere.c_str(),
+            DWORD(elsewhere.size() + 1));
+    }
     RegCloseKey(key);
     Start();
     const struct {

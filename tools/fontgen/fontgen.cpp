@@ -47,14 +47,38 @@ struct Bitmap {
     bool At(int x, int y) const { return px[(size_t)y * w + x] != 0; }
 };
 
-// The 5x9 shape of a printable character.
+// Windows-1252 characters above ASCII that the programs' own texts use, in the same rows.
+struct ExtraGlyph {
+    int code;
+    const char* rows;
+};
+const ExtraGlyph kExtraGlyphs[] = {
+    {0xB0, "0C12120C000000"}, // degree
+    {0xB1, "04041F0404001F"}, // plus-minus
+    {0xB5, "0000111111131D1010"}, // micro
+    {0xD7, "00110A040A1100"}, // multiplication
+};
+
+const char* GlyphRows(int c)
+{
+    if (c >= 32 && c <= 126)
+        return kGlyphs[c - 32];
+    for (const ExtraGlyph& g : kExtraGlyphs)
+        if (g.code == c)
+            return g.rows;
+    // The other characters of the code page show as the face's default, as before.
+    return c > 126 ? kGlyphs['?' - 32] : nullptr;
+}
+
+// The 5x9 shape of a character of the Windows-1252 code page.
 Bitmap Shape(int c)
 {
     Bitmap b(5, 9);
-    if (c < 32 || c > 126)
+    const char* rows = GlyphRows(c);
+    if (rows == nullptr)
         return b;
     std::string hex;
-    for (const char* p = kGlyphs[c - 32]; *p; ++p)
+    for (const char* p = rows; *p; ++p)
         if (*p != ' ')
             hex += *p;
     for (size_t row = 0; row * 2 + 1 < hex.size() && row < 9; ++row) {
@@ -82,6 +106,7 @@ Face MakeMonaco()
     f.name = "KMonaco";
     f.height = 9;
     f.ascent = 7;
+    f.last = 255;
     for (int c = f.first; c <= f.last; ++c) {
         Bitmap s = Shape(c), g(6, 9);
         for (int y = 0; y < 9; ++y)
@@ -100,6 +125,7 @@ Face MakeTimes()
     f.name = "KTimes";
     f.height = 9;
     f.ascent = 7;
+    f.last = 255;
     f.fixed = false;
     for (int c = f.first; c <= f.last; ++c) {
         Bitmap s = Shape(c);
@@ -131,6 +157,7 @@ Face MakeVertical()
     f.name = "VertFnt";
     f.height = 6;
     f.ascent = 6;
+    f.last = 255;
     for (int c = f.first; c <= f.last; ++c) {
         Bitmap s = Shape(c), g(8, 6);
         for (int y = 0; y < 7; ++y)

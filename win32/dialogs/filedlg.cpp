@@ -4,6 +4,7 @@
 #include "win32/kernel_hooks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -173,26 +174,47 @@ std::string UserHome()
     return home && home[0] == '/' && IsDir(home) ? std::string(home) : std::string("/");
 }
 
-// The folder the last dialog ended in, kept in the registry store so that the next run starts
-// there too (in memory only when the store cannot be written). Dialogs whose caller names no
-// folder start there, else in the home folder, never in the working folder (which is wherever
-// the program happened to be started).
+// The folder the last dialog of its kind ended in, kept in the registry store so that the next
+// run starts there too (in memory only when the store cannot be written). A kind is the program
+// and the type of file asked for: one program's boxes, or another program's, never send a box for
+// another type into their folder. Dialogs whose caller names no folder start there, else in the
+// home folder, never in the working folder (which is wherever the program happened to be started).
 const char kDialogsKey[] = "Software\\Kelbor\\Common Dialogs";
-const char kLastFolder[] = "Last Folder";
 std::mutex lastLock;
-std::string& Unstored()
+std::map<std::string, std::string>& Unstored()
 {
-    static auto* s = new std::string();
+    static auto* s = new std::map<std::string, std::string>();
     return *s;
 }
 
-std::string LastFolder()
+// "Last Folder (program, ext)": the default extension, else the first type's first pattern's.
+std::string LastFolderValue(const OPENFILENAMEA* ofn)
+{
+    char exe[4096] = "";
+    std::string program;
+    if (GetModuleFileNameA(nullptr, exe, sizeof exe) > 0) {
+        program = exe;
+        program = program.substr(program.find_last_of("/\\") + 1);
+    }
+    std::string ext = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    if (ext.empty() && ofn->lpstrFilter && *ofn->lpstrFilter) {
+        const char* pattern = ofn->lpstrFilter + strlen(ofn->lpstrFilter) + 1;
+        const char* dot = strchr(pattern, '.');
+        if (dot)
+            ext.assign(dot + 1, strcspn(dot + 1, ";"));
+    }
+    for (char& c : ext)
+        c = (char)tolower((unsigned char)c);
+    return "Last Folder (" + program + ", " + ext + ")";
+}
+
+std::string LastFolder(const std::string& value)
 {
     HKEY key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kDialogsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
         char buf[4096];
         DWORD size = sizeof buf - 1, type = 0;
-        LONG r = RegQueryValueExA(key, kLastFolder, nullptr, &type, (BYTE*)buf, &size);
+        LONG r = RegQueryValueExA(key, value.c_str(), nullptr, &type, (BYTE*)buf, &size);
         RegCloseKey(key);
         if (r == ERROR_SUCCESS && type == REG_SZ) {
             buf[std::min<DWORD>(size, sizeof buf - 1)] = 0;
@@ -202,10 +224,11 @@ std::string LastFolder()
         }
     }
     std::lock_guard<std::mutex> g(lastLock);
-    return !Unstored().empty() && IsDir(Unstored()) ? Unstored() : std::string();
+    auto it = Unstored().find(value);
+    return it != Unstored().end() && IsDir(it->second) ? it->second : std::string();
 }
 
-void RememberFolder(const std::string& folder)
+void RememberFolder(const std::string& value, const std::string& folder)
 {
     if (folder.empty() || folder[0] != '/')
         return;
@@ -214,13 +237,16 @@ void RememberFolder(const std::string& folder)
                       nullptr, &key, nullptr)
         == ERROR_SUCCESS;
     if (stored) {
-        stored = RegSetValueExA(key, kLastFolder, 0, REG_SZ, (const BYTE*)folder.c_str(),
+        stored = RegSetValueExA(key, value.c_str(), 0, REG_SZ, (const BYTE*)folder.c_str(),
                      (DWORD)folder.size() + 1)
             == ERROR_SUCCESS;
         RegCloseKey(key);
     }
     std::lock_guard<std::mutex> g(lastLock);
-    Unstored() = stored ? std::string() : folder;
+    if (stored)
+        Unstored().erase(value);
+    else
+        Unstored()[value] = folder;
 }
 
 bool NameLess(const std::string& a, const std::string& b)
@@ -770,7 +796,8 @@ BOOL ShowFileDialog(LPOPENFILENAMEA ofn, bool save)
     std::string here = GetCurrentDirectoryA(sizeof cwd, cwd) ? kelbor::ResolvePath(cwd) : "/";
     if (here.empty() || here[0] != '/')
         here = Absolute("/", here);
-    st.folder = LastFolder();
+    const std::string lastValue = LastFolderValue(ofn);
+    st.folder = LastFolder(lastValue);
     if (st.folder.empty())
         st.folder = UserHome();
     if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
@@ -820,7 +847,7 @@ BOOL ShowFileDialog(LPOPENFILENAMEA ofn, bool save)
     }
     if (r != IDOK || st.result.empty())
         return FALSE;
-    RememberFolder(st.result.size() > 1 ? st.result[0] : ParentOf(st.result[0]));
+    RememberFolder(lastValue, st.result.size() > 1 ? st.result[0] : ParentOf(st.result[0]));
     return WriteResult(ofn, st.result);
 }
 
