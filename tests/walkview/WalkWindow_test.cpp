@@ -575,6 +575,33 @@ TEST_F(WalkWindowShellTest, TexturesDroppedFromTheTexturesWindoid)
     EXPECT_EQ(level->roomA->GetTexture(0), level->brick) << "only the surface";
 }
 
+// The walk view takes textures, so Window > Textures is there while the walk window is in
+// front: chosen by its keys it shows the Textures windoid, and again hides it.
+TEST_F(WalkWindowShellTest, WindowTexturesWorksWhileTheWalkWindowIsInFront)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    ASSERT_EQ(GetActiveWindowObject(nullptr), child->GetWalkWindow());
+    auto windowTextures = [&] {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('X');
+        Pump();
+        Pump();
+    };
+    ASSERT_EQ(FindTextureList(Front()), nullptr);
+    windowTextures();
+    TextureListPane* list = FindTextureList(Front());
+    ASSERT_NE(list, nullptr) << "Window > Textures answered";
+    ASSERT_NE(list->GetWindow(), nullptr);
+    EXPECT_TRUE(list->GetWindow()->IsVisible());
+    child->GetWalkWindow()->BringToFront();
+    Pump();
+    windowTextures();
+    EXPECT_FALSE(list->GetWindow()->IsVisible());
+}
+
 // With frames shown an opening is drawn as its outline, yet picking passes through it: a hover
 // or a click in the doorway reaches what lies behind, never the door itself.
 TEST_F(WalkWindowShellTest, PickingPassesThroughAnOpeningShownByItsFrame)
