@@ -701,6 +701,10 @@ TEST_F(WalkWindowShellTest, LabelsShowAndClicksEditWhatWasPicked)
     ClickAt(v, kWalkWinViewW / 2, 10);
     SurfacePane* editor = FindSurfaceEditor(Model());
     ASSERT_NE(editor, nullptr) << "the surface editor opened";
+    // In front of the walk window that asked for it, and the active window.
+    const HWND editorWindow = editor->GetSurfaceWindow()->GetHWND();
+    EXPECT_EQ((HWND)SendMessageA(Frame()->GetMDIClient(), WM_MDIGETACTIVE, 0, 0), editorWindow);
+    EXPECT_EQ(GetWindow(Frame()->GetMDIClient(), GW_CHILD), editorWindow);
     ASSERT_NE(editor->GetCanvas(), nullptr);
     EXPECT_EQ(editor->GetCanvas()->GetObject(), level->roomA);
     EXPECT_EQ(static_cast<Surface*>(editor->GetCanvas()->GetSurface()),
