@@ -1002,6 +1002,27 @@ TEST_F(WalkWindowShellTest, AHeldKeyWalksUntilItIsReleased)
     EXPECT_EQ(observer->y, stopped) << "the release ends the repeats";
 }
 
+// Key repeats that pile up while a frame is drawn (a slow frame, the window just restored) are
+// one step, not one step each: the release that follows them stops the walk at once.
+TEST_F(WalkWindowShellTest, RepeatsQueuedBehindAFrameAreOneStep)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const int16_t start[3] = {100, 40, 50};
+    Place(start, 0);
+    TestKeyPress(VK_UP);
+    Pump();
+    const int one = observer->y - start[1];
+    ASSERT_GT(one, 0);
+    Place(start, 0);
+    TestKeyDown(VK_UP);
+    for (int i = 0; i < 20; ++i)
+        TestKeyDown(VK_UP, true);
+    TestKeyUp(VK_UP);
+    Pump();
+    EXPECT_EQ(observer->y - start[1], one) << "twenty repeats waiting behind the first step";
+}
+
 // The Navigation and Rendering preferences reach the view and the observer: options, the fixed
 // aspect with its black bars, the lens and the render flags.
 // The Preferences dialog opened from the walk window by its key and closed with the mouse
