@@ -1624,6 +1624,93 @@ POINT WalkWinShownHit(HWND hwnd, int want)
     return POINT{-1, -1};
 }
 
+// Every point of the window's minimise, maximise and close boxes.
+std::vector<POINT> WalkWinBoxPoints(HWND hwnd)
+{
+    std::vector<POINT> points;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    for (int y = r.top; y < r.top + 30 && y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+            if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTCLOSE)
+                points.push_back(POINT{x, y});
+        }
+    return points;
+}
+
+// The walk window at the right of the screen, the Top View's caption boxes just left of its top:
+// the cube's Tools windoid stands in the walk window's own corner, off the Top View's boxes; it
+// goes while the walk window is minimised and comes back with it.
+TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsMinimised)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    // The frame against the screen's right edge, as a frame filling the screen stands.
+    RECT f;
+    GetWindowRect(Front()->GetHWND(), &f);
+    SetWindowPos(Front()->GetHWND(), nullptr, GetSystemMetrics(SM_CXSCREEN) - (f.right - f.left),
+        f.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    walk = child->Controller();
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND client = Frame()->GetMDIClient();
+    RECT w;
+    GetWindowRect(walkWindow, &w);
+    ASSERT_GT(w.right + 100 + 12, GetSystemMetrics(SM_CXSCREEN)) << "no room at its right";
+    // The Top View ends 20 pixels left of the walk window, its caption at the walk window's top.
+    POINT corner{w.left, w.top};
+    ScreenToClient(client, &corner);
+    SetWindowPos(designWindow, nullptr, 0, corner.y - 4, corner.x - 20, 200,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    child->GetWalkWindow()->BringToFront();
+    Pump();
+    Pump();
+    Window* tools = walk->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsVisible());
+    RECT t;
+    GetWindowRect(tools->GetHWND(), &t);
+    const std::vector<POINT> boxes = WalkWinBoxPoints(designWindow);
+    ASSERT_FALSE(boxes.empty());
+    for (const POINT& p : boxes)
+        ASSERT_FALSE(PtInRect(&t, p)) << "over the Top View's box at " << p.x << "," << p.y;
+    RECT both;
+    EXPECT_TRUE(IntersectRect(&both, &t, &w) && EqualRect(&both, &t)) << "in its own window";
+    for (const POINT& p : WalkWinBoxPoints(walkWindow))
+        ASSERT_FALSE(PtInRect(&t, p)) << "over the walk window's own box";
+    const TestImage placed = golden::WindowPicture(Front()->GetHWND());
+
+    const POINT minimise = WalkWinShownHit(walkWindow, HTMINBUTTON);
+    ASSERT_GE(minimise.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(minimise.x, minimise.y);
+    TestClick(minimise.x, minimise.y);
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_TRUE(IsIconic(walkWindow));
+    EXPECT_FALSE(tools->IsVisible()) << "hidden with its window";
+    const POINT was{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+    EXPECT_NE(WindowFromPoint(was), tools->GetHWND());
+
+    const POINT restore = WalkWinShownHit(walkWindow, HTMINBUTTON);
+    ASSERT_GE(restore.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(restore.x, restore.y);
+    TestClick(restore.x, restore.y);
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_FALSE(IsIconic(walkWindow));
+    EXPECT_TRUE(tools->IsVisible()) << "back with its window";
+    RECT back;
+    GetWindowRect(tools->GetHWND(), &back);
+    EXPECT_TRUE(EqualRect(&back, &t));
+    golden::Compare(placed, "walk_tools_in_its_corner.png");
+}
+
 // Window > Walk, then a click on the Top View's caption: the design Tools windoid comes back
 // over the walk window. A click where the walk window's caption shows right of the windoid, on
 // its minimise box, minimises it; its view then has nothing to draw, and its paint still ends:
