@@ -642,6 +642,43 @@ TEST_F(WalkWindowShellTest, PickingPassesThroughAnOpeningShownByItsFrame)
     EXPECT_EQ(level->roomB->GetTexture(0), level->tile);
 }
 
+// The label under the pointer shows in every mode of the view: walking, selecting a surface or an
+// object, and texturing.
+TEST_F(WalkWindowShellTest, TheLabelUnderThePointerShowsInEveryMode)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    const char* sign = "Painted sign";
+    ASSERT_EQ(
+        level->decal->attributes->Add(kAttributeText, sign, uint32_t(std::strlen(sign)), "x", 1),
+        1);
+    WalkView* v = walk->view;
+    POINT onDecal{-1, -1};
+    for (int y = 1; y < kWalkWinViewH && onDecal.x < 0; y += 2)
+        for (int x = 1; x < kWalkWinViewW && onDecal.x < 0; x += 2) {
+            WalkPickResult pick;
+            if (v->Pick(x, y, &pick) == 1 && pick.feature == level->decal)
+                onDecal = POINT{x, y};
+        }
+    ASSERT_GE(onDecal.x, 0) << "the decal is in view";
+    const POINT on = OnDesktop(v, onDecal.x, onDecal.y), off = OnDesktop(v, 6, 6);
+    for (int button : {0, 1, 2, 3}) {
+        PressButton(walk->controls, button);
+        SCOPED_TRACE(testing::Message() << "mode " << walk->controls->GetMode());
+        TestAdvanceClock(1000);
+        TestMouseMove(off.x, off.y);
+        Pump();
+        TestMouseMove(on.x, on.y);
+        Pump();
+        ASSERT_NE(v->toolTip->window, nullptr);
+        EXPECT_EQ(v->toolTipShown, 1);
+        EXPECT_TRUE(IsWindowVisible(v->toolTip->window));
+        EXPECT_STREQ(v->toolTip->text, "Painted sign");
+    }
+}
+
 // The label under the pointer shows in a tooltip just below it, until the pointer leaves what
 // carries it; a select-surface click opens the surface editor on the clicked surface, from the
 // side it was seen from; a select-object click selects the object, and a right click asks the
