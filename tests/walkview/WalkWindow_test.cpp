@@ -587,6 +587,10 @@ TEST_F(WalkWindowShellTest, WindowTexturesWorksWhileTheWalkWindowIsInFront)
         TestKeyPress('W');
         TestKeyUp(VK_MENU);
         TestKeyPress('X');
+        // Were the item greyed the menu would stay open: the keys close it, and otherwise reach
+        // the walk view, which has no use for them.
+        TestKeyPress(VK_ESCAPE);
+        TestKeyPress(VK_ESCAPE);
         Pump();
         Pump();
     };
