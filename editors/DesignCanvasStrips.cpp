@@ -90,12 +90,19 @@ void PaintStrip(DesignCanvas* canvas, const RECT& r)
     }
 }
 
-// Frames the strip and writes the text in it (at most 255 characters).
+// Frames the strip and writes the text in it (at most 255 characters). With nothing to say the
+// strip is not there: the canvas draws in its place.
 void DrawStripText(DesignCanvas* canvas, const std::string& text)
 {
+    const bool wasShown = !canvas->stripText.empty();
     canvas->stripText = text.substr(0, kStripLongest);
     if (canvas->GetHWND() == nullptr)
         return;
+    if (canvas->stripText.empty()) {
+        if (wasShown)
+            canvas->Invalidate();
+        return;
+    }
     const RECT r = StripRect(canvas);
     if (IsRectEmpty(&r) || canvas->BeginDraw() != 0)
         return;
@@ -154,7 +161,7 @@ void DesignCanvas::ShowHoverLabel(int x, int y, int force)
 void DesignCanvas::RedrawStrip()
 {
     // Part of the canvas's picture: a repaint would otherwise wipe what the pointer last showed.
-    if (!(guideFlags & (8 | 16)) || GetHWND() == nullptr)
+    if (!(guideFlags & (8 | 16)) || GetHWND() == nullptr || stripText.empty())
         return;
     const RECT r = StripRect(this);
     if (!IsRectEmpty(&r))

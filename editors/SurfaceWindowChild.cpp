@@ -230,7 +230,12 @@ SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t
     ViewEntry* child = document->CreateChildWindow(nullptr, kSurfaceWindowKind);
     g_surfaceTarget = nullptr;
     auto* made = dynamic_cast<SurfaceWindowChild*>(child);
-    return made != nullptr ? made->GetPane() : nullptr;
+    if (made == nullptr)
+        return nullptr;
+    // The window it borrowed may lie behind the one asking (the walk view's select-surface
+    // click): the editor is what the click asked to see.
+    made->BringToFront();
+    return made->GetPane();
 }
 
 void InstallSurfaceEditor()

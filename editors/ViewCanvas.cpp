@@ -265,18 +265,30 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
 
 int ViewCanvas::ToolCursor(int toolId, bool ctrl)
 {
+    // Each tool's cursor says what a press will do.
     switch (toolId) {
-    case kToolPolygon:
     case kToolRectangle:
     case kToolIrregular:
-    case kToolEditSurface:
-    case kToolHandle:
-    case kToolRotate:
     case kToolTwoPoint:
     case kToolMeasure:
     case kToolZoomRect:
-    case kToolResize:
         return kCursorCrosshair;
+    case kToolPolygon:
+        return kCursorPolygon;
+    case kToolEditSurface:
+        return kCursorSurface;
+    case kToolHandle:
+        return kCursorHandle;
+    case kToolRotate:
+        return kCursorTurn;
+    case kToolResize:
+        return kCursorResize;
+    case kToolSkew:
+        return kCursorSkew;
+    case kToolSlice:
+        return kCursorSlice;
+    case kToolLighting:
+        return kCursorLighting;
     case kToolHide:
         return kCursorHide;
     case kToolConnect:

@@ -14,6 +14,8 @@
 namespace {
 Pane* g_creatingPane = nullptr;
 Pane* g_hoverPane = nullptr;
+// The pane whose help the info line shows: its text goes when the pane leaves its window.
+Pane* g_infoTextPane = nullptr;
 int g_buttonHeld = 0;
 int g_popUpActive = 0;
 K_Offscreen* g_buffer = nullptr;
@@ -98,6 +100,7 @@ Pane::~Pane()
         FocusedPane = nullptr;
     if (g_hoverPane == this)
         g_hoverPane = nullptr;
+    ForgetInfoText();
     if (g_bufferOwner == this)
         g_bufferOwner = nullptr;
     delete controls_;
@@ -234,6 +237,17 @@ void Pane::ShowInfoText(int, int, int, const char* text)
     FrameWindow* f = FrontDocumentWindow();
     if (f && f->GetHWND())
         f->SetInfoLineText(text ? text : "");
+    g_infoTextPane = text && *text ? this : nullptr;
+}
+
+// A help text for a button that is gone would tell of something the window no longer has.
+void Pane::ForgetInfoText()
+{
+    if (g_infoTextPane != this)
+        return;
+    g_infoTextPane = nullptr;
+    if (FrameWindow* f = FrontDocumentWindow(); f && f->GetHWND())
+        f->SetInfoLineText("");
 }
 
 void Pane::RefreshDepth()
@@ -584,6 +598,7 @@ void Pane::DetachFromWindow()
     }
     if (g_hoverPane == this)
         g_hoverPane = nullptr;
+    ForgetInfoText();
     hwnd_ = nullptr;
     window_ = nullptr;
 }

@@ -104,6 +104,7 @@ public:
     void ResetDrawingState();
     void FocusEditControl(EditControl* edit);
     void ShowInfoText(int x, int y, int flags, const char* text);
+    void ForgetInfoText();
 
     // Controls.
     void AddControl(Control* control);

@@ -72,6 +72,14 @@ void Pane::PopUp(const PopUpPlacement* placement)
         ReleaseCapture();
     window->RemovePane(this);
     window->Close();
+    // The press that opened the pop-up activated the palette's windoid, and its release went to
+    // the pop-up: the windoid hands the activation back as after any click on it.
+    if (HWND active = GetActiveWindow(); active && active != GetFrameHWND()) {
+        char cls[32] = {};
+        GetClassNameA(active, cls, sizeof cls);
+        if (std::strcmp(cls, "Kelbor:WindoidProc") == 0)
+            PostMessageA(active, kWindoidHandBack, 0, 0);
+    }
     if (previous && previous != this)
         previous->Focus();
     frameRect_ = savedFrame;

@@ -537,6 +537,10 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SIZE:
         w->Resized();
+        w->Placed();
+        return -1;
+    case WM_MOVE:
+        w->Placed();
         return -1;
     case WM_CLOSE:
         // A dialog in its loop ends, answering 0, instead of being destroyed under its caller,

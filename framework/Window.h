@@ -33,6 +33,8 @@ public:
     void Close();
     virtual void Show();
     virtual void Hide();
+    // The window was moved, sized, minimised or restored (after its panes were laid out).
+    virtual void Placed() {}
 
     void AddPane(Pane* pane);
     void RemovePane(Pane* pane);

@@ -73,8 +73,10 @@ void WindowMenu::UpdateItems()
     CheckItem(kLayers, windoid && windoid->IsVisible());
     EnableItem(kTileHorizontal, tiling);
     EnableItem(kTileVertical, tiling);
-    // The editors lent a design view's window take textures too.
-    const int editor = (c == 'N' || c == 'O' || c == 'Q') && ExportableDocument(frame) != nullptr;
+    // The editors lent a design view's window take textures too, and so does the walk view (a
+    // click in texture mode or a drop).
+    const int editor
+        = (c == 'N' || c == 'O' || c == 'Q' || c == 'P') && ExportableDocument(frame) != nullptr;
     EnableItem(kTextures, (layers || editor) && TexturesWindoidHook);
     CheckItem(kTextures, TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1);
     EnableItem(k3DGalleries, GalleryCommandHook != nullptr);

@@ -41,7 +41,7 @@ struct DrawingState {
     bool haveLast = false;
     int fontFileCount = 0;
     std::string fontFilePath;
-    HCURSOR tools[16] = {};
+    HCURSOR tools[kToolCursorCount] = {};
     HCURSOR busy[7] = {};
     HCURSOR arrow = nullptr, ibeam = nullptr, cross = nullptr, wait = nullptr;
     int lastKind = 0;
@@ -476,7 +476,7 @@ void SetGraphicsCursorKind(int kind)
         c = g.ibeam;
     else if (kind == 2)
         c = g.cross;
-    else if (kind >= 10000 && kind <= 10015)
+    else if (kind >= kCursorCrosshair && kind < kCursorCrosshair + kToolCursorCount)
         c = g.tools[kind - 10000];
     SetCursor(c);
 }
@@ -725,7 +725,7 @@ int InitGraphics(HINSTANCE instance)
     g.ibeam = LoadCursorA(nullptr, IDC_IBEAM);
     g.cross = LoadCursorA(nullptr, IDC_CROSS);
     g.wait = LoadCursorA(nullptr, IDC_WAIT);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kToolCursorCount; ++i) {
         g.tools[i] = LoadCursorA(inst, MAKEINTRESOURCE(10000 + i));
         if (!g.tools[i])
             g.tools[i] = g.arrow;

@@ -15,24 +15,31 @@ void AlertBox(const char* text);
 // Replaces the standard system beep (MessageBeep) when set.
 extern void (*SysBeepHook)();
 // The cursor kinds: the standard arrow, I-beam and cross, the busy cursor (each call turns it a
-// step) and the program's tool cursors, which are resources 10000 to 10015 (those without a name
-// here look like the crosshair).
+// step) and the program's tool cursors, resources 10000 to 10016, each a picture of its own.
 enum CursorKind : int {
     kCursorArrow = 0,
     kCursorIBeam = 1,
     kCursorCross = 2,
     kCursorBusy = 128,
-    kCursorCrosshair = 10000, // drawing and editing
+    kCursorCrosshair = 10000, // drawing
     kCursorLock = 10001,
-    kCursorTurn = 10002,
+    kCursorTurn = 10002, // rotating
+    kCursorPolygon = 10003,
+    kCursorResize = 10004,
+    kCursorHandle = 10005, // adding and removing handles
+    kCursorSurface = 10006, // opening the surface editor
     kCursorMove = 10007,
     kCursorDropper = 10008,
     kCursorHide = 10009,
+    kCursorSkew = 10010,
     kCursorConnect = 10011,
     kCursorZoomOut = 10012,
     kCursorZoomIn = 10013,
+    kCursorSlice = 10014,
     kCursorNoDrop = 10015,
+    kCursorLighting = 10016,
 };
+constexpr int kToolCursorCount = 17;
 
 // The cursor routine (a CursorKind); null does nothing.
 extern void (*SetCursorKindHook)(int kind);

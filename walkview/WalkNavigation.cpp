@@ -20,6 +20,17 @@ bool QueueHolds(UINT first, UINT last)
 
 bool KeyWaiting() { return QueueHolds(WM_KEYDOWN, WM_KEYUP); }
 
+// Repeats of the held key that came while a frame was drawn: the next step is one step, not one
+// a repeat, or a slow frame leaves seconds of them behind the key's release.
+void DropKeyRepeats(int key)
+{
+    MSG m;
+    while (PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE | PM_NOYIELD)
+        && m.message == WM_KEYDOWN && int(m.wParam & 0xFF) == (key & 0xFF)
+        && (m.lParam == 0 || (m.lParam & (1 << 30)) != 0))
+        PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE | PM_NOYIELD);
+}
+
 } // namespace
 
 int WalkNavigator::MoveStep(int n)
@@ -186,6 +197,7 @@ int WalkNavigator::KeyNavigate(int key, int modifiers, PathObserver* observer, H
     if (!keyUp && !keyDown && !keyLeft && !keyRight && !keySlidePlus && !keySlideMinus)
         return 1;
     MoveObserver(observer, KeyMove());
+    DropKeyRepeats(key);
     // Held keys move on through the view's own key-down messages; a waiting key message (a
     // release above all) goes first.
     if (window && !KeyWaiting())

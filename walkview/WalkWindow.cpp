@@ -225,7 +225,8 @@ void WalkWindow::SetState(int32_t value)
         if (Window* windoid = ToolWindoid()) {
             if (preview && !preview->IsAttached())
                 windoid->AddPane(preview);
-            if (!windoid->IsVisible())
+            PlaceToolWindoid();
+            if (!windoid->IsVisible() && !IsIconic(window->GetHWND()))
                 windoid->Show();
         }
         // The colour bar and the lighting command act on the document's object: its root.
@@ -279,14 +280,10 @@ Window* WalkWindow::ToolWindoid()
     FrameWindow* frame = GetCurrentFrame();
     if (!frame)
         return nullptr;
-    // Beside the walk window's top right corner, at its left when the screen has no room.
     constexpr int kWidth = 100, kHeight = 83;
     RECT w{};
     GetWindowRect(window->GetHWND(), &w);
-    const int screen = GetSystemMetrics(SM_CXSCREEN);
-    const int left
-        = w.right + kWidth + 12 <= screen ? w.right + 6 : std::max<int>(0, w.left - kWidth - 12);
-    RECT r{left, w.top, left + kWidth, w.top + kHeight};
+    RECT r{w.left, w.top, w.left + kWidth, w.top + kHeight};
     tools_ = new Window;
     tools_->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
         kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
@@ -301,7 +298,42 @@ Window* WalkWindow::ToolWindoid()
     tools_->GetClientScreenRect(&client);
     const RECT fitted{client.left, client.top, client.left + kWidth, client.top + kHeight};
     tools_->SetBounds(&fitted);
+    PlaceToolWindoid();
     return tools_;
+}
+
+void WalkWindow::PlaceToolWindoid()
+{
+    if (!ToolWindoidStands() || !window || !window->GetHWND())
+        return;
+    RECT w{}, t{};
+    GetWindowRect(window->GetHWND(), &w);
+    GetWindowRect(tools_->GetHWND(), &t);
+    const int width = t.right - t.left;
+    // At the left the windoid would lie on the neighbour's caption and its boxes.
+    POINT at{w.right + 6, w.top};
+    if (at.x + width > GetSystemMetrics(SM_CXSCREEN)) {
+        RECT inside{};
+        window->GetClientScreenRect(&inside);
+        at = POINT{std::max<LONG>(inside.left, inside.right - width - 4), inside.top + 4};
+    }
+    if (at.x != t.left || at.y != t.top)
+        SetWindowPos(tools_->GetHWND(), nullptr, at.x, at.y, 0, 0,
+            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WalkWindow::FollowWindow()
+{
+    if (!ToolWindoidStands() || !window || !window->GetHWND())
+        return;
+    if (IsIconic(window->GetHWND())) {
+        HideToolWindoid();
+        return;
+    }
+    PlaceToolWindoid();
+    // Restored while it is the active window: its windoid comes back with it.
+    if (!tools_->IsVisible() && window->IsVisible() && GetActiveWindowObject(nullptr) == window)
+        tools_->Show();
 }
 
 bool WalkWindow::ToolWindoidStands() const

@@ -85,6 +85,9 @@ public:
     Window* GetToolWindoid() const { return tools_; }
     // The windoid goes when another window takes over.
     void HideToolWindoid();
+    // The window moved, sized, minimised or restored: the windoid keeps its place by it, out
+    // of sight while the window is minimised.
+    void FollowWindow();
     // The design views' windoids it put out of sight while in front, and giving them back.
     bool PutsAway(const Window* windoid) const;
     void GiveBackWindoids();
@@ -114,6 +117,9 @@ private:
     std::vector<Window*> putAway_;
     Document* document = nullptr;
     Window* window = nullptr;
+    // Beside the window's right edge when the screen has room, else inside the window's own
+    // upper right corner: never over another window's caption boxes.
+    void PlaceToolWindoid();
     Window* tools_ = nullptr;
     FrameWindow* toolsFrame_ = nullptr;
 };

@@ -21,6 +21,12 @@ public:
         if (WalkWindow* controller = child_->Controller())
             controller->HideToolWindoid();
     }
+    // The Tools windoid is this window's: it follows it, and goes while it is minimised.
+    void Placed() override
+    {
+        if (WalkWindow* controller = child_->Controller())
+            controller->FollowWindow();
+    }
 
 private:
     WalkWindowChild* child_;

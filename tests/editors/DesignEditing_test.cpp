@@ -882,6 +882,43 @@ TEST_F(DesignEditingTest, TheStripStaysThroughARepaintOfTheCanvas)
     EntityClassNameHook = nullptr;
 }
 
+// The strip stands only while it has something to say: before the pointer has shown anything
+// and after it left the entity it named, the canvas draws where the strip was, white as the
+// rest of the empty view.
+TEST_F(DesignEditingTest, TheStripIsThereOnlyWhileItNamesSomething)
+{
+    EntityClassNameHook = DesignStripClassName;
+    Open();
+    Scene();
+    EntityRecord entity;
+    entity.class_id = 3;
+    ASSERT_EQ(entity.StoreIn(second->GetAttributes()), 1);
+    canvas->SetGuideFlags(uint8_t(canvas->guideFlags | 8));
+    InvalidateRect(canvas->GetHWND(), nullptr, TRUE);
+    Pump();
+    auto pointTo = [&](double wx, double wy) {
+        const ScrollPoint at = canvas->WorldToScreen(F(wx), F(wy), 1);
+        POINT p{at.x, at.y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        TestMouseMove(p.x, p.y);
+        Pump();
+        Pump();
+    };
+    auto greys = [&] {
+        const std::vector<uint32_t> band = StripBand(canvas);
+        EXPECT_FALSE(band.empty());
+        return std::count(band.begin(), band.end(), 0xC0C0C0u);
+    };
+    EXPECT_EQ(greys(), 0) << "nothing named yet";
+    pointTo(215, -160);
+    ASSERT_EQ(canvas->GetStripText(), "(Monster) Archer");
+    EXPECT_GT(greys(), 100) << "the strip names the entity";
+    pointTo(320, -260);
+    ASSERT_EQ(canvas->GetStripText(), "");
+    EXPECT_EQ(greys(), 0) << "the canvas again where the strip was";
+    EntityClassNameHook = nullptr;
+}
+
 TEST_F(DesignEditingTest, ADoubleClickedRangeMarkerPutsTheSelectionOnTheDepthRange)
 {
     Open();

@@ -16,6 +16,7 @@
 #include "editors/WindowBorrowing.h"
 #include "editors/InfoPalette.h"
 #include "editors/TumbleEditor.h"
+#include "framework/InfoLine.h"
 #include "framework/ColorPalette.h"
 #include "platform/Preferences.h"
 #include "framework/ClipboardStream.h"
@@ -2143,6 +2144,33 @@ TEST_F(SurfacePaneTest, WindowToolsShowsTheEditorsPalettesAndTheReturnGivesTheVi
     for (Pane* p : viewPalettes)
         EXPECT_TRUE(ShownIn(p, tools));
     EXPECT_EQ(designWindow->Panes(), designPanes);
+}
+
+// The return button's help on the info line goes with the editor: closed by its window's close
+// box, where no palette takes the pointer, the line no longer speaks of a button that is gone.
+TEST_F(SurfacePaneTest, TheReturnButtonsHelpGoesWithTheEditor)
+{
+    OpenFromDesignView();
+    const POINT back = SurfacePaletteButtonPoint(pane->GetReturnPane(), kButtonReturn);
+    ASSERT_GE(back.x, 0);
+    TestMouseMove(back.x, back.y);
+    Pump();
+    ASSERT_STREQ(Frame()->InfoLineText(), "Return to the previous editor.");
+    const HWND window = pane->GetSurfaceWindow()->GetHWND();
+    RECT r;
+    GetWindowRect(window, &r);
+    POINT close{-1, -1};
+    for (int y = r.top; y < r.top + 30 && close.x < 0; ++y)
+        for (int x = r.right - 1; x > r.left && close.x < 0; --x)
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE
+                && WindowFromPoint(POINT{x, y}) == window)
+                close = POINT{x, y};
+    ASSERT_GE(close.x, 0);
+    Click(close);
+    Pump();
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    EXPECT_STRNE(Frame()->InfoLineText(), "Return to the previous editor.");
+    EXPECT_STRNE(GetInfoLineText(), "Return to the previous editor.");
 }
 
 TEST_F(SurfacePaneTest, TheLayersWindoidGoesAndTheToolWindoidStaysOnTheScreen)

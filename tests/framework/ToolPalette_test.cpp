@@ -467,6 +467,7 @@ TEST_F(ToolPaletteShellTest, HoldingAButtonOnTheTestClockOpensItsSubPalette)
     TestMouseUp(third.x, third.y);
     Pump();
     EXPECT_FALSE(IsPopUpActive());
+    EXPECT_EQ(GetActiveWindow(), Front()->GetHWND()) << "the frame is active again, not the windoid";
     EXPECT_EQ(shapes->GetId(0), 102) << "the held button shows the chosen shape";
     EXPECT_EQ(shapes->Button(0)->GetSubIndex(), 2);
     EXPECT_EQ(PaletteDownStates(shapes->GetSubGroup(0)), (std::vector<int>{0, 0, 1}));

@@ -279,7 +279,7 @@ TEST_F(PortDrawingTest, ToolCursorsAreTheProgramsOwnPictures)
     SetCursorKind(0);
     HCURSOR arrow = GetCursor();
     std::vector<std::vector<uint32_t>> pictures;
-    for (int id = 10000; id <= 10015; ++id) {
+    for (int id = kCursorCrosshair; id < kCursorCrosshair + kToolCursorCount; ++id) {
         HCURSOR loaded = LoadCursorA(self, MAKEINTRESOURCE(id));
         ASSERT_NE(loaded, nullptr) << id;
         pictures.push_back(CursorPicture(loaded, id));
@@ -289,13 +289,10 @@ TEST_F(PortDrawingTest, ToolCursorsAreTheProgramsOwnPictures)
         EXPECT_EQ(CursorPicture(GetCursor(), id), pictures.back()) << id;
         DestroyCursor(loaded);
     }
-    // The tools with shapes of their own differ from the crosshair and from each other.
-    const int own[] = {10000, 10001, 10002, 10007, 10008, 10009, 10011, 10012, 10013, 10015};
-    for (int a : own)
-        for (int b : own)
-            if (a < b) {
-                EXPECT_NE(pictures[size_t(a - 10000)], pictures[size_t(b - 10000)]) << a << " " << b;
-            }
+    // Every tool cursor is a picture of its own.
+    for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b)
+            EXPECT_NE(pictures[a], pictures[b]) << 10000 + a << " " << 10000 + b;
 }
 
 TEST_F(PortDrawingTest, BusyCursorFramesTurn)

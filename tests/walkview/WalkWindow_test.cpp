@@ -569,6 +569,37 @@ TEST_F(WalkWindowShellTest, TexturesDroppedFromTheTexturesWindoid)
     EXPECT_EQ(level->roomA->GetTexture(0), level->brick) << "only the surface";
 }
 
+// The walk view takes textures, so Window > Textures is there while the walk window is in
+// front: chosen by its keys it shows the Textures windoid, and again hides it.
+TEST_F(WalkWindowShellTest, WindowTexturesWorksWhileTheWalkWindowIsInFront)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    ASSERT_EQ(GetActiveWindowObject(nullptr), child->GetWalkWindow());
+    auto windowTextures = [&] {
+        TestKeyDown(VK_MENU);
+        TestKeyPress('W');
+        TestKeyUp(VK_MENU);
+        TestKeyPress('X');
+        // Were the item greyed the menu would stay open: the keys close it, and otherwise reach
+        // the walk view, which has no use for them.
+        TestKeyPress(VK_ESCAPE);
+        TestKeyPress(VK_ESCAPE);
+        Pump();
+        Pump();
+    };
+    ASSERT_EQ(FindTextureList(Front()), nullptr);
+    windowTextures();
+    TextureListPane* list = FindTextureList(Front());
+    ASSERT_NE(list, nullptr) << "Window > Textures answered";
+    ASSERT_NE(list->GetWindow(), nullptr);
+    EXPECT_TRUE(list->GetWindow()->IsVisible());
+    child->GetWalkWindow()->BringToFront();
+    Pump();
+    windowTextures();
+    EXPECT_FALSE(list->GetWindow()->IsVisible());
+}
+
 // With frames shown an opening is drawn as its outline, yet picking passes through it: a hover
 // or a click in the doorway reaches what lies behind, never the door itself.
 TEST_F(WalkWindowShellTest, PickingPassesThroughAnOpeningShownByItsFrame)
@@ -607,6 +638,43 @@ TEST_F(WalkWindowShellTest, PickingPassesThroughAnOpeningShownByItsFrame)
     ClickAt(v, kWalkWinViewW / 2, kWalkWinViewH / 2, VK_CONTROL);
     EXPECT_EQ(level->roomA->GetTexture(0), level->brick);
     EXPECT_EQ(level->roomB->GetTexture(0), level->tile);
+}
+
+// The label under the pointer shows in every mode of the view: walking, selecting a surface or an
+// object, and texturing.
+TEST_F(WalkWindowShellTest, TheLabelUnderThePointerShowsInEveryMode)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    const char* sign = "Painted sign";
+    ASSERT_EQ(
+        level->decal->attributes->Add(kAttributeText, sign, uint32_t(std::strlen(sign)), "x", 1),
+        1);
+    WalkView* v = walk->view;
+    POINT onDecal{-1, -1};
+    for (int y = 1; y < kWalkWinViewH && onDecal.x < 0; y += 2)
+        for (int x = 1; x < kWalkWinViewW && onDecal.x < 0; x += 2) {
+            WalkPickResult pick;
+            if (v->Pick(x, y, &pick) == 1 && pick.feature == level->decal)
+                onDecal = POINT{x, y};
+        }
+    ASSERT_GE(onDecal.x, 0) << "the decal is in view";
+    const POINT on = OnDesktop(v, onDecal.x, onDecal.y), off = OnDesktop(v, 6, 6);
+    for (int button : {0, 1, 2, 3}) {
+        PressButton(walk->controls, button);
+        SCOPED_TRACE(testing::Message() << "mode " << walk->controls->GetMode());
+        TestAdvanceClock(1000);
+        TestMouseMove(off.x, off.y);
+        Pump();
+        TestMouseMove(on.x, on.y);
+        Pump();
+        ASSERT_NE(v->toolTip->window, nullptr);
+        EXPECT_EQ(v->toolTipShown, 1);
+        EXPECT_TRUE(IsWindowVisible(v->toolTip->window));
+        EXPECT_STREQ(v->toolTip->text, "Painted sign");
+    }
 }
 
 // The label under the pointer shows in a tooltip just below it, until the pointer leaves what
@@ -668,6 +736,10 @@ TEST_F(WalkWindowShellTest, LabelsShowAndClicksEditWhatWasPicked)
     ClickAt(v, kWalkWinViewW / 2, 10);
     SurfacePane* editor = FindSurfaceEditor(Model());
     ASSERT_NE(editor, nullptr) << "the surface editor opened";
+    // In front of the walk window that asked for it, and the active window.
+    const HWND editorWindow = editor->GetSurfaceWindow()->GetHWND();
+    EXPECT_EQ((HWND)SendMessageA(Frame()->GetMDIClient(), WM_MDIGETACTIVE, 0, 0), editorWindow);
+    EXPECT_EQ(GetWindow(Frame()->GetMDIClient(), GW_CHILD), editorWindow);
     ASSERT_NE(editor->GetCanvas(), nullptr);
     EXPECT_EQ(editor->GetCanvas()->GetObject(), level->roomA);
     EXPECT_EQ(static_cast<Surface*>(editor->GetCanvas()->GetSurface()),
@@ -999,6 +1071,27 @@ TEST_F(WalkWindowShellTest, ARecordedWalkHoldsAPointPerFrameOfTheMovie)
     EXPECT_LE(observer->PathLength(), 15);
     EXPECT_EQ(observer->PointAt(observer->PathLength() - 1)->orientation, ended)
         << "the last point is where the walk ended";
+}
+
+// Key repeats that pile up while a frame is drawn (a slow frame, the window just restored) are
+// one step, not one step each: the release that follows them stops the walk at once.
+TEST_F(WalkWindowShellTest, RepeatsQueuedBehindAFrameAreOneStep)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const int16_t start[3] = {100, 40, 50};
+    Place(start, 0);
+    TestKeyPress(VK_UP);
+    Pump();
+    const int one = observer->y - start[1];
+    ASSERT_GT(one, 0);
+    Place(start, 0);
+    TestKeyDown(VK_UP);
+    for (int i = 0; i < 20; ++i)
+        TestKeyDown(VK_UP, true);
+    TestKeyUp(VK_UP);
+    Pump();
+    EXPECT_EQ(observer->y - start[1], one) << "twenty repeats waiting behind the first step";
 }
 
 // The Navigation and Rendering preferences reach the view and the observer: options, the fixed
@@ -1602,6 +1695,93 @@ POINT WalkWinShownHit(HWND hwnd, int want)
                 && WindowFromPoint(POINT{x, y}) == hwnd)
                 return POINT{x, y};
     return POINT{-1, -1};
+}
+
+// Every point of the window's minimise, maximise and close boxes.
+std::vector<POINT> WalkWinBoxPoints(HWND hwnd)
+{
+    std::vector<POINT> points;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    for (int y = r.top; y < r.top + 30 && y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+            if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTCLOSE)
+                points.push_back(POINT{x, y});
+        }
+    return points;
+}
+
+// The walk window at the right of the screen, the Top View's caption boxes just left of its top:
+// the cube's Tools windoid stands in the walk window's own corner, off the Top View's boxes; it
+// goes while the walk window is minimised and comes back with it.
+TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsMinimised)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    // The frame against the screen's right edge, as a frame filling the screen stands.
+    RECT f;
+    GetWindowRect(Front()->GetHWND(), &f);
+    SetWindowPos(Front()->GetHWND(), nullptr, GetSystemMetrics(SM_CXSCREEN) - (f.right - f.left),
+        f.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    walk = child->Controller();
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND client = Frame()->GetMDIClient();
+    RECT w;
+    GetWindowRect(walkWindow, &w);
+    ASSERT_GT(w.right + 100 + 12, GetSystemMetrics(SM_CXSCREEN)) << "no room at its right";
+    // The Top View ends 20 pixels left of the walk window, its caption at the walk window's top.
+    POINT corner{w.left, w.top};
+    ScreenToClient(client, &corner);
+    SetWindowPos(designWindow, nullptr, 0, corner.y - 4, corner.x - 20, 200,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    child->GetWalkWindow()->BringToFront();
+    Pump();
+    Pump();
+    Window* tools = walk->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsVisible());
+    RECT t;
+    GetWindowRect(tools->GetHWND(), &t);
+    const std::vector<POINT> boxes = WalkWinBoxPoints(designWindow);
+    ASSERT_FALSE(boxes.empty());
+    for (const POINT& p : boxes)
+        ASSERT_FALSE(PtInRect(&t, p)) << "over the Top View's box at " << p.x << "," << p.y;
+    RECT both;
+    EXPECT_TRUE(IntersectRect(&both, &t, &w) && EqualRect(&both, &t)) << "in its own window";
+    for (const POINT& p : WalkWinBoxPoints(walkWindow))
+        ASSERT_FALSE(PtInRect(&t, p)) << "over the walk window's own box";
+    const TestImage placed = golden::WindowPicture(Front()->GetHWND());
+
+    const POINT minimise = WalkWinShownHit(walkWindow, HTMINBUTTON);
+    ASSERT_GE(minimise.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(minimise.x, minimise.y);
+    TestClick(minimise.x, minimise.y);
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_TRUE(IsIconic(walkWindow));
+    EXPECT_FALSE(tools->IsVisible()) << "hidden with its window";
+    const POINT was{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+    EXPECT_NE(WindowFromPoint(was), tools->GetHWND());
+
+    const POINT restore = WalkWinShownHit(walkWindow, HTMINBUTTON);
+    ASSERT_GE(restore.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(restore.x, restore.y);
+    TestClick(restore.x, restore.y);
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_FALSE(IsIconic(walkWindow));
+    EXPECT_TRUE(tools->IsVisible()) << "back with its window";
+    RECT back;
+    GetWindowRect(tools->GetHWND(), &back);
+    EXPECT_TRUE(EqualRect(&back, &t));
+    golden::Compare(placed, "walk_tools_in_its_corner.png");
 }
 
 // Window > Walk, then a click on the Top View's caption: the design Tools windoid comes back

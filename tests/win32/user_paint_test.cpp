@@ -111,6 +111,42 @@ TEST_F(UserTest, PaintingIsClippedToWhatTheWindowShows)
     EXPECT_EQ(Pixel(150, 150), kTeal);
 }
 
+// Scrolling a window moves its own pixels: what lay under another window over it (a palette over
+// the frame's client) is painted again where it lands, not left showing that window's picture.
+TEST_F(UserTest, ScrollingRepaintsWhatCameFromUnderAnotherWindow)
+{
+    EnsureWhiteClass();
+    HWND a = White("A", 50, 50, 300, 200, WS_POPUP | WS_VISIBLE);
+    HWND b = White("B", 100, 100, 100, 100, WS_POPUP | WS_VISIBLE);
+    Recorder::Get().On(WM_PAINT, [&](HWND w, WPARAM, LPARAM, bool* handled) {
+        if (w != a) {
+            *handled = false;
+            return (LRESULT)0;
+        }
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT all;
+        GetClientRect(w, &all);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        EndPaint(w, &ps);
+        return (LRESULT)0;
+    });
+    InvalidateRect(a, nullptr, FALSE);
+    TestPump(100);
+    ASSERT_EQ(Pixel(150, 95), kRed);
+    ASSERT_EQ(Pixel(150, 105), kWhite) << "b over a";
+    for (int i = 0; i < 3; ++i) {
+        ScrollWindowEx(a, 0, -10, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+        TestPump(100);
+    }
+    for (int y = 70; y < 100; y += 3)
+        EXPECT_EQ(Pixel(150, y), kRed) << y;
+    EXPECT_EQ(Pixel(150, 105), kWhite) << "b still over a";
+    (void)b;
+}
+
 TEST_F(UserTest, UpdateRegionsAreRegions)
 {
     HWND a = Top("A", 0, 0, 300, 300, WS_POPUP | WS_VISIBLE);

@@ -272,6 +272,42 @@ TEST_F(UserTest, OwnedWindowsStayAboveTheirOwnerWhenItComesToTheFront)
     }
 }
 
+// A minimised window takes its owned windows out of sight and brings back, when restored, those
+// it hid: not one the program hid meanwhile, nor one that was hidden before.
+TEST_F(UserTest, OwnedWindowsHideWithTheirMinimisedOwnerAndComeBackWithIt)
+{
+    HWND owner = Top("Frame", 0, 0, 300, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    auto owned = [&](const char* name, DWORD visible) {
+        return CreateWindowExA(0, "Recorder", name, WS_POPUP | visible, 200, 20, 60, 100, owner,
+            nullptr, nullptr, nullptr);
+    };
+    HWND palette = owned("Palette", WS_VISIBLE), dock = owned("Dock", WS_VISIBLE),
+         away = owned("Away", 0);
+    HWND other = Top("Other", 400, 0, 100, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND stranger = CreateWindowExA(0, "Recorder", "Stranger", WS_POPUP | WS_VISIBLE, 420, 20, 20,
+        20, other, nullptr, nullptr, nullptr);
+    Recorder::Get().Clear();
+    ShowWindow(owner, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(owner));
+    EXPECT_FALSE(IsWindowVisible(palette));
+    EXPECT_FALSE(IsWindowVisible(dock));
+    EXPECT_FALSE(IsWindowVisible(away));
+    EXPECT_TRUE(IsWindowVisible(stranger)) << "another owner's window stays";
+    EXPECT_EQ(WindowFromPoint(POINT{220, 50}), GetDesktopWindow()) << "only the desktop there";
+    bool told = false;
+    for (auto& r : Recorder::Get().Of(WM_SHOWWINDOW))
+        told = told || (r.hwnd == palette && r.wParam == FALSE && r.lParam == SW_PARENTCLOSING);
+    EXPECT_TRUE(told);
+
+    ShowWindow(dock, SW_HIDE); // the program's own choice while the owner is away
+    ShowWindow(owner, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(owner));
+    EXPECT_TRUE(IsWindowVisible(palette));
+    EXPECT_FALSE(IsWindowVisible(dock));
+    EXPECT_FALSE(IsWindowVisible(away));
+    EXPECT_EQ(WindowFromPoint(POINT{220, 50}), palette);
+}
+
 TEST_F(UserTest, ShowAndHide)
 {
     HWND h = Top("S", 0, 0, 200, 100, WS_OVERLAPPEDWINDOW);

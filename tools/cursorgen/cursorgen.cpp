@@ -1,5 +1,5 @@
 // Draws the editor's cursors and writes them as .cur files: the tool cursors (cursor10000.cur to
-// cursor10015.cur) and the seven frames of the busy cursor (busy128.cur to busy134.cur). Each is
+// cursor10016.cur) and the seven frames of the busy cursor (busy128.cur to busy134.cur). Each is
 // 32 x 32, monochrome: black strokes with a white rim so that they show on any background.
 // Everything is drawn here. With a second folder the pictures are also written there, eight
 // times enlarged, as PPM files to look at.
@@ -265,6 +265,120 @@ Cursor NoDrop()
     return c;
 }
 
+// A small crosshair whose middle is the hot spot, for the tools that draw or pick a point: the
+// picture beside it says what the tool does.
+void SmallCross(Cursor& c, int x, int y)
+{
+    Line(c, {double(x), double(y - 6)}, {double(x), double(y - 2)}, 1);
+    Line(c, {double(x), double(y + 2)}, {double(x), double(y + 6)}, 1);
+    Line(c, {double(x - 6), double(y)}, {double(x - 2), double(y)}, 1);
+    Line(c, {double(x + 2), double(y)}, {double(x + 6), double(y)}, 1);
+    c.Put(x, y, kBlack);
+    c.hotX = x;
+    c.hotY = y;
+}
+
+void Outline(Cursor& c, const std::vector<Point>& corners, double width)
+{
+    for (size_t i = 0; i < corners.size(); ++i)
+        Line(c, corners[i], corners[(i + 1) % corners.size()], width);
+}
+
+// The polygon tool: the crosshair and a hexagon.
+Cursor PolygonTool()
+{
+    Cursor c;
+    SmallCross(c, 8, 8);
+    std::vector<Point> six;
+    for (int i = 0; i < 6; ++i) {
+        const double a = (60.0 * i + 30) * kPi / 180;
+        six.push_back(Point{21 + 8 * std::cos(a), 21 + 8 * std::sin(a)});
+    }
+    Outline(c, six, 1.5);
+    return c;
+}
+
+// The resize tool: a corner pulled out along the diagonal.
+Cursor ResizeTool()
+{
+    Cursor c;
+    Line(c, {7, 7}, {24, 24}, 2);
+    Head(c, {3, 3}, 225, 7, 5);
+    Head(c, {28, 28}, 45, 7, 5);
+    Box(c, 13, 20, 17, 24);
+    Box(c, 20, 13, 24, 17);
+    c.hotX = c.hotY = 15;
+    return c;
+}
+
+// Add/Remove Handle: the crosshair, a handle square, and plus and minus.
+Cursor HandleTool()
+{
+    Cursor c;
+    SmallCross(c, 8, 8);
+    Box(c, 13, 13, 19, 19);
+    Box(c, 15, 15, 17, 17, kWhite);
+    Line(c, {22, 25}, {30, 25}, 2);
+    Line(c, {26, 21}, {26, 29}, 2);
+    Line(c, {12, 27}, {18, 27}, 2);
+    return c;
+}
+
+// Edit Surface: the crosshair on a shaded face seen at a slant.
+Cursor SurfaceTool()
+{
+    Cursor c;
+    SmallCross(c, 8, 8);
+    const Point a{14, 17}, b{29, 14}, d{27, 28}, e{12, 30};
+    Triangle(c, a, b, d);
+    Triangle(c, a, d, e);
+    for (int k = 0; k < 4; ++k)
+        Line(c, {15.0 + 3 * k, 27}, {19.0 + 3 * k, 18}, 1, kWhite);
+    return c;
+}
+
+// Skew: a slanted box with the arrows that push its top and bottom apart.
+Cursor SkewTool()
+{
+    Cursor c;
+    Outline(c, {{10, 9}, {27, 9}, {21, 22}, {4, 22}}, 1.5);
+    Line(c, {12, 4}, {24, 4}, 1.5);
+    Head(c, {29, 4}, 0, 5, 3.5);
+    Line(c, {7, 27}, {19, 27}, 1.5);
+    Head(c, {2, 27}, 180, 5, 3.5);
+    c.hotX = c.hotY = 15;
+    return c;
+}
+
+// Slice: a knife whose blade's edge is the cut.
+Cursor SliceTool()
+{
+    Cursor c;
+    Triangle(c, {2, 29}, {18, 13}, {21, 16});
+    Line(c, {20, 11}, {28, 3}, 4);
+    Line(c, {3, 28}, {17, 14}, 1, kWhite);
+    c.hotX = 2;
+    c.hotY = 29;
+    return c;
+}
+
+// The Lighting tool: a bulb with its rays, the hot spot at the bulb's middle.
+Cursor LightingTool()
+{
+    Cursor c;
+    Ring(c, {15, 12}, 6.5, 2);
+    Box(c, 12, 19, 19, 21);
+    Box(c, 13, 23, 18, 24);
+    Line(c, {15, 1}, {15, 3}, 1.5);
+    Line(c, {4, 12}, {6, 12}, 1.5);
+    Line(c, {24, 12}, {26, 12}, 1.5);
+    Line(c, {7, 4}, {9, 6}, 1.5);
+    Line(c, {23, 4}, {21, 6}, 1.5);
+    c.hotX = 15;
+    c.hotY = 12;
+    return c;
+}
+
 // One frame of the busy cursor: a wedge turning inside a ring, a seventh of a turn each frame.
 Cursor Busy(int frame)
 {
@@ -368,11 +482,18 @@ int main(int argc, char** argv)
     const Cursor cross = Crosshair();
     // The tool cursors by resource number; the ones without a shape of their own are the
     // crosshair.
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 17; ++i) {
         Cursor c = cross;
         switch (i) {
         case 1: c = Padlock(); break;
         case 2: c = Turn(); break;
+        case 3: c = PolygonTool(); break;
+        case 4: c = ResizeTool(); break;
+        case 5: c = HandleTool(); break;
+        case 6: c = SurfaceTool(); break;
+        case 10: c = SkewTool(); break;
+        case 14: c = SliceTool(); break;
+        case 16: c = LightingTool(); break;
         case 7: c = FourWay(); break;
         case 8: c = Dropper(); break;
         case 9: c = Eye(); break;

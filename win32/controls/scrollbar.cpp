@@ -409,6 +409,27 @@ BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows)
     return TRUE;
 }
 
+namespace {
+
+// The part of a client rectangle that other windows cover, in client coordinates; null when
+// the window is gone.
+HRGN HiddenPartOf(HWND hwnd, const RECT& area)
+{
+    std::lock_guard<std::mutex> g(user::S().lock);
+    user::Window* w = user::Find(hwnd);
+    if (!w)
+        return nullptr;
+    HRGN shown = user::VisibleRegion(w, true);
+    const POINT origin = user::ClientOrigin(w);
+    OffsetRgn(shown, -origin.x, -origin.y);
+    HRGN hidden = CreateRectRgnIndirect(&area);
+    CombineRgn(hidden, hidden, shown, RGN_DIFF);
+    DeleteObject(shown);
+    return hidden;
+}
+
+} // namespace
+
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
     LPRECT updateRect, UINT flags)
 {
@@ -443,6 +464,14 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     HRGN covered = CreateRectRgnIndirect(&dest);
     CombineRgn(uncovered, uncovered, lim, RGN_AND);
     CombineRgn(uncovered, uncovered, covered, RGN_DIFF);
+    // So does what was copied from under another window (a palette over the client): those
+    // pixels were the other window's, not this one's.
+    if (HRGN hidden = HiddenPartOf(hwnd, area)) {
+        OffsetRgn(hidden, dx, dy);
+        CombineRgn(hidden, hidden, covered, RGN_AND);
+        CombineRgn(uncovered, uncovered, hidden, RGN_OR);
+        DeleteObject(hidden);
+    }
     int kind = GetRgnBox(uncovered, updateRect ? updateRect : &dest);
     if (update)
         CombineRgn(update, uncovered, nullptr, RGN_COPY);

@@ -65,6 +65,8 @@ struct Window {
     bool internalPaint = false;
     bool minimized = false;
     bool maximized = false;
+    // Hidden because its owner was minimised: shown again when the owner is restored.
+    bool hiddenWithOwner = false;
     RECT restore{};
 };
 

@@ -1246,6 +1246,37 @@ BOOL BringWindowToTop(HWND hwnd)
     return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+namespace {
+
+// As the system does: a minimised window's owned windows go with it and come back when it is
+// restored (those it hid, not those the program hid meanwhile).
+void ShowOwnedWindows(HWND owner, bool show)
+{
+    std::vector<HWND> owned;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        Window* o = Find(owner);
+        if (!o || !o->parent)
+            return;
+        for (Window* w : o->parent->children) {
+            if (w->owner != o || w->dead || w->destroying)
+                continue;
+            if (show ? w->hiddenWithOwner : (w->style & WS_VISIBLE) != 0) {
+                w->hiddenWithOwner = !show;
+                owned.push_back(w->hwnd);
+            }
+        }
+    }
+    for (HWND h : owned) {
+        Send(h, WM_SHOWWINDOW, show, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
+        SetWindowPos(h, nullptr, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE
+                | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
+}
+
+} // namespace
+
 BOOL ShowWindow(HWND hwnd, int command)
 {
     bool wasVisible, top;
@@ -1257,6 +1288,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         Window* w = FindOrFail(hwnd);
         if (!w)
             return FALSE;
+        // The program's own word on the window outweighs its owner's minimising.
+        w->hiddenWithOwner = false;
         wasVisible = (w->style & WS_VISIBLE) != 0;
         top = !(w->style & WS_CHILD);
         style = w->style;
@@ -1356,6 +1389,10 @@ BOOL ShowWindow(HWND hwnd, int command)
     if (sizeKind >= 0)
         flags &= ~SWP_NOZORDER;
     SetWindowPos(hwnd, HWND_TOP, x, y, cx, cy, flags);
+    if (top && sizeKind == SIZE_MINIMIZED)
+        ShowOwnedWindows(hwnd, false);
+    else if (top && sizeKind >= 0 && (style & WS_MINIMIZE))
+        ShowOwnedWindows(hwnd, true);
     return wasVisible;
 }
 

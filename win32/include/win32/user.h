@@ -290,6 +290,9 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
+// WM_SHOWWINDOW's lParam: the owner was minimised or restored.
+#define SW_PARENTCLOSING 1
+#define SW_PARENTOPENING 3
 
 // SetWindowPos flags.
 #define SWP_NOSIZE 0x0001
