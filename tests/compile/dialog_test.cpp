@@ -959,11 +959,8 @@ TEST_F(KilnsetDialog, TheSystemMenuOpensTheAboutBox)
             TestKeyDown(VK_MENU);
             TestKeyPress(VK_SPACE);
             TestKeyUp(VK_MENU);
-            HWND popup = nullptr;
-            ASSERT_TRUE(WaitFor([&] {
-                popup = FindWindowA("#32768", nullptr);
-                return popup && IsWindowVisible(popup);
-            }));
+            HWND popup = WaitForPopupMenu();
+            ASSERT_NE(popup, nullptr);
             // The states as the open menu shows them, after the program has updated them.
             SendMessageA(popup, WM_NULL, 0, 0);
             moveState = GetMenuState(sys, SC_MOVE, MF_BYCOMMAND);
