@@ -84,6 +84,9 @@ public:
     int Export(File* file, int32_t format) override;
 
     double GetZoom() const;
+    // The current zoom set again (a new or reverted document), about the middle of the canvas:
+    // what the view shows stays where it is.
+    void ReapplyZoom();
     int GetCurrentTool() const { return mode == 1 ? int{kToolZoomRect} : currentTool; }
     void SetMode(int32_t value);
     // The tool keys: mode 1 the Select tool, 2 the previous tool, and 2 with Ctrl steps the

@@ -166,7 +166,7 @@ protected:
         Pump();
     }
     // A slice drawn with the Slice tool from one view-plane point (units) to another; answers
-    // the view-plane points the pixels stand for.
+    // the view-plane points the pixels stand for, as the rulers snap them.
     std::pair<FixedPoint2, FixedPoint2> DrawSlice(double sx, double sy, double ex, double ey)
     {
         const POINT s = canvas->ViewToPixel({Fixed(sx * 65536), Fixed(sy * 65536)});
@@ -175,7 +175,7 @@ protected:
         for (int k = 0; k <= 4; k++)
             path.push_back(OnDesktop(canvas, s.x + (e.x - s.x) * k / 4, s.y + (e.y - s.y) * k / 4));
         Drag(path);
-        return {canvas->PixelToView(s.x, s.y), canvas->PixelToView(e.x, e.y)};
+        return {editor->SnapPoint(s.x, s.y), editor->SnapPoint(e.x, e.y)};
     }
     std::vector<int32_t> Matrix(const Trackball& t) const
     {
@@ -376,9 +376,11 @@ TEST_F(TumbleEditorTest, SlicesDrawnAcrossTheViewCutTheObjectOnTheirSide)
             EXPECT_LE(cross / std::hypot(ex - sx, ey - sy), 0.05) << x << ", " << y;
         }
         if (c.axis >= 0) {
+            // The line's ends are snapped to the rulers' ticks: within a tick of where it was
+            // drawn (the side test above holds it to the snapped line exactly).
             const TumbleExtent left = TumbleExtentOf(TumbleFacePoints(canvas));
-            EXPECT_NEAR(left.low[c.axis], c.low, 0.5);
-            EXPECT_NEAR(left.high[c.axis], c.high, 0.5);
+            EXPECT_NEAR(left.low[c.axis], c.low, 2.5);
+            EXPECT_NEAR(left.high[c.axis], c.high, 2.5);
         }
         // The Slices windoid lists it, selected and shown.
         ASSERT_EQ(editor->GetSliceList()->GetRowCount(), 1);
@@ -440,14 +442,23 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
     Chord(VK_CONTROL, 'Z'); // back to the slice as first made
     reversed = TumbleExtentOf(TumbleFacePoints(canvas));
     ASSERT_NEAR(reversed.high[0], 10, 0.5);
-    const POINT mid = canvas->ViewToPixel({10 << 16, 0});
-    const POINT to = canvas->ViewToPixel({18 << 16, 0});
+    // An undone step that brought no slice back leaves no line shown; the list shows it again.
+    EXPECT_EQ(canvas->sliceShown, 0);
+    auto* row = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(0));
+    ASSERT_NE(row, nullptr);
+    Click(editor->GetSliceList(), 30, row->rowBottom - 4);
+    ASSERT_EQ(canvas->sliceShown, 1);
+    FixedPoint2 end1{0, 0}, end2{0, 0};
+    static_cast<Slice*>(box->GetSlice(0))->GetCorners(&end1, &end2);
+    const POINT mid = canvas->ViewToPixel({end1.x, 0});
+    const POINT to = canvas->ViewToPixel({end1.x + (8 << 16), 0});
     Drag({OnDesktop(canvas, mid.x, mid.y), OnDesktop(canvas, (mid.x + to.x) / 2, mid.y),
         OnDesktop(canvas, to.x, to.y)});
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Move Slice");
-    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 18, 0.6);
+    // Both ends of the drag are snapped to the rulers' ticks.
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], end1.x / 65536.0 + 8, 1.0);
     Chord(VK_CONTROL, 'Z');
-    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.6);
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], end1.x / 65536.0, 0.01);
 
     // Delete takes the selected slice as one step; Undo brings it back.
     TestKeyPress(VK_DELETE);
