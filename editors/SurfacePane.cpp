@@ -354,12 +354,7 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
         return;
     case kCodeRulerGuide:
     case kCodeRulerGuideMoved:
-        ShowMarkersOnRulers();
-        for (Ruler* r : {hRuler, vRuler})
-            if (r != nullptr)
-                r->Refresh(kDrawInPlace);
-        if (c != nullptr)
-            c->Refresh(1);
+        RedrawGuides();
         return;
     default:
         PassUp(what, code, value);

@@ -682,11 +682,7 @@ void TumblePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         break;
     case kCodeRulerGuide:
     case kCodeRulerGuideMoved:
-        ShowMarkersOnRulers();
-        for (Ruler* r : {hRuler, vRuler})
-            if (r != nullptr)
-                r->Refresh(kDrawInPlace);
-        c->Refresh(1);
+        RedrawGuides();
         break;
     case kCodeAxes:
         if (axes_ != nullptr)

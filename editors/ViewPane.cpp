@@ -756,6 +756,16 @@ void ViewPane::SetZoom(double value, int recentre)
     RedrawRulers();
 }
 
+void ViewPane::RedrawGuides()
+{
+    ShowMarkersOnRulers();
+    for (Ruler* r : {hRuler, vRuler})
+        if (r != nullptr)
+            r->Refresh(kDrawInPlace);
+    if (canvas != nullptr)
+        canvas->Refresh(1);
+}
+
 void ViewPane::ReapplyZoom()
 {
     if (canvas == nullptr)

@@ -101,6 +101,8 @@ public:
     // Each coordinate of a canvas pixel moved to its ruler's position line: a view point.
     FixedPoint2 SnapPoint(int32_t x, int32_t y);
     void ShowMarkersOnRulers();
+    // A guide marker changed: the rulers show the markers again, the canvas redraws.
+    void RedrawGuides();
     // The rulers' zero points become the info bar's origins.
     void UpdateInfoOrigin();
     // The info bar's read-outs: count field numbers (Part of the canvas's choice).

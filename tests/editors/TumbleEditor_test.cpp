@@ -90,6 +90,12 @@ TumbleExtent TumbleExtentOf(const std::vector<FixedPoint3>& points)
     return e;
 }
 
+// The editor's hooks of the running program, for one test.
+struct TumbleProgramHooks {
+    TumbleProgramHooks() { InstallEditorHooks(); }
+    ~TumbleProgramHooks() { RemoveEditorHooks(); }
+};
+
 class TumbleEditorTest : public EditorWindowsShellTest {
 protected:
     // A box of half edge `half` units about the origin, on the first layer.
@@ -1476,10 +1482,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
 TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTheEditor)
 {
     // The editor's hooks of the running program: removed objects are reported.
-    struct Hooks {
-        Hooks() { InstallEditorHooks(); }
-        ~Hooks() { RemoveEditorHooks(); }
-    } hooks;
+    const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
@@ -1554,10 +1557,7 @@ std::vector<double> TumbleMapXSides(const std::string& path)
 TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
 {
     // The running program's hooks: the design views draw objects through their outlines.
-    struct Hooks {
-        Hooks() { InstallEditorHooks(); }
-        ~Hooks() { RemoveEditorHooks(); }
-    } hooks;
+    const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
