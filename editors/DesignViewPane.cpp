@@ -445,6 +445,15 @@ void DesignPane::SetState(int32_t value)
         depthRuler_->Refresh(1);
 }
 
+void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
+{
+    if (what == kEventUpdate && code == kCodeCanvas) {
+        SelectTool(0, 2);
+        return;
+    }
+    ViewPane::Notify(sender, what, code, value);
+}
+
 void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
 {
     const RECT full = *rect;

@@ -93,6 +93,9 @@ public:
     void ShowPalettes() override;
     // A double click on a shape button reshapes the selection; the rest as for every view.
     void DoToolCommand(int32_t tool, int32_t arg, int32_t mode) override;
+    // (7, 1012), the view activated: the tool goes back to the one before (an editor's tool
+    // such as Edit Surface does not stay down); the rest as for every view.
+    void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
     // The orientation commands: 'VTOP' 'VBOT' 'VFRN' 'VBAK' 'VRIT' 'VLFT' and 'VOPP'.
     int DoViewCommand(int32_t code, int32_t flags) override;
     using ViewPane::GetControlRect;

@@ -9,6 +9,7 @@
 #include "editors/SurfaceClipboard.h"
 #include "editors/SurfaceWindowChild.h"
 #include "framework/ColorPalette.h"
+#include "framework/LayerListPane.h"
 #include "model/DocumentEvents.h"
 #include "platform/ChunkStream.h"
 #include "platform/InputFlags.h"
@@ -270,10 +271,62 @@ void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
         SetMode(0);
 }
 
+void SurfacePane::PassUp(int32_t what, int32_t code, int32_t value)
+{
+    if (supervisor != nullptr)
+        supervisor->Notify(this, what, code, value);
+}
+
+void SurfacePane::RefreshLayerList(int kind)
+{
+    if (layerList != nullptr)
+        layerList->Refresh(kind);
+}
+
 void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
 {
     SurfaceCanvas* c = GetCanvas();
+    switch (what) {
+    case kEventTool:
+        ViewPane::Notify(sender, what, code, value);
+        return;
+    case kEventRemove:
+        if (code == kCodeObjectSetting) {
+            if (c != nullptr)
+                c->Refresh(1);
+            PassUp(what, code, value);
+        } else if (code != kCodeLayers || layerList != nullptr) {
+            // A layer goes only through a layer list that can take it.
+            PassUp(what, code, value);
+        }
+        return;
+    case kEventUpdate:
+        if (code == kCodeCanvas) {
+            // Activated: the Select tool, as the palette shows it.
+            currentTool = kSurfaceToolSelect;
+            SelectTool(0, 2);
+            if (canvas != nullptr)
+                canvas->tool = GetCurrentTool();
+        } else {
+            PassUp(what, code, value);
+        }
+        return;
+    case kEventRedraw:
+    case kEventEdit:
+        break;
+    default:
+        return;
+    }
     switch (code) {
+    case kCodeLayers:
+        RefreshLayerList(3);
+        [[fallthrough]];
+    case kCodeObjectSetting:
+        if (c != nullptr)
+            c->Refresh(1);
+        if (supervisor != nullptr)
+            supervisor->Notify(nullptr, what, kCodeObjectSetting, 0);
+        return;
     case kCodeColor:
         // The colour bar's colour: what new features take, and the selection at once.
         if (colourBar != nullptr) {
@@ -288,8 +341,101 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
         if (c != nullptr && CurrentTextureHook != nullptr)
             c->ApplyChosenTexture(CurrentTextureHook(document));
         return;
+    case kCodeTextureList:
+        return;
+    case kCodeCanvas:
+        if (c != nullptr)
+            c->Refresh(1);
+        return;
+    case kCodeRulerOrigin:
+        UpdateInfoOrigin();
+        if (c != nullptr)
+            c->Refresh(1);
+        return;
+    case kCodeRulerGuide:
+    case kCodeRulerGuideMoved:
+        RedrawGuides();
+        return;
     default:
-        ViewPane::Notify(sender, what, code, value);
+        PassUp(what, code, value);
+        return;
+    }
+}
+
+void SurfacePane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t)
+{
+    SurfaceCanvas* c = GetCanvas();
+    const bool fromOther = sender != this;
+    auto redraw = [](Pane* p, int kind) {
+        if (p != nullptr)
+            p->Refresh(kind);
+    };
+    switch (what) {
+    case kEventDone:
+        if (code == kDocumentNew) {
+            ReapplyZoom();
+            Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
+        }
+        // The layer pop-up, when the editor has one, shows this view's layers.
+        if (auto* list = dynamic_cast<LayerListPane*>(layerList))
+            list->AdjustToWindow();
+        return;
+    case kEventAdd:
+        if (code == kCodeObjectSetting && fromOther)
+            redraw(c, 3);
+        return;
+    case kEventRemove:
+        if (code == kCodeObjectSetting)
+            redraw(c, 3);
+        else if (code == kCodeLayers)
+            RefreshLayerList(3);
+        return;
+    case kEventRedraw:
+    case kEventEdit:
+        switch (code) {
+        case kCodeObjectSetting:
+            redraw(c, 1);
+            break;
+        case kCodeLayers:
+            if (fromOther)
+                RefreshLayerList(3);
+            break;
+        case kCodeInfo:
+            redraw(infoBar, 3);
+            break;
+        case kCodeColor:
+            redraw(colourBar, 3);
+            break;
+        case kCodeLayerList:
+            RefreshLayerList(3);
+            break;
+        case kCodeGeometry:
+            redraw(c, 3);
+            break;
+        case kCodePreferences:
+            if (supervisor != nullptr)
+                ApplyPreferences(supervisor->ForwardQuery(), 0);
+            break;
+        default:
+            break;
+        }
+        return;
+    case kEventUpdate:
+        if (code == kCodeLayers) {
+            if (layerList != nullptr)
+                layerList->AdjustToWindow();
+        } else if (code == kCodeColor) {
+            redraw(c, 1);
+        } else if (code == kCodeCanvas) {
+            currentTool = kSurfaceToolSelect;
+            SelectTool(0, 1);
+            if (canvas != nullptr)
+                canvas->tool = GetCurrentTool();
+        } else if (code >= kCodeObjects && code <= kCodeSlices && c != nullptr) {
+            c->AdjustToWindow();
+        }
+        return;
+    default:
         return;
     }
 }

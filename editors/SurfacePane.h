@@ -26,6 +26,8 @@ public:
     using ViewPane::GetControlRect;
     void DoToolCommand(int32_t tool, int32_t arg, int32_t mode) override;
     void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
+    // The document's events: what each one redraws, lays out again or resets.
+    void HandleEvent(void* sender, int32_t what, int32_t code, int32_t value) override;
     void SetTitle(const char* text) override;
     int HasSelection() override;
     int CanAccept(ChunkStream* stream) override;
@@ -72,6 +74,9 @@ public:
     void EditDone();
 
 private:
+    void PassUp(int32_t what, int32_t code, int32_t value);
+    // The layer pop-up while this editor has one.
+    void RefreshLayerList(int kind);
     Document* document_ = nullptr;
     SurfaceWindowChild* child_ = nullptr;
     SurfaceToolPalette* toolGroup_ = nullptr;

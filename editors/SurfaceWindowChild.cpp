@@ -102,10 +102,13 @@ void SurfaceWindowChild::WindowActivated(int active)
 
 void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)
 {
+    if (pane_ == nullptr)
+        return;
     // Only the window the user works in takes the double-clicked texture.
-    if (kind == kEventEdit && event == kCodeTexture && active_ && pane_ != nullptr && window_ != nullptr
+    if (kind == kEventEdit && event == kCodeTexture && active_ && window_ != nullptr
         && window_->IsVisible())
         pane_->Notify(nullptr, kEventEdit, kCodeTexture, 0);
+    pane_->HandleEvent(nullptr, kind, event, 0);
 }
 
 int SurfaceWindowChild::ShowsTarget(const ObjectEditorTarget& target) const

@@ -28,7 +28,7 @@ public:
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the canvas's
-    // selection while the editor's window is the active one.
+    // selection while the editor's window is the active one; every event goes to the pane.
     void HandleEvent(int32_t kind, int32_t event) override;
     void WindowActivated(int active) override;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editors/DesignCanvas.h"
+#include "editors/DesignDrops.h"
 #include "editors/DesignViewState.h"
 #include "model/SurfaceRender.h"
 #include "editors/SliceList.h"
@@ -205,6 +206,9 @@ void TumbleCanvas::CentreView()
     // The world point (0, 0), the object's centre, at the middle of the pane.
     const FixedPoint2 now = ScreenToWorld(extent.x / 2, extent.y / 2, 1);
     ShiftOrigin(0, 0, now.x, now.y);
+    // A zoom applied again keeps the centre where it is.
+    focusPoint = FixedPoint2{0, 0};
+    focusPixel = ScrollPoint{extent.x / 2, extent.y / 2};
     const FixedPoint2 aligned = ownerPane->SyncRulers(worldOrigin.x, worldOrigin.y);
     SetWorldOrigin(aligned.x, aligned.y);
     SetScrollLimits(worldOrigin.x, worldOrigin.y);
@@ -349,6 +353,11 @@ void TumbleCanvas::Draw(int kind, int h, int v)
 
 void TumbleCanvas::DrawContents(int kind)
 {
+    // -3: the object changed (built again, nothing picked); 3: nothing picked; 10: a print.
+    if (kind == -3 || kind == kDrawPrint)
+        model->MarkForBuild();
+    if (kind == -3 || kind == 3)
+        selectedFaces.clear();
     if (object != nullptr) {
         model->Project(trackball.matrix);
         // The ball turns the object from about its size, drawn towards the pane's.
@@ -436,8 +445,11 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
     lastX_ = x;
     lastY_ = y;
     dx = dy = 0;
-    if (ownerPane != nullptr)
-        lastWorldPoint = ownerPane->SnapPoint(x, y);
+    RecordPoint({0, 0}, ScrollPoint{x, y}, 0);
+    dragList.clear();
+    ScrollPoint at{x, y};
+    lastWorldPoint = ConstrainPoint(&at, flags);
+    RecordPoint(lastWorldPoint, at, 1);
     const IntPoint o = ModelOrigin();
     switch (tool) {
     case kTumbleToolMove:
@@ -474,29 +486,84 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
         drag_ = 4;
         ViewCanvas::MouseDown(x, y, flags);
         break;
+    case kTumbleToolSurface:
+    case kToolLighting: {
+        // The face under the press is what the editor opens on, once the button comes up.
+        const int32_t face = model->HitFace(x + o.x, y + o.y);
+        SelectFace(face, !PointerEvent(flags).shift());
+        if (face != -1) {
+            drag_ = 5;
+            for (int32_t id : selectedFaces)
+                dragList.push_back(reinterpret_cast<void*>(intptr_t(id)));
+        }
+        break;
+    }
     default:
         break;
     }
 }
 
+FixedPoint2 TumbleCanvas::ConstrainPoint(ScrollPoint* point, int flags)
+{
+    if (tool == kTumbleToolMove) {
+        if (PointerEvent(flags).shift() && drag_ == 1) {
+            if (axisMode_ == 0) {
+                // Chosen once a drag: round the rim it rolls, else the way it first went.
+                const int64_t ox = point->x - centreX_, oy = centreY_ - point->y;
+                const int32_t ax = std::abs(point->x - press_.x), ay = std::abs(point->y - press_.y);
+                if (ox * ox + oy * oy > int64_t(radius) * radius)
+                    axisMode_ = 7;
+                else if (ax != ay)
+                    axisMode_ = ax > ay ? 1 : 2;
+            }
+            if (axisMode_ == 1)
+                point->y = press_.y;
+            else if (axisMode_ == 2)
+                point->x = press_.x;
+            else if (axisMode_ == 7) {
+                const int32_t ddx = point->x - press_.x, ddy = point->y - press_.y;
+                const int32_t step = std::min(std::abs(ddx), std::abs(ddy));
+                point->x = press_.x + (ddx < 0 ? -step : step);
+                point->y = press_.y + (ddy < 0 ? -step : step);
+            }
+        } else {
+            axisMode_ = 0;
+        }
+    }
+    const FixedPoint2 snapped
+        = ownerPane != nullptr ? ownerPane->SnapPoint(point->x, point->y) : PixelToView(point->x, point->y);
+    Focus();
+    return snapped;
+}
+
+void TumbleCanvas::OpenObjectEditor()
+{
+    const std::vector<void*> hit = dragList;
+    const int pressed = tool;
+    ViewCanvas::OpenObjectEditor();
+    if (hit.empty() || target_ == nullptr || owner_ == nullptr || owner_->GetDocument() == nullptr)
+        return;
+    const int32_t face = int32_t(reinterpret_cast<intptr_t>(hit.front()));
+    const int32_t kind = pressed == kTumbleToolSurface ? 'N' : pressed == kToolLighting ? 'Q' : 0;
+    if (kind == 0)
+        return;
+    ObjectEditorTarget target;
+    target.object = target_;
+    target.surface = GetFaceSurface(face);
+    target.surfaceIndex = face;
+    target.zoom = DoubleToFixed(ownerPane != nullptr ? ownerPane->GetZoom() : 1.0);
+    if (kind == 'N' && target.surface == nullptr)
+        return;
+    OpenObjectEditorWindow(owner_->GetDocument(), kind, target);
+}
+
 void TumbleCanvas::TurnStep(int x, int y, int flags)
 {
-    const int32_t cx = centreX_, cy = centreY_;
-    if (PointerEvent(flags).shift() && axisMode_ == 0) {
-        // With Shift the drag keeps to the way it first went: round the rim it rolls.
-        const int64_t ox = x - cx, oy = cy - y;
-        const int32_t ax = std::abs(x - press_.x), ay = std::abs(y - press_.y);
-        if (ox * ox + oy * oy > int64_t(radius) * radius)
-            axisMode_ = 7;
-        else if (ax != ay)
-            axisMode_ = ax > ay ? 1 : 2;
-    } else if (!PointerEvent(flags).shift()) {
-        axisMode_ = 0;
-    }
-    if (axisMode_ == 1)
-        y = press_.y;
-    else if (axisMode_ == 2)
-        x = press_.x;
+    // With Shift the drag keeps to the way it first went: round the rim it rolls.
+    ScrollPoint at{x, y};
+    lastWorldPoint = ConstrainPoint(&at, flags);
+    x = at.x;
+    y = at.y;
     dx = x - lastX_;
     dy = y - lastY_;
     px = x + originOffset.x;
@@ -551,8 +618,13 @@ void TumbleCanvas::TrackControls(int x, int y, int flags, int inside)
     if (x == now_.x && y == now_.y)
         return;
     now_ = POINT{x, y};
-    if (drag_ == 2 || drag_ == 3)
+    if (drag_ == 2 || drag_ == 3) {
+        // The line follows the point the rulers snap the pointer to.
+        ScrollPoint at{x, y};
+        const POINT snapped = ViewToPixel(ConstrainPoint(&at, flags));
+        now_ = snapped;
         Refresh(kDrawInPlace);
+    }
 }
 
 void TumbleCanvas::MouseUp(int x, int y, int flags)
@@ -572,26 +644,36 @@ void TumbleCanvas::MouseUp(int x, int y, int flags)
             coasting_ = StartCoastClock(this) ? 1 : 0;
         return;
     }
+    if (drag == 5) {
+        OpenObjectEditor();
+        return;
+    }
+    if (drag != 2 && drag != 3)
+        return;
+    // The drag's ends as the rulers snapped them: the first recorded at the press.
+    ScrollPoint at{x, y};
+    lastWorldPoint = ConstrainPoint(&at, flags);
+    RecordPoint(lastWorldPoint, at, 1);
+    const FixedPoint2 start = worldPath.front(), end = worldPath.back();
+    RecordPoint({0, 0}, at, 0);
     if (drag == 2) {
-        if (!moved || MakeSlice(PixelToView(press_.x, press_.y), PixelToView(x, y)) != 0)
+        if (!moved || MakeSlice(start, end) != 0)
             Refresh(1);
         return;
     }
-    if (drag == 3) {
-        Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
-        if (slice == nullptr || (x == press_.x && y == press_.y && !PointerEvent(flags).ctrl())) {
-            Refresh(1);
-            return;
-        }
-        POINT e1, e2;
-        SliceEnds(slice, &e1, &e2);
-        const int32_t mx = x - press_.x, my = y - press_.y;
-        if (part_ & 1)
-            e1 = POINT{e1.x + mx, e1.y + my};
-        if (part_ & 2)
-            e2 = POINT{e2.x + mx, e2.y + my};
-        MoveSlice(PixelToView(e1.x, e1.y), PixelToView(e2.x, e2.y), PointerEvent(flags).ctrl() ? 1 : 0);
+    Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
+    if (slice == nullptr || (x == press_.x && y == press_.y && !PointerEvent(flags).ctrl())) {
+        Refresh(1);
+        return;
     }
+    FixedPoint2 e1, e2;
+    slice->GetCorners(&e1, &e2);
+    const FixedPoint2 delta{FixSub(end.x, start.x), FixSub(end.y, start.y)};
+    if (part_ & 1)
+        e1 = FixedPoint2{FixAdd(e1.x, delta.x), FixAdd(e1.y, delta.y)};
+    if (part_ & 2)
+        e2 = FixedPoint2{FixAdd(e2.x, delta.x), FixAdd(e2.y, delta.y)};
+    MoveSlice(e1, e2, PointerEvent(flags).ctrl() ? 1 : 0);
 }
 
 int TumbleCanvas::KeyDown(int key, int modifiers)
@@ -830,22 +912,25 @@ int TumbleCanvas::UndoStep()
     if (group->GetKind() != kChangeModel)
         return 0;
     const int32_t before = target_->CountSlices();
+    const int kept = owner_ != nullptr && owner_->GetSliceList() != nullptr
+        ? owner_->GetSliceList()->GetSelectedIndex()
+        : -1;
     group->Invert();
     group->Apply();
     if (UndoChangedHook != nullptr)
         UndoChangedHook(group);
     ModelChanged();
-    const int32_t after = target_->CountSlices();
-    // A slice that came back (a slice made again, a deletion undone) is shown at its angles; a
-    // slice that went leaves none shown.
-    int select = -1;
-    if (after > before)
-        select = int(after) - 1;
-    else if (after == before && owner_ != nullptr && owner_->GetSliceList() != nullptr)
-        select = owner_->GetSliceList()->GetSelectedIndex();
-    sliceShown = select >= 0 ? 1 : 0;
-    if (owner_ != nullptr)
-        owner_->SlicesChanged(select);
+    sliceShown = 0;
+    // A slice that came back (a deletion undone, a slice made again) is shown at its angles;
+    // after any other slice step none is shown.
+    auto* back = dynamic_cast<SliceChange*>(group->FindRecordByCode(change::kAddSlice));
+    Slice* shown = back != nullptr ? back->GetSlice() : nullptr;
+    const int32_t row = shown != nullptr && target_->slices != nullptr ? target_->slices->Find(&shown) : -1;
+    if (owner_ != nullptr) {
+        owner_->SlicesChanged(row >= 0 ? int(row) : target_->CountSlices() == before ? kept : -1);
+        if (row < 0)
+            sliceShown = 0;
+    }
     Refresh(1);
     return 1;
 }

@@ -116,6 +116,12 @@ public:
     void StopCoasting();
     // Every face picked (on), or none.
     void SelectAll(int on);
+    // The pointer's pixel as a drag uses it: with Move View and Shift kept to one way of
+    // turning; then snapped to the rulers (the view-plane point answered).
+    FixedPoint2 ConstrainPoint(ScrollPoint* point, int flags);
+    // After a click with the Surface Editor tool on a face: that face's surface opens in the
+    // surface editor (the Lighting tool: the object in the lighting window).
+    void OpenObjectEditor() override;
 
     // The edits, one step each; 0 done, negative when nothing was changed.
     int MakeSlice(FixedPoint2 start, FixedPoint2 end);

@@ -433,7 +433,26 @@ void TumblePane::FollowTarget()
 void TumblePane::HandleEvent(void*, int32_t what, int32_t code, int32_t)
 {
     TumbleCanvas* c = GetCanvas();
-    if (what == kEventUpdate
+    auto redraw = [c](int kind) {
+        if (c != nullptr)
+            c->Refresh(kind);
+    };
+    if (what == kEventDone && code == kCodeSlices) {
+        if (slices_ != nullptr && TargetAlive()) {
+            slices_->SetObject(target_);
+            slices_->AdjustToWindow();
+        }
+    } else if (what == kEventDone && code == kDocumentNew) {
+        ReapplyZoom();
+        Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
+    } else if (what == kEventRedraw && code == kCodeGeometry) {
+        redraw(7);
+    } else if (what == kEventEdit && code == kCodeGeometry) {
+        redraw(3);
+    } else if (what == kEventEdit && code == kCodePreferences) {
+        if (supervisor != nullptr)
+            ApplyPreferences(supervisor->ForwardQuery(), 0);
+    } else if (what == kEventUpdate
         && (code == kCodeObjectSetting || code == kCodeGeometry || code == kCodeSlices)) {
         FollowTarget();
     } else if (what == kEventUpdate && code == kCodeColor) {
@@ -441,6 +460,13 @@ void TumblePane::HandleEvent(void*, int32_t what, int32_t code, int32_t)
             c->model->MarkForBuild();
             c->Refresh(1);
         }
+    } else if (what == kEventUpdate && code == kCodeCanvas) {
+        // Back to Move View, and the cube turned as the object is.
+        currentTool = kTumbleToolMove;
+        SelectTool(0, 1);
+        if (c != nullptr)
+            c->SetTool(GetCurrentTool());
+        Notify(nullptr, kEventEdit, kCodeViewTurned, 0);
     } else if (what == kEventEdit && code == kCodeTexture) {
         Notify(static_cast<void*>(nullptr), kEventEdit, kCodeTexture, 0);
     } else if (what == kEventRemove && code == kDocumentRead) {
@@ -584,24 +610,88 @@ void TumblePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
 void TumblePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
 {
     TumbleCanvas* c = GetCanvas();
-    if (what != kEventEdit || c == nullptr) {
+    switch (what) {
+    case kEventTool:
         ViewPane::Notify(sender, what, code, value);
         return;
+    case kEventAdd:
+    case kEventRemove:
+        // The Layers windoid's new and delete go on as in every view.
+        if (code == kCodeLayers)
+            ViewPane::Notify(sender, what, code, value);
+        return;
+    case kEventRedraw:
+        if (code == kCodeCanvas) {
+            if (c != nullptr)
+                c->Refresh(1);
+        } else if (supervisor != nullptr) {
+            supervisor->Notify(this, what, code, value);
+        }
+        return;
+    case kEventUpdate:
+        if (code == kCodeSlices && slices_ != nullptr)
+            slices_->ClearSelection();
+        return;
+    case kEventEdit:
+        break;
+    default:
+        return;
     }
-    if (code == kPreviewTurned && cube_ != nullptr) {
-        // The cube was turned: the object follows, without its slice line.
-        c->SetMatrix(cube_->trackball.matrix);
-        c->sliceShown = 0;
+    if (c == nullptr)
+        return;
+    switch (code) {
+    case kCodeObjects:
         c->Refresh(1);
-    } else if (code == kCodeAxes && axes_ != nullptr) {
-        c->trackball.SetAxes(uint8_t(axes_->GetFlags()));
-    } else if (code == kCodeColor) {
+        if (supervisor != nullptr)
+            supervisor->Notify(this, kEventEdit, kCodeObjects, 0);
+        break;
+    case kCodeColor:
         ApplyBarColor();
-    } else if (code == kCodeTexture && CurrentTextureHook != nullptr) {
+        break;
+    case kCodeTexture:
         // The Textures windoid's current texture.
-        c->ApplyFaceTexture(CurrentTextureHook(document));
-    } else {
-        ViewPane::Notify(sender, what, code, value);
+        if (CurrentTextureHook != nullptr)
+            c->ApplyFaceTexture(CurrentTextureHook(document));
+        break;
+    case kCodeViewTurned:
+        CanvasTurned();
+        break;
+    case kPreviewTurned:
+        if (cube_ != nullptr) {
+            // The cube was turned: the object follows, without its slice line.
+            c->SetMatrix(cube_->trackball.matrix);
+            c->sliceShown = 0;
+            c->Refresh(1);
+        }
+        break;
+    case kCodeRulerOrigin:
+        UpdateInfoOrigin();
+        c->Refresh(1);
+        break;
+    case kCodeSlices:
+        if (slices_ != nullptr) {
+            const int before = slices_->GetRowCount();
+            const int row = slices_->GetSelectedIndex();
+            slices_->Rebuild();
+            const int now = slices_->GetRowCount();
+            // One row fewer: none chosen; more: the new last one; else the row kept.
+            SlicesChanged(now < before ? -1 : now > before ? now - 1 : row);
+        }
+        if (supervisor != nullptr)
+            supervisor->Notify(this, kEventEdit, kCodeObjects, 0);
+        break;
+    case kCodeRulerGuide:
+    case kCodeRulerGuideMoved:
+        RedrawGuides();
+        break;
+    case kCodeAxes:
+        if (axes_ != nullptr)
+            c->trackball.SetAxes(uint8_t(axes_->GetFlags()));
+        break;
+    default:
+        if (supervisor != nullptr)
+            supervisor->Notify(this, what, code, value);
+        break;
     }
 }
 

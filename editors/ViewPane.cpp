@@ -336,7 +336,8 @@ void ViewPane::SetState(int32_t value)
     }
     case 7:
         ShowPalettes();
-        NotifyUp(kEventUpdate, kCodeCanvas);
+        // The view itself brings its tool up to date; the supervisor has nothing to do with it.
+        Notify(nullptr, kEventUpdate, kCodeCanvas, 0);
         if (canvas != nullptr)
             canvas->UpdateInfoFields(1);
         break;
@@ -755,6 +756,29 @@ void ViewPane::SetZoom(double value, int recentre)
         canvas->AdjustToWindow();
     canvas->Refresh(1);
     RedrawRulers();
+}
+
+void ViewPane::RedrawGuides()
+{
+    ShowMarkersOnRulers();
+    for (Ruler* r : {hRuler, vRuler})
+        if (r != nullptr)
+            r->Refresh(kDrawInPlace);
+    if (canvas != nullptr)
+        canvas->Refresh(1);
+}
+
+void ViewPane::ReapplyZoom()
+{
+    if (canvas == nullptr)
+        return;
+    // Not laid out yet: the zoom it has is the one it will show.
+    const ScrollPoint extent = canvas->VisibleExtent();
+    if (extent.x <= 0 || extent.y <= 0)
+        return;
+    canvas->focusPixel = ScrollPoint{extent.x / 2, extent.y / 2};
+    canvas->focusPoint = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    SetZoom(GetZoom(), 1);
 }
 
 FixedPoint2 ViewPane::SyncRulers(Fixed h, Fixed v)

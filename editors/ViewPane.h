@@ -85,6 +85,9 @@ public:
     int Export(File* file, int32_t format) override;
 
     double GetZoom() const;
+    // The current zoom set again (a new or reverted document), about the middle of the canvas:
+    // what the view shows stays where it is.
+    void ReapplyZoom();
     int GetCurrentTool() const { return mode == 1 ? int{kToolZoomRect} : currentTool; }
     void SetMode(int32_t value);
     // The tool keys: mode 1 the Select tool, 2 the previous tool, and 2 with Ctrl steps the
@@ -99,6 +102,8 @@ public:
     // Each coordinate of a canvas pixel moved to its ruler's position line: a view point.
     FixedPoint2 SnapPoint(int32_t x, int32_t y);
     void ShowMarkersOnRulers();
+    // A guide marker changed: the rulers show the markers again, the canvas redraws.
+    void RedrawGuides();
     // The rulers' zero points become the info bar's origins.
     void UpdateInfoOrigin();
     // The info bar's read-outs: count field numbers (Part of the canvas's choice).

@@ -31,6 +31,7 @@ enum : int32_t {
     kCodeTexture = 1007, // the current texture
     kCodeTextureList = 1008, // the document's texture list
     kCodeTextureFiles = 1009, // the texture files the document draws on
+    kCodeLayerList = 1010, // the layer pop-up's rows
     kCodeObjectAdded = 1011, // an object was added to the model
     kCodeCanvas = 1012, // the canvas (redraw, tool selection reset)
     kCodeGeometry = 1013, // objects' geometry, or a layer's flags or colour
@@ -50,6 +51,7 @@ enum : int32_t {
     kCodePreferences = 1034, // preferences applied again; revert
     kCodeObjectMade = 1035, // an object was made: the rulers and lists follow
     kCodeRulerGuide = 1036, // a ruler's guide marker
+    kCodeRulerGuideMoved = 1037, // a guide marker moved on the other ruler
     kCodeAxes = 1038, // the axis toggles
     kCodeLibraryItem = 1039, // a library item was added or renamed
 };

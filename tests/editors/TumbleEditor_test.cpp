@@ -7,10 +7,14 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "game/MapExport.h"
+#include "game/ModelMapExport.h"
 #include "editors/EditorHooks.h"
 #include "editors/InfoPalette.h"
 #include "editors/LightingWindow.h"
 #include "editors/SliceList.h"
+#include "editors/SurfacePane.h"
+#include "editors/SurfaceWindowChild.h"
 #include "editors/TextureAssign.h"
 #include "editors/TumbleCanvas.h"
 #include "editors/TumbleEditor.h"
@@ -44,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -84,6 +89,12 @@ TumbleExtent TumbleExtentOf(const std::vector<FixedPoint3>& points)
     }
     return e;
 }
+
+// The editor's hooks of the running program, for one test.
+struct TumbleProgramHooks {
+    TumbleProgramHooks() { InstallEditorHooks(); }
+    ~TumbleProgramHooks() { RemoveEditorHooks(); }
+};
 
 class TumbleEditorTest : public EditorWindowsShellTest {
 protected:
@@ -139,7 +150,7 @@ protected:
         return OnDesktop(canvas, (r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy);
     }
     // A slice drawn with the Slice tool from one view-plane point (units) to another; answers
-    // the view-plane points the pixels stand for.
+    // the view-plane points the pixels stand for, as the rulers snap them.
     std::pair<FixedPoint2, FixedPoint2> DrawSlice(double sx, double sy, double ex, double ey)
     {
         const POINT s = canvas->ViewToPixel({Fixed(sx * 65536), Fixed(sy * 65536)});
@@ -148,7 +159,7 @@ protected:
         for (int k = 0; k <= 4; k++)
             path.push_back(OnDesktop(canvas, s.x + (e.x - s.x) * k / 4, s.y + (e.y - s.y) * k / 4));
         Drag(path);
-        return {canvas->PixelToView(s.x, s.y), canvas->PixelToView(e.x, e.y)};
+        return {editor->SnapPoint(s.x, s.y), editor->SnapPoint(e.x, e.y)};
     }
     std::vector<int32_t> Matrix(const Trackball& t) const
     {
@@ -349,9 +360,11 @@ TEST_F(TumbleEditorTest, SlicesDrawnAcrossTheViewCutTheObjectOnTheirSide)
             EXPECT_LE(cross / std::hypot(ex - sx, ey - sy), 0.05) << x << ", " << y;
         }
         if (c.axis >= 0) {
+            // The line's ends are snapped to the rulers' ticks: within a tick of where it was
+            // drawn (the side test above holds it to the snapped line exactly).
             const TumbleExtent left = TumbleExtentOf(TumbleFacePoints(canvas));
-            EXPECT_NEAR(left.low[c.axis], c.low, 0.5);
-            EXPECT_NEAR(left.high[c.axis], c.high, 0.5);
+            EXPECT_NEAR(left.low[c.axis], c.low, 2.5);
+            EXPECT_NEAR(left.high[c.axis], c.high, 2.5);
         }
         // The Slices windoid lists it, selected and shown.
         ASSERT_EQ(editor->GetSliceList()->GetRowCount(), 1);
@@ -413,14 +426,23 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
     Chord(VK_CONTROL, 'Z'); // back to the slice as first made
     reversed = TumbleExtentOf(TumbleFacePoints(canvas));
     ASSERT_NEAR(reversed.high[0], 10, 0.5);
-    const POINT mid = canvas->ViewToPixel({10 << 16, 0});
-    const POINT to = canvas->ViewToPixel({18 << 16, 0});
+    // An undone step that brought no slice back leaves no line shown; the list shows it again.
+    EXPECT_EQ(canvas->sliceShown, 0);
+    auto* row = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(0));
+    ASSERT_NE(row, nullptr);
+    Click(editor->GetSliceList(), 30, row->rowBottom - 4);
+    ASSERT_EQ(canvas->sliceShown, 1);
+    FixedPoint2 end1{0, 0}, end2{0, 0};
+    static_cast<Slice*>(box->GetSlice(0))->GetCorners(&end1, &end2);
+    const POINT mid = canvas->ViewToPixel({end1.x, 0});
+    const POINT to = canvas->ViewToPixel({end1.x + (8 << 16), 0});
     Drag({OnDesktop(canvas, mid.x, mid.y), OnDesktop(canvas, (mid.x + to.x) / 2, mid.y),
         OnDesktop(canvas, to.x, to.y)});
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Move Slice");
-    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 18, 0.6);
+    // Both ends of the drag are snapped to the rulers' ticks.
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], end1.x / 65536.0 + 8, 1.0);
     Chord(VK_CONTROL, 'Z');
-    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.6);
+    EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], end1.x / 65536.0, 0.01);
 
     // Delete takes the selected slice as one step; Undo brings it back.
     TestKeyPress(VK_DELETE);
@@ -1429,10 +1451,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
 TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTheEditor)
 {
     // The editor's hooks of the running program: removed objects are reported.
-    struct Hooks {
-        Hooks() { InstallEditorHooks(); }
-        ~Hooks() { RemoveEditorHooks(); }
-    } hooks;
+    const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
@@ -1484,6 +1503,113 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     Undo_NewGroup(kChangeModel);
     Pump();
     EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+}
+
+// The x of every plane of the map whose three points share one x (the brushes' x sides).
+std::vector<double> TumbleMapXSides(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<double> sides;
+    std::string line;
+    while (std::getline(in, line)) {
+        double p[9];
+        if (std::sscanf(line.c_str(), " ( %lf %lf %lf ) ( %lf %lf %lf ) ( %lf %lf %lf )", &p[0],
+                &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8])
+                == 9
+            && p[0] == p[3] && p[0] == p[6])
+            sides.push_back(p[0]);
+    }
+    std::sort(sides.begin(), sides.end());
+    return sides;
+}
+
+TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
+{
+    // The running program's hooks: the design views draw objects through their outlines.
+    const TumbleProgramHooks hooks;
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    ViewPane* view = design->GetViewPane();
+    // The Top view draws the whole box first.
+    design->BringToFront();
+    view->GetCanvas()->Refresh(1);
+    Pump();
+    // The columns of the view's picture that show the box's colour.
+    auto outlineWidth = [&] {
+        const TestImage shot = golden::WindowPicture(view->GetCanvas()->GetHWND());
+        int lo = shot.width, hi = -1;
+        for (int y = 0; y < shot.height; y++)
+            for (int x = 0; x < shot.width; x++)
+                if ((shot.At(x, y) & 0xFFFFFF) == 0xFFE0A0) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+        return hi - lo + 1;
+    };
+    const int whole = outlineWidth();
+    ASSERT_GT(whole, 20);
+
+    Open(box);
+    Tool(3);
+    DrawSlice(10, 40, 10, -40);
+    ASSERT_EQ(box->CountSlices(), 1);
+    // What is left: from the box's left side to the line (drawn at x 10, snapped).
+    FixedPoint2 end1{0, 0}, end2{0, 0};
+    static_cast<Slice*>(box->GetSlice(0))->GetCorners(&end1, &end2);
+    const double kept = 32 + end1.x / 65536.0;
+    ASSERT_GT(kept, 38);
+    ASSERT_LT(kept, 46);
+    // Back in the design view, the box is drawn cut at once, at every zoom.
+    RECT b{};
+    editor->GetReturnPane()->GetPalette()->GetButtonRect(0, &b);
+    Click(editor->GetReturnPane(), (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    Pump();
+    ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+    // The view shows the box from its centre rightwards (the world's origin at its corner):
+    // what is left of that is the part up to the line.
+    EXPECT_NEAR(outlineWidth(), whole * (kept - 32) / 32, 2);
+    view->SetZoom(view->GetZoom() * 2, 0);
+    Pump();
+    EXPECT_NEAR(outlineWidth(), 2 * whole * (kept - 32) / 32, 3);
+
+    // The exported level has the cut box: its x sides stand where the view shows them.
+    const std::string path = (dir / "sliced.map").string();
+    ASSERT_EQ(ExportDocumentMap(Model(), path, MapExportSetup(), 0), kMapExportDone);
+    const std::vector<double> sides = TumbleMapXSides(path);
+    ASSERT_EQ(sides.size(), 2u);
+    EXPECT_NEAR(sides[0] / sides[1], -32 / (kept - 32), 0.05);
+}
+
+TEST_F(TumbleEditorTest, TheDocumentsEventsResetTheToolAndTheSurfaceToolOpensTheClickedFace)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    Tool(3);
+    ASSERT_EQ(canvas->tool, kTumbleToolSlice);
+    // (7, 1012) from the document: Move View again, as the palette shows it.
+    Model()->HandleEvent(kEventUpdate, kCodeCanvas);
+    EXPECT_EQ(canvas->tool, kTumbleToolMove);
+    EXPECT_EQ(editor->GetToolPane()->GetPalette()->FirstDown(), 2);
+
+    // The Surface Editor tool: a click on the face in front opens it in the surface editor.
+    Tool(4);
+    ASSERT_EQ(canvas->tool, kTumbleToolSurface);
+    const POINT middle = CanvasAt(0, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(middle.x, middle.y);
+    TestMouseDown(middle.x, middle.y);
+    Pump();
+    TestMouseUp(middle.x, middle.y);
+    Pump();
+    Pump();
+    SurfacePane* surface = FindSurfaceEditor(Model());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_FALSE(canvas->selectedFaces.empty());
+    EXPECT_EQ(static_cast<Surface*>(surface->GetTarget()),
+        canvas->GetFaceSurface(canvas->selectedFaces.front()));
 }
 
 } // namespace
