@@ -1552,7 +1552,7 @@ TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
     ASSERT_GT(whole, 20);
 
     Open(box);
-    Tool(3);
+    Tool(kTumbleToolSlice);
     DrawSlice(10, 40, 10, -40);
     ASSERT_EQ(box->CountSlices(), 1);
     // What is left: from the box's left side to the line (drawn at x 10, snapped).
@@ -1587,7 +1587,7 @@ TEST_F(TumbleEditorTest, TheDocumentsEventsResetTheToolAndTheSurfaceToolOpensThe
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
-    Tool(3);
+    Tool(kTumbleToolSlice);
     ASSERT_EQ(canvas->tool, kTumbleToolSlice);
     // (7, 1012) from the document: Move View again, as the palette shows it.
     Model()->HandleEvent(kEventUpdate, kCodeCanvas);
