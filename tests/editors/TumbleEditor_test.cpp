@@ -1595,7 +1595,7 @@ TEST_F(TumbleEditorTest, TheDocumentsEventsResetTheToolAndTheSurfaceToolOpensThe
     EXPECT_EQ(editor->GetToolPane()->GetPalette()->FirstDown(), 2);
 
     // The Surface Editor tool: a click on the face in front opens it in the surface editor.
-    Tool(4);
+    Tool(kTumbleToolSurface);
     ASSERT_EQ(canvas->tool, kTumbleToolSurface);
     const POINT middle = CanvasAt(0, 0);
     TestAdvanceClock(1000);
