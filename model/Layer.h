@@ -15,7 +15,9 @@ enum : uint16_t {
     kLayerRendered = 0x08,
     kLayerColored = 0x10,
     kLayerTrace = 0x20,
-    kLayerNewFlags = kLayerFeatures | kLayerRendered | kLayerColored,
+    // A new layer is black: drawn in its colour, every object of a new document would be a
+    // black shape, so a new layer draws its objects in their own colours.
+    kLayerNewFlags = kLayerFeatures | kLayerRendered,
 };
 
 // A row of the Layers list: its swatch and name are what the list pane draws.

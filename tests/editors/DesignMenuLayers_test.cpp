@@ -139,7 +139,7 @@ TEST_F(DesignMenuLayersTest, ANewLayerTakesTheObjectsDrawnNextAndDeleteLayerRemo
     DesignMenuItem('N');
     ASSERT_EQ(Names(), (std::vector<std::string>{"Walls", "Layer 1"}));
     Layer* walls = Model()->LayerAt(0);
-    EXPECT_EQ(walls->GetFlags(), 0x1C);
+    EXPECT_EQ(walls->GetFlags(), kLayerNewFlags);
     EXPECT_TRUE(Model()->IsDirty());
     Window* windoid = FindLayersWindoid(Front());
     ASSERT_NE(windoid, nullptr);

@@ -136,7 +136,7 @@ TEST_F(LayersWindoidTest, NewRenameAndDeleteChangeTheDocumentsLayers)
     Pump();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Walls", "Layer 1"}));
     EXPECT_EQ(list->GetCurrentLayer(), Model()->LayerAt(0));
-    EXPECT_EQ(list->GetCurrentLayer()->GetFlags(), 0x1C);
+    EXPECT_EQ(list->GetCurrentLayer()->GetFlags(), kLayerNewFlags);
     EXPECT_TRUE(Model()->IsDirty());
     // Cancelled: nothing made.
     AnswerText(nullptr);

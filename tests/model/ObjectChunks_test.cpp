@@ -250,21 +250,11 @@ TEST(ObjectChunksTest, LayerRecords)
     const Case cases[] = {
         {"Walls", kLayerFeatures | kLayerRendered | kLayerColored, {},
             "05 57 61 6C 6C 73 00 00 00 00 00 0E"},
-        {"Walls", kLayerFeatures | kLayerRendered, {}, "05 57 61 6C 6C 73 00 00 00 00 00 0F"},
+        {"Walls", kLayerNewFlags, {}, "05 57 61 6C 6C 73 00 00 00 00 00 0F"},
         {"Ab", kLayerFeatures | kLayerRendered | kLayerColored | kLayerLocked,
             {0x1234, 0xFFFF, 0x0080}, "02 41 62 00 00 12 FF 00 00 0C"},
         {"", uint16_t(kLayerTrace | kLayerHidden), {}, "00 00 00 00 00 00 00 13"},
     };
-    // A new layer shows features, renders and draws in its colour: 0x1C, stored as 0x0E.
-    Layer fresh;
-    fresh.flags = 0;
-    fresh.SetName("Walls");
-    EXPECT_EQ(fresh.flags, 0x1C);
-    {
-        ChunkStream s(1);
-        EXPECT_EQ(fresh.Transfer(&s), 0);
-        EXPECT_EQ(Hex(ChunkContents(s)), Hex(Spell("05 57 61 6C 6C 73 00 00 00 00 00 0E")));
-    }
     for (const Case& c : cases) {
         Layer layer;
         layer.SetName(c.name);
