@@ -88,7 +88,8 @@ void WireframeModel::Build()
             RoundHalfUp(FixMul(v.z, zoom)), 0};
     }
     const int16_t r = object->renderNode != nullptr ? object->renderNode->GetRadius() : 0;
-    radius = int16_t(std::clamp<int64_t>((int64_t(r) * zoom + 0x8000) >> 16, 0, INT16_MAX));
+    radius = int16_t(
+        std::clamp<int64_t>((int64_t(FixMulShift(zoom, r, 0)) + 0x8000) >> 16, 0, INT16_MAX));
 
     const FixedPoint3 s = shape.GetScale(), h = shape.GetShear();
     const bool scaled = s.x != kFixedOne || s.y != kFixedOne || s.z != kFixedOne;
