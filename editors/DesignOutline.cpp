@@ -10,6 +10,7 @@
 #include "model/Surface.h"
 #include "model/SurfaceRender.h"
 #include "platform/DynArray.h"
+#include "platform/Fixed.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -521,8 +522,7 @@ void DesignOutline::DrawScaled(int32_t cx, int32_t cy, int32_t sx, int32_t sy, i
 {
     const Fixed fx = sx != 0 ? sx : 0x10000, fy = sy != 0 ? sy : 0x10000;
     auto scale = [](int32_t v, Fixed f) {
-        const int64_t p = int64_t(v) * f;
-        return int32_t((p + 0x8000) >> 16);
+        return int32_t((int64_t(FixMulShift(f, int16_t(v), 0)) + 0x8000) >> 16);
     };
     std::vector<IntPoint> pts;
     for (size_t k = 0; k < order.size(); k++) {

@@ -34,7 +34,7 @@ DesignWindowChild::DesignWindowChild(Document* document)
     frame->GetDocumentAreaRect(&content);
     const int w = content.right - content.left, h = content.bottom - content.top;
     const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
-    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    const int caption = GetCaptionHeight();
     const int left = 8 + fx, top = 8 + fy + caption;
     RECT r{left, top, left + std::max(200, w * 3 / 4 - 2 * fx),
         top + std::max(150, h - top - fy - 8)};

@@ -46,15 +46,6 @@ Fixed MulClampedToWorld(Fixed a, int64_t b)
     return Fixed(p);
 }
 
-// (a x n) >> shift, taken on the magnitude as the fixed-point routines do.
-Fixed MulShift(Fixed a, int32_t n, int32_t shift)
-{
-    const bool negative = (a < 0) != (n < 0);
-    const int64_t m = (std::llabs(int64_t(a)) * std::llabs(int64_t(n))) >> shift;
-    const int64_t r = negative ? -m : m;
-    return Fixed(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
-}
-
 // The count of doublings (at most 10) that brings f to the precision threshold, and f so scaled.
 int32_t Doublings(double* f)
 {
@@ -79,8 +70,8 @@ ScrollPoint ScrollPane::VisibleExtent() const
 FixedPoint2 ScrollPane::ScreenToWorld(int32_t px, int32_t py, int mode) const
 {
     const int16_t sx = int16_t(px), sy = int16_t(py);
-    Fixed x = MulShift(inverseZoom, sx, inverseShift);
-    Fixed y = MulShift(inverseZoom, -int32_t(sy), inverseShift);
+    Fixed x = FixMulShift(inverseZoom, sx, int16_t(inverseShift));
+    Fixed y = FixMulShift(inverseZoom, int16_t(-sy), int16_t(inverseShift));
     if (mode == 1) {
         auto add = [](Fixed a, Fixed b) {
             const int64_t sum = int64_t(a) + b;

@@ -10,6 +10,7 @@
 #include "model/RenderNode.h"
 #include "model/SurfaceRender.h"
 #include "platform/DynArray.h"
+#include "platform/Geometry.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortDrawing.h"
 #include "platform/Transform.h"
@@ -88,7 +89,8 @@ void WireframeModel::Build()
             RoundHalfUp(FixMul(v.z, zoom)), 0};
     }
     const int16_t r = object->renderNode != nullptr ? object->renderNode->GetRadius() : 0;
-    radius = int16_t(std::clamp<int64_t>((int64_t(r) * zoom + 0x8000) >> 16, 0, INT16_MAX));
+    radius = int16_t(
+        std::clamp<int64_t>((int64_t(FixMulShift(zoom, r, 0)) + 0x8000) >> 16, 0, INT16_MAX));
 
     const FixedPoint3 s = shape.GetScale(), h = shape.GetShear();
     const bool scaled = s.x != kFixedOne || s.y != kFixedOne || s.z != kFixedOne;
@@ -191,8 +193,8 @@ void WireframeModel::DrawFaces(int flags, int32_t onlyId)
                 painter->FillWinding(
                     clipped, mode, 0, 1, framePattern, &fill, &kWireBlack, 1, nullptr);
             if (flags & kWireContrast) {
-                const uint32_t bright = (uint32_t(fill.red) + fill.green + fill.blue + 0x8000) >> 2;
-                const RGB16 contrast = depth < 4 || bright < 0x7FFF
+                const uint16_t channels[3] = {fill.red, fill.green, fill.blue};
+                const RGB16 contrast = depth < 4 || AverageFourWords(channels) < 0x7FFF
                     ? kWireBlack
                     : RGB16{uint16_t(~fill.red), uint16_t(~fill.green), uint16_t(~fill.blue)};
                 painter->FillWinding(clipped, kPaintFill, 1, 6, 0, &contrast, nullptr, 1, nullptr);

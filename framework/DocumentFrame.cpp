@@ -85,8 +85,13 @@ int ReadDocumentWithProgress(FrameDocument* document, const char* path, const ch
     const int r = document->Read(path);
     DocumentProgressHook = saved;
     CloseProgressWindow();
+    // After whatever the reader itself said, the user learns which file did not load.
+    if (r != 0 && r != kResultStopped)
+        AlertLoadError(name);
     return r;
 }
+
+void AlertLoadError(const char* name) { AlertWithName("Error in loading file \"%s.\"", name); }
 
 DocumentFrameBase::~DocumentFrameBase() { CloseMenus(); }
 

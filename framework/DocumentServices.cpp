@@ -40,12 +40,9 @@ int UntitledDocument::InitNew(int)
     return 0;
 }
 
-int UntitledDocument::Read(const char* path)
+int UntitledDocument::Read(const char*)
 {
-    // Without the document reader no file can be read.
-    char text[1100];
-    snprintf(text, sizeof text, "Error in loading file \"%s.\"", path ? path : "");
-    AlertBox(text);
+    // Without the document reader no file can be read; the frame says which file failed.
     return -1;
 }
 

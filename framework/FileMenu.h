@@ -62,8 +62,11 @@ void CloseProgressWindow();
 HWND GetProgressWindow();
 // Non-zero once the person pressed the window's Stop button.
 int ProgressStopped();
-// A document read under the progress window, which can stop it (then -2).
+// A document read under the progress window, which can stop it (then -2). A read that fails
+// otherwise ends with the loading error after the reader's own alert.
 int ReadDocumentWithProgress(FrameDocument* document, const char* path, const char* name);
+// "Error in loading file" with the file's name and extension.
+void AlertLoadError(const char* name);
 
 // "Discard changes to ..." with Yes and No: 1 for Yes.
 int AskDiscardChanges(const char* title);

@@ -9,6 +9,7 @@
 #include "framework/WindowMenu.h"
 
 #include "model/DocumentEvents.h"
+#include "platform/ColorEnvironment.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/PortDrawing.h"
@@ -550,6 +551,12 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
                     "This displays information about an item or area pointed to by the cursor.");
             }
         }
+        return 0;
+    case WM_QUERYNEWPALETTE:
+        RealizeAppPalette(hwnd);
+        return 1;
+    case WM_PALETTECHANGED:
+        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case kCommandMessage:
         if (frame)

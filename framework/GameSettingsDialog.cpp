@@ -10,6 +10,7 @@
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/Path.h"
+#include "platform/RegistryValue.h"
 #include "platform/ResStrings.h"
 #include "platform/Services.h"
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 void (*GameSettingsShownHook)(HWND dialog) = nullptr;
@@ -84,6 +86,20 @@ public:
 };
 
 int RunForDispatch(DesignDocument* document) { return GameSettingsDialog::Run(document); }
+
+// The game folder the registry names, without trailing separators; empty when none is set.
+std::string GameFolder()
+{
+    char path[kPathCapacity] = {};
+    if (ReadRegistryValue(HKEY_LOCAL_MACHINE, kGameFolderKey, kGameFolderValue, path,
+            int32_t(sizeof path - 1))
+        <= 0)
+        return std::string();
+    std::string folder = path;
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return folder;
+}
 
 } // namespace
 
@@ -168,7 +184,7 @@ void GameSettingsPanel::Load()
 {
     // The MIDI files of the game installation the registry names.
     std::vector<std::string> names;
-    if (const std::string folder = RegisteredGameFolder(); !folder.empty()) {
+    if (const std::string folder = GameFolder(); !folder.empty()) {
         const std::string pattern = std::string(folder) + ResPath(6422);
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA(pattern.c_str(), &found);
@@ -206,7 +222,7 @@ void GameSettingsPanel::ReadIni()
     char text[2048] = {};
     // Without a setting, the game folder kilnset --set-game-folder stored; with none set either,
     // an empty field says so better than a warning about the missing key.
-    const std::string game = RegisteredGameFolder();
+    const std::string game = GameFolder();
     auto read = [&](const char* key, const std::string& fallback) {
         if (fallback.empty())
             GetPrivateProfileStringA(kSection, key, "", text, DWORD(sizeof text), settings.c_str());

@@ -632,6 +632,11 @@ static void AlertCannotLoad(const char* path)
     if (!why.empty())
         text += "\n\n" + why + ".";
     AlertBox(text.c_str());
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    AlertLoadError(name);
 }
 
 static FrameWindow* FrontDocumentFrame()

@@ -377,13 +377,11 @@ Pane* Window::FindPaneAt(int x, int y) const
 {
     RECT b;
     GetBounds(&b);
-    POINT p{x, y};
-    if (!PtInRect(&b, p))
+    if (!PointInRect(x, y, &b))
         return nullptr;
     for (Pane* pane : panes_) {
         const RECT& f = pane->FrameRect();
-        POINT local{x - f.left, y - f.top};
-        if (PtInRect(&f, p) && PtInRect(&pane->VisibleRect(), local))
+        if (PointInRect(x, y, &f) && PointInRect(x - f.left, y - f.top, &pane->VisibleRect()))
             return pane;
     }
     return nullptr;

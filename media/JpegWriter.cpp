@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "media/ImageCodec.h"
 #include "media/MediaServices.h"
 #include "platform/ChunkStream.h"
+#include "platform/K_Offscreen.h"
 #include "platform/RowTransfer.h"
 
 namespace {
@@ -406,9 +408,11 @@ int JpegExporter::Export(int depth, int grey, int)
         return -1;
     if (depth != -1 && depth != 8 && depth != 24 && depth != 32)
         return -1;
-    RowTransfer transfer;
-    if (transfer.OpenForRead(offscreen_, nullptr, 24, kTransferTopFirst) != 0)
+    const std::unique_ptr<RowTransfer> made(
+        offscreen_->NewRowTransfer(0, nullptr, 24, nullptr, kTransferTopFirst));
+    if (!made)
         return -1;
+    RowTransfer& transfer = *made;
     const RECT r = transfer.GetRect();
     JpegOptions options;
     options.quality = quality_;

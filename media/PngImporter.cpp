@@ -35,9 +35,9 @@ int PngImporter::Import(int depth)
         return -1;
     }
     delete transfer_;
-    transfer_ = new RowTransfer;
-    int result = transfer_->OpenForWrite(offscreen_, nullptr, codec_->GetDepth(),
-        codec_->GetPalette(), kTransferTopFirst | kTransferDiffuse);
+    transfer_ = offscreen_->NewRowTransfer(1, nullptr, codec_->GetDepth(), codec_->GetPalette(),
+        kTransferTopFirst | kTransferDiffuse);
+    int result = transfer_ ? 0 : -1;
     int32_t rows = codec_->GetRows();
     const int32_t rowBytes = codec_->GetRowBytes();
     uint8_t* buffer = result == 0 ? AllocRowBuffer(rowBytes, &rows) : nullptr;
@@ -56,7 +56,8 @@ int PngImporter::Import(int depth)
             result = -1;
         remaining -= got;
     }
-    transfer_->Close();
+    if (transfer_)
+        transfer_->Close();
     if (codec_->Failed())
         codec_->Abort();
     else
@@ -85,8 +86,8 @@ int PngExporter::Export(int depth, int, int)
     else if (depth != 24)
         return -1;
     delete transfer_;
-    transfer_ = new RowTransfer;
-    if (transfer_->OpenForRead(offscreen_, nullptr, depth, kTransferTopFirst) != 0)
+    transfer_ = offscreen_->NewRowTransfer(0, nullptr, depth, nullptr, kTransferTopFirst);
+    if (!transfer_)
         return -1;
     delete codec_;
     codec_ = new PngCodec;

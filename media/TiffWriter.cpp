@@ -1,11 +1,13 @@
 #include "media/TiffWriter.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "media/ImageCodec.h"
 #include "media/MediaServices.h"
 #include "platform/ChunkStream.h"
+#include "platform/K_Offscreen.h"
 #include "platform/RowTransfer.h"
 
 namespace {
@@ -256,9 +258,12 @@ int EncodeTiff(const uint8_t* bgr, int width, int height, int stride, const Tiff
 
 bool ReadPictureRows(K_Offscreen* offscreen, std::vector<uint8_t>* bgr, int* width, int* height)
 {
-    RowTransfer transfer;
-    if (offscreen == nullptr || transfer.OpenForRead(offscreen, nullptr, 24, kTransferTopFirst) != 0)
+    const std::unique_ptr<RowTransfer> made(offscreen == nullptr
+            ? nullptr
+            : offscreen->NewRowTransfer(0, nullptr, 24, nullptr, kTransferTopFirst));
+    if (!made)
         return false;
+    RowTransfer& transfer = *made;
     const RECT r = transfer.GetRect();
     *width = r.right - r.left;
     *height = r.bottom - r.top;

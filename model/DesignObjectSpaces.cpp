@@ -459,18 +459,13 @@ int DesignObject::SurfacesTouch(ModelObject* other, int32_t otherSurface, int32_
     if (MayTouch(other) == 0)
         return 0;
     const size_t n = P->indices.size();
-    double a, b, c, d;
-    PlaneFromPointsDouble(PointAt(worldVertices, P->indices[0]),
+    Fixed a, b, c, d;
+    PlaneFromPoints(PointAt(worldVertices, P->indices[0]),
         PointAt(worldVertices, P->indices[(n + 2) / 4]),
         PointAt(worldVertices, P->indices[(n + 1) / 2]), &a, &b, &c, &d);
-    double length = std::sqrt(a * a + b * b + c * c);
-    if (length <= 0)
-        return 0;
-    FixedPoint3 q0 = PointAt(other->worldVertices, Q->indices[0]);
-    double distance
-        = (a * FixedToDouble(q0.x) + b * FixedToDouble(q0.y) + c * FixedToDouble(q0.z) + d)
-        / length;
-    if (std::fabs(distance) > 2.0)
+    // A plane of no direction lies far from every point.
+    const FixedPoint3 q0 = PointAt(other->worldVertices, Q->indices[0]);
+    if (std::abs(int64_t(PointPlaneDistance(q0.x, q0.y, q0.z, a, b, c, d))) > 2 * kFixedOne)
         return 0;
     if (IsEntity(this) || IsEntity(other))
         return 0;

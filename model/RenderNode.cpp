@@ -71,17 +71,30 @@ Vec NewellNormal(const DynArray* vertices, const Indexes& indices)
     return {-n.x, -n.y, -n.z};
 }
 
-void SetNormal(SurfaceRender* record, const DynArray* vertices)
+// The object's own direction for the face where it has one, else the turn of three corners
+// spread round the polygon (clockwise seen from outside, so the cross product points out);
+// false when neither gives a direction.
+bool SetNormal(SurfaceRender* record, const ModelObject* object)
 {
-    Vec n = NewellNormal(vertices, record->indices);
-    double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (length <= 0.0) {
-        record->normal[0] = record->normal[1] = record->normal[2] = 0;
-        return;
+    const FixedPoint3 own = object->SurfaceNormal(record->face);
+    Vec n = ToVec(own);
+    if (own.x == 0 && own.y == 0 && own.z == 0) {
+        const NodePoints points(object->localVertices);
+        const auto& at = record->indices;
+        const size_t k = at.size();
+        if (k < 3)
+            return false;
+        const Vec a = ToVec(points[at[0]]), b = ToVec(points[at[(k + 2) / 4]]),
+                  c = ToVec(points[at[(k + 1) / 2]]);
+        const Vec u = {a.x - b.x, a.y - b.y, a.z - b.z}, v = {c.x - b.x, c.y - b.y, c.z - b.z};
+        n = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
     }
-    record->normal[0] = int16_t(RoundNearest(n.x / length * 256.0));
-    record->normal[1] = int16_t(RoundNearest(n.y / length * 256.0));
-    record->normal[2] = int16_t(RoundNearest(n.z / length * 256.0));
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(length > 0.0))
+        return false;
+    PackNormal(int32_t(n.x / length * 32767), int32_t(n.y / length * 32767),
+        int32_t(n.z / length * 32767), record->normal);
+    return true;
 }
 
 int16_t WholeUnits(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
@@ -110,8 +123,10 @@ SurfaceRender* RenderNode::AddPolygon(
     record->surface = surface;
     record->object = owner_;
     record->node = this;
-    if (owner_ != nullptr)
-        SetNormal(record, owner_->localVertices);
+    if (owner_ != nullptr && !SetNormal(record, owner_)) {
+        delete record;
+        return nullptr;
+    }
     std::copy(record->normal, record->normal + 3, record->worldNormal);
     polygons_.push_back(record);
     return record;

@@ -41,7 +41,8 @@ public:
     // Room for count polygons more, so that adding them moves no list.
     void ReservePolygons(int32_t count) { polygons_.reserve(polygons_.size() + size_t(count)); }
     // A polygon of the owner's local vertices, clockwise seen from outside, as the given face;
-    // its outward normal is taken from them.
+    // its outward normal is the object's own for the face, else that of three of its corners.
+    // Null, and nothing added, when neither gives a direction.
     SurfaceRender* AddPolygon(
         const uint16_t* indices, int32_t count, int32_t face, Surface* surface);
     int32_t CountPolygons() const { return int32_t(polygons_.size()); }

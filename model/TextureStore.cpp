@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <strings.h>
 
 #include "model/ChunkRead.h"
+#include "model/Document.h"
 #include "model/DocumentEvents.h"
+#include "model/EntityRecord.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
@@ -33,6 +36,8 @@ struct IoState {
     int32_t nextIndex = 1;
     int16_t embed = 0;
     File* referenceBase = nullptr;
+    // The references of one table share a file: a path the user chose serves them all.
+    File* referenceFile = nullptr;
     int32_t (*savedIndexHook)(TextureEntry*) = nullptr;
     TextureEntry* (*savedEntryHook)(int32_t) = nullptr;
     bool gallery = false;
@@ -404,10 +409,27 @@ std::string StoredReferencePath(ChunkStream* s, int32_t at)
     return path;
 }
 
+// The root of the document owning the bound list takes a chosen WAD path as its WAD file.
+void StoreChosenWad(const char* path)
+{
+    const TextureList* list = Io().list;
+    const auto* document = list ? static_cast<const Document*>(list->owner) : nullptr;
+    const ModelObject* root = document && document->world ? document->world->root : nullptr;
+    AttributeList* attributes = root ? root->GetAttributes() : nullptr;
+    if (!attributes)
+        return;
+    EntityRecord record;
+    record.LoadFrom(attributes);
+    std::snprintf(record.wad, sizeof record.wad, "%s", path);
+    record.StoreIn(attributes);
+}
+
 int ReadReference(ChunkStream* s, TextureEntry* e)
 {
     const int32_t at = s->GetPosition();
-    File file(kFileNamed, 0, 0, nullptr, nullptr);
+    if (!Io().referenceFile)
+        Io().referenceFile = new File(kFileNamed, 0, 0, nullptr, nullptr);
+    File& file = *Io().referenceFile;
     if (s->GetKind() == 2)
         file.SetBaseFile(static_cast<File*>(s));
     else if (Io().referenceBase)
@@ -419,6 +441,8 @@ int ReadReference(ChunkStream* s, TextureEntry* e)
     char path[MAX_PATH] = "";
     if (file.GetFullPath(path) != 0)
         return 1;
+    if (file.IsUserChosen())
+        StoreChosenWad(path);
     // Exists answers 0 for a file that is there.
     if (file.Exists() == 0) {
         if (TextureTypeForPath(path) != MakeTag("WAD"))
@@ -547,6 +571,7 @@ int StreamTable(ChunkStream* s)
         return WriteTable(s);
     int r = 0;
     bool damaged = false;
+    File* outer = std::exchange(Io().referenceFile, nullptr);
     while (r == 0) {
         const int32_t tag = NextBodyChunk(s, &damaged);
         if (tag == 0)
@@ -555,6 +580,7 @@ int StreamTable(ChunkStream* s)
             r = ReadEntry(s);
         s->EndChunk();
     }
+    delete std::exchange(Io().referenceFile, outer);
     if (r == 0 && damaged)
         r = kResultIncomplete;
     return r;

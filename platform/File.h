@@ -77,6 +77,8 @@ public:
     int32_t GetOptionFlag() const { return option_; }
     void SetBaseFile(File* base) { baseFile_ = base; }
     File* GetBaseFile() const { return baseFile_; }
+    // 1 once the user has picked where a reference read into this file points.
+    int32_t IsUserChosen() const { return userChosen_; }
 
     int DeleteFile();
     int MoveTo(const char* newPath);

@@ -166,7 +166,9 @@ int File::TransferReference(ChunkStream* s)
             }
         }
         if (!ok && baseFile_ != nullptr) {
-            File dialog(kFileOpenDialog, MakeTag("WAD"), MakeTag("WAD"), nullptr, nullptr);
+            // The user is told which file went missing.
+            const std::string title = "Where is \"" + fileName + "\"?";
+            File dialog(kFileOpenDialog, MakeTag("WAD"), MakeTag("WAD"), nullptr, title.c_str());
             if (dialog.ChooseFile() == 0) {
                 dialog.GetPathRecord(&found);
                 ok = true;

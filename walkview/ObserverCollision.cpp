@@ -14,6 +14,7 @@
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
+#include "platform/FixedVector.h"
 #include "platform/Geometry.h"
 #include "walkview/Observer.h"
 
@@ -56,13 +57,11 @@ uint16_t OpacityOf(const SurfaceRender* polygon)
 
 void Observer::MakeSegment(const int16_t a[3], const int16_t b[3], Segment* out)
 {
-    double len2 = 0;
     for (int k = 0; k < 3; k++) {
         out->origin[k] = a[k];
         out->direction[k] = double(b[k]) - double(a[k]);
-        len2 += out->direction[k] * out->direction[k];
     }
-    out->length = std::sqrt(len2);
+    out->length = Vec3Length(out->direction);
     // A segment of no length keeps a zero direction: it crosses nothing.
     if (out->length > 0)
         for (double& d : out->direction)
@@ -91,7 +90,7 @@ int Observer::SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, d
     const double e2[3] = {pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
     double N[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
         e1[0] * e2[1] - e1[1] * e2[0]};
-    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+    const double len = Vec3Length(N);
     // Three points on a line span no plane.
     if (!(len > 1e-9))
         return 0;

@@ -7,6 +7,7 @@
 #include "framework/PropertyDialogs.h"
 #include "framework/TabControl.h"
 #include "game/EntityClasses.h"
+#include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/Document.h"
 #include "model/EntityRecord.h"
@@ -381,7 +382,7 @@ void EntityObjectPage::LoadFields(const EntityRecord* record, int32_t classId)
 {
     EntityRecord copy;
     if (record)
-        copy = *record;
+        Attribute::StoreEntityRecord(&copy, *record);
     const uint32_t flags = record ? record->object_flags : 0;
     fields_.clear();
     table_.BuildFields(classId, &fields_);

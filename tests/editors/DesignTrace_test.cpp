@@ -373,8 +373,10 @@ TEST_F(DesignTraceTest, ACraftedTraceIsDroppedOrADamagedFileRefusedWhole)
         if (c.refusedWhole) {
             EXPECT_EQ(Model(), before);
             const std::vector<std::string> alerts = Alerts();
-            ASSERT_EQ(alerts.size(), 1u);
+            ASSERT_EQ(alerts.size(), 2u);
             EXPECT_NE(alerts[0].find("damaged"), std::string::npos);
+            const std::string name = std::filesystem::path(path).filename().string();
+            EXPECT_EQ(alerts[1], "Error in loading file \"" + name + ".\"");
             continue;
         }
         DesignDocument* doc = Model();

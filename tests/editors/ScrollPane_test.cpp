@@ -144,3 +144,28 @@ TEST(ScrollPaneTest, ScrollStepsAreForwardOnEitherSideOfTheOrigin)
 }
 
 } // namespace
+
+// A pixel becomes world units as inverse zoom x pixel >> shift on the magnitudes, the fraction
+// dropped toward zero on both sides of the origin: 1.5 x 3 / 8 is 0.5625 either way.
+TEST(ScrollPaneTest, PixelsBecomeWorldUnitsCutTowardZero)
+{
+    ScrollPane pane;
+    pane.SetZoom(ScrollF(1), 0, 0x18000, 3);
+    struct Case {
+        int32_t px, py;
+        Fixed x, y;
+    };
+    const Case cases[] = {
+        {3, -3, 0x9000, 0x9000},
+        {-3, 3, -0x9000, -0x9000},
+        {1, 1, 0x3000, -0x3000},
+        {-7, 0, -0x15000, 0},
+        // A pixel beyond 16 bits is taken by its low 16 bits.
+        {65536 + 5, -(65536 + 5), 0xF000, 0xF000},
+    };
+    for (const Case& c : cases) {
+        const FixedPoint2 w = pane.ScreenToWorld(c.px, c.py, 0);
+        EXPECT_EQ(w.x, c.x) << c.px;
+        EXPECT_EQ(w.y, c.y) << c.py;
+    }
+}

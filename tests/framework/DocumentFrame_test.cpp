@@ -207,11 +207,13 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     const std::filesystem::path cut = dir / "cut.GWX";
     std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
 
-    // A damaged file: one alert, no save question, and the changed document stays in front.
+    // A damaged file: the reader's alert and then which file did not load, no save question,
+    // and the changed document stays in front.
     ClearBoxLog();
     TestScriptFileName(cut.string().c_str());
     Chord(VK_CONTROL, 'O');
-    EXPECT_EQ(Alerts().size(), 1u);
+    ASSERT_EQ(Alerts().size(), 2u);
+    EXPECT_EQ(Alerts()[1], "Error in loading file \"cut.GWX.\"");
     EXPECT_EQ(Frame(), frame);
     EXPECT_EQ(Frame()->IsDirty(), 1);
     EXPECT_EQ(Model()->CountObjects(), 3);
@@ -231,8 +233,8 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     EXPECT_EQ(ReadAll(good), bytes);
     Stop();
 
-    // From the command line: a good document opens under its name, a damaged one gives one
-    // alert and an untitled document.
+    // From the command line: a good document opens under its name, a damaged one gives the
+    // reader's alert, the loading error and an untitled document.
     SetDocumentServices(&design);
     ClearBoxLog();
     ASSERT_EQ(Start(good.string().c_str()), 0);
@@ -243,7 +245,8 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     SetDocumentServices(&design);
     ClearBoxLog();
     ASSERT_EQ(Start(cut.string().c_str()), 0);
-    EXPECT_EQ(Alerts().size(), 1u);
+    ASSERT_EQ(Alerts().size(), 2u);
+    EXPECT_EQ(Alerts()[1], "Error in loading file \"cut.GWX.\"");
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->IsUntitled());
     EXPECT_EQ(Model()->CountObjects(), 1);
@@ -280,10 +283,11 @@ TEST_F(DocumentFrameTest, ADamagedDocumentIsRefusedAndNeverSavedOver)
         SetDocumentServices(&design);
         ClearBoxLog();
         ASSERT_EQ(Start(path.string().c_str()), 0);
-        ASSERT_EQ(Alerts().size(), 1u);
+        ASSERT_EQ(Alerts().size(), 2u);
         EXPECT_NE(Alerts()[0].find("level.GWX"), std::string::npos) << Alerts()[0];
         EXPECT_NE(Alerts()[0].find("The file is damaged or incomplete."), std::string::npos)
             << Alerts()[0];
+        EXPECT_EQ(Alerts()[1], "Error in loading file \"level.GWX.\"");
         ASSERT_NE(Frame(), nullptr);
         EXPECT_TRUE(Frame()->IsUntitled());
         AddTetrahedron(10, 8);
@@ -321,10 +325,11 @@ TEST_F(DocumentFrameTest, UnreadableFilesSayWhyAndKeepTheCurrentDocument)
     };
     const auto said = [this](const std::filesystem::path& path, int error) {
         const std::vector<std::string> alerts = Alerts();
-        ASSERT_EQ(alerts.size(), 1u) << path;
+        ASSERT_EQ(alerts.size(), 2u) << path;
         EXPECT_EQ(alerts[0].rfind("Cannot load \"", 0), 0u) << alerts[0];
         EXPECT_NE(alerts[0].find(path.string()), std::string::npos) << alerts[0];
         EXPECT_NE(alerts[0].find(std::strerror(error)), std::string::npos) << alerts[0];
+        EXPECT_EQ(alerts[1], "Error in loading file \"" + path.filename().string() + ".\"");
     };
     for (const Case& c : cases) {
         if (c.needsNonRoot && geteuid() == 0) {
@@ -568,7 +573,8 @@ TEST_F(DocumentFrameTest, RevertAndWritingUnderAnotherName)
     ClearBoxLog();
     ScriptBox(IDYES);
     EXPECT_EQ(Frame()->Load(5), 1);
-    EXPECT_EQ(Alerts().size(), 2u);
+    ASSERT_EQ(Alerts().size(), 3u);
+    EXPECT_EQ(Alerts()[2], "Error in loading file \"house.GWX.\"");
     EXPECT_EQ(Model()->CountObjects(), 3);
     EXPECT_EQ(Frame()->IsDirty(), 1);
     EXPECT_FALSE(Frame()->IsUntitled());

@@ -335,6 +335,29 @@ TEST_F(FrameTest, FindPaneAtNeedsAPointInsideTheWindow)
     EXPECT_EQ(w->FindPaneAt(10, 10), pane);
     EXPECT_EQ(w->FindPaneAt(-1, 10), nullptr);
     EXPECT_EQ(w->FindPaneAt(10, 5000), nullptr);
+    // Left and top edges are inside, right and bottom edges outside.
+    RECT bounds;
+    w->GetBounds(&bounds);
+    EXPECT_EQ(w->FindPaneAt(bounds.left, bounds.top), pane);
+    EXPECT_EQ(w->FindPaneAt(bounds.right, bounds.top), nullptr);
+    EXPECT_EQ(w->FindPaneAt(bounds.left, bounds.bottom), nullptr);
+}
+
+// The frame realises the program's palette when it may choose the colours, and repaints when
+// another window changed them.
+TEST_F(FrameTest, PaletteMessagesRealiseAndRepaint)
+{
+    HWND frame = GetFrameHWND();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(SendMessageA(frame, WM_QUERYNEWPALETTE, 0, 0), 1);
+    ValidateRect(frame, nullptr);
+    RECT dirty{};
+    ASSERT_FALSE(GetUpdateRect(frame, &dirty, FALSE));
+    EXPECT_EQ(SendMessageA(frame, WM_PALETTECHANGED, WPARAM(HWND(nullptr)), 0), 0);
+    ASSERT_TRUE(GetUpdateRect(frame, &dirty, FALSE));
+    RECT client{};
+    GetClientRect(frame, &client);
+    EXPECT_TRUE(EqualRect(&dirty, &client));
 }
 
 } // namespace

@@ -221,9 +221,10 @@ TEST_F(ShellTest, CommandLineEdgeCases)
     ClearBoxLog();
     EXPECT_EQ(OpenCommandLineFiles(list), 1);
     auto log = BoxLog();
-    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].text.find("exe.\""), std::string::npos);
     EXPECT_EQ(log[0].text.find("gw.EXE"), std::string::npos);
+    EXPECT_EQ(log[1].text, "Error in loading file \"exe.\"");
 }
 
 TEST_F(ShellTest, UnknownFileOpensUntitledAndSaysItCannotLoad)
@@ -233,8 +234,10 @@ TEST_F(ShellTest, UnknownFileOpensUntitledAndSaysItCannotLoad)
     ASSERT_EQ(services.opens.size(), 1u);
     EXPECT_EQ(services.opens[0].mode, 8);
     auto log = BoxLog();
-    ASSERT_EQ(log.size(), 1u);
+    // The reader's word, then which file did not load.
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].text, "Cannot load \"" + other + ".\"");
+    EXPECT_EQ(log[1].text, "Error in loading file \"odd.gwx.\"");
 }
 
 TEST_F(ShellTest, LibraryWithoutItsGalleryChangesNothing)

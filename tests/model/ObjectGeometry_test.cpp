@@ -46,7 +46,9 @@ void ExpectOutwardNormals(const ModelObject* o, const char* what)
         EXPECT_GT(dot, 0.0) << what << " face " << p->face;
         double length = std::sqrt(double(p->normal[0]) * p->normal[0]
             + double(p->normal[1]) * p->normal[1] + double(p->normal[2]) * p->normal[2]);
-        EXPECT_NEAR(length, 256.0, 1.0) << what << " face " << p->face;
+        // Each component is truncated: at most a unit short on each axis.
+        EXPECT_LE(length, 256.0) << what << " face " << p->face;
+        EXPECT_GE(length, 256.0 - std::sqrt(3.0)) << what << " face " << p->face;
     }
 }
 

@@ -385,6 +385,74 @@ TEST(RenderNodeTest, BoundsAreTheWholeUnitsAroundTheCorners)
     }
 }
 
+// A polygon's normal is the object's own direction for the face where it gives one, else the
+// turn of three corners spread round it (first, a quarter and half way), scaled to 32767 and
+// packed with truncation; where neither gives a direction no polygon is made. A sum over every
+// corner gives other answers for a warped face, rounds (3, 4, 0) to (154, 205, 0) and makes a
+// polygon whose three sample corners lie on a line.
+TEST(RenderNodeTest, NormalsComeFromTheObjectOrThreeCorners)
+{
+    constexpr Fixed k = 0x10000;
+    struct Case {
+        const char* name;
+        std::vector<FixedPoint3> vertices;
+        std::vector<int16_t> normal; // empty: no polygon is made
+    };
+    const Case cases[] = {
+        {"tilted square", {{0, 0, 0}, {4 * k, -3 * k, 0}, {4 * k, -3 * k, 5 * k}, {0, 0, 5 * k}},
+            {153, 204, 0}},
+        {"warped quad", {{0, 0, 0}, {0, 10 * k, 0}, {10 * k, 10 * k, 4 * k}, {10 * k, 0, 0}},
+            {-95, 0, 237}},
+        {"samples on a line",
+            {{0, 0, 0}, {k, 0, 0}, {2 * k, k, 0}, {3 * k, 0, 0}, {k, -2 * k, 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignLayersWorld w({"L"}, 0);
+        DesignObject* box = w.Box(0, 0, 0, 10, 10);
+        box->localVertices->SetCount(int32_t(c.vertices.size()));
+        std::vector<uint16_t> polygon;
+        for (size_t i = 0; i < c.vertices.size(); i++) {
+            box->localVertices->SetItem(int32_t(i), &c.vertices[i]);
+            polygon.push_back(uint16_t(i));
+        }
+        RenderNode node(box);
+        // A face the object has no direction of its own for.
+        SurfaceRender* p = node.AddPolygon(polygon.data(), int32_t(polygon.size()), 1000, nullptr);
+        if (c.normal.empty()) {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(node.CountPolygons(), 0);
+        } else {
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(std::vector<int16_t>(p->normal, p->normal + 3), c.normal);
+        }
+        box->Destroy();
+    }
+    // The object's own direction wins over its corners: an end cap of the box given a tilted
+    // square's corners still faces along the box's axis.
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* box = w.Box(0, 0, 0, 10, 10);
+    const int32_t cap = box->EndCapSurfaceIndex(1);
+    ASSERT_GE(cap, 0);
+    const FixedPoint3 own = box->SurfaceNormal(cap);
+    ASSERT_FALSE(own.x == 0 && own.y == 0 && own.z == 0);
+    const std::vector<FixedPoint3> tilted
+        = {{0, 0, 0}, {4 * k, -3 * k, 0}, {4 * k, -3 * k, 5 * k}, {0, 0, 5 * k}};
+    box->localVertices->SetCount(4);
+    for (int32_t i = 0; i < 4; i++)
+        box->localVertices->SetItem(i, &tilted[size_t(i)]);
+    RenderNode node(box);
+    const uint16_t square[4] = {0, 1, 2, 3};
+    SurfaceRender* p = node.AddPolygon(square, 4, cap, nullptr);
+    ASSERT_NE(p, nullptr);
+    // The cap's direction is one of the axes.
+    auto unit = [](Fixed v) { return int16_t(v > 0 ? 256 : v < 0 ? -256 : 0); };
+    EXPECT_EQ(std::abs(unit(own.x)) + std::abs(unit(own.y)) + std::abs(unit(own.z)), 256);
+    EXPECT_EQ(std::vector<int16_t>(p->normal, p->normal + 3),
+        (std::vector<int16_t>{unit(own.x), unit(own.y), unit(own.z)}));
+    box->Destroy();
+}
+
 // Polygons left with fewer than three corners go; the others stay in their order, and a
 // dropped polygon's surface no longer names it as its record.
 TEST(RenderNodeTest, DroppingEmptyPolygonsKeepsTheRestInOrder)

@@ -2,7 +2,9 @@
 // entry holds the texture of its name again; when the file is gone it stays, named, unloaded.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,11 +14,13 @@
 #include "formats/Wad2.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
+#include "model/EntityRecord.h"
 #include "model/ModelObject.h"
 #include "model/TextureEntry.h"
 #include "model/TextureStore.h"
 #include "model/World.h"
 #include "platform/Preferences.h"
+#include "platform/Services.h"
 #include "tests/media/TextureFolderFixture.h"
 #include "tests/model/Tetrahedron.h"
 
@@ -83,5 +87,93 @@ TEST_F(TextureReferenceTest, AWadTextureReferenceLoadsItsTextureAgainOrStaysName
     EXPECT_STREQ(back->textures.Get(0)->GetName(), "brick");
     EXPECT_FALSE(back->textures.Get(0)->HasImage());
     EXPECT_EQ(back->world->root->GetMember(0)->GetTexture(0), back->textures.Get(0));
+    delete back;
+}
+
+namespace {
+
+struct LocateLog {
+    int asked = 0;
+    std::string title;
+    std::string answer;
+};
+LocateLog& Locate()
+{
+    static LocateLog log;
+    return log;
+}
+
+} // namespace
+
+// Two textures of a WAD that has moved: the user is asked once where it is, by its name; both
+// textures load from the chosen file, and the level's own record takes it as its WAD file.
+TEST_F(TextureReferenceTest, AMovedWadIsLocatedOnceAndBecomesTheLevelsWad)
+{
+    std::filesystem::create_directories(dir_ + "/old");
+    std::filesystem::create_directories(dir_ + "/new");
+    const std::string wad = dir_ + "/old/walls.wad";
+    {
+        const Bytes b = Wad({"ash", "brick", "clay"});
+        std::ofstream(wad, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+    std::vector<WadLumpChoice> lumps;
+    ASSERT_EQ(WadTextureListHook(wad.c_str(), &lumps), 0);
+    ASSERT_EQ(lumps.size(), 3u);
+
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    d->preferences->Export()->SetSaveFileType(0);
+    EntityRecord world;
+    world.class_id = 1;
+    std::strcpy(world.message, "The Keep");
+    std::strcpy(world.wad, wad.c_str());
+    ASSERT_EQ(world.StoreIn(d->world->root->GetAttributes()), 1);
+    for (int k : {0, 2}) {
+        auto* entry = new TextureEntry(&d->textures);
+        entry->SetName(lumps[size_t(k)].name);
+        ASSERT_EQ(entry->LoadImage(wad.c_str(), lumps[size_t(k)].record), 0);
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        MakeTetrahedron(o, {k << 20, 0, 0}, 8 << 16);
+        d->world->root->AddChild(o);
+        o->SetTexture(entry, 1);
+    }
+    const std::string path = dir_ + "/level.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    delete d;
+
+    const std::string moved = dir_ + "/new/walls.wad";
+    std::filesystem::rename(wad, moved);
+    Locate() = {};
+    Locate().answer = moved;
+    const auto saved = FileDialogHook;
+    FileDialogHook = [](FileDialogRequest* r) {
+        Locate().asked++;
+        Locate().title = r->title ? r->title : "";
+        std::snprintf(r->fileName, MAX_PATH, "%s", Locate().answer.c_str());
+        return int(kDialogOk);
+    };
+    DesignDocument* back = nullptr;
+    const int opened = OpenDocumentFile(path.c_str(), &back);
+    FileDialogHook = saved;
+    ASSERT_EQ(opened, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Locate().asked, 1);
+    EXPECT_NE(Locate().title.find("walls.wad"), std::string::npos) << Locate().title;
+    ASSERT_EQ(back->textures.GetCount(), 2);
+    for (int32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        TextureEntry* e = back->textures.Get(i);
+        ASSERT_TRUE(e->HasImage());
+        EXPECT_EQ(std::string(e->image->source->GetPath()), moved);
+    }
+    EXPECT_STREQ(back->textures.Get(0)->GetName(), "ash");
+    EXPECT_STREQ(back->textures.Get(1)->GetName(), "clay");
+    EntityRecord after;
+    ASSERT_EQ(after.LoadFrom(back->world->root->GetAttributes()), 1);
+    EXPECT_EQ(std::string(after.wad), moved);
+    EXPECT_STREQ(after.message, "The Keep");
+    EXPECT_EQ(after.class_id, 1);
     delete back;
 }

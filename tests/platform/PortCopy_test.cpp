@@ -98,6 +98,55 @@ TEST_F(PortCopyTest, MaskShowsSourceWhereBlackAndKeepsDestinationWhereWhite)
     black->Dispose();
 }
 
+// The mask may sit elsewhere in its own port than the source in its port, and the picture goes
+// to a third place; a copy in another raster mode combines the source with what is there.
+TEST_F(PortCopyTest, DeepMaskTakesItsOwnRectangleAndCopiesCombineByMode)
+{
+    K_Offscreen* s = Gradient(8, 8);
+    K_Offscreen* mask = Filled(8, 8, Rgb(0xFF, 0xFF, 0xFF));
+    // Black (the source shows) only in the mask's own upper-left 2 x 2 at (4, 4).
+    for (int y = 4; y < 6; ++y)
+        for (int x = 4; x < 6; ++x)
+            mask->SetPixel(x, y, Rgb(0, 0, 0));
+    K_Offscreen* d = Filled(8, 8, Rgb(0x11, 0x22, 0x33));
+    const RECT sr = {1, 1, 4, 4}, mr = {4, 4, 7, 7}, dr = {0, 5, 3, 8};
+    d->CopyDeepMask(s, mask, &sr, &mr, &dr);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool shows = x < 2 && y >= 5 && y < 7;
+            ASSERT_EQ(Packed(d->GetPixel(x, y)), shows ? Source(x + 1, y - 5 + 1) : 0x112233u)
+                << x << "," << y;
+        }
+    struct Case {
+        const char* name;
+        DWORD rop;
+        uint32_t (*want)(uint32_t source, uint32_t there);
+    };
+    const Case cases[] = {
+        {"invert", SRCINVERT, [](uint32_t a, uint32_t b) { return a ^ b; }},
+        {"and", SRCAND, [](uint32_t a, uint32_t b) { return a & b; }},
+        {"paint", SRCPAINT, [](uint32_t a, uint32_t b) { return a | b; }},
+        {"not source", NOTSRCCOPY, [](uint32_t a, uint32_t) { return ~a & 0xFFFFFFu; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        K_Offscreen* t = Filled(8, 8, Rgb(0x5A, 0xA5, 0x0F));
+        const RECT from = {2, 3, 6, 6}, to = {1, 0, 5, 3};
+        s->CopyBitsMode(t, &from, &to, c.rop);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool inside = x >= 1 && x < 5 && y < 3;
+                const uint32_t want = inside ? c.want(Source(x - 1 + 2, y + 3), 0x5AA50Fu)
+                                             : 0x5AA50Fu;
+                ASSERT_EQ(Packed(t->GetPixel(x, y)), want) << x << "," << y;
+            }
+        t->Dispose();
+    }
+    s->Dispose();
+    mask->Dispose();
+    d->Dispose();
+}
+
 TEST_F(PortCopyTest, PortsWithoutDCUseTheSoftwareCopy)
 {
     K_Offscreen* s = Gradient(8, 8);

@@ -88,6 +88,11 @@ TEST(ObserverCollisionTest, SegmentsAndPlanes)
     EXPECT_DOUBLE_EQ(t, 10.0);
     Observer::MakeSegment(a, c, &s); // parallel to the wall
     EXPECT_EQ(Observer::SegmentHitsPlane(wall, s, &t), 0);
+    // A segment's length is the length of its span in all three axes.
+    const int16_t far[3] = {3, 94, 62};
+    Observer::MakeSegment(a, far, &s);
+    EXPECT_DOUBLE_EQ(s.length, 13.0);
+    EXPECT_DOUBLE_EQ(s.direction[2], 12.0 / 13.0);
     Observer::MakeSegment(a, a, &s); // no length: crosses nothing
     EXPECT_EQ(s.length, 0.0);
     EXPECT_EQ(Observer::SegmentHitsPlane(wall, s, &t), 0);
