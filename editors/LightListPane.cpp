@@ -322,8 +322,9 @@ int LightListPane::TransferSelected(ChunkStream* s)
         r = -3;
     if (r > 0)
         r = -3;
+    // A record without a light pastes nothing: refused, as a damaged one is.
     if (r == 0 && read.empty())
-        r = 1;
+        r = -1;
     if (r != 0 || lights_ == nullptr) {
         for (Light* light : read)
             delete light;

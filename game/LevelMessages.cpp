@@ -38,9 +38,18 @@ std::string ListFilePath(const std::string& document)
 
 int MapWriter::ReadMessageLine(char* out, FILE* file)
 {
-    if (!std::fgets(out, kLineSize, file))
+    // Byte by byte rather than fgets: a NUL is a byte of the line like any other, and the line
+    // is as long as what was read, not as far as its first NUL.
+    size_t n = 0;
+    int c = EOF;
+    while (n < kLineSize - 1 && (c = std::fgetc(file)) != EOF) {
+        out[n++] = char(c);
+        if (c == '\n')
+            break;
+    }
+    out[n] = 0;
+    if (n == 0)
         return 0;
-    size_t n = std::strlen(out);
     // A line of exactly the most characters leaves its newline unread: it belongs to this
     // line, not to an empty one after it.
     if (n == kLineSize - 1 && out[n - 1] != '\n') {

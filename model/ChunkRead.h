@@ -6,17 +6,6 @@
 
 #include "platform/ChunkStream.h"
 
-// The next chunk's tag, or 0. Sets *damaged when bytes were left that do not make a whole
-// chunk (a header cut short, a length past the enclosing chunk, a zero tag).
-inline int32_t NextBodyChunk(ChunkStream* stream, bool* damaged)
-{
-    const int32_t left = stream->ChunkBytesLeft();
-    const int32_t tag = stream->NextChunk();
-    if (tag == 0 && (left > 0 || stream->GetChunkError() != 0))
-        *damaged = true;
-    return tag;
-}
-
 // What the innermost open chunk still holds, or the rest of the stream outside any chunk.
 inline int64_t BodyBytesLeft(const ChunkStream* stream)
 {
@@ -26,6 +15,22 @@ inline int64_t BodyBytesLeft(const ChunkStream* stream)
     const_cast<ChunkStream*>(stream)->GetSize(&size);
     return int64_t(size) - stream->GetPosition();
 }
+
+// The next chunk's tag, or 0. Sets *damaged when bytes were left that do not make a whole
+// chunk (a header cut short, a length past the enclosing chunk or the data, a zero tag), inside
+// a chunk or at the outermost level of the stream alike.
+inline int32_t NextBodyChunk(ChunkStream* stream, bool* damaged)
+{
+    const int64_t left = BodyBytesLeft(stream);
+    const int32_t tag = stream->NextChunk();
+    if (tag == 0 && (left > 0 || stream->GetChunkError() != 0))
+        *damaged = true;
+    return tag;
+}
+
+// Whether a chunk whose reader knows where its record ends holds bytes past it: its length
+// runs into the chunks after it.
+inline bool ChunkRunsOn(const ChunkStream* stream) { return stream->ChunkBytesLeft() > 0; }
 
 // Walks the chunks of a record's body to its end (`size`: the stream's): `read` takes each tag
 // but the version chunk's, which is checked here, and answers 0 or the failure that ends the

@@ -14,6 +14,7 @@
 #include "model/ModelObject.h"
 #include "model/SlabPool.h"
 #include "model/TextureEntry.h"
+#include "model/TextureTags.h"
 #include "model/TraceRecord.h"
 #include "model/World.h"
 #include "model/WindowLayoutHooks.h"
@@ -50,6 +51,20 @@ constexpr int32_t kTagViewpoints = MakeTag("VWPT");
 constexpr int32_t kTagCredits = MakeTag("CRED");
 constexpr int32_t kTagPicture = MakeTag("BMAP");
 constexpr int32_t kTagText = MakeTag("TEXT");
+constexpr int32_t kTagObject = MakeTag("PRSM");
+constexpr int32_t kTagGroup = MakeTag("PGRP");
+
+// The version word that starts a record's chunk, read without taking it; -1 when the chunk is
+// too short for one.
+int16_t ChunkVersion(ChunkStream* s)
+{
+    const int32_t at = s->GetPosition();
+    int16_t version = -1;
+    if (s->TransferValue(&version, kValueInt16) != 0)
+        version = -1;
+    s->Seek(at);
+    return version;
+}
 
 constexpr int32_t kVersionPlain = 0x01000000;
 constexpr int32_t kVersionCompressed = 0x02000000;
@@ -648,7 +663,12 @@ int Document::TransferBody(ChunkStream* s)
             r = kResultIncomplete;
         else if (marker == kTagMarker) {
             s->SetVersion(0);
+            rootsRead = 0;
             r = ReadChunks(s, true);
+            // Every document is written with its model: none, or a second, means a length that
+            // swallowed it or chunks that are not the document's.
+            if (r == 0 && rootsRead != 1)
+                r = kResultIncomplete;
         }
     }
     TextureIO::EndTransfer(s);
@@ -690,6 +710,8 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                 s->SetVersion(version);
                 if (version < kVersionPlain || version > kVersionCompressed)
                     r = 1;
+                else if (ChunkRunsOn(s))
+                    r = kResultIncomplete;
             }
             break;
         }
@@ -726,7 +748,9 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                             g_packedProgress = {start, s->GetPosition() - start, unpacked, hook};
                             DocumentProgressHook = ReportPackedProgress;
                         }
-                        r = ReadChunks(memory, preferencesUnread);
+                        // The body is never written empty: an empty one lost everything.
+                        r = unpacked > 0 ? ReadChunks(memory, preferencesUnread)
+                                         : kResultIncomplete;
                         DocumentProgressHook = hook;
                         g_packedProgress = saved;
                     }
@@ -742,27 +766,44 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
             break;
         }
         case kTagPreferences:
-            // A chunk running past the form or the file is damage; other trouble in the form
-            // leaves the defaults.
-            if (preferences->TransferForm(s) == kStreamBadChunk)
+            // A chunk running past the form or the file, an empty chunk or one longer than its
+            // form is damage; other trouble in the form leaves the defaults.
+            if (BodyBytesLeft(s) <= 0 || preferences->TransferForm(s) == kStreamBadChunk
+                || ChunkRunsOn(s))
                 r = kResultIncomplete;
             preferencesUnread = false;
             break;
-        case kDocumentTagSettings:
-            if (preferencesUnread)
-                preferences->TransferDocumentSettings(s);
+        case kDocumentTagSettings: {
+            // Read even when the preferences came before, to know where the record ends.
+            Preferences unused;
+            const int16_t version = ChunkVersion(s);
+            if ((preferencesUnread ? preferences : &unused)->TransferDocumentSettings(s) > 0
+                || (version <= 2 && ChunkRunsOn(s)))
+                r = kResultIncomplete;
             break;
+        }
         case kTagObserver:
-            // A damaged observer record leaves the observer where it was; the model is read on.
-            if (observer)
-                observer->Serialize(s);
+            // A record of a later version is left alone; one the data cannot hold, or one that
+            // runs on into the chunks after it, is damage.
+            if (observer) {
+                const int16_t version = ChunkVersion(s);
+                if (observer->Serialize(s) != 0 || (version <= 1 && ChunkRunsOn(s)))
+                    r = kResultIncomplete;
+            }
             break;
         case kTagRoot:
             // A root always holds its colours at least: an empty one had its length damaged.
             r = BodyBytesLeft(s) > 0 ? ReadRootBody(s, world) : kResultIncomplete;
+            ++rootsRead;
             break;
         case kDocumentTagTable:
             r = TextureIO::StreamTable(s);
+            break;
+        case texture_tags::kTagEntry:
+        case kTagObject:
+        case kTagGroup:
+            // Only a table or a model holds these: a length around them was damaged.
+            r = kResultIncomplete;
             break;
         default:
             r = ReadExtraChunk(s, tag);
@@ -906,20 +947,24 @@ int DesignDocument::WritePicture(File* file, int32_t format)
 int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
 {
     if (tag == kTagLayers) {
+        // A count below 0 or more records than the chunk holds, and a chunk longer than its
+        // records, are damage: read on, the objects would lose their layers.
         int16_t count = 0;
-        if (s->TransferValue(&count, kValueInt16) != 0)
-            return 0;
+        if (s->TransferValue(&count, kValueInt16) != 0 || count < 0)
+            return kResultIncomplete;
         ClearLayers();
-        for (int16_t i = 0; i < count; ++i) {
+        int r = 0;
+        for (int16_t i = 0; r == 0 && i < count; ++i) {
             Layer* layer = AddLayer("");
             if (!layer)
                 return kResultFailed;
-            layer->Transfer(s);
+            if (layer->Transfer(s) != 0)
+                r = kResultIncomplete;
             layer->SetNumber(uint16_t(i));
         }
         if (world)
             static_cast<DesignWorld*>(world)->layers.current = 0;
-        return 0;
+        return r == 0 && ChunkRunsOn(s) ? kResultIncomplete : r;
     }
     if (tag == kTagTrace) {
         // A record that cannot be read is dropped (after its alert, for a wrong file type);
@@ -968,6 +1013,8 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
         }
         if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
             return kResultStopped;
+        if (damaged)
+            return kResultIncomplete;
         if (DocumentCreditsHook && (creditsPicture || hasCreditsText))
             DocumentCreditsHook(creditsPicture,
                 hasCreditsText ? reinterpret_cast<const char*>(creditsText.data()) : nullptr,

@@ -182,6 +182,8 @@ public:
     int32_t wasMaximised = 0;
     // The last read found no document's outer chunk (and said so).
     bool notDocument = false;
+    // Model roots met by the read under way: a document holds exactly one.
+    int32_t rootsRead = 0;
     // The size of the body the last save built in memory: the next save takes room for it at
     // once instead of growing its buffer step by step.
     int32_t lastBodyBytes = 0;

@@ -62,14 +62,19 @@ int Layer::Transfer(ChunkStream* stream)
 {
     if (stream == nullptr)
         return 0;
-    Stream::TransferText(stream, name, int32_t(sizeof name));
+    // Each field is read on whatever came before; the answer is the first that failed, so a
+    // reader can tell a record cut short.
+    int r = Stream::TransferText(stream, name, int32_t(sizeof name));
     uint16_t channels[3] = {color.red, color.green, color.blue};
-    if (Stream::TransferByCode(stream, channels, kRecordColour24) == 0 && stream->IsWriting() != 1)
+    int got = Stream::TransferByCode(stream, channels, kRecordColour24);
+    if (got == 0 && stream->IsWriting() != 1)
         color = {channels[0], channels[1], channels[2]};
+    r = r != 0 ? r : got;
     uint16_t stored = StoredFlags(flags);
-    if (stream->TransferValue(&stored, kValueInt16) == 0 && stream->IsWriting() != 1)
+    got = stream->TransferValue(&stored, kValueInt16);
+    if (got == 0 && stream->IsWriting() != 1)
         flags = FlagsFromStored(stored);
-    return 0;
+    return r != 0 ? r : got;
 }
 
 void Layer::GetTextRect(RECT* out) const

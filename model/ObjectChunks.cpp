@@ -122,6 +122,10 @@ void WriteChunk(ChunkStream* s, int32_t tag, F body)
 // A stream answer for a reader: a read cut short by the chunk's end is damage.
 int Damaged(int r) { return r > 0 ? kDamaged : r; }
 
+// The answer of a record read whole from its chunk: a chunk longer than its record ran on into
+// the chunks after it, and is damage too.
+int WholeRecord(ChunkStream* s, int r) { return r == 0 && ChunkRunsOn(s) ? kDamaged : Damaged(r); }
+
 void DestroyFaces(DynArray*& faces)
 {
     for (int32_t i = 0; faces != nullptr && i < faces->GetCount(); i++)
@@ -705,17 +709,17 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         return 0;
     }
     if (tag == kTagColors && (root || object))
-        return TransferColors(s);
+        return WholeRecord(s, TransferColors(s));
     if (tag == kTagShading && (root || object)) {
         r = Damaged(s->TransferValue(&insideShading, kValueByte));
-        return r == 0 ? Damaged(s->TransferValue(&outsideShading, kValueByte)) : r;
+        return WholeRecord(s, r == 0 ? s->TransferValue(&outsideShading, kValueByte) : r);
     }
     if (tag == kTagOutline && object)
-        return TransferOutline(s);
+        return WholeRecord(s, TransferOutline(s));
     if (tag == kTagMesh && object)
-        return TransferMesh(s);
+        return WholeRecord(s, TransferMesh(s));
     if (tag == kTagSlices && object)
-        return TransferSlices(s);
+        return WholeRecord(s, TransferSlices(s));
     if (tag == kTagTextures && (root || object)) {
         r = TransferTextures(s);
         return r == 0 && s->GetChunkError() != 0 ? kDamaged : Damaged(r);
@@ -727,7 +731,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
             return kDamaged;
         worldTransform->Transfer(s);
         worldTransform->CopyTo(*localTransform);
-        return 0;
+        return WholeRecord(s, 0);
     }
     if (tag == kTagAnchor && (group || object)) {
         int32_t left = std::max(s->ChunkBytesLeft(), 0);
@@ -749,8 +753,10 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         attributes = list;
         return 0;
     }
+    // A member always holds its own chunks: an empty one had its length damaged, and what it
+    // held would be read as its parent's.
     if (tag == kTagObject || tag == kTagGroup)
-        return ReadMember(s, dropped, tag == kTagGroup);
+        return BodyBytesLeft(s) > 0 ? ReadMember(s, dropped, tag == kTagGroup) : kDamaged;
     if (tag == kTagLinks) {
         // Links are read between members that have met.
         JoinWaitingMembers();

@@ -73,7 +73,8 @@ def spr(frames):
 
 def mdl(w, h, skins):
     hdr = b'IDPO' + u32(6) + struct.pack('<10f', 1, 1, 1, 0, 0, 0, 10, 0, 0, 20) + u32(skins, w, h, 1, 1, 1, 0, 8, 0)
-    return hdr + (u32(0) + bytes([7]) * (w * h)) * skins + b'geometry'
+    # Room for the geometry counted: one vertex (12 bytes), one triangle (16), one frame (32).
+    return hdr + (u32(0) + bytes([7]) * (w * h)) * skins + b'geometry' + bytes(52)
 
 def lmp(w, h):
     return u32(w, h) + bytes([9]) * (w * h)

@@ -252,9 +252,10 @@ TEST_F(DocumentFrameTest, DamagedFilesAndCancelledDialogsKeepTheCurrentDocument)
     EXPECT_EQ(Model()->CountObjects(), 1);
 }
 
-// A document whose chunk lengths do not add up (an outer or root length of 0) opened from the
-// command line is refused with the damage message: the frame is untitled, so drawing in it and
-// pressing Ctrl+S asks for a name (cancelled here) and never writes over the damaged file.
+// A document whose chunk lengths do not add up (an outer or root length of 0, a length that runs
+// on into the chunks after it, bytes after the last chunk) opened from the command line is
+// refused with the damage message: the frame is untitled, so drawing in it and pressing Ctrl+S
+// asks for a name (cancelled here) and never writes over the damaged file.
 TEST_F(DocumentFrameTest, ADamagedDocumentIsRefusedAndNeverSavedOver)
 {
     using documentchunks::PutBe32;
@@ -274,6 +275,11 @@ TEST_F(DocumentFrameTest, ADamagedDocumentIsRefusedAndNeverSavedOver)
     const std::pair<const char*, Bytes> cases[] = {
         {"outer length 0", outerZero},
         {"root length 0", WithBodyLength(bytes, "ROOT", 0)},
+        {"preferences length 1,000 past its end",
+            documentchunks::WithNestedLength(bytes, {"PREF"}, [](uint32_t n) { return n + 1000; })},
+        {"junk after the root", documentchunks::WithBody(bytes, [](Bytes& b) {
+             b.insert(b.end(), {'J', 'U', 'N', 'K', 1, 2});
+         })},
     };
     for (const auto& [name, damaged] : cases) {
         SCOPED_TRACE(name);

@@ -190,12 +190,19 @@ TEST(LevelMessageLines, ALineOfTheLongestLengthIsOneLine)
         const char* what;
         std::string strings;
         int32_t want;
-    } cases[] = {
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
         {"1022 characters", std::string(1022, 'x') + "\nb\n", 2},
         {"1023 characters", std::string(1023, 'x') + "\nb\n", 2},
         {"1023 characters and CR LF", std::string(1022, 'x') + "\r\nb\r\n", 2},
         {"1024 characters", std::string(1024, 'x') + "\nb\n", 3},
         {"1023 characters, no line end", std::string(1023, 'x'), 2},
+        // A NUL is one byte of its line: the line is as long as what was read.
+        {"a NUL and 1022 characters", nul + std::string(1022, 'x') + "\nb\n", 2},
+        {"1022 characters and a NUL", std::string(1022, 'x') + nul + "\nb\n", 2},
+        {"a NUL and 1022 characters, the message new", nul + std::string(1022, 'x') + "\n", 2},
+        {"a NUL and 1022 characters, no line end", nul + std::string(1022, 'x'), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

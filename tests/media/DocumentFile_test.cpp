@@ -1192,6 +1192,20 @@ TEST_F(DocumentFileTest, DocumentsWhoseChunkLengthsDoNotAddUpAreRefused)
             return b;
         };
         const uint32_t past = 0x7ffffff0u;
+        const auto zero = [](uint32_t) { return 0u; };
+        // A value of `bits` bits `offset` bytes into the body of the chunk reached by `tags`.
+        auto atBody = [&](const std::vector<const char*>& tags, size_t offset, int bits,
+                          uint32_t value) {
+            return WithBody(good, [&](Bytes& b) {
+                const size_t at = FindNested(b, tags) + 8 + offset;
+                for (int k = 0; k < bits / 8; ++k)
+                    b[at + size_t(k)] = uint8_t(value >> (bits - 8 - 8 * k));
+            });
+        };
+        // Bytes after the last chunk of the inner sequence.
+        auto withJunk = [&](const Bytes& junk) {
+            return WithBody(good, [&](Bytes& b) { b.insert(b.end(), junk.begin(), junk.end()); });
+        };
         std::vector<std::pair<std::string, Bytes>> cases = {
             {"outer length 0", outer(0)},
             {"outer length holding only the marker", outer(4)},
@@ -1202,8 +1216,35 @@ TEST_F(DocumentFileTest, DocumentsWhoseChunkLengthsDoNotAddUpAreRefused)
             {"root's first chunk past the root", WithBodyLength(good, "ROOT", past, true)},
             {"layer table length past its parent", WithBodyLength(good, "LAYR", past)},
             {"texture table length past the outer chunk", atTop("TXTB", past)},
+            {"texture table length 0", atTop("TXTB", 0)},
+            {"object length 0", WithNestedLength(good, {"ROOT", "PRSM"}, zero)},
+            {"layer count 32,767", atBody({"LAYR"}, 0, 16, 0x7fff)},
+            {"layer count -1", atBody({"LAYR"}, 0, 16, 0xffff)},
+            {"observer path count 32,767", atBody({"KPRF"}, 30, 16, 0x7fff)},
+            {"junk after the root", withJunk({'J', 'U', 'N', 'K', 1, 2})},
+            {"zeros after the root", withJunk(Bytes(12, 0))},
+            {"two roots", WithBody(good, [](Bytes& b) {
+                 const size_t at = FindChunk(b, 0, b.size(), "ROOT");
+                 const size_t end = at + 8 + GetBe32(b, at + 4) + (GetBe32(b, at + 4) & 1);
+                 const Bytes root(b.begin() + long(at), b.begin() + long(end));
+                 b.insert(b.begin() + long(end), root.begin(), root.end());
+             })},
         };
+        // A length 1,000 bytes longer than the chunk's body, at every depth: it runs into the
+        // chunks after it, or past the data.
+        for (const auto& tags : std::vector<std::vector<const char*>>{{"PREF"}, {"CPRF"},
+                 {"KPRF"}, {"LAYR"}, {"ROOT"}, {"ROOT", "PRSM"}, {"ROOT", "PRSM", "POLY"},
+                 {"ROOT", "COLR"}, {"CRED"}, {"CRED", "TEXT"}}) {
+            std::string name;
+            for (const char* tag : tags)
+                name += std::string(name.empty() ? "" : " in ") + tag;
+            cases.emplace_back(name + " length 1,000 past its end",
+                WithNestedLength(good, tags, [](uint32_t n) { return n + 1000; }));
+        }
         if (compression) {
+            cases.emplace_back("compressed body holding nothing", WithBody(good, [](Bytes& b) {
+                b.clear();
+            }));
             cases.emplace_back("compressed chunk length 0", atTop("CMPR", 0));
             cases.emplace_back("compressed chunk length past the outer chunk", atTop("CMPR", past));
             cases.emplace_back("packed data length past its chunk", atTop("CMPR", past, true));

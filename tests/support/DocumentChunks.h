@@ -95,19 +95,53 @@ inline Bytes PutTogether(const DocumentParts& p)
     return MakeChunk("ZLM ", marked);
 }
 
-// The file with the length of the first chunk tagged `tag` in the inner chunk sequence (the
-// unpacked body, or the top level of a plain document) set to `length`; with `firstMember`,
-// the length of the first chunk inside that one.
+// The file with its inner chunk sequence (the unpacked body, or the top level of a plain
+// document) changed by `edit`, the lengths around it worked out anew.
+template <typename Edit>
+Bytes WithBody(const Bytes& file, Edit edit)
+{
+    DocumentParts p = TakeApart(file);
+    edit(p.compressed ? p.body : p.top);
+    return PutTogether(p);
+}
+
+// The header offset of the chunk reached through `tags` in the inner chunk sequence: each the
+// first of its tag inside the one before.
+inline size_t FindNested(const Bytes& b, const std::vector<const char*>& tags)
+{
+    size_t from = 0, to = b.size(), at = std::string::npos;
+    for (const char* tag : tags) {
+        at = FindChunk(b, from, to, tag);
+        if (at == std::string::npos)
+            break;
+        from = at + 8;
+        to = from + GetBe32(b, at + 4);
+    }
+    return at;
+}
+
+// The file with the length of the chunk reached through `tags` made `length(old length)`.
+template <typename Length>
+Bytes WithNestedLength(const Bytes& file, const std::vector<const char*>& tags, Length length)
+{
+    return WithBody(file, [&](Bytes& b) {
+        const size_t at = FindNested(b, tags);
+        if (at != std::string::npos)
+            PutBe32(b, at + 4, length(GetBe32(b, at + 4)));
+    });
+}
+
+// The file with the length of the first chunk tagged `tag` in the inner chunk sequence set to
+// `length`; with `firstMember`, the length of the first chunk inside that one.
 inline Bytes WithBodyLength(
     const Bytes& file, const char* tag, uint32_t length, bool firstMember = false)
 {
-    DocumentParts p = TakeApart(file);
-    Bytes& b = p.compressed ? p.body : p.top;
-    size_t at = FindChunk(b, 0, b.size(), tag);
-    if (firstMember)
-        at += 8;
-    PutBe32(b, at + 4, length);
-    return PutTogether(p);
+    return WithBody(file, [&](Bytes& b) {
+        size_t at = FindChunk(b, 0, b.size(), tag);
+        if (firstMember)
+            at += 8;
+        PutBe32(b, at + 4, length);
+    });
 }
 
 } // namespace documentchunks

@@ -86,6 +86,26 @@ TEST_F(BspEditorTest, APictureOfAnotherSizeLeavesTheMap)
     EXPECT_EQ(Bytes(now.begin(), now.end()), map);
 }
 
+// A map of a version the game does not write opens from the file list with a note saying so,
+// and lists its textures.
+TEST_F(BspEditorTest, AMapOfAnotherVersionOpensWithANote)
+{
+    Bytes other = map;
+    SetU32(&other[0], 99);
+    WriteBytes("other.bsp", std::string(other.begin(), other.end()));
+    TestClearMessageBoxLog();
+    TestScriptMessageBox(IDOK);
+    ASSERT_TRUE(InEditor("other.bsp", "BSP Map", [&](HWND d) {
+        EXPECT_EQ(::SendDlgItemMessageA(d, 1021, LB_GETCOUNT, 0, 0), 2);
+        EXPECT_FALSE(Ended(d));
+    }));
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre("The bsp file has version 99, not 29: its textures and entities may not be "
+                    "what the game reads."));
+    std::string now = ReadBytes("other.bsp");
+    EXPECT_EQ(Bytes(now.begin(), now.end()), other);
+}
+
 TEST_F(BspEditorTest, LooksAsReviewed)
 {
     TestImage shot;

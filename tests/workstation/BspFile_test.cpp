@@ -268,3 +268,36 @@ TEST(BspFile, DamagedMapsAreRefusedUntouched)
     EXPECT_EQ(BspFile(path).SaveMip("a", dir / "a.mip"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "a.mip"));
 }
+
+// Every version from 28 on opens, as the check lets it; one other than the game's own opens with
+// a note saying so, next to any damage found.
+TEST(BspFile, VersionsOtherThanTheGamesOpenWithANote)
+{
+    TempDir dir;
+    std::string path = dir / "m.bsp";
+    const struct {
+        uint32_t version;
+        const char* note;
+    } cases[] = {
+        {29, ""},
+        {99,
+            "The bsp file has version 99, not 29: its textures and entities may not be what the "
+            "game reads."},
+        {28,
+            "The bsp file has version 28, not 29: its textures and entities may not be what the "
+            "game reads."},
+        {0x80000000u,
+            "The bsp file has version 2147483648, not 29: its textures and entities may not be "
+            "what the game reads."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        TempDir::Write(path, MakeBsp("{}", {Mip(16, 16, 1, "wall")}, c.version));
+        std::vector<std::string> names;
+        FileMessage msg;
+        ASSERT_EQ(BspFile(path).LoadMipList(names, &msg), 1);
+        EXPECT_EQ(names, std::vector<std::string>{"wall"});
+        EXPECT_EQ(msg.text, c.note);
+        EXPECT_EQ(msg.caption, c.note[0] ? path : "");
+    }
+}

@@ -28,6 +28,20 @@ Bytes MakeModel(int w, int h, const std::vector<uint8_t>& skinValues, uint32_t v
     return m;
 }
 
+// The same with skin `group` (1-based) a group of one picture: its type 1, its count 1 and one
+// interval before the pixels.
+Bytes MakeGrouped(int w, int h, const std::vector<uint8_t>& skinValues, size_t group)
+{
+    Bytes m = MakeModel(w, h, skinValues);
+    const size_t at = kModelHeaderSize + (group - 1) * (4 + size_t(w) * h);
+    SetU32(&m[at], 1);
+    Bytes inserted(8, 0);
+    SetU32(&inserted[0], 1);
+    SetF32(&inserted[4], 0.1f);
+    m.insert(m.begin() + ptrdiff_t(at + 4), inserted.begin(), inserted.end());
+    return m;
+}
+
 } // namespace
 
 TEST(ModelFile, CheckOffsetsAndFlags)
@@ -99,8 +113,7 @@ TEST(ModelFile, SkinGroupsAndDamageAreRefused)
     TempDir dir;
     auto pal = GreyPalette();
     std::string path = dir / "m.mdl";
-    Bytes grouped = MakeModel(2, 2, {1, 2});
-    SetU32(&grouped[84], 1); // a skin group
+    Bytes grouped = MakeGrouped(2, 2, {1, 2}, 1);
     TempDir::Write(path, grouped);
     Bytes px(4, 3);
     TempDir::Write(dir / "s.pcx", WritePcx(px.data(), 2, 2, pal.data()));
@@ -127,8 +140,7 @@ TEST(ModelFile, SkinGroupsAndDamageAreRefused)
         EXPECT_FALSE(std::filesystem::exists(dir / "out.pcx"));
     }
     // A skin in front of the first group still exports.
-    Bytes later = MakeModel(2, 2, {1, 2});
-    SetU32(&later[84 + 8], 1); // skin 2 is a group
+    Bytes later = MakeGrouped(2, 2, {1, 2}, 2);
     TempDir::Write(path, later);
     EXPECT_EQ(ModelFile(path).ExportSkin(1, dir / "one.pcx", pal.data()), 1);
     msg = {};
@@ -196,25 +208,42 @@ TEST(ModelFile, SkinsPastTheEndSayWhatIsWrong)
     }
 }
 
-// A header with a negative count is refused with what is wrong, before anything is shown.
-TEST(ModelFile, NegativeCountsAreRefusedAsDamage)
+// A header with a negative count, or one the file cannot hold, is refused with what is wrong,
+// before anything is shown.
+TEST(ModelFile, ImpossibleCountsAreRefusedAsDamage)
 {
     TempDir dir;
     std::string path = dir / "m.mdl";
     const struct {
         size_t at;
+        uint32_t value;
         const char* text;
     } cases[] = {
-        {68, "The model file is damaged: its header counts -1 frames."},
-        {60, "The model file is damaged: its header counts -1 vertices."},
-        {64, "The model file is damaged: its header counts -1 triangles."},
-        {48, "The model file is damaged: its header counts -1 skins."},
-        {56, "The model file is damaged: its header gives a skin size of 2 x -1."},
+        {68, 0xFFFFFFFFu, "The model file is damaged: its header counts -1 frames."},
+        {60, 0xFFFFFFFFu, "The model file is damaged: its header counts -1 vertices."},
+        {64, 0xFFFFFFFFu, "The model file is damaged: its header counts -1 triangles."},
+        {48, 0xFFFFFFFFu, "The model file is damaged: its header counts -1 skins."},
+        {56, 0xFFFFFFFFu, "The model file is damaged: its header gives a skin size of 2 x -1."},
+        // In a file of 116 bytes.
+        {48, 0x7FFFFFFFu,
+            "The model file is damaged: its header counts 2147483647 skins of 2 x 2, but the "
+            "file holds only 2."},
+        {68, 0x7FFFFFFFu,
+            "The model file is damaged: its header counts 2147483647 frames, more than the file "
+            "holds."},
+        {60, 0x7FFFFFFFu,
+            "The model file is damaged: its header counts 2147483647 vertices, more than the "
+            "file holds."},
+        {64, 0x7FFFFFFFu,
+            "The model file is damaged: its header counts 2147483647 triangles, more than the "
+            "file holds."},
+        {68, 1, "The model file is damaged: its header counts 1 frame, more than the file holds."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        Bytes model = MakeModel(2, 2, {1});
-        SetU32(&model[c.at], 0xFFFFFFFFu);
+        Bytes model = MakeModel(2, 2, {1, 2});
+        model.resize(116, 0);
+        SetU32(&model[c.at], c.value);
         TempDir::Write(path, model);
         ModelHeader header;
         FileMessage msg;
@@ -226,9 +255,19 @@ TEST(ModelFile, NegativeCountsAreRefusedAsDamage)
         EXPECT_EQ(msg.text, c.text);
         EXPECT_EQ(TempDir::Read(path), model);
     }
+    // Counts the file holds exactly: 1 vertex (12 bytes), 1 triangle (16) and 1 frame of it
+    // (28 + 4).
     ModelHeader header;
-    TempDir::Write(path, MakeModel(2, 2, {1}));
+    Bytes model = MakeModel(2, 2, {1});
+    model.resize(model.size() - kModelRest.size());
+    for (size_t at : {60, 64, 68})
+        SetU32(&model[at], 1);
+    model.resize(model.size() + 12 + 16 + 32, 0);
+    TempDir::Write(path, model);
     EXPECT_EQ(ModelFile(path).ReadHeader(header), 1);
+    model.pop_back();
+    TempDir::Write(path, model);
+    EXPECT_EQ(ModelFile(path).ReadHeader(header), 0);
 }
 
 // Every header field a rewrite does not edit keeps its bytes: odd floats (a signalling NaN, -0, a
@@ -244,10 +283,12 @@ TEST(ModelFile, HeaderBytesSurviveEveryRewrite)
         uint32_t value;
     } fields[] = {{4, 0x0000000Fu}, {8, 0x3FC00000u}, {12, 0x80000000u}, {16, 0x7F800001u},
         {20, 0x7FC12345u}, {24, 0x00000001u}, {28, 0xC2F6E979u}, {32, 0xFF800000u},
-        {36, 0x41200000u}, {40, 0x807FFFFFu}, {44, 0x7FBFFFFFu}, {60, 0x01020304u},
-        {64, 0x05060708u}, {68, 0x090A0B0Cu}, {72, 2}, {76, 0x12345678u}, {80, 0xDEADBEEFu}};
+        {36, 0x41200000u}, {40, 0x807FFFFFu}, {44, 0x7FBFFFFFu}, {60, 0x00000102u},
+        {64, 0x00000304u}, {68, 0x00000005u}, {72, 2}, {76, 0x12345678u}, {80, 0xDEADBEEFu}};
     for (const auto& f : fields)
         SetU32(&model[f.at], f.value);
+    // Room for the geometry counted: 258 vertices, 772 triangles, 5 frames.
+    model.resize(model.size() + 258 * 12 + 772 * 16 + 5 * (28 + 4 * 258), 0x5A);
     TempDir::Write(path, model);
     const ModelFile mdl(path);
     const Bytes header(model.begin(), model.begin() + kModelHeaderSize);

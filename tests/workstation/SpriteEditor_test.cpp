@@ -143,21 +143,55 @@ TEST_F(SpriteEditorTest, AnInvalidPictureChangesNothing)
     EXPECT_EQ(ReadBytes("torch.spr"), before);
 }
 
-// A sprite whose header counts -1 frames is refused as it opens, with what is wrong: the dialog
-// never shows "Frame 0 of -1", so no Add can rewrite the sprite without its frames.
-TEST_F(SpriteEditorTest, ASpriteWithANegativeFrameCountIsRefusedAsItOpens)
+// A sprite whose header counts -1 frames, or gives a largest frame no sprite file can hold, is
+// refused as it opens, with what is wrong: the dialog never shows "Frame 0 of -1", so no Add can
+// rewrite the sprite without its frames.
+TEST_F(SpriteEditorTest, ASpriteWithAnImpossibleHeaderIsRefusedAsItOpens)
+{
+    const struct {
+        size_t at;
+        uint32_t value;
+        const char* text;
+    } cases[] = {
+        {24, uint32_t(-1), "The sprite file is damaged: its frame count is negative."},
+        {16, 0x7FFFFFFFu,
+            "The sprite file is damaged: its header gives a largest frame of 2147483647 x 16, "
+            "more than a sprite file can hold."},
+        {20, 0x7FFFFFFFu,
+            "The sprite file is damaged: its header gives a largest frame of 16 x 2147483647, "
+            "more than a sprite file can hold."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Bytes sprite = MakeSprite(first.data(), 16, 16);
+        SetU32(&sprite[c.at], c.value);
+        const std::string bytes(sprite.begin(), sprite.end());
+        WriteBytes("bad.spr", bytes);
+        TestClearMessageBoxLog();
+        TestScriptMessageBox(IDOK);
+        EXPECT_FALSE(InEditor("bad.spr", "Sprite",
+            [&](HWND d) { ADD_FAILURE() << "the dialog showed " << ItemText(d, 1011); }));
+        EXPECT_THAT(MessageTexts(), ElementsAre(c.text));
+        EXPECT_EQ(ReadBytes("bad.spr"), bytes);
+    }
+}
+
+// A sprite without frames, which the game refuses, opens with a note, so a frame can be added.
+TEST_F(SpriteEditorTest, ASpriteWithoutFramesOpensWithANote)
 {
     Bytes sprite = MakeSprite(first.data(), 16, 16);
-    SetU32(&sprite[24], uint32_t(-1));
-    const std::string bytes(sprite.begin(), sprite.end());
-    WriteBytes("neg.spr", bytes);
+    sprite.resize(kSpriteHeaderSize);
+    SetU32(&sprite[24], 0);
+    WriteBytes("empty.spr", std::string(sprite.begin(), sprite.end()));
     TestClearMessageBoxLog();
     TestScriptMessageBox(IDOK);
-    EXPECT_FALSE(InEditor("neg.spr", "Sprite",
-        [&](HWND d) { ADD_FAILURE() << "the dialog showed " << ItemText(d, 1011); }));
-    EXPECT_THAT(
-        MessageTexts(), ElementsAre("The sprite file is damaged: its frame count is negative."));
-    EXPECT_EQ(ReadBytes("neg.spr"), bytes);
+    ASSERT_TRUE(InEditor("empty.spr", "Sprite", [&](HWND d) {
+        EXPECT_EQ(ItemText(d, 1011), "Frame 0 of 0");
+        EXPECT_TRUE(ItemEnabled(d, 1021));
+        EXPECT_FALSE(ItemEnabled(d, 1019));
+    }));
+    EXPECT_THAT(MessageTexts(),
+        ElementsAre("This sprite has no frames: the game cannot show it until one is added."));
 }
 
 // Exit writes only when something changed: a radius and beam length that six digits would round

@@ -253,3 +253,57 @@ TEST(SpriteFile, ANegativeFrameCountIsReported)
     EXPECT_EQ(msg.text, "There is no frame 2 in this sprite.");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pcx"));
 }
+
+// A side longer than any sprite file can hold, in the header or in a frame (one of no rows too),
+// is damage, refused with what is wrong and never rewritten; a sprite without frames reads with
+// a note.
+TEST(SpriteFile, SizesNoSpriteFileCanHoldAreRefused)
+{
+    TempDir dir;
+    std::string path = dir / "s.spr";
+    const Bytes good = Frames({{4, 4}});
+    const struct {
+        size_t at;
+        uint32_t width, height;
+        const char* text;
+    } cases[] = {
+        {16, 0x7FFFFFFFu, 4,
+            "The sprite file is damaged: its header gives a largest frame of 2147483647 x 4, more "
+            "than a sprite file can hold."},
+        {16, 4, 0x7FFFFFFFu,
+            "The sprite file is damaged: its header gives a largest frame of 4 x 2147483647, more "
+            "than a sprite file can hold."},
+        {16, 0xFFFFFFFFu, 4, "The sprite file is damaged: its header gives a largest frame of -1 x 4."},
+        {36 + 12, 0x7FFFFFFFu, 0,
+            "The sprite file is damaged: frame 1 is 2147483647 x 0, more than a sprite file can "
+            "hold."},
+        {36 + 12, 0, 0xFFFFFFFFu,
+            "The sprite file is damaged: frame 1 is 0 x 4294967295, more than a sprite file can "
+            "hold."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Bytes b = good;
+        SetU32(&b[c.at], c.width);
+        SetU32(&b[c.at + 4], c.height);
+        TempDir::Write(path, b);
+        SpriteHeader h;
+        FileMessage msg;
+        EXPECT_EQ(SpriteFile(path).ReadHeader(h, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(msg.caption, path);
+        msg = {};
+        Bytes one(1, 1);
+        EXPECT_EQ(SpriteFile(path).AddFrame(1, one, 1, 1, &msg), 0);
+        EXPECT_EQ(msg.text, c.text);
+        EXPECT_EQ(TempDir::Read(path), b);
+    }
+    Bytes empty = good;
+    empty.resize(kSpriteHeaderSize);
+    SetU32(&empty[24], 0);
+    TempDir::Write(path, empty);
+    SpriteHeader h;
+    FileMessage msg;
+    EXPECT_EQ(SpriteFile(path).ReadHeader(h, &msg), 1);
+    EXPECT_EQ(msg.text, "This sprite has no frames: the game cannot show it until one is added.");
+}

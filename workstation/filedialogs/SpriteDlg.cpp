@@ -71,6 +71,8 @@ bool CSpriteDlg::ReadHeader()
         Fail(msg);
         return false;
     }
+    if (!msg.text.empty())
+        ShowFileMessage(msg); // a note: the sprite opens all the same
     m_Type = header.type >= 0 && header.type < 5 ? header.type : -1;
     m_Radius = header.radius;
     m_Count = header.numframes;

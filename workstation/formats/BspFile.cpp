@@ -118,13 +118,19 @@ int BspFile::LoadMipList(std::vector<std::string>& names, FileMessage* msg) cons
     for (const Map::Texture& t : map.textures)
         if (!t.header.name.empty())
             names.push_back(t.header.name);
+    // Any version from 28 on opens, but only the game's own is known to be laid out as read.
+    std::string note;
+    if (map.header.version != kBspKnownVersion)
+        note = "The bsp file has version " + std::to_string(map.header.version) + ", not "
+            + std::to_string(kBspKnownVersion)
+            + ": its textures and entities may not be what the game reads.";
     if (map.skipped)
-        Report(msg,
-            "The bsp file is damaged: " + std::to_string(map.skipped)
-                + (map.skipped == 1 ? " texture lies" : " textures lie")
-                + " outside its texture lump and " + (map.skipped == 1 ? "was" : "were")
-                + " skipped.",
-            m_path);
+        note += std::string(note.empty() ? "" : "\n\n") + "The bsp file is damaged: "
+            + std::to_string(map.skipped)
+            + (map.skipped == 1 ? " texture lies" : " textures lie") + " outside its texture lump and "
+            + (map.skipped == 1 ? "was" : "were") + " skipped.";
+    if (!note.empty())
+        Report(msg, note, m_path);
     return 1;
 }
 

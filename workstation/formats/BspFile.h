@@ -13,6 +13,8 @@ constexpr int kBspLumpCount = 15;
 constexpr size_t kBspHeaderSize = 124;
 constexpr int kBspEntities = 0;
 constexpr int kBspTextures = 2;
+// The version the game writes and reads.
+constexpr uint32_t kBspKnownVersion = 29;
 
 struct BspLump {
     uint32_t offset = 0;

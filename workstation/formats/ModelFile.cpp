@@ -116,6 +116,42 @@ struct ModelFile::Model {
     bool groups = false; // a skin group: the skins cannot be located or edited
 };
 
+namespace {
+
+// a * b + c, or UINT64_MAX when that does not fit.
+uint64_t Needed(uint64_t a, uint64_t b, uint64_t c)
+{
+    uint64_t product = 0, sum = 0;
+    if (__builtin_mul_overflow(a, b, &product) || __builtin_add_overflow(product, c, &sum))
+        return UINT64_MAX;
+    return sum;
+}
+
+// Why the geometry after the skins cannot be what the header counts: each vertex takes 12 bytes,
+// each triangle 16 and each frame at least its type, its bounds, its name and a position per
+// vertex. Empty when `left` bytes can hold them.
+std::string GeometryDamage(const ModelHeader& h, uint64_t left)
+{
+    const uint64_t vertices = Needed(uint64_t(h.numverts), 12, 0);
+    const uint64_t triangles = Needed(uint64_t(h.numtris), 16, vertices);
+    const uint64_t frames
+        = Needed(uint64_t(h.numframes), Needed(uint64_t(h.numverts), 4, 28), triangles);
+    const struct {
+        uint64_t needed;
+        int32_t count;
+        const char* one;
+        const char* many;
+    } parts[] = {{vertices, h.numverts, "vertex", "vertices"},
+        {triangles, h.numtris, "triangle", "triangles"}, {frames, h.numframes, "frame", "frames"}};
+    for (const auto& p : parts)
+        if (p.needed > left)
+            return "The model file is damaged: its header counts " + std::to_string(p.count) + " "
+                + (p.count == 1 ? p.one : p.many) + ", more than the file holds.";
+    return std::string();
+}
+
+} // namespace
+
 int ModelFile::Load(Model& m, FileMessage* msg, const char* text) const
 {
     if (ReadWholeFile(m_path, m.data) != kFileOk || !IsModelHeader(m.data.data(), m.data.size())) {
@@ -127,15 +163,27 @@ int ModelFile::Load(Model& m, FileMessage* msg, const char* text) const
         Report(msg, damage, m_path);
         return 0;
     }
+    const uint64_t size = m.data.size();
     m.skinSize = uint64_t(m.header.skinwidth) * uint64_t(m.header.skinheight);
+    // Every skin is walked, groups too (their count, intervals and pictures), so that the file
+    // is known to hold what the header counts after them.
     uint64_t at = kModelHeaderSize;
     for (int32_t i = 0; i < m.header.numskins; ++i) {
-        const bool marker = RangeInside(at, 4, m.data.size());
-        if (marker && GetS32(m.data.data() + at) != 0) {
+        uint64_t next = at + 4;
+        uint64_t pictures = 1;
+        bool whole = RangeInside(at, 4, size);
+        if (whole && GetS32(m.data.data() + at) != 0) {
+            if (!m.groups)
+                m.skinsEnd = at;
             m.groups = true;
-            break;
+            whole = RangeInside(next, 4, size);
+            if (whole) {
+                pictures = GetU32(m.data.data() + next);
+                next = Needed(pictures, 4, next + 4);
+            }
         }
-        if (!marker || !RangeInside(at + 4, m.skinSize, m.data.size())) {
+        const uint64_t end = Needed(pictures, m.skinSize, next);
+        if (!whole || end > size) {
             const int32_t n = m.header.numskins;
             Report(msg,
                 "The model file is damaged: its header counts " + std::to_string(n)
@@ -145,25 +193,24 @@ int ModelFile::Load(Model& m, FileMessage* msg, const char* text) const
                 m_path);
             return 0;
         }
-        at += 4 + m.skinSize;
+        at = end;
     }
-    m.skinsEnd = at;
+    if (!m.groups)
+        m.skinsEnd = at;
+    if (std::string damage = GeometryDamage(m.header, size - at); !damage.empty()) {
+        Report(msg, damage, m_path);
+        return 0;
+    }
     return 1;
 }
 
 int ModelFile::ReadHeader(ModelHeader& header, FileMessage* msg) const
 {
-    uint8_t h[kModelHeaderSize];
-    if (ReadFileHead(m_path, h, sizeof h) != int64_t(sizeof h) || !IsModelHeader(h, sizeof h)) {
-        Report(msg, "Couldn't open the model file!", m_path);
+    // The whole file is checked, so that damage is said before anything is shown.
+    Model m;
+    if (!Load(m, msg, "Couldn't open the model file!"))
         return 0;
-    }
-    ModelHeader read = ModelHeader::Parse(h);
-    if (std::string damage = ModelHeaderDamage(read); !damage.empty()) {
-        Report(msg, damage, m_path);
-        return 0;
-    }
-    header = read;
+    header = m.header;
     return 1;
 }
 

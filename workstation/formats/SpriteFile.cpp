@@ -35,6 +35,9 @@ void SpriteHeader::Write(uint8_t* p) const
 namespace {
 
 constexpr uint64_t kMaxPaddedFrame = 4096 * 4096;
+// No side of a frame can be longer than the pixels of one row would take in the largest file
+// the workstation opens.
+constexpr uint64_t kMaxFrameSide = kMaxGameFileSize - kSpriteHeaderSize - kSpriteFrameSize;
 
 bool IsSpriteHeader(const uint8_t* p, size_t n)
 {
@@ -98,6 +101,20 @@ int SpriteFile::Load(Sprite& s, FileMessage* msg) const
         Report(msg, "The sprite file is damaged: its frame count is negative.", m_path);
         return 0;
     }
+    const std::string size = std::to_string(s.header.width) + " x "
+        + std::to_string(s.header.height);
+    if (s.header.width < 0 || s.header.height < 0) {
+        Report(msg, "The sprite file is damaged: its header gives a largest frame of " + size + ".",
+            m_path);
+        return 0;
+    }
+    if (uint64_t(s.header.width) > kMaxFrameSide || uint64_t(s.header.height) > kMaxFrameSide) {
+        Report(msg,
+            "The sprite file is damaged: its header gives a largest frame of " + size
+                + ", more than a sprite file can hold.",
+            m_path);
+        return 0;
+    }
     uint64_t at = kSpriteHeaderSize;
     for (int32_t i = 0; i < s.header.numframes; ++i) {
         if (!RangeInside(at, kSpriteFrameSize, s.data.size())) {
@@ -116,6 +133,14 @@ int SpriteFile::Load(Sprite& s, FileMessage* msg) const
         f.originY = GetS32(p + 8);
         f.width = GetU32(p + 12);
         f.height = GetU32(p + 16);
+        if (f.width > kMaxFrameSide || f.height > kMaxFrameSide) {
+            Report(msg,
+                "The sprite file is damaged: frame " + std::to_string(i + 1) + " is "
+                    + std::to_string(f.width) + " x " + std::to_string(f.height)
+                    + ", more than a sprite file can hold.",
+                m_path);
+            return 0;
+        }
         uint64_t size = uint64_t(f.width) * f.height;
         at += kSpriteFrameSize;
         if (!RangeInside(at, size, s.data.size())) {
@@ -141,6 +166,9 @@ int SpriteFile::ReadHeader(SpriteHeader& header, FileMessage* msg) const
     if (!Load(s, msg))
         return 0;
     header = s.header;
+    // The game refuses a sprite without frames; the workstation opens it, so one can be added.
+    if (s.frames.empty())
+        Report(msg, "This sprite has no frames: the game cannot show it until one is added.");
     return 1;
 }
 

@@ -39,6 +39,7 @@ class SpriteFile {
 public:
     explicit SpriteFile(std::string path) : m_path(std::move(path)) {}
 
+    // A sprite without frames reads, with a note in `msg`.
     int ReadHeader(SpriteHeader& header, FileMessage* msg = nullptr) const;
     // Frame `frame` (1-based). A frame cut short by the end of the file comes back padded with
     // zeros and the message "Didn't read in proper size for sprite." (answer 1).
