@@ -115,6 +115,11 @@ public:
     static void SolveThreePlanes(MapFace* a, MapFace* b, MapFace* c);
     static void DropOutsideVertices(DynArray* faces);
     static int BuildFaces(DynArray* faces);
+    // Whether the planes of the faces kept (normals and distances set) bound no more than all
+    // the brush's planes do: every corner of the solid the kept planes close lies inside every
+    // plane of `all`, within the corner tolerance. A face dropped while it still had area fails
+    // this, and the brush would be written larger.
+    static bool KeptFacesHoldSolid(const DynArray* kept, const DynArray* all);
     static double CosAngle(const int32_t a[3], const int32_t b[3]);
     // False when the coordinate does not fit the model's 16.16 range.
     static bool MakeVertex(int32_t x, int32_t y, int32_t z, int32_t out[3]);

@@ -80,6 +80,32 @@ double Snap(double v)
     return std::fabs(v - whole) <= 1e-6 ? whole + 0.0 : v;
 }
 
+// How far a point lies inside the face's plane, in map units (negative outside); a face
+// without a plane has everything inside.
+double DepthInside(const MapFace& f, const V3& v)
+{
+    const double length = std::sqrt(
+        f.normal[0] * f.normal[0] + f.normal[1] * f.normal[1] + f.normal[2] * f.normal[2]);
+    if (!(length > 0))
+        return HUGE_VAL;
+    return (v.v[0] * f.normal[0] + v.v[1] * f.normal[1] + v.v[2] * f.normal[2] - f.distance)
+        / length;
+}
+
+// The outward unit normals of the faces that have a plane (the reader's point inwards).
+std::vector<std::array<double, 3>> OutwardNormals(const DynArray* faces)
+{
+    std::vector<std::array<double, 3>> normals;
+    for (int32_t i = 0; i < faces->GetCount(); i++) {
+        const MapFace* f = static_cast<const MapFace*>(faces->ItemPtr(i));
+        const double l = std::sqrt(f->normal[0] * f->normal[0] + f->normal[1] * f->normal[1]
+            + f->normal[2] * f->normal[2]);
+        if (l > 0)
+            normals.push_back({-f->normal[0] / l, -f->normal[1] / l, -f->normal[2] / l});
+    }
+    return normals;
+}
+
 } // namespace
 
 void MapReader::PlaneFromPoints(DynArray* faces)
@@ -107,35 +133,25 @@ void MapReader::SolveThreePlanes(MapFace* a, MapFace* b, MapFace* c)
     for (int r = 0; r < 3; r++)
         for (int k = 0; k < 3; k++)
             m[r][k] = f[r]->normal[k];
-    if (m[0][0] == 0.0) {
-        if (m[1][0] != 0.0)
-            AddRowMultiple(m, e, 1, 0, 1.0);
-        else if (m[2][0] != 0.0)
-            AddRowMultiple(m, e, 2, 0, 1.0);
+    // Each column's pivot is its largest entry left. Taking whatever stood first divided by a
+    // component that is only rounding noise (a plane named by points far out, off the grid): the
+    // corner came out units away, was dropped as outside, and its face went with it.
+    for (int col = 0; col < 3; col++) {
+        int pivot = col;
+        for (int r = col + 1; r < 3; r++)
+            if (std::fabs(m[r][col]) > std::fabs(m[pivot][col]))
+                pivot = r;
+        if (m[pivot][col] == 0.0)
+            return;
+        if (pivot != col) {
+            std::swap(m[pivot], m[col]);
+            std::swap(e[pivot], e[col]);
+        }
+        DivideRow(m, e, col, m[col][col]);
+        for (int r = 0; r < 3; r++)
+            if (r != col && m[r][col] != 0.0)
+                AddRowMultiple(m, e, col, r, -m[r][col]);
     }
-    if (m[0][0] == 0.0)
-        return;
-    DivideRow(m, e, 0, m[0][0]);
-    if (m[1][0] != 0.0)
-        AddRowMultiple(m, e, 0, 1, -m[1][0]);
-    if (m[2][0] != 0.0)
-        AddRowMultiple(m, e, 0, 2, -m[2][0]);
-    if (m[1][1] == 0.0 && m[2][1] != 0.0)
-        AddRowMultiple(m, e, 2, 1, 1.0);
-    if (m[1][1] == 0.0)
-        return;
-    DivideRow(m, e, 1, m[1][1]);
-    if (m[0][1] != 0.0)
-        AddRowMultiple(m, e, 1, 0, -m[0][1]);
-    if (m[2][1] != 0.0)
-        AddRowMultiple(m, e, 1, 2, -m[2][1]);
-    if (m[2][2] == 0.0)
-        return;
-    DivideRow(m, e, 2, m[2][2]);
-    if (m[0][2] != 0.0)
-        AddRowMultiple(m, e, 2, 0, -m[0][2]);
-    if (m[1][2] != 0.0)
-        AddRowMultiple(m, e, 2, 1, -m[1][2]);
     // The corner keeps its fraction: whole units would tilt the planes through it.
     V3 p;
     for (int r = 0; r < 3; r++) {
@@ -172,16 +188,8 @@ void MapReader::DropOutsideVertices(DynArray* faces)
         while (at < set->GetCount()) {
             V3 v = VertexAt(set, at);
             bool keep = true;
-            for (int32_t k = 0; k < n && keep; k++) {
-                const MapFace* f = FaceAt(faces, k);
-                const double length = std::sqrt(f->normal[0] * f->normal[0]
-                    + f->normal[1] * f->normal[1] + f->normal[2] * f->normal[2]);
-                if (!(length > 0))
-                    continue;
-                const double s = v.v[0] * f->normal[0] + v.v[1] * f->normal[1]
-                    + v.v[2] * f->normal[2];
-                keep = !((s - f->distance) / length < -kCornerTolerance);
-            }
+            for (int32_t k = 0; k < n && keep; k++)
+                keep = !(DepthInside(*FaceAt(faces, k), v) < -kCornerTolerance);
             if (keep)
                 at++;
             else
@@ -308,6 +316,40 @@ int MapReader::BuildFaces(DynArray* faces)
     return faces->GetCount() >= 4 ? 1 : 0;
 }
 
+bool MapReader::KeptFacesHoldSolid(const DynArray* kept, const DynArray* all)
+{
+    const int32_t n = kept ? kept->GetCount() : 0;
+    DynArray* planes = DynArray::Create(0, int32_t(sizeof(MapFace)), 4);
+    bool ok = planes != nullptr && n >= 4 && NormalsCloseAround(OutwardNormals(kept));
+    for (int32_t i = 0; ok && i < n; i++) {
+        MapFace f;
+        kept->GetItem(i, &f);
+        f.vertices = DynArray::Create(0, int32_t(3 * sizeof(double)), 4);
+        ok = f.vertices && planes->Append(&f) >= 0;
+        if (!ok && f.vertices)
+            f.vertices->Destroy();
+    }
+    if (ok) {
+        CollectVertices(planes);
+        DropOutsideVertices(planes);
+    }
+    for (int32_t i = 0; ok && i < planes->GetCount(); i++) {
+        const DynArray* set = FaceAt(planes, i)->vertices;
+        for (int32_t v = 0; ok && v < set->GetCount(); v++) {
+            const V3 c = VertexAt(set, v);
+            for (int32_t k = 0; ok && k < all->GetCount(); k++)
+                ok = !(DepthInside(*static_cast<const MapFace*>(all->ItemPtr(k)), c)
+                    < -kCornerTolerance);
+        }
+    }
+    for (int32_t i = 0; planes && i < planes->GetCount(); i++)
+        if (DynArray* set = FaceAt(planes, i)->vertices)
+            set->Destroy();
+    if (planes)
+        planes->Destroy();
+    return ok;
+}
+
 bool MapReader::MakeVertex(int32_t x, int32_t y, int32_t z, int32_t out[3])
 {
     // In doubles, to the nearest 16.16 step: single precision moved whole units far out by a
@@ -373,20 +415,23 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
     PlaneFromPoints(faces);
     // Planes that leave the brush open in some direction enclose no solid: the faces found would
     // not close it.
-    std::vector<std::array<double, 3>> normals;
-    for (int32_t i = 0; i < faces->GetCount(); i++) {
-        const MapFace* f = FaceAt(faces, i);
-        const double l = std::sqrt(f->normal[0] * f->normal[0] + f->normal[1] * f->normal[1]
-            + f->normal[2] * f->normal[2]);
-        if (l > 0) // the reader's normals point into the brush
-            normals.push_back({-f->normal[0] / l, -f->normal[1] / l, -f->normal[2] / l});
-    }
-    if (!NormalsCloseAround(normals))
+    if (!NormalsCloseAround(OutwardNormals(faces)))
         return nullptr;
     CollectVertices(faces);
     DropOutsideVertices(faces);
-    if (!BuildFaces(faces))
+    // Every plane the map gave, to check the faces kept against.
+    DynArray* planes = DynArray::Create(0, int32_t(sizeof(MapFace)), 4);
+    if (!planes)
         return nullptr;
+    for (int32_t i = 0; i < faces->GetCount(); i++) {
+        MapFace plane = *FaceAt(faces, i);
+        plane.vertices = nullptr;
+        planes->Append(&plane);
+    }
+    if (!BuildFaces(faces)) {
+        planes->Destroy();
+        return nullptr;
+    }
     // Each face's corners as model vertices. Corners that differ only in tenths of a unit
     // become one vertex, which a face lists once; a face left with fewer than three corners
     // has no area and is dropped.
@@ -425,6 +470,10 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
         fi++;
     }
     ok = ok && lists.size() >= 4;
+    // A face dropped above must have added nothing: otherwise the faces left close a larger
+    // solid, which is what an export of them would write. Such a brush is not kept.
+    ok = ok && (faces->GetCount() == planes->GetCount() || KeptFacesHoldSolid(faces, planes));
+    planes->Destroy();
     DynArray* faceLists = ok ? DynArray::Create(0, int32_t(sizeof(DynArray*)), 4) : nullptr;
     ok = ok && faceLists;
     for (size_t fi = 0; ok && fi < lists.size(); fi++) {

@@ -323,6 +323,52 @@ TEST(MapReader, BrushValidity)
     EXPECT_EQ(r64b.Read("{\n" + sixtyFour + "}\n").invalid_geometries, 1);
 }
 
+// The faces a brush keeps may leave out only faces that add nothing to its solid.
+TEST(MapReader, KeptFacesMustHoldTheSolid)
+{
+    const std::string cut = "( 100 100 90 ) ( 100 90 100 ) ( 90 100 100 ) a 0 0 0 1 1\n";
+    // Touches the box along its edge x = y = 100 only.
+    const std::string edge = "( 100 100 0 ) ( 200 0 0 ) ( 100 100 100 ) a 0 0 0 1 1\n";
+    auto faces = [](const std::string& lines) {
+        DynArray* list = DynArray::Create(0, int32_t(sizeof(MapFace)), 4);
+        size_t at = 0;
+        while (at < lines.size()) {
+            const size_t end = lines.find('\n', at);
+            MapFace f;
+            EXPECT_EQ(MapReader::ParseFaceLine(lines.substr(at, end - at).c_str(), &f), 1);
+            list->Append(&f);
+            at = end + 1;
+        }
+        MapReader::PlaneFromPoints(list);
+        return list;
+    };
+    const std::string box = kBoxFaces;
+    const std::string noTop = [&box] {
+        std::string b = box;
+        const size_t top = b.find('\n') + 1;
+        return b.erase(top, b.find('\n', top) + 1 - top);
+    }();
+    const struct {
+        std::string kept, all;
+        bool holds;
+    } cases[] = {
+        {box, box, true},
+        {box + cut, box + cut, true},
+        // Without the cut the box's corner (100, 100, 100) stands outside the brush.
+        {box, box + cut, false},
+        {box, box + edge, true},
+        // Open upwards: no solid at all.
+        {noTop, box, false},
+    };
+    for (const auto& c : cases) {
+        DynArray* kept = faces(c.kept);
+        DynArray* all = faces(c.all);
+        EXPECT_EQ(MapReader::KeptFacesHoldSolid(kept, all), c.holds) << c.kept << "of\n" << c.all;
+        kept->Destroy();
+        all->Destroy();
+    }
+}
+
 TEST(MapReader, Vertices)
 {
     int32_t v[3];
