@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "media/ImageCodec.h"
-#include "media/MediaServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/RowTransfer.h"
 

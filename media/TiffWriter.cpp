@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "media/ImageCodec.h"
-#include "media/MediaServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/RowTransfer.h"
 
