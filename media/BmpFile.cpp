@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/MediaServices.h"
+#include "media/ImageCodec.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"

@@ -7,6 +7,7 @@
 #include "platform/RowTransfer.h"
 
 void (*ImageProgressHook)(int value) = nullptr;
+void (*ImageProgressStartHook)(int total) = nullptr;
 
 ImageCodec::~ImageCodec()
 {

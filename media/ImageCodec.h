@@ -64,3 +64,6 @@ protected:
 
 // Called for each row a codec with its progress flag set delivers or takes; null does nothing.
 extern void (*ImageProgressHook)(int value);
+
+// The progress window of the framework: the total before rows move; null shows nothing.
+extern void (*ImageProgressStartHook)(int total);

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "media/ImageCodec.h"
-#include "media/MediaServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/K_Offscreen.h"
 #include "platform/RowTransfer.h"

@@ -6,7 +6,7 @@
 #include "platform/K_Offscreen.h"
 #include "platform/RowTransfer.h"
 #include "platform/Services.h"
-#include "media/MediaServices.h"
+#include "media/ImageCodec.h"
 
 PngImporter::~PngImporter()
 {

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "media/ImageCodec.h"
-#include "media/MediaServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/K_Offscreen.h"
 #include "platform/RowTransfer.h"

@@ -10,7 +10,7 @@
 
 #include "editors/DesignOutline.h"
 #include "editors/DesignViewState.h"
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "model/DesignObject.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/Port.h"

@@ -23,7 +23,7 @@
 #include "framework/Progress.h"
 #include "game/ImportReport.h"
 #include "game/MapImport.h"
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "model/Document.h"
 #include "win32/desktop.h"
 #include "win32/testing.h"

@@ -12,7 +12,7 @@
 
 #include "media/AviWriter.h"
 #include "media/FlicWriter.h"
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "media/MovieOutput.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/K_Offscreen.h"

@@ -29,8 +29,6 @@
 
 #include "fuzz/media/MediaSetup.h"
 #include "media/BmpFile.h"
-#include "media/MediaServices.h"
-#include "media/TextureReaders.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/ModelObject.h"

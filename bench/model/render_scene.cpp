@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "model/DesignObject.h"
 #include "model/RenderContext.h"
 #include "platform/ColorEnvironment.h"

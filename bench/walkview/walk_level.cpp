@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/walkview/WalkLevel.h"
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Polygon2D.h"

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/MediaServices.h"
-#include "media/TextureReaders.h"
+#include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/TextureReaders.h"
 #include "model/TextureStore.h"
 #include "platform/ChunkStream.h"
 #include "platform/Port.h"

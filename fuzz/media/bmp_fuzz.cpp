@@ -5,7 +5,6 @@
 
 #include "fuzz/media/MediaSetup.h"
 #include "media/BmpFile.h"
-#include "media/MediaServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Services.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "fuzz/media/MediaSetup.h"
-#include "media/MediaServices.h"
 #include "media/PngImporter.h"
 #include "platform/ChunkStream.h"
 #include "platform/MemoryOffscreen.h"

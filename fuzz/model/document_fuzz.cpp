@@ -3,8 +3,6 @@
 #include <cstdint>
 
 #include "fuzz/media/MediaSetup.h"
-#include "media/MediaServices.h"
-#include "media/TextureReaders.h"
 #include "model/Document.h"
 #include "platform/ChunkStream.h"
 #include "platform/MemoryOffscreen.h"

@@ -5,7 +5,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignWindow.h"
 #include "editors/ViewPane.h"
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "model/Layer.h"
 #include "tests/model/ModelTestSupport.h"
 #include "win32/golden_util.h"

@@ -16,7 +16,7 @@
 #include "framework/DocumentFrames.h"
 #include "framework/LayersWindoid.h"
 #include "framework/WindowMenu.h"
-#include "media/TextureReaders.h"
+#include "apps/gridwork/TextureReaders.h"
 #include "media/panels/TexturePanes.h"
 #include "model/TextureStore.h"
 #include "model/ChangeGroup.h"

@@ -12,7 +12,7 @@
 #include "library/LibraryScene.h"
 #include "library/LibrarySteps.h"
 #include "library/LibraryWindow.h"
-#include "media/WalkViewTables.h"
+#include "apps/gridwork/WalkViewTables.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "../support/WaitUntil.h"

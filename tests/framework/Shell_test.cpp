@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "media/WalkViewTables.h"
+#include "apps/gridwork/WalkViewTables.h"
 #include "model/TextureRenderer.h"
 #include "model/TextureStore.h"
 #include "platform/DynArray.h"

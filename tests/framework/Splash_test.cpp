@@ -5,8 +5,8 @@
 
 #include "framework/InfoLine.h"
 #include "framework/Splash.h"
-#include "media/MediaServices.h"
-#include "media/WalkViewTables.h"
+#include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/WalkViewTables.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 

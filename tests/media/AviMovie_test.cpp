@@ -10,7 +10,6 @@
 #include "MovieFolderFixture.h"
 #include "MovieProbe.h"
 #include "media/AviWriter.h"
-#include "media/MediaServices.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortFixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "media/BmpFile.h"
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortFixture.h"

@@ -19,8 +19,6 @@
 
 #include "media/BmpFile.h"
 #include "win32/testing.h"
-#include "media/MediaServices.h"
-#include "media/TextureReaders.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "media/FlicWriter.h"
-#include "media/MediaServices.h"
 #include "media/MovieOutput.h"
 #include "MovieFolderFixture.h"
 #include "MovieProbe.h"

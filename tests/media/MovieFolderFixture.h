@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "platform/Path.h"
 #include "platform/PortFixture.h"
 

@@ -10,7 +10,7 @@
 #include "bench/walkview/WalkLevel.h"
 #include "framework/Progress.h"
 #include "media/ViewPictureExport.h"
-#include "media/WalkViewTables.h"
+#include "apps/gridwork/WalkViewTables.h"
 #include "media/panels/OptionsPanel.h"
 #include "media/panels/SnapshotOptionsPanel.h"
 #include "platform/PreferenceGroups.h"

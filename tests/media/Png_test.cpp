@@ -2,7 +2,8 @@
 
 #include <functional>
 
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
+#include "raster/SpanFormatChoice.h"
 #include "media/PngCodec.h"
 #include "media/PngImporter.h"
 #include "platform/ChunkStream.h"

@@ -11,7 +11,7 @@
 #include "editors/EditorHooks.h"
 #include "editors/ViewPane.h"
 #include "framework/PropertyDialogs.h"
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "media/dialogs/EntityPropertiesDialog.h"
 #include "media/dialogs/ObjectPropertiesDialog.h"
 #include "model/ChangeGroup.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortFixture.h"
 #include "tests/media/CoverageOracle.h"

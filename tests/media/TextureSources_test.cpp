@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "media/BmpFile.h"
-#include "media/MediaServices.h"
-#include "media/TextureReaders.h"
 #include "model/TextureEntry.h"
 #include "model/TextureStore.h"
 #include "platform/ChunkStream.h"

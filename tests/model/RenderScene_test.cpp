@@ -14,7 +14,7 @@
 #include "DesignTestWorld.h"
 #include "RenderTestView.h"
 #include "SceneParts.h"
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "model/Layer.h"
 #include "model/RenderContext.h"
 #include "model/RenderNode.h"

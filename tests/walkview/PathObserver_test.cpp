@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "media/WalkViewTables.h"
+#include "apps/gridwork/WalkViewTables.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/Document.h"

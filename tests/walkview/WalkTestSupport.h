@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 #include "model/TextureEntry.h"
 #include "model/TextureStore.h"
 #include "platform/PortFixture.h"

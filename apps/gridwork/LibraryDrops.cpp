@@ -1,4 +1,4 @@
-#include "media/LibraryDrops.h"
+#include "apps/gridwork/LibraryDrops.h"
 
 #include "editors/DesignDrops.h"
 #include "framework/Framework.h"

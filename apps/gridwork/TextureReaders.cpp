@@ -1,4 +1,4 @@
-#include "media/TextureReaders.h"
+#include "apps/gridwork/TextureReaders.h"
 
 #include "media/BmpFile.h"
 #include "media/PngImporter.h"

@@ -1,4 +1,4 @@
-#include "media/WalkViewTables.h"
+#include "apps/gridwork/WalkViewTables.h"
 
 #include "framework/Framework.h"
 #include "walkview/Observer.h"

@@ -1,6 +1,6 @@
 // The splash slab's faces with their pictures, drawn by the walk view's textured polygon drawing
 // (a layer above the framework's splash, which reaches it through SlabFaceHook).
-#include "media/MediaServices.h"
+#include "apps/gridwork/MediaServices.h"
 
 #include "framework/Splash.h"
 #include "platform/DynArray.h"
