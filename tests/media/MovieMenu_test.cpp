@@ -111,8 +111,10 @@ protected:
         // A frozen clock holds back the dialogs' timers.
         TestReleaseClock();
     }
+    // A press a movie frame after the one before: each is a point of its own in a recorded path.
     void MovieMenuKey(int vk)
     {
+        TestAdvanceClock(100);
         TestKeyDown(vk);
         TestKeyUp(vk);
         Pump();

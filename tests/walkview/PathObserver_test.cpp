@@ -628,8 +628,8 @@ TEST_F(PathPlaybackTest, DocumentsSaveAndReadThePath)
     EXPECT_NE(static_cast<PathObserver*>(back->observer)->space, nullptr);
     delete back;
 
-    // The observer chunk's point count made negative: the observer stays at the new
-    // document's home, the model is read.
+    // The observer chunk's point count made negative: a count the record cannot hold is damage,
+    // and the document is refused whole rather than read without its path and saved over.
     // The preferences' form has the same type: the observer's chunk is the last one so named.
     const std::string tag = "KPRF";
     auto it = std::find_end(file.begin(), file.end(), tag.begin(), tag.end());
@@ -640,10 +640,7 @@ TEST_F(PathPlaybackTest, DocumentsSaveAndReadThePath)
     file[countAt] = 0xFF;
     file[countAt + 1] = 0xFF;
     back = load(file, &result);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(back->observer->PathLength(), 0);
-    EXPECT_EQ(back->observer->position, back->preferences->Defaults()->origin);
-    EXPECT_EQ(back->LayerCount(), 1);
+    EXPECT_NE(result, 0);
     delete back;
 }
 
