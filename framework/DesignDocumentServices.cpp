@@ -83,12 +83,9 @@ int DesignFrameDocument::IsDirty() const
 {
     if (!model_)
         return 0;
-    // The window layout is kept in the document: moved windows are a change to save, once the
-    // document holds anything to save.
-    return model_->IsDirty()
-            || (!model_->IsEmpty() && WindowLayoutChangedHook && WindowLayoutChangedHook(model_))
-        ? 1
-        : 0;
+    // Only an edit is a change. The window layout goes with the next save, but moving a window
+    // alone asks nobody to save.
+    return model_->IsDirty() ? 1 : 0;
 }
 void DesignFrameDocument::SetDirty(int dirty)
 {

@@ -383,10 +383,9 @@ int32_t Document::WindowNotify(void* window, int32_t code)
         // The design window is the document's own: closing it as the last one closes the
         // document. A gallery or walk window closed last leaves the document in front.
         const bool last = children.size() == 1 && child->kind == 'M';
-        // The last window's place is kept while it still stands; a moved window is a change.
+        // The last window's place is kept while it still stands, for a save that follows; a
+        // moved window alone is no change.
         if (last && preferences) {
-            if (!IsEmpty() && WindowLayoutChangedHook && WindowLayoutChangedHook(this))
-                dirty = 1;
             if (StoreWindowLayoutHook)
                 StoreWindowLayoutHook(this, preferences);
         }

@@ -302,12 +302,16 @@ TEST_F(DocumentWindowsTest, MovedWindowsComeBackWhereTheyWereWhenTheLevelIsOpene
     design->GetViewPane()->SetOrientation(4);
     design->GetViewPane()->SetZoom(2.0, 1);
     Pump();
-    // A moved window is a change: closing asks, and Yes saves the layout with the level.
-    EXPECT_NE(Frame()->IsDirty(), 0);
-    ScriptBox(IDYES);
+    // Moved windows alone are no change: nothing asks to save them.
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    // An edit is; its save keeps the layout with the level, and closing asks nothing.
+    Model()->SetDirty(1);
+    Chord(VK_CONTROL, 'S');
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    ClearBoxLog();
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Frame(), nullptr);
-    ASSERT_FALSE(Alerts().empty());
+    EXPECT_TRUE(Alerts().empty()) << "no question asked";
 
     OpenThroughFileMenu(path);
     ASSERT_NE(Frame(), nullptr);
@@ -356,11 +360,17 @@ TEST_F(DocumentWindowsTest, TheFrameComesBackToThePlaceTheLevelWasSavedWith)
     RECT saved{};
     Front()->GetContentRect(&saved);
     MoveAndSize(DesignHwnd(), -20, 30, 0, 0);
+
     const RECT moved = ClientOnScreen(design->GetDesignWindow());
     Pump();
-    ScriptBox(IDYES);
+    // Closing asks nothing for moved windows; the next save of an edit keeps them.
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    Model()->SetDirty(1);
+    Chord(VK_CONTROL, 'S');
+    ClearBoxLog();
     Chord(VK_CONTROL, 'W');
     ASSERT_EQ(Frame(), nullptr);
+    EXPECT_TRUE(Alerts().empty());
     // The frame is elsewhere when the level opens again.
     const POINT again = FindHit(Front()->GetHWND(), HTCAPTION, false);
     Drag(again, POINT{again.x - 40, again.y - 12});
@@ -392,6 +402,9 @@ TEST_F(DocumentWindowsTest, AHiddenToolWindoidStaysHiddenWhenTheLevelIsOpenedAga
     WindowMenuKey('T', WindowMenu::kTools);
     EXPECT_FALSE(Design()->GetToolWindoid()->IsVisible());
     EXPECT_EQ(GetVisibleWindoids(Model()) & 1, 0);
+    // Hiding it is no change; the save of the next edit keeps it hidden.
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    Model()->SetDirty(1);
     Chord(VK_CONTROL, 'S');
     EXPECT_EQ(Frame()->IsDirty(), 0);
     Chord(VK_CONTROL, 'W');

@@ -128,12 +128,15 @@ TEST_F(ObjectPropsTest, TheTextPageOpensFirstAndOnlyOkStoresTheLabel)
     std::string name;
     std::vector<uint8_t> data;
     EXPECT_FALSE(Record(box, kAttributeText, &name, &data));
+    Model()->SetDirty(0);
     // A label typed, then Cancel: still nothing.
     RunObjectProperties({[&] {
         TypeInto(Shown<TextPage>()->label->GetWindow(), "Altar");
         Cancel();
     }});
     EXPECT_FALSE(Record(box, kAttributeText, &name, &data));
+    // Looked at and cancelled, the level is unchanged: nothing asks to save it.
+    EXPECT_EQ(Frame()->IsDirty(), 0);
     // A label without text: the record's data is two zero bytes.
     RunObjectProperties({[&] {
         TypeInto(Shown<TextPage>()->label->GetWindow(), "Altar");

@@ -2187,6 +2187,18 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     EXPECT_FALSE(tools->IsVisible());
     EXPECT_FALSE(layers->IsVisible());
     EXPECT_EQ(Frame()->IsDirty(), 0) << "the walk window opened";
+    // A walk is no edit: the observer moves and turns, the level stays unchanged.
+    auto* walker = dynamic_cast<PathObserver*>(Model()->observer);
+    ASSERT_NE(walker, nullptr);
+    const int16_t before[3] = {walker->x, walker->y, walker->heading};
+    for (int vk : {VK_UP, VK_UP, VK_LEFT}) {
+        TestKeyDown(vk);
+        TestKeyUp(vk);
+        Pump();
+    }
+    EXPECT_TRUE(walker->x != before[0] || walker->y != before[1] || walker->heading != before[2])
+        << "the keys walked";
+    EXPECT_EQ(Frame()->IsDirty(), 0) << "the observer walked";
 
     const POINT caption = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION);
     ASSERT_GE(caption.x, 0);
