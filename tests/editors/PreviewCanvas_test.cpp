@@ -44,6 +44,8 @@ public:
 
 class PreviewCanvasTest : public ShellTest {
 protected:
+    // Its presses stay on the real clock that the program's timers run on.
+    PreviewCanvasTest() { pressesApart = false; }
     void Open()
     {
         ASSERT_EQ(Start(""), 0);

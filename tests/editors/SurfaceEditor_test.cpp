@@ -145,6 +145,8 @@ bool SurfaceAnyBrushHolds(const std::vector<SurfaceMapBrush>& brushes, double x,
 
 class SurfaceEditorTest : public DesignShellTest {
 protected:
+    // Its presses stay on the real clock that the program's timers run on.
+    SurfaceEditorTest() { pressesApart = false; }
     void SetUp() override
     {
         DesignShellTest::SetUp();

@@ -59,6 +59,8 @@ std::string SurfacePropsText(HWND w)
 
 class SurfacePropsTest : public DesignShellTest {
 protected:
+    // Its presses stay on the real clock that the program's timers run on.
+    SurfacePropsTest() { pressesApart = false; }
     void SetUp() override
     {
         DesignShellTest::SetUp();

@@ -11,6 +11,8 @@ namespace {
 
 class RulerPaneTest : public ShellTest {
 protected:
+    // Its presses stay on the real clock that the program's timers run on.
+    RulerPaneTest() { pressesApart = false; }
     // A windoid with a horizontal x ruler along its top and a vertical y ruler down its left,
     // in feet at 1:1, with both bands, guides and the origin marker.
     void Open()

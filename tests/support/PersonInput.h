@@ -76,6 +76,11 @@ protected:
     // While the button is held; a fixture whose program runs timers during a drag bounds it here.
     virtual void HeldPump() { InputPump(); }
 
+    // Whether presses move the test clock on. Once moved, the clock moves only when a test
+    // moves it: a fixture whose program waits on the real clock (a dialog's timed steps) turns
+    // this off and keeps its presses on that clock.
+    bool pressesApart = true;
+
     template <class W>
     static POINT OnDesktop(W* window, int x, int y)
     {
@@ -86,7 +91,7 @@ protected:
     // moves past the double-click time, so a press is one of its own unless `apart` is false.
     void Press(POINT at, int modifier = 0, bool apart = true)
     {
-        if (apart)
+        if (apart && pressesApart)
             TestAdvanceClock(1000);
         if (modifier)
             TestKeyDown(modifier);
@@ -145,7 +150,8 @@ protected:
         std::function<void(HWND menu)> look = {})
     {
         std::thread person = PopupMenuPerson(std::move(keys), std::move(look));
-        TestAdvanceClock(2000);
+        if (pressesApart)
+            TestAdvanceClock(2000);
         TestMouseMove(at.x, at.y);
         TestMouseDown(at.x, at.y, button);
         InputPump();
