@@ -717,6 +717,11 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (pane)
             pane->KeyDown((int)wParam, GetModifierKeys());
         return 0;
+    case WM_SYSCHAR:
+        // Alt and a letter are the window's to place: a windoid hands them to its frame's menus.
+        if (pane && pane->GetWindow() && pane->GetWindow()->GetHWND())
+            return SendMessageA(pane->GetWindow()->GetHWND(), msg, wParam, lParam);
+        break;
     case WM_NCHITTEST: {
         LRESULT hit = DefWindowProcA(hwnd, msg, wParam, lParam);
         if (hit == HTCLIENT && g_hoverPane && g_hoverPane != pane) {

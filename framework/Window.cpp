@@ -588,10 +588,11 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return front != nullptr && front != w ? front->KeyDown(key, modifiers) : 0;
     }
     case WM_SYSCHAR:
-        // Alt and a letter likewise: the menus are those of the frame the windoid floats over.
+        // Alt and a letter likewise: the menus are those of the frame the windoid floats over,
+        // or of the frame its own frame is linked to.
         if (w->IsWindoid() && !(w->flags_ & (kWindowDialogLike | kWindowPopUp)) && w->owner_
-            && w->owner_->GetHWND())
-            return SendMessageA(w->owner_->GetHWND(), msg, wParam, lParam);
+            && w->owner_->GetTarget()->GetHWND())
+            return SendMessageA(w->owner_->GetTarget()->GetHWND(), msg, wParam, lParam);
         return -1;
     case WM_KEYUP:
     case WM_SYSKEYUP:

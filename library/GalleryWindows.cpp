@@ -193,7 +193,8 @@ int ShowGalleryOfKind(int kind, int32_t index)
         char path[1024] = {};
         wanted->GetFullPath(path);
         if (shown->GetFile()->MatchesPath(path)) {
-            // Already shown: it comes to the front.
+            // Already shown: it comes to the front, serving the frame it is shown from now.
+            shown->LinkTo(GetCurrentFrame());
             if (Window* w = shown->GetWindow()) {
                 w->Show();
                 w->BringToFront();
@@ -547,6 +548,7 @@ void ToggleMode()
 {
     const int other = GalleryKindInFront() == 3 ? 2 : 3;
     if (LibraryDocument* shown = ShownGallery(other)) {
+        shown->LinkTo(GetCurrentFrame());
         if (Window* w = shown->GetWindow()) {
             w->Show();
             w->BringToFront();

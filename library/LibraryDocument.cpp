@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/FrameWindow.h"
+#include "framework/PrintPort.h"
 #include "framework/Window.h"
 #include "library/Galleries.h"
 #include "library/GalleryWindows.h"
@@ -25,11 +26,32 @@ std::vector<LibraryDocument*>& Libraries()
     return open;
 }
 
+// A library's frame has no frame window of its own.
+class LibraryFrame : public FrameWindow {
+public:
+    ~LibraryFrame() override
+    {
+        Unlink();
+        if (printPort_)
+            printPort_->Dispose();
+    }
+};
+
 } // namespace
 
 LibraryDocument::LibraryDocument(File* file, int galleryKind)
-    : file_(file), galleryKind_(galleryKind)
+    : file_(file), frame_(new LibraryFrame()), galleryKind_(galleryKind)
 {
+}
+
+void LibraryDocument::LinkTo(FrameWindow* frame)
+{
+    FrameWindow* target = frame ? frame->GetTarget() : nullptr;
+    if (target == frame_ || (target && frame_->GetTarget() == target))
+        return;
+    frame_->Unlink();
+    if (target)
+        frame_->LinkTo(target);
 }
 
 LibraryDocument::~LibraryDocument()
@@ -44,6 +66,7 @@ LibraryDocument::~LibraryDocument()
         window_ = nullptr;
         w->Destroy();
     }
+    delete frame_;
     delete scene_;
     delete file_;
 }
@@ -75,6 +98,9 @@ int LibraryDocument::Open()
         window_ = nullptr;
         return -4;
     }
+    frame_->AddWindow(window_);
+    if (galleryKind_ == 2 || galleryKind_ == 3)
+        LinkTo(GetCurrentFrame());
     controller_ = new LibraryWindow(scene_, window_, file_);
     controller_->Init(this);
     controller_->threeD = galleryKind_ == 3;

@@ -5,6 +5,7 @@
 #include <vector>
 
 class File;
+class FrameWindow;
 class LibraryScene;
 class LibraryWindow;
 class Pane;
@@ -26,9 +27,15 @@ public:
     Window* GetWindow() const { return window_; }
     File* GetFile() const { return file_; }
     int GalleryKind() const { return galleryKind_; }
+    // The library's own frame: it owns the window, and a gallery's is linked to the frame it
+    // was shown from, whose menus, commands and page setup then serve it.
+    FrameWindow* Frame() const { return frame_; }
+    // Links a gallery's frame to `frame`'s target (unlinks it for null).
+    void LinkTo(FrameWindow* frame);
 
 private:
     File* file_;
+    FrameWindow* frame_;
     int galleryKind_ = 0;
     LibraryScene* scene_ = nullptr;
     Window* window_ = nullptr;

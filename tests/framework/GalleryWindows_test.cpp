@@ -1241,4 +1241,46 @@ TEST_F(GalleryWindowsTest, TheWindowMenuWithItsGalleriesAsAPersonSeesIt)
     golden::Compare(golden::Crop(shot, popupRect), "window_menu_galleries.png");
 }
 
+// A gallery serves the document frame it was shown from: its page setup is that frame's, Alt and
+// a letter pressed in it open that frame's menus, and when the frame goes the gallery outlives it
+// and serves the frame that shows it next.
+TEST_F(GalleryWindowsTest, AGalleryServesTheFrameItWasShownFrom)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    FrameWindow* document = Front();
+    ASSERT_NE(document, nullptr);
+    GalleryWindowMenu('G');
+    ASSERT_NE(Gallery(3), nullptr);
+    Window* gallery = ShownGallery(3)->GetWindow();
+    ASSERT_NE(document->GetPrintSettings(), nullptr);
+    EXPECT_EQ(gallery->GetPrintSettings(), document->GetPrintSettings());
+
+    // Window > 2-D Galleries chosen with the keys while the 3-D gallery has them.
+    ClickCell(0);
+    ASSERT_EQ(GetFocus(), Gallery(3)->grid->GetHWND());
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('A');
+    Pump();
+    Pump();
+    ASSERT_NE(Gallery(2), nullptr) << "Alt+W, A in the gallery";
+    EXPECT_EQ(ShownGallery(2)->GetWindow()->GetPrintSettings(), document->GetPrintSettings());
+
+    // Another 3-D gallery replaces the first, then the document closes: the galleries stay.
+    GallerySelectorEntry(Gallery(3), 4);
+    Pump();
+    ASSERT_EQ(GalleryShownName(3), "ARCH.AMZ");
+    EXPECT_EQ(ShownGallery(3)->Frame()->GetTarget(), document);
+    document->Close();
+    Pump();
+    ASSERT_EQ(Front(), GetStartupFrame());
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(ShownGallery(3)->Frame()->GetTarget(), ShownGallery(3)->Frame());
+    GalleryShowCommand('3');
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(ShownGallery(3)->GetWindow()->GetPrintSettings(), GetStartupFrame()->GetPrintSettings());
+}
+
 } // namespace
