@@ -191,9 +191,23 @@ void DesignOutline::Project(const OutlineDrawing& d)
         maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
         minX = std::min(minX, p.x), minY = std::min(minY, p.y);
     };
+    // A projected outline stands on the vertices the faces still use: a slice leaves the cut
+    // away corners in the list.
+    std::vector<bool> used(size_t(vertexCount_), kind != 4);
+    if (kind == 4) {
+        for (const SurfaceRender* f : OutlineFaces(d.renderNodes, d.renderNode))
+            for (uint16_t i : f->indices)
+                if (i < used.size())
+                    used[i] = true;
+        order.clear();
+        for (int32_t i = 0; i < vertexCount_ + 4; i++)
+            if (i >= vertexCount_ || used[size_t(i)])
+                order.push_back(int16_t(i));
+    }
     for (int32_t i = 0; i < vertexCount_; i++) {
         points.push_back(ToPixels(view, VertexAt(d.worldVertices, i)));
-        widen(points.back());
+        if (used[size_t(i)])
+            widen(points.back());
     }
     if (kind == 4) {
         const IntPoint a

@@ -158,6 +158,14 @@ void DesignWindowChild::WindowActivated(int active)
     active_ = active;
     if (!active || view_ == nullptr || window_ == nullptr || !window_->IsVisible())
         return;
+    // Coming from a window of another kind (an editor given back, the walk window) the view
+    // takes up its palettes and its tool afresh; between design views the tool stays.
+    const ViewEntry* front = document_ != nullptr ? document_->CurrentChild() : nullptr;
+    if (front != this && (front == nullptr || front->kind != kind)) {
+        view_->SetState(7);
+        FitToolWindoid();
+        return;
+    }
     // The windoid may hold another window's palettes, or have been hidden by it.
     Window* tools = GetToolWindoid();
     if (tools == nullptr || !tools->IsVisible() || !HoldsToolWindoid()) {

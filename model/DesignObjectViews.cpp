@@ -137,7 +137,8 @@ void DesignObject::FillDrawing(OutlineDrawing* d, ViewState* view) const
 
 int DesignObject::NeedsProjectedOutline() const
 {
-    if (kind == kKindGroup || kind == kKindPolyhedron)
+    // A cut object's rings no longer stand whole: its outline follows what is left of it.
+    if (kind == kKindGroup || kind == kKindPolyhedron || CountSlices() > 0)
         return 1;
     if (worldTransform == nullptr)
         return 0;

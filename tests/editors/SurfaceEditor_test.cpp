@@ -2456,6 +2456,53 @@ TEST_F(SurfacePaneTest, TheTumbleToolOpensTheTumbleEditorOnTheObject)
     EXPECT_EQ(tumble->GetTarget(), wall);
 }
 
+// Given back by the surface editor's return button, or by the tumble editor's when the surface
+// editor's Tumble tool opened it in the same window, the design view takes up its palettes afresh:
+// the Edit Surface tool that opened the editor is no longer down, the Select tool is.
+class SurfaceReturnToolTest : public SurfacePaneTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(SurfaceReturnToolTest, AfterTheReturnTheDesignViewsToolIsBackHome)
+{
+    const bool viaTumble = GetParam();
+    OpenFromDesignView();
+    ViewPane* view = design->GetViewPane();
+    auto* group = dynamic_cast<ButtonGroup*>(view->toolPane->GetPalette());
+    ASSERT_NE(group, nullptr);
+    ToolPalettePane* back = pane->GetReturnPane();
+    if (viaTumble) {
+        Button(kSurfaceTumbleButton);
+        Click(At(0.5, 0.5));
+        TumblePane* tumble = FindTumbleEditor(Model());
+        ASSERT_NE(tumble, nullptr);
+        Pump();
+        ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+        back = tumble->GetReturnPane();
+    }
+    const POINT at = SurfacePaletteButtonPoint(back, kButtonReturn);
+    ASSERT_GE(at.x, 0);
+    Click(at);
+    Pump();
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    ASSERT_EQ(FindTumbleEditor(Model()), nullptr);
+    ASSERT_EQ(designWindow->Panes(), designPanes);
+    EXPECT_EQ(view->GetCurrentTool(), kToolSelect);
+    EXPECT_EQ(group->FirstDown(), group->GetHomeIndex()) << "the pressed button";
+    EXPECT_TRUE(ShownIn(view->toolPane, Frame()->GetToolWindoid()));
+    // Activated again while it is the front view, the view keeps a chosen tool: only coming
+    // from a window of another kind hands it its tool afresh.
+    const POINT edit = SurfacePaletteButtonPoint(view->toolPane, kToolEditSurface);
+    Click(edit);
+    ASSERT_EQ(view->GetCurrentTool(), kToolEditSurface);
+    designWindow->Activated();
+    Pump();
+    EXPECT_EQ(view->GetCurrentTool(), kToolEditSurface);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEachEditor, SurfaceReturnToolTest, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) {
+        return std::string(info.param ? "Tumble" : "Surface");
+    });
+
 // The whole round from a design view: the Edit Surface tool opens the editor in the design view's
 // own window; a rectangle, a polygon with the sides chosen in the shape group and an irregular
 // feature are drawn with the rulers' snapping on, the rectangle's size read on the info bar while

@@ -1582,6 +1582,80 @@ TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
     EXPECT_NEAR(sides[0] / sides[1], -32 / (kept - 32), 0.05);
 }
 
+// The selected box's outline and handles in the design view follow a slice at once: none of the
+// view's ink stands to the right of the cut, beyond the handles' half width, in any zoom.
+TEST_F(TumbleEditorTest, ASlicedSelectedBoxsOutlineStopsAtTheCut)
+{
+    const TumbleProgramHooks hooks;
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    ViewPane* view = design->GetViewPane();
+    auto* designCanvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
+    ASSERT_NE(designCanvas, nullptr);
+    design->BringToFront();
+    SelectObjects(designCanvas, {box});
+    view->GetCanvas()->Refresh(1);
+    Pump();
+    constexpr uint32_t kFill = 0xFFE0A0;
+    // The right-most column of the box's fill, and of any outline or handle ink (black or the
+    // selection's red) in the rows the box spans.
+    struct Extent {
+        int fill = -1, ink = -1;
+    };
+    auto measure = [&](const char* name) {
+        const TestImage shot = golden::WindowPicture(view->GetCanvas()->GetHWND());
+        if (const char* dump = getenv("KELBOR_DUMP_SLICE"); dump != nullptr && *dump != 0)
+            TestWritePng(shot, (std::string(dump) + "/" + name).c_str());
+        Extent e;
+        int top = shot.height, bottom = -1;
+        for (int y = 0; y < shot.height; y++)
+            for (int x = 0; x < shot.width; x++)
+                if ((shot.At(x, y) & 0xFFFFFF) == kFill) {
+                    e.fill = std::max(e.fill, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        // The scroll bars' arrows at the right are the pane's, not the box's.
+        for (int y = std::max(0, top - 3); y <= bottom + 3 && y < shot.height; y++)
+            for (int x = 0; x < shot.width - 20; x++) {
+                const uint32_t c = shot.At(x, y) & 0xFFFFFF;
+                if (c == 0 || c == 0xFF0000)
+                    e.ink = std::max(e.ink, x);
+            }
+        return e;
+    };
+    const Extent whole = measure("whole.png");
+    ASSERT_GT(whole.fill, 0);
+    ASSERT_GE(whole.ink, whole.fill) << "the selected box's outline is drawn";
+
+    Open(box);
+    Tool(kTumbleToolSlice);
+    DrawSlice(10, 40, 10, -40);
+    ASSERT_EQ(box->CountSlices(), 1);
+    RECT b{};
+    editor->GetReturnPane()->GetPalette()->GetButtonRect(0, &b);
+    Click(editor->GetReturnPane(), (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    Pump();
+    ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+    ASSERT_EQ(design->HasSelection(), 1);
+    for (int zoom = 1; zoom <= 2; zoom++) {
+        SCOPED_TRACE(zoom);
+        if (zoom == 2) {
+            view->SetZoom(view->GetZoom() * 2, 0);
+            Pump();
+        }
+        const Extent cut = measure(zoom == 1 ? "cut.png" : "cut2.png");
+        ASSERT_GT(cut.fill, 0);
+        if (zoom == 1) {
+            EXPECT_LT(cut.fill, whole.fill - 5) << "the fill is cut";
+        }
+        // The edge and a handle's half stand past the last column of fill.
+        EXPECT_LE(cut.ink, cut.fill + 4) << "outline or handles past the cut";
+    }
+}
+
 TEST_F(TumbleEditorTest, TheDocumentsEventsResetTheToolAndTheSurfaceToolOpensTheClickedFace)
 {
     ASSERT_EQ(Start(""), 0);
