@@ -34,21 +34,6 @@ namespace {
 
 constexpr Fixed DesignViewF(double v) { return Fixed(v * 65536.0); }
 
-// The import's report is read and closed as a person would.
-void DesignViewCloseReport(HWND dialog)
-{
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        char text[32] = {};
-        GetWindowTextA(c, text, sizeof text);
-        if (std::string(text) == "OK") {
-            RECT r{};
-            GetWindowRect(c, &r);
-            TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-            return;
-        }
-    }
-}
-
 class DesignViewPaneTest : public DesignShellTest {
 protected:
     void SetUp() override
@@ -57,7 +42,7 @@ protected:
         InstallEditorHooks();
         InstallDesignWindows();
         InstallViewPictureExport();
-        ImportReportShownHook = DesignViewCloseReport;
+        ImportReportShownHook = ClickDialogOk;
     }
     void TearDown() override
     {

@@ -17,21 +17,6 @@
 
 #include <string>
 
-// Presses a dialog's OK button as a person would (for the hooks told of a dialog shown).
-inline void ClickDialogOk(HWND dialog)
-{
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        char text[32] = {};
-        GetWindowTextA(c, text, sizeof text);
-        if (std::string(text) == "OK") {
-            RECT r{};
-            GetWindowRect(c, &r);
-            TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-            return;
-        }
-    }
-}
-
 class DesignWindowShellTest : public DesignShellTest {
 protected:
     void SetUp() override

@@ -8,6 +8,7 @@
 #include "win32/windows.h"
 
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,20 @@ inline std::thread PopupMenuPerson(std::vector<int> keys, std::function<void(HWN
         for (int k : keys)
             TestKeyPress(k);
     });
+}
+
+// Presses a dialog's OK button as a person would (for the hooks told of a dialog shown).
+inline void ClickDialogOk(HWND dialog)
+{
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char text[32] = {};
+        GetWindowTextA(c, text, sizeof text);
+        if (std::string(text) == "OK") {
+            const POINT p = MiddleOnDesktop(c);
+            TestClick(p.x, p.y);
+            return;
+        }
+    }
 }
 
 class PersonInput {
