@@ -9,6 +9,7 @@
 #include "model/ModelObject.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "platform/DynArray.h"
 #include "platform/RoundNearest.h"
 
@@ -324,6 +325,15 @@ void RenderNode::ComputeBounds(int mode)
             b[a] = WholeUnits(lo[a] >> 16); // floor
             b[a + 3] = WholeUnits((int64_t(hi[a]) + 0xFFFF) >> 16); // ceiling
         }
+    }
+    // A feature may reach past its face, and what the view culls by the box must not lose it.
+    const int which = mode == kBoundsLocal ? 1 : 0;
+    for (const SurfaceRender* p : polygons_) {
+        if (p->surface == nullptr)
+            continue;
+        for (int side = 0; side < 3; side++)
+            for (int32_t f = 0; f < p->surface->CountFeatures(side); f++)
+                p->surface->GetFeature(side, f)->GetBounds(which, b, b + 3);
     }
     std::copy(b, b + 6, bounds_);
     int16_t* c = mode == kBoundsWorld ? centre_ : localCentre_;

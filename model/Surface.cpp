@@ -438,6 +438,8 @@ int Surface::RemoveFeature(SurfaceFeature* feature, int side)
         if (!HasContent(side))
             AdjustLinkedCounts(side, -1);
     }
+    if (owner_ != nullptr && owner_->CountRenderNodes() > 0)
+        owner_->RecomputeBounds();
     return 0;
 }
 

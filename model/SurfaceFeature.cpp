@@ -217,6 +217,10 @@ void SurfaceFeature::Update()
     }
     UpdateObjectPoints();
     UpdateWorldPoints();
+    // The object's box holds its features, which may reach past their face.
+    if (ModelObject* object = owner != nullptr ? owner->GetOwner() : nullptr;
+        object != nullptr && object->CountRenderNodes() > 0)
+        object->RecomputeBounds();
     ReprojectTexture();
     UpdateCoverage();
 }

@@ -239,6 +239,51 @@ TEST(ObjectChunksTest, SurfaceWithDecalAndOpeningBytes)
     o->Destroy();
 }
 
+// An object's box holds its surfaces' features: one reaching past its face widens the local
+// and the world box, moves with the object, goes with the feature, and a model read back
+// reports the box it was written with.
+TEST(ObjectChunksTest, AFeatureReachingPastItsFaceWidensTheObjectsBox)
+{
+    using Box = std::vector<int16_t>;
+    auto local = [](const ModelObject* o) { return Box(o->localBounds, o->localBounds + 6); };
+    auto world = [](const ModelObject* o) { return Box(o->worldBounds, o->worldBounds + 6); };
+    TestWorld w;
+    ModelObject* o = ChunkBox(w, 0);
+    o->SetTranslation(F(100), F(50), 0);
+    o->Update();
+    const Box plainLocal = local(o), plainWorld = world(o);
+    ASSERT_EQ(plainLocal, (Box{0, 0, 0, 16, 16, 8}));
+    ASSERT_EQ(plainWorld, (Box{100, 50, 0, 116, 66, 8}));
+    // On the bottom face, from -10 to 20.5 each way in its plane.
+    Surface* s = o->GetSurface(0);
+    ASSERT_NE(s, nullptr);
+    DynArray* wide = Outline({{0, 0}, {0, 30.5}, {30.5, 30.5}, {30.5, 0}});
+    SurfaceFeature* decal = s->NewFeature();
+    decal->Init();
+    decal->MakePolygon(wide, F(-10), F(-10));
+    wide->Destroy();
+    s->AddFeature(decal, 2);
+    EXPECT_EQ(local(o), (Box{-10, -10, 0, 21, 21, 8}));
+    EXPECT_EQ(world(o), (Box{90, 40, 0, 121, 71, 8}));
+
+    o->SetTranslation(F(105), F(50), F(-3));
+    o->Update();
+    EXPECT_EQ(local(o), (Box{-10, -10, 0, 21, 21, 8}));
+    EXPECT_EQ(world(o), (Box{95, 40, -3, 126, 71, 5}));
+
+    ModelObject* back = Read(w, Write(o));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(local(back), local(o));
+    EXPECT_EQ(world(back), world(o));
+    back->Destroy();
+
+    ASSERT_EQ(s->RemoveFeature(decal, 2), 0);
+    decal->Destroy();
+    EXPECT_EQ(local(o), plainLocal);
+    EXPECT_EQ(world(o), (Box{105, 50, -3, 121, 66, 5}));
+    o->Destroy();
+}
+
 TEST(ObjectChunksTest, LayerRecords)
 {
     struct Case {
