@@ -77,18 +77,6 @@ RenderNode* SpaceNodeOf(ModelObject* object)
     return space != nullptr ? space->GetRenderNode(0) : nullptr;
 }
 
-// The view's points are device points; clip polygons draw view points, y up from the drawing
-// origin.
-const std::vector<IntPoint>& ForClip(const std::vector<IntPoint>& device)
-{
-    static std::vector<IntPoint> view;
-    const POINT origin = PolygonOriginHook != nullptr ? PolygonOriginHook() : POINT{0, 0};
-    view.clear();
-    for (const IntPoint& p : device)
-        view.push_back({p.x - origin.x, origin.y - p.y});
-    return view;
-}
-
 const std::vector<IntPoint>& Gather(
     const std::vector<IntPoint>& points, const std::vector<int16_t>& indices)
 {
@@ -131,7 +119,8 @@ void WriteDepth(RenderContext* view, Polygon2D* clip, SurfaceRender* r)
 {
     const VertexRecords* records = view->DepthRecords(r->node);
     if (records != nullptr)
-        clip->FillDepthOnly(ForClip(r->node->screenPoints), r->drawIndices, kDrawFill, 1, records);
+        clip->FillDepthOnly(
+            PolygonFromDevice(r->node->screenPoints), r->drawIndices, kDrawFill, 1, records);
 }
 
 // The shade levels of a smooth side's drawn points, or null when the side is drawn flat.
@@ -282,7 +271,8 @@ void RenderFrame(RenderContext* view, Polygon2D* clip, int interruptsAllowed)
     view->interruptsAllowed = int16_t(interruptsAllowed);
     if (!(view->options & kViewFills) && clip != nullptr && clip->IsBounded()) {
         const RGB16 white = {0xFFFF, 0xFFFF, 0xFFFF};
-        clip->DrawPolygon(ForClip(ClipBox(clip)), kDrawFill, 0, 0, &white, nullptr, 1, nullptr);
+        clip->DrawPolygon(
+            PolygonFromDevice(ClipBox(clip)), kDrawFill, 0, 0, &white, nullptr, 1, nullptr);
     }
     if (view->eyeNode != nullptr)
         view->eyeNode->Draw(view, clip, nullptr, nullptr, 0, 0);
@@ -411,8 +401,8 @@ void RenderNode::Draw(RenderContext* view, Polygon2D* clip, RenderNode* stop,
             }
         }
         if (clip->IsBounded()) {
-            clip->DrawPolygon(
-                ForClip(ClipBox(clip)), kDrawFill, 0, 0, &background, nullptr, 1, nullptr);
+            clip->DrawPolygon(PolygonFromDevice(ClipBox(clip)), kDrawFill, 0, 0, &background,
+                nullptr, 1, nullptr);
         }
     }
     if (drawn && !contained_.empty()) {
@@ -489,7 +479,7 @@ void RenderNode::DrawPolygons(
             const RGB16 edge = EdgeColour(view, colour);
             PickRecord pick = {GetOwner(), this, nullptr, p->face, side};
             TextureInfo shadesInfo = {nullptr, 0};
-            clip->DrawIndexedPolygon(ForClip(screenPoints), p->drawIndices,
+            clip->DrawIndexedPolygon(PolygonFromDevice(screenPoints), p->drawIndices,
                 view->drawFlags & (kDrawFill | kDrawFrame),
                 SmoothShades(view, p, side, &shadesInfo), 0, 0, &colour, &edge, 1,
                 IsPickMode() ? &pick : nullptr, nullptr);
@@ -656,7 +646,7 @@ int SurfaceRender::DrawFace(RenderContext* view, Polygon2D* clip, int pass, Rend
     TextureInfo shadesInfo = {nullptr, 0};
     const TextureInfo* shades = SmoothShades(view, this, side, &shadesInfo);
     auto draw = [&](int drawFlags, int pattern) {
-        clip->DrawIndexedPolygon(ForClip(node->screenPoints), drawIndices, drawFlags,
+        clip->DrawIndexedPolygon(PolygonFromDevice(node->screenPoints), drawIndices, drawFlags,
             (drawFlags & kDrawFill) ? shades : nullptr, pattern, 0, &colour, &edge, 1, pr, nullptr);
     };
     if (effective >= kOpaqueFrom || (effective > kTransparentTo && !fills)) {
@@ -819,7 +809,7 @@ void SurfaceFeature::Draw3D(RenderContext* view, Polygon2D* clip, SurfaceRender*
         flags &= ~kDrawFrame;
     const bool frames = (view->options & kViewFrames) != 0;
     const bool fills = (view->options & kViewFills) != 0;
-    const std::vector<IntPoint>& points = ForClip(screenPoints);
+    const std::vector<IntPoint>& points = PolygonFromDevice(screenPoints);
     if (opacityWord >= kOpaqueFrom || !fills)
         clip->DrawPolygon(points, flags, 0, 0, &fill, &edge, 1, pr);
     else if (opacityWord > kTransparentTo) {

@@ -271,6 +271,8 @@ extern POINT (*PolygonOriginHook)();
 const std::vector<IntPoint>& CopyPolygonToScratch(const std::vector<IntPoint>& points, int reverse);
 // Device points (ox + x, oy - y), repeats and the closing repeat dropped.
 const std::vector<IntPoint>& PolygonToDevice(const std::vector<IntPoint>& points, int forward);
+// The other way: view points (x - ox, oy - y) of device points, every one kept.
+const std::vector<IntPoint>& PolygonFromDevice(const std::vector<IntPoint>& device);
 const std::vector<IntPoint>& IndexedPolygonToDevice(
     const std::vector<IntPoint>& array, const std::vector<int16_t>& indices, int forward);
 // 16.16 points mirrored to (x, ((height - 1) << 16) - y).

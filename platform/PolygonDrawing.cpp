@@ -370,6 +370,17 @@ const std::vector<IntPoint>& PolygonToDevice(const std::vector<IntPoint>& points
     return g_device;
 }
 
+const std::vector<IntPoint>& PolygonFromDevice(const std::vector<IntPoint>& device)
+{
+    // A list of its own: callers hand the result to the conversions above.
+    static std::vector<IntPoint> view;
+    const POINT o = Origin();
+    view.clear();
+    for (const IntPoint& p : device)
+        view.push_back({p.x - int32_t(o.x), int32_t(o.y) - p.y});
+    return view;
+}
+
 const std::vector<IntPoint>& IndexedPolygonToDevice(
     const std::vector<IntPoint>& array, const std::vector<int16_t>& indices, int forward)
 {

@@ -135,14 +135,10 @@ void Observer::Render(int16_t interruptibleFrame)
         // points, y up from the drawing origin.
         const RGB16 white = {65535, 65535, 65535};
         if (clip != nullptr) {
-            const POINT o = PolygonOriginHook != nullptr ? PolygonOriginHook() : POINT{0, 0};
-            auto at = [&o](int32_t px, int32_t py) {
-                return IntPoint{px - int32_t(o.x), int32_t(o.y) - py};
-            };
             const std::vector<IntPoint> box
-                = {at(bounds.left, bounds.top), at(bounds.right, bounds.top),
-                    at(bounds.right, bounds.bottom), at(bounds.left, bounds.bottom)};
-            clip->DrawPolygon(box, 8, 0, 0, &white, nullptr, 1, nullptr);
+                = {{bounds.left, bounds.top}, {bounds.right, bounds.top},
+                    {bounds.right, bounds.bottom}, {bounds.left, bounds.bottom}};
+            clip->DrawPolygon(PolygonFromDevice(box), 8, 0, 0, &white, nullptr, 1, nullptr);
         } else {
             PortSetBackColor(white);
             PortEraseRect(&bounds);

@@ -1,6 +1,7 @@
 // Textured surface polygons of the walk view, and the renderer the model draws its textured
 // faces through.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -63,13 +64,31 @@ void DescribeTexture(TextureEntry* t, int mirror, int32_t shade, TextureDesc* d)
 DynArray* g_coords = nullptr;
 DynArray* g_points = nullptr;
 DynArray* g_records = nullptr;
-std::vector<DevicePoint> g_gatheredPoints;
-std::vector<TexCoord> g_gatheredCoords;
-std::vector<ProjectedVertex> g_gatheredRecords;
+std::vector<FixedPoint2> g_texturePoints;
+std::vector<IntPoint> g_featurePoints;
+std::vector<DevicePoint> g_clippedPoints;
+std::vector<TexCoord> g_clippedCoords;
+std::vector<ProjectedVertex> g_clippedRecords;
 
-// Draws gathered corners: v turned to run down the image, repeated corners dropped, the outline
+// Image rows run down, surface coordinates up: v is mirrored within the image's width.
+int32_t MirrorSize(const TextureEntry* texture)
+{
+    const IntRect& image = texture->imageRects[0];
+    return std::max(1, image.right - image.left);
+}
+
+const std::vector<FixedPoint2>& AsTexturePoints(const std::vector<TexCoord>& coords)
+{
+    g_texturePoints.clear();
+    for (const TexCoord& t : coords)
+        g_texturePoints.push_back({t.u, t.v});
+    return g_texturePoints;
+}
+
+// Draws the corners the shading lists hold (repeats already dropped, v mirrored), the outline
 // made clockwise on the screen.
-int DrawGathered(Polygon2D* clip, TextureEntry* texture, int mirror, int32_t shade)
+int DrawShadeLists(const SmoothShadeLists& lists, Polygon2D* clip, TextureEntry* texture,
+    int mirror, int32_t shade)
 {
     if (g_coords == nullptr)
         g_coords = DynArray::Create(0, sizeof(TexCoord), 16);
@@ -77,38 +96,24 @@ int DrawGathered(Polygon2D* clip, TextureEntry* texture, int mirror, int32_t sha
         g_points = DynArray::Create(0, sizeof(DevicePoint), 16);
     if (g_records == nullptr)
         g_records = DynArray::Create(0, sizeof(ProjectedVertex), 16);
-    if (g_coords == nullptr || g_points == nullptr || g_records == nullptr)
+    if (g_coords == nullptr || g_points == nullptr || g_records == nullptr
+        || lists.recordStride != int32_t(sizeof(ProjectedVertex)))
         return 1;
-    g_coords->SetCount(0);
-    g_points->SetCount(0);
-    g_records->SetCount(0);
-    // Image rows run down, surface coordinates up: v is mirrored within the image's width.
-    const IntRect& image = texture->imageRects[0];
-    const int32_t size = std::max(1, image.right - image.left);
-    const Fixed top = Fixed(uint32_t(size - 1) << 16);
-    DevicePoint last = {INT32_MIN, INT32_MIN};
-    for (size_t k = 0; k < g_gatheredPoints.size(); k++) {
-        const DevicePoint p = g_gatheredPoints[k];
-        if (p.x == last.x && p.y == last.y)
-            continue;
-        last = p;
-        const TexCoord t
-            = {g_gatheredCoords[k].u, Fixed(uint32_t(top) - uint32_t(g_gatheredCoords[k].v))};
-        if (g_points->Append(&p) < 0 || g_coords->Append(&t) < 0
-            || g_records->Append(&g_gatheredRecords[k]) < 0)
-            return 1;
-    }
-    int32_t n = g_points->GetCount();
-    const auto* first = static_cast<const DevicePoint*>(g_points->ItemPtr(0));
-    if (n > 1 && first[0].x == last.x && first[0].y == last.y)
-        n--;
-    g_points->SetCount(n);
-    g_coords->SetCount(n);
-    g_records->SetCount(n);
+    const int32_t n = int32_t(lists.points->size());
+    if (g_points->SetCount(n) != 0 || g_coords->SetCount(n) != 0 || g_records->SetCount(n) != 0)
+        return 1;
     if (n < 3)
         return 0;
-    // The scan converter walks clockwise outlines (y down); inside faces come the other way.
     auto* pts = static_cast<DevicePoint*>(g_points->ItemPtr(0));
+    auto* tc = static_cast<TexCoord*>(g_coords->ItemPtr(0));
+    auto* rc = static_cast<ProjectedVertex*>(g_records->ItemPtr(0));
+    for (int32_t k = 0; k < n; k++) {
+        pts[k] = {(*lists.points)[size_t(k)].x, (*lists.points)[size_t(k)].y};
+        tc[k] = {(*lists.texturePoints)[size_t(k)].x, (*lists.texturePoints)[size_t(k)].y};
+        std::memcpy(&rc[k], lists.shadeRecords->data() + size_t(k) * sizeof(ProjectedVertex),
+            sizeof(ProjectedVertex));
+    }
+    // The scan converter walks clockwise outlines (y down); inside faces come the other way.
     int64_t twiceArea = 0;
     for (int32_t k = 0; k < n; k++) {
         const DevicePoint& a = pts[k];
@@ -117,9 +122,7 @@ int DrawGathered(Polygon2D* clip, TextureEntry* texture, int mirror, int32_t sha
     }
     if (twiceArea < 0) {
         std::reverse(pts, pts + n);
-        auto* tc = static_cast<TexCoord*>(g_coords->ItemPtr(0));
         std::reverse(tc, tc + n);
-        auto* rc = static_cast<ProjectedVertex*>(g_records->ItemPtr(0));
         std::reverse(rc, rc + n);
     }
     return DrawSurfaceTexturePolygon(
@@ -133,26 +136,18 @@ int RenderSurfaceTexture(RenderContext* context, Polygon2D* clip, SurfaceRender*
     if (view == nullptr || record->node == nullptr || WindowOffscreen == nullptr)
         return 1;
     const std::vector<TexCoord>* coords = view->ClippedCoords(record);
-    const DynArray* records = view->ProjectedVertices(record->node);
+    const VertexRecords* records = view->DepthRecords(record->node);
     const std::vector<int16_t>& indices = record->drawIndices;
     const std::vector<IntPoint>& screen = record->node->screenPoints;
     if (coords == nullptr || records == nullptr || coords->size() != indices.size()
         || indices.size() < 3)
         return 1;
-    const auto* rec = static_cast<const ProjectedVertex*>(records->ItemPtr(0));
-    const int32_t recordCount = records->GetCount();
-    g_gatheredPoints.clear();
-    g_gatheredCoords.clear();
-    g_gatheredRecords.clear();
-    for (size_t k = 0; k < indices.size(); k++) {
-        const int16_t i = indices[k];
-        if (i < 0 || size_t(i) >= screen.size() || i >= recordCount)
+    for (const int16_t i : indices)
+        if (i < 0 || size_t(i) >= screen.size())
             return 1;
-        g_gatheredPoints.push_back({screen[size_t(i)].x, screen[size_t(i)].y});
-        g_gatheredCoords.push_back((*coords)[k]);
-        g_gatheredRecords.push_back(rec[i]);
-    }
-    return DrawGathered(clip, texture, mirror, shade);
+    return DrawShadeLists(SmoothShadePolygonFixed(PolygonFromDevice(screen), *records,
+                              AsTexturePoints(*coords), indices, MirrorSize(texture), 1),
+        clip, texture, mirror, shade);
 }
 
 int RenderFeatureTexture(RenderContext* context, Polygon2D* clip, SurfaceFeature* feature, int,
@@ -161,10 +156,16 @@ int RenderFeatureTexture(RenderContext* context, Polygon2D* clip, SurfaceFeature
     auto* view = dynamic_cast<ObserverView*>(context);
     if (view == nullptr || feature == nullptr || WindowOffscreen == nullptr)
         return 1;
-    if (!view->ClipTexturedSurface(
-            feature, &g_gatheredPoints, &g_gatheredCoords, &g_gatheredRecords))
+    if (!view->ClipTexturedSurface(feature, &g_clippedPoints, &g_clippedCoords, &g_clippedRecords))
         return 0;
-    return DrawGathered(clip, texture, mirror, shade);
+    g_featurePoints.clear();
+    for (const DevicePoint& p : g_clippedPoints)
+        g_featurePoints.push_back({p.x, p.y});
+    const VertexRecords records = {g_clippedRecords.data(), int32_t(g_clippedRecords.size()),
+        int32_t(sizeof(ProjectedVertex)), int32_t(offsetof(ProjectedVertex, recip))};
+    return DrawShadeLists(SmoothShadeFeaturePolygon(PolygonFromDevice(g_featurePoints), records,
+                              AsTexturePoints(g_clippedCoords), MirrorSize(texture), 1),
+        clip, texture, mirror, shade);
 }
 
 } // namespace

@@ -526,6 +526,42 @@ namespace {
 // A decal's own texture drawn through the feature renderer: its texels land inside the decal's
 // projected outline, also when the view planes cut the decal; a whole frame draws the decal
 // through the same renderer.
+// Textured faces and features come out where the flat ones do, whatever drawing origin the
+// polygon routines are given: the walk view hands them its device points as view points.
+TEST_F(WalkLevelTest, TexturesStayPutUnderAnyDrawingOrigin)
+{
+    TextureEntry* marked = walklevel::PaintedTexture(
+        32, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
+    marked->flags[1] = 0;
+    Surface* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256);
+    ASSERT_NE(floor, nullptr);
+    const Placement place = {"down at the decal", {100, 20, 60}, 0};
+    Place(place);
+    observer->SetAngles(0, -20, place.heading);
+    const TestImage flat = Frame();
+    floor->SetTexture(marked, 0);
+    level->decal->SetTexture(marked);
+    const TestImage textured = Frame();
+    int changed = 0;
+    for (size_t i = 0; i < flat.pixels.size(); i++)
+        changed += flat.pixels[i] != textured.pixels[i];
+    EXPECT_GT(changed, kSceneW * kSceneH / 10);
+    for (const POINT origin : {POINT{37, 211}, POINT{-15, -4}}) {
+        static POINT given;
+        given = origin;
+        PolygonOriginHook = [] { return given; };
+        const TestImage moved = Frame();
+        PolygonOriginHook = nullptr;
+        int unlike = 0;
+        for (size_t i = 0; i < moved.pixels.size(); i++)
+            unlike += moved.pixels[i] != textured.pixels[i];
+        EXPECT_EQ(unlike, 0) << origin.x << "," << origin.y;
+    }
+    level->decal->SetTexture(nullptr);
+    floor->SetTexture(nullptr, 0);
+    walklevel::Release(marked);
+}
+
 TEST_F(WalkLevelTest, FeatureTexturesFillTheFeaturesOutline)
 {
     auto* const installed = WalkFeatureTextureRenderer;
