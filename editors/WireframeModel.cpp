@@ -338,13 +338,21 @@ void LabelledCubeModel::DecorateFace(int32_t index, SurfaceRender* face)
     if (!loaded_ || g_letters == nullptr || index < 0 || index > 5 || face == nullptr
         || face->indices.size() < 3 || view == nullptr)
         return;
-    // The picture's corner at face corner k, y mirrored within the picture's height.
+    // The picture's corner at face corner k, y mirrored within the picture. The corners lie on
+    // its edges, 0 to 64, and sampling takes pixel centres, so the 65 edge lines mirror onto
+    // each other: mirroring the 64 rows instead would show the picture a row out of place.
     const size_t n = face->indices.size();
-    std::vector<FixedPoint2> uv;
+    std::vector<FixedPoint2> corners;
     for (size_t k = 0; k < n && k < 4; k++) {
         const int c = int(k + size_t(kLetterStart[index])) % 4;
-        uv.push_back({kLetterU[c] * kLetterSize, kLetterSize - kLetterV[c] * kLetterSize});
+        corners.push_back({kLetterU[c] * kLetterSize << 16, kLetterV[c] * kLetterSize << 16});
     }
+    struct Corner {
+        double x, y;
+    };
+    std::vector<Corner> uv;
+    for (const FixedPoint2& q : FlipPolygonY(corners, kLetterSize + 1, 0))
+        uv.push_back({q.x / 65536.0, q.y / 65536.0});
     const IntPoint origin = view->GetOrigin();
     IntPoint p[3];
     for (int k = 0; k < 3; k++) {

@@ -362,6 +362,93 @@ TEST_F(WireframeModelTest, HighlightsDrawOnlyFacesThatShow)
     list->Destroy();
 }
 
+// Each face of a 64-unit cube seen square on at one pixel a unit shows its letter picture whole:
+// as many black pixels as the picture has, with the picture's margins on every side (turned or
+// mirrored as the face lies). A picture shifted by a pixel would lose a row or a column to one
+// side.
+TEST_F(WireframeModelTest, TheLetteredCubesFacesShowTheirWholePictures)
+{
+    struct Box {
+        int left, right, top, bottom;
+    };
+    auto ofPicture = [](int place, int* count) {
+        Box b = {64, -1, 64, -1};
+        *count = 0;
+        for (int v = 0; v < 64; v++)
+            for (int u = 0; u < 64; u++)
+                if (LabelledCubeModel::LetterPixel(place, u, v)) {
+                    ++*count;
+                    b = {std::min(b.left, u), std::max(b.right, u), std::min(b.top, v),
+                        std::max(b.bottom, v)};
+                }
+        return Box{b.left, 63 - b.right, b.top, 63 - b.bottom};
+    };
+    const int32_t k = 0x4000;
+    const int32_t views[][9] = {
+        {k, 0, 0, 0, k, 0, 0, 0, k},
+        {0, -k, 0, k, 0, 0, 0, 0, k},
+        {-k, 0, 0, 0, -k, 0, 0, 0, k},
+        {0, k, 0, -k, 0, 0, 0, 0, k},
+        {k, 0, 0, 0, 0, -k, 0, k, 0},
+        {k, 0, 0, 0, 0, k, 0, -k, 0},
+    };
+    std::vector<int> seen;
+    for (const auto& matrix : views) {
+        DesignLayersWorld w({"Things"}, 0);
+        DesignObject* cube = WireCentredBox(w, 32, 32, 32);
+        cube->SetColor({0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, 1);
+        LabelledCubeModel m;
+        ASSERT_EQ(m.Init(), 1);
+        m.SetObject(cube);
+        m.SetView(&view);
+        m.SetDrawFlags(kWireFill);
+        m.Project(matrix);
+        PortSetBackColor({0xFFFF, 0xFFFF, 0xFFFF});
+        const RECT all = {0, 0, kWireW, kWireH};
+        PortEraseRect(&all);
+        m.Draw();
+        const std::vector<SurfaceRender*> faces = m.Faces();
+        size_t front = 0;
+        for (size_t i = 1; i < faces.size(); i++)
+            if (m.facing[i] < m.facing[front])
+                front = i;
+        seen.push_back(int(front));
+        Box face = {kWireW, -1, kWireH, -1};
+        for (uint16_t i : faces[front]->indices) {
+            const IntPoint p = Pane(m.projected[i]);
+            face = {std::min(face.left, p.x), std::max(face.right, p.x), std::min(face.top, p.y),
+                std::max(face.bottom, p.y)};
+        }
+        ASSERT_EQ(face.right - face.left, 64) << front;
+        ASSERT_EQ(face.bottom - face.top, 64) << front;
+        Box ink = {kWireW, -1, kWireH, -1};
+        int count = 0;
+        for (int y = face.top; y < face.bottom; y++)
+            for (int x = face.left; x < face.right; x++)
+                if (Pixel(x, y) == 0) {
+                    count++;
+                    ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y),
+                        std::max(ink.bottom, y)};
+                }
+        const Box drawn = {ink.left - face.left, face.right - 1 - ink.right, ink.top - face.top,
+            face.bottom - 1 - ink.bottom};
+        int want = 0;
+        const Box picture = ofPicture(int(front), &want);
+        EXPECT_EQ(count, want) << "face " << front;
+        // Across and down, each pair of margins in either order, the pairs either way round.
+        auto pair
+            = [](int a, int b) { return std::pair<int, int>(std::min(a, b), std::max(a, b)); };
+        const auto across = pair(drawn.left, drawn.right), down = pair(drawn.top, drawn.bottom);
+        const auto u = pair(picture.left, picture.right), v = pair(picture.top, picture.bottom);
+        EXPECT_TRUE((across == u && down == v) || (across == v && down == u))
+            << "face " << front << ": drawn " << drawn.left << "," << drawn.right << ","
+            << drawn.top << "," << drawn.bottom << " picture " << picture.left << ","
+            << picture.right << "," << picture.top << "," << picture.bottom;
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST_F(WireframeModelTest, TheLetteredCubeSharesItsPicturesWhileOneLives)
 {
     EXPECT_EQ(LabelledCubeModel::LabelUsers(), 0);
