@@ -2236,8 +2236,12 @@ TEST_F(SurfacePaneTest, TheDocumentsEventsRedrawOrLayOutTheLayerPopUpAndTheCanva
     OpenFromDesignView();
     Window* editor = pane->GetSurfaceWindow();
     ASSERT_NE(editor, nullptr);
-    // As Window > Layers does while the editor is the active window.
-    ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
+    // The editor hid the Layers windoid when it came forward; Window > Layers shows it again.
+    ASSERT_EQ(FindLayersWindoid(Frame()), nullptr);
+    WindowMenu* menu = UpdatedWindowMenu(Frame());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ItemEnabled(menu, WindowMenu::kLayers));
+    menu->DoCommand(WindowMenu::kLayers, 0);
     Pump();
     LayerListPane* list = FindLayerList(Frame());
     ASSERT_NE(list, nullptr);
