@@ -104,23 +104,6 @@ bool DesignWindowChild::PaletteColumn(RECT* out) const
     return true;
 }
 
-bool DesignWindowChild::FramePart(int32_t id, Pane** pane)
-{
-    if (id != kLayoutLayerList)
-        return false;
-    *pane = frame_ != nullptr ? FindLayerList(frame_) : nullptr;
-    return true;
-}
-
-void DesignWindowChild::LayerCommand(int32_t what)
-{
-    // The new layer shows, current, where a person picks the layer new objects go into.
-    if (frame_ == nullptr || ShowLayersWindoid(frame_, 3) != 0)
-        return;
-    if (LayerListPane* list = FindLayerList(frame_))
-        list->DoCommand(what == kEventAdd ? kCommandNewLayer : kCommandDeleteLayer, 0);
-}
-
 void DesignWindowChild::DestroyView()
 {
     if (view_ != nullptr) {

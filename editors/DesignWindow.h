@@ -37,10 +37,6 @@ private:
     ViewPane* ShownPane() const override { return view_; }
     bool PaletteColumn(RECT* out) const override;
     int ToolWindoidWidth(const RECT& column) const override { return column.right; }
-    // The layer list is the frame's Layers windoid's, when it is open.
-    bool FramePart(int32_t id, Pane** pane) override;
-    // New Layer and Delete Layer act in the frame's Layers windoid, shown for them.
-    void LayerCommand(int32_t what) override;
     // The view's windoid fits what it shows.
     void WindowShown() override;
     // The window goes away by itself: the view's panes go first, while the window still has them.

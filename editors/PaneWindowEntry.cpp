@@ -129,6 +129,23 @@ void PaneWindowEntry::DestroyToolPanes()
     ::DestroyToolPanes(frame_, panes);
 }
 
+bool PaneWindowEntry::FramePart(int32_t id, Pane** pane)
+{
+    if (id != kLayoutLayerList)
+        return false;
+    *pane = frame_ != nullptr ? FindLayerList(frame_) : nullptr;
+    return true;
+}
+
+void PaneWindowEntry::LayerCommand(int32_t what)
+{
+    // The new layer shows, current, where a person picks the layer new objects go into.
+    if (frame_ == nullptr || ShowLayersWindoid(frame_, 3) != 0)
+        return;
+    if (LayerListPane* list = FindLayerList(frame_))
+        list->DoCommand(what == kEventAdd ? kCommandNewLayer : kCommandDeleteLayer, 0);
+}
+
 Pane* PaneWindowEntry::Supervisor::GetControl(Controller* requester, int32_t id)
 {
     // A view about to show its palettes: another view's leave the windoid.

@@ -42,11 +42,11 @@ protected:
     // The windoid's client width for the column, or -1 to leave the windoid as it is.
     virtual int ToolWindoidWidth(const RECT& column) const = 0;
     // A part the frame rather than the pane provides: true when `id` is one, `pane` it (or
-    // null while the frame has none).
-    virtual bool FramePart(int32_t /*id*/, Pane** /*pane*/) { return false; }
+    // null while the frame has none). The layer list is the frame's Layers windoid's.
+    virtual bool FramePart(int32_t id, Pane** pane);
     // The view's menu asks for a new layer (kEventAdd) or to delete the current one
-    // (kEventRemove).
-    virtual void LayerCommand(int32_t /*what*/) {}
+    // (kEventRemove): it is done in the frame's Layers windoid, shown for it.
+    virtual void LayerCommand(int32_t what);
     // The screen rectangle of what the window shows of its own besides the canvas (a column of
     // controls): no windoid may cover it. Empty when there is none.
     virtual RECT OwnControls() const { return RECT{0, 0, 0, 0}; }

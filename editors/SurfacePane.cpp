@@ -97,6 +97,9 @@ void SurfacePane::Init(void* ownerObject)
     modifierGroup = ShowGroup<ModifierButtonGroup>(GetOpacityPane(), this, 27);
     shapeGroup = ShowGroup<SidesToolGroup>(GetSidesPane(), this, 0);
     secondGroup_ = ShowGroup<SurfaceModifierPalette>(secondPane_, this, 27);
+    // The layer pop-up is the frame's, as the design views have it; asked again while the
+    // frame has none yet.
+    GetLayerList();
     viewSwitch_ = new ViewSwitchPane();
     viewSwitch_->SetUp(this, 0);
     designToolPane = viewSwitch_;
@@ -279,8 +282,8 @@ void SurfacePane::PassUp(int32_t what, int32_t code, int32_t value)
 
 void SurfacePane::RefreshLayerList(int kind)
 {
-    if (layerList != nullptr)
-        layerList->Refresh(kind);
+    if (LayerListPane* list = GetLayerList())
+        list->Refresh(kind);
 }
 
 void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
@@ -295,7 +298,10 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
             if (c != nullptr)
                 c->Refresh(1);
             PassUp(what, code, value);
-        } else if (code != kCodeLayers || layerList != nullptr) {
+        } else if (code != kCodeLayers) {
+            PassUp(what, code, value);
+        } else if (LayerListPane* list = GetLayerList();
+                   list != nullptr && list->AcceptsLayerCommand(what)) {
             // A layer goes only through a layer list that can take it.
             PassUp(what, code, value);
         }
@@ -376,9 +382,9 @@ void SurfacePane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t)
             ReapplyZoom();
             Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         }
-        // The layer pop-up, when the editor has one, shows this view's layers.
-        if (auto* list = dynamic_cast<LayerListPane*>(layerList))
-            list->AdjustToWindow();
+        // A document read or set up anew: the layer pop-up shows its layers.
+        if (LayerListPane* list = GetLayerList())
+            list->ShowLayersOf(document);
         return;
     case kEventAdd:
         if (code == kCodeObjectSetting && fromOther)
@@ -422,8 +428,8 @@ void SurfacePane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t)
         return;
     case kEventUpdate:
         if (code == kCodeLayers) {
-            if (layerList != nullptr)
-                layerList->AdjustToWindow();
+            if (LayerListPane* list = GetLayerList())
+                list->AdjustToWindow();
         } else if (code == kCodeColor) {
             redraw(c, 1);
         } else if (code == kCodeCanvas) {

@@ -75,7 +75,7 @@ public:
 
 private:
     void PassUp(int32_t what, int32_t code, int32_t value);
-    // The layer pop-up while this editor has one.
+    // The layer pop-up (the frame's Layers list) while the frame has one.
     void RefreshLayerList(int kind);
     Document* document_ = nullptr;
     SurfaceWindowChild* child_ = nullptr;

@@ -200,6 +200,9 @@ DocumentFrame::~DocumentFrame() = default;
 
 int DocumentFrame::Open(int mode, File* file)
 {
+    // The galleries on show serve the new document's frame.
+    if (LinkGalleryFramesHook)
+        LinkGalleryFramesHook(this);
     BuildMenus(1);
     if (file) {
         char name[256];
@@ -433,6 +436,13 @@ int DocumentFrame::Save(int kind)
 
 int DocumentFrame::IsDirty() { return document_ ? document_->IsDirty() : 0; }
 int DocumentFrame::IsEmpty() const { return document_ ? document_->IsEmpty() : 1; }
+
+void DocumentFrame::Destroy()
+{
+    if (LinkGalleryFramesHook && !IsDestroying())
+        LinkGalleryFramesHook(GetStartupFrame());
+    FrameWindow::Destroy();
+}
 
 void DocumentFrame::ReleaseWindow()
 {

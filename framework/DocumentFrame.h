@@ -73,6 +73,8 @@ public:
     int IsEmpty() const;
     // The preferences dialog of the document.
     void ShowPreferences();
+    // The shown galleries go back to the start-up frame first: they outlive the document.
+    void Destroy() override;
     void ReleaseWindow() override;
     void ReleaseDocument() override;
     int IsDocumentFrame() const override { return 1; }

@@ -31,3 +31,8 @@ extern int (*GalleryCommandHook)(FrameWindow* frame, int32_t code);
 // than the design view behind it: the hook answers 1 then, with whether an item is selected and
 // whether the clipboard holds something the library takes.
 extern int (*GalleryEditStatesHook)(int* selection, int* paste);
+
+// The shown galleries' frames are linked to `frame`, whose menus, commands and page set-up then
+// serve them: a new document frame takes them over, and the start-up frame takes them back when
+// a document frame goes. Null (no galleries' layer) links nothing.
+extern void (*LinkGalleryFramesHook)(FrameWindow* frame);

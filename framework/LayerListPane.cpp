@@ -58,6 +58,34 @@ int LayerListPane::SetOwner(ListOwner* owner)
 
 Layer* LayerListPane::GetCurrentLayer() const { return static_cast<Layer*>(GetSelectedItem()); }
 
+void LayerListPane::ShowLayersOf(DesignDocument* document)
+{
+    TakeLayers(document ? document->layers : nullptr);
+    Refresh(3);
+}
+
+void LayerListPane::TakeLayers(DynArray* layers)
+{
+    if (layers != items_) {
+        items_ = nullptr;
+        selected_ = 0;
+        firstRow_ = lastRow_ = 0;
+        if (layers) {
+            for (int i = 0; i < layers->GetCount(); i++)
+                if (auto* item = static_cast<ListItem*>(*static_cast<Layer**>(layers->ItemPtr(i))))
+                    item->selected = 0;
+            SetItems(layers);
+        }
+    }
+}
+
+int LayerListPane::AcceptsLayerCommand(int kind) const
+{
+    if (kind == kEventRemove)
+        return GetCurrentLayer() != nullptr ? 1 : 0;
+    return kind == kEventAdd ? 1 : 0;
+}
+
 void LayerListPane::Notify(int kind, int code)
 {
     if (owner_)

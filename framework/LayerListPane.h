@@ -22,6 +22,12 @@ public:
 
     int SetOwner(ListOwner* owner) override;
     Layer* GetCurrentLayer() const;
+    // A view of `document` is working with the list: it shows that document's layers (a
+    // document read again in place brings a new list) and draws them again. Null shows none.
+    void ShowLayersOf(DesignDocument* document);
+    // Whether the list takes a layer command of the view's menu (kEventAdd, kEventRemove): a
+    // delete needs a current layer.
+    int AcceptsLayerCommand(int kind) const;
     void MouseDown(int x, int y, int flags) override;
     void RightClick(int x, int y, int flags) override { ShowLayerMenu(x, y, flags); }
     // Asks for the name; 0 when cancelled, else 1 with the new layer current.
@@ -35,6 +41,10 @@ public:
     int CheckCreateInLayer();
     void Notify(int kind, int code);
     LayerOwner* GetLayerOwner() const;
+
+protected:
+    // Shows `layers` (not owned), none selected; nothing changes for the list shown.
+    void TakeLayers(DynArray* layers);
 };
 
 // What the view's layer actions work on: the document (its model root and layers) and the

@@ -85,18 +85,7 @@ public:
     void Rebind()
     {
         DesignDocument* document = ExportableDocument(frame_);
-        DynArray* layers = document ? document->layers : nullptr;
-        if (layers != items_) {
-            items_ = nullptr;
-            selected_ = 0;
-            firstRow_ = lastRow_ = 0;
-            if (layers) {
-                for (int i = 0; i < layers->GetCount(); i++)
-                    if (ListItem* item = static_cast<ListItem*>(*static_cast<Layer**>(layers->ItemPtr(i))))
-                        item->selected = 0;
-                SetItems(layers);
-            }
-        }
+        TakeLayers(document ? document->layers : nullptr);
         SetOwner(&owner_);
     }
     void Draw(int kind, int h, int v) override

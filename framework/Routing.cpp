@@ -55,7 +55,7 @@ void RebuildActiveMenuBar()
     if (active) {
         FrameWindow* frame = active->Owner();
         if (!frame && !FrameList().empty())
-            frame = FrameList().front();
+            frame = FrameList().front()->GetTarget();
         if (frame)
             frame->RebuildMenuBar();
         return;

@@ -267,6 +267,7 @@ void SetGallerySteps(const GallerySteps& steps) { GalleryRoutines() = steps; }
 
 int (*OpenLibraryFileHook)(File* file) = nullptr;
 int (*GalleryCommandHook)(FrameWindow* frame, int32_t code) = nullptr;
+void (*LinkGalleryFramesHook)(FrameWindow* frame) = nullptr;
 const std::vector<SubsystemStep>& StartupSteps() { return kStartup; }
 const std::vector<SubsystemStep>& ShutdownSteps() { return kShutdown; }
 void SetSubsystemObserver(void (*observer)(const char*, int)) { App().observer = observer; }

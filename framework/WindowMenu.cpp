@@ -66,9 +66,10 @@ void WindowMenu::UpdateItems()
     EnableItem(kTools, tools && c != 'P');
     CheckItem(kTools, tools && tools->IsVisible());
     // The design views are where the layers belong; until a document has one, its Layers
-    // windoid is offered while the document itself is in front.
+    // windoid is offered while the document itself is in front. The surface editor hides it
+    // when it comes forward, but keeps it up to date once a person shows it again.
     const int layers = (c == 'M' || c == 'K') && ExportableDocument(frame) != nullptr;
-    EnableItem(kLayers, layers);
+    EnableItem(kLayers, layers || (c == 'N' && ExportableDocument(frame) != nullptr));
     Window* windoid = FindLayersWindoid(frame);
     CheckItem(kLayers, windoid && windoid->IsVisible());
     EnableItem(kTileHorizontal, tiling);

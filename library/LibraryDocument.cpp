@@ -26,26 +26,48 @@ std::vector<LibraryDocument*>& Libraries()
     return open;
 }
 
-// A library's frame has no frame window of its own.
+// A library's frame has no frame window of its own. A gallery's frame is among the
+// application's frames, and may go with them (all frames closing): its library closes then.
 class LibraryFrame : public FrameWindow {
 public:
+    explicit LibraryFrame(LibraryDocument* library) : library_(library) {}
     ~LibraryFrame() override
     {
         Unlink();
         if (printPort_)
             printPort_->Dispose();
     }
+    void Destroy() override
+    {
+        if (LibraryDocument* library = library_) {
+            library_ = nullptr;
+            library->FrameGoing();
+            CloseLibrary(library);
+        }
+        FrameWindow::Destroy();
+    }
+    void LibraryGoing() { library_ = nullptr; }
+
+private:
+    LibraryDocument* library_;
 };
 
 } // namespace
 
 LibraryDocument::LibraryDocument(File* file, int galleryKind)
-    : file_(file), frame_(new LibraryFrame()), galleryKind_(galleryKind)
+    : file_(file), frame_(new LibraryFrame(this)), galleryKind_(galleryKind)
 {
+}
+
+void LibraryDocument::FrameGoing()
+{
+    frame_ = nullptr;
 }
 
 void LibraryDocument::LinkTo(FrameWindow* frame)
 {
+    if (!frame_)
+        return;
     FrameWindow* target = frame ? frame->GetTarget() : nullptr;
     if (target == frame_ || (target && frame_->GetTarget() == target))
         return;
@@ -66,7 +88,14 @@ LibraryDocument::~LibraryDocument()
         window_ = nullptr;
         w->Destroy();
     }
-    delete frame_;
+    if (auto* frame = static_cast<LibraryFrame*>(frame_)) {
+        frame_ = nullptr;
+        frame->LibraryGoing();
+        // A gallery's frame leaves the application's frames with it.
+        if (galleryKind_ == 2 || galleryKind_ == 3)
+            frame->Destroy();
+        delete frame;
+    }
     delete scene_;
     delete file_;
 }
@@ -98,9 +127,13 @@ int LibraryDocument::Open()
         window_ = nullptr;
         return -4;
     }
+    if (galleryKind_ == 2 || galleryKind_ == 3) {
+        // A gallery's frame joins the application's frames, linked to the frame shown from.
+        FrameWindow* from = GetCurrentFrame();
+        frame_->Initialize(kFileFromPath, nullptr, 1);
+        LinkTo(from);
+    }
     frame_->AddWindow(window_);
-    if (galleryKind_ == 2 || galleryKind_ == 3)
-        LinkTo(GetCurrentFrame());
     controller_ = new LibraryWindow(scene_, window_, file_);
     controller_->Init(this);
     controller_->threeD = galleryKind_ == 3;
@@ -204,6 +237,13 @@ int OpenGalleryDocument(const File* galleryFile, int galleryKind)
     record.Set(path);
     file->SetPathRecord(&record);
     return OpenAndKeep(new LibraryDocument(file, galleryKind));
+}
+
+void LinkGalleryFrames(FrameWindow* frame)
+{
+    for (LibraryDocument* open : Libraries())
+        if (open->GalleryKind() == 2 || open->GalleryKind() == 3)
+            open->LinkTo(frame);
 }
 
 void GiveKeysToLibraryOf(const Pane* pane)

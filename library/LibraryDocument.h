@@ -32,6 +32,9 @@ public:
     FrameWindow* Frame() const { return frame_; }
     // Links a gallery's frame to `frame`'s target (unlinks it for null).
     void LinkTo(FrameWindow* frame);
+    // The frame is going by itself (with the application's other frames): it is not the
+    // library's to free any more.
+    void FrameGoing();
 
 private:
     File* file_;
@@ -56,6 +59,9 @@ LibraryDocument* ShownGallery(int galleryKind);
 // Opens a gallery's library file (a copy of its file object is kept) in a window of its own. 0
 // when it shows; the document goes to the open libraries.
 int OpenGalleryDocument(const File* galleryFile, int galleryKind);
+
+// The galleries on show serve `frame` (LinkGalleryFramesHook); null unlinks them.
+void LinkGalleryFrames(FrameWindow* frame);
 
 // A press in one of a library window's panes gives that library the keyboard (its grid), so the
 // Edit menu acts on it and not on the design view behind it.

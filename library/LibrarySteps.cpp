@@ -27,6 +27,8 @@ void InstallGallerySteps()
     // The Window menu's galleries and the frame's gallery commands.
     GalleryCommandHook = DoGalleryCommand;
     GalleryEditStatesHook = LibraryEditStates;
+    // New document frames take the galleries over; the start-up frame takes them back.
+    LinkGalleryFramesHook = LinkGalleryFrames;
     // An object chosen in the walk view brings the object gallery in front of the textures.
     WalkObjectChosenHook = [] {
         if (GalleryKindInFront() != 3)

@@ -2219,6 +2219,136 @@ TEST_F(SurfacePaneTest, TheLayersWindoidGoesAndTheToolWindoidStaysOnTheScreen)
     }
 }
 
+// What each of the document's events does to the surface editor, seen on the screen: the layer
+// pop-up (the frame's Layers list, shown over the editor from the Window menu) and the canvas
+// drawn again or laid out again, the tool taken back to Select.
+struct SurfaceEventCase {
+    int32_t kind, code;
+    bool listDrawn; // the layer pop-up shows a renamed layer at once
+    bool listLaidOut; // the layer pop-up fills its windoid again
+    bool canvasDrawn; // the canvas shows the wall's new colour at once
+    bool canvasLaidOut; // the canvas fills its place again
+    bool toolReset; // the Select tool is the current one again
+};
+
+TEST_F(SurfacePaneTest, TheDocumentsEventsRedrawOrLayOutTheLayerPopUpAndTheCanvasTheyConcern)
+{
+    OpenFromDesignView();
+    Window* editor = pane->GetSurfaceWindow();
+    ASSERT_NE(editor, nullptr);
+    // The editor hid the Layers windoid when it came forward; Window > Layers shows it again.
+    ASSERT_EQ(FindLayersWindoid(Frame()), nullptr);
+    WindowMenu* menu = UpdatedWindowMenu(Frame());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ItemEnabled(menu, WindowMenu::kLayers));
+    menu->DoCommand(WindowMenu::kLayers, 0);
+    Pump();
+    LayerListPane* list = FindLayerList(Frame());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(FindLayersWindoid(Frame())->IsVisible());
+    EXPECT_EQ(pane->GetLayerList(), list) << "the editor's layer pop-up is the frame's";
+    Layer* layer = Model()->LayerAt(0);
+    ASSERT_NE(layer, nullptr);
+    SurfaceCanvas* canvas = Canvas();
+    auto forceDraw = [&](Pane* p) {
+        InvalidateRect(p->GetHWND(), nullptr, TRUE);
+        UpdateWindow(p->GetHWND());
+        Pump();
+    };
+    auto size = [](Pane* p) {
+        RECT r{};
+        GetWindowRect(p->GetHWND(), &r);
+        return std::pair{r.right - r.left, r.bottom - r.top};
+    };
+    const auto listSize = size(list), canvasSize = size(canvas);
+    ASSERT_GT(listSize.first, 20);
+    ASSERT_GT(canvasSize.first, 20);
+
+    const SurfaceEventCase cases[] = {
+        {kEventDone, kDocumentNew, true, false, true, false, false},
+        {kEventDone, kDocumentRead, true, false, false, false, false},
+        {kEventRemove, kCodeLayers, true, false, false, false, false},
+        {kEventRedraw, kCodeLayers, true, false, false, false, false},
+        {kEventEdit, kCodeLayerList, true, false, false, false, false},
+        {kEventRedraw, kCodeObjectSetting, false, false, true, false, false},
+        {kEventEdit, kCodeGeometry, false, false, true, false, false},
+        {kEventUpdate, kCodeLayers, false, true, false, false, false},
+        {kEventUpdate, kCodeObjects, false, false, false, true, false},
+        {kEventUpdate, kCodeCanvas, false, false, false, false, true},
+        {kEventAdd, kCodeLayers, false, false, false, false, false},
+        {kEventUpdate, kCodeLibraryItem, false, false, false, false, false},
+    };
+    int round = 0;
+    for (const SurfaceEventCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event (" << c.kind << ", " << c.code << ")");
+        // Changes the panes have not heard of: a renamed layer, a recoloured wall, squeezed
+        // panes and another tool.
+        forceDraw(list);
+        forceDraw(canvas);
+        Button(kSurfaceRectangleButton);
+        ASSERT_EQ(pane->GetTool(), kSurfaceToolRectangle);
+        const std::string name = "Renamed " + std::to_string(++round);
+        layer->SetName(name.c_str());
+        const uint16_t grey = uint16_t(0x3000 + 0x1000 * (round % 8));
+        for (int side : {0, 2})
+            wall->SetColor(ModelColor{grey, 0x2000, 0xE000}, 0xFFFF, side);
+        const TestImage listBefore = golden::WindowPicture(list->GetHWND());
+        const TestImage canvasBefore = golden::WindowPicture(canvas->GetHWND());
+        if (c.listLaidOut)
+            MoveWindow(list->GetHWND(), 0, 0, 10, 10, FALSE);
+        if (c.canvasLaidOut)
+            MoveWindow(canvas->GetHWND(), 0, 0, 10, 10, FALSE);
+
+        Model()->HandleEvent(c.kind, c.code);
+
+        if (c.listLaidOut || c.canvasLaidOut) {
+            EXPECT_EQ(size(list), listSize);
+            EXPECT_EQ(size(canvas), canvasSize);
+            Pump();
+            continue;
+        }
+        const TestImage listAfter = golden::WindowPicture(list->GetHWND());
+        const TestImage canvasAfter = golden::WindowPicture(canvas->GetHWND());
+        forceDraw(list);
+        forceDraw(canvas);
+        const TestImage listNow = golden::WindowPicture(list->GetHWND());
+        const TestImage canvasNow = golden::WindowPicture(canvas->GetHWND());
+        ASSERT_NE(listBefore.pixels, listNow.pixels) << "the new name shows once drawn";
+        ASSERT_NE(canvasBefore.pixels, canvasNow.pixels) << "the new colour shows once drawn";
+        EXPECT_EQ(listAfter.pixels == listNow.pixels, c.listDrawn) << "the layer pop-up";
+        EXPECT_EQ(canvasAfter.pixels == canvasNow.pixels, c.canvasDrawn) << "the canvas";
+        EXPECT_EQ(pane->GetTool() == kSurfaceToolSelect, c.toolReset);
+        // The palette's home cell stands for Select.
+        EXPECT_EQ(pane->GetToolGroup()->GetSelectedId(0) != kSurfaceToolRectangle, c.toolReset);
+    }
+}
+
+// Delete Layer reaching the surface editor goes on only through a layer pop-up that can take
+// it: the frame's Layers list, with a current layer, which then asks as the design views do.
+TEST_F(SurfacePaneTest, DeleteLayerGoesOnOnlyThroughALayerPopUpWithACurrentLayer)
+{
+    OpenFromDesignView();
+    ASSERT_EQ(FindLayerList(Frame()), nullptr);
+    const int32_t layers = Model()->LayerCount();
+    for (const bool withList : {false, true}) {
+        SCOPED_TRACE(withList ? "the frame has its Layers list" : "the frame has no Layers list");
+        if (withList) {
+            ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
+            ASSERT_NE(FindLayerList(Frame())->GetCurrentLayer(), nullptr);
+        }
+        ClearBoxLog();
+        ScriptBox(IDCANCEL);
+        pane->Notify(nullptr, kEventRemove, kCodeLayers, 0);
+        Pump();
+        bool asked = false;
+        for (const auto& box : BoxLog())
+            asked = asked || box.text.find("This operation cannot be undone") != std::string::npos;
+        EXPECT_EQ(asked, withList);
+        EXPECT_EQ(Model()->LayerCount(), layers) << "Cancel keeps the layer";
+        EXPECT_EQ(FindLayerList(Frame()) != nullptr, withList) << "no list is made for it";
+    }
+}
+
 TEST_F(SurfacePaneTest, TheReturnLeavesTheToolWindoidAwayWhileAnotherWindowIsInFront)
 {
     OpenFromDesignView();

@@ -1273,14 +1273,35 @@ TEST_F(GalleryWindowsTest, AGalleryServesTheFrameItWasShownFrom)
     Pump();
     ASSERT_EQ(GalleryShownName(3), "ARCH.AMZ");
     EXPECT_EQ(ShownGallery(3)->Frame()->GetTarget(), document);
+    const HWND window = document->GetHWND();
     document->Close();
     Pump();
     ASSERT_EQ(Front(), GetStartupFrame());
     ASSERT_NE(Gallery(3), nullptr);
-    EXPECT_EQ(ShownGallery(3)->Frame()->GetTarget(), ShownGallery(3)->Frame());
-    GalleryShowCommand('3');
-    ASSERT_NE(Gallery(3), nullptr);
-    EXPECT_EQ(ShownGallery(3)->GetWindow()->GetPrintSettings(), GetStartupFrame()->GetPrintSettings());
+    // Both galleries' frames are among the application's frames, now the start-up frame's.
+    for (int kind : {2, 3}) {
+        FrameWindow* frame = ShownGallery(kind)->Frame();
+        EXPECT_NE(std::find(FrameList().begin(), FrameList().end(), frame), FrameList().end());
+        EXPECT_EQ(frame->GetTarget(), GetStartupFrame());
+        EXPECT_EQ(ShownGallery(kind)->GetWindow()->GetPrintSettings(),
+            GetStartupFrame()->GetPrintSettings());
+    }
+
+    // File > New: the new document's frame takes the one frame window over and the galleries
+    // with it, without their being shown again.
+    Chord(VK_CONTROL, 'N');
+    Pump();
+    FrameWindow* next = Front();
+    ASSERT_NE(next, GetStartupFrame());
+    ASSERT_TRUE(next->IsDocumentFrame());
+    EXPECT_EQ(next->GetHWND(), window) << "one frame window, handed on";
+    for (int kind : {2, 3}) {
+        ASSERT_NE(ShownGallery(kind), nullptr);
+        EXPECT_EQ(ShownGallery(kind)->Frame()->GetTarget(), next);
+        EXPECT_EQ(ShownGallery(kind)->GetWindow()->GetPrintSettings(), next->GetPrintSettings());
+    }
+    // The frame window's close then takes the galleries' frames with the others (the end of
+    // the test closes every frame).
 }
 
 } // namespace
