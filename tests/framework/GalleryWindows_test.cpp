@@ -70,6 +70,12 @@ protected:
         RemoveEditorHooks();
         Undo_Clear();
     }
+    // The level's top view, where objects are drawn and copied.
+    DesignCanvas* TopViewCanvas()
+    {
+        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        return child ? dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas()) : nullptr;
+    }
     // Each item of the library as read again: does it carry an icon?
     std::vector<bool> GalleryStoredIcons(const std::string& path)
     {
@@ -1302,12 +1308,10 @@ TEST_F(GalleryWindowsTest, ATexturedObjectsIconShowsItsTexturesAsThePreviewDoes)
     InstallMediaServices();
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar"});
-    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(child, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    DesignCanvas* canvas = TopViewCanvas();
     ASSERT_NE(canvas, nullptr);
     // A box drawn with the rectangle tool, all its faces textured.
-    child->GetViewPane()->DoToolCommand(kToolRectangle, 0, 1);
+    canvas->GetOwnerPane()->DoToolCommand(kToolRectangle, 0, 1);
     POINT from{60, 60}, to{140, 140};
     ClientToScreen(canvas->GetHWND(), &from);
     ClientToScreen(canvas->GetHWND(), &to);
