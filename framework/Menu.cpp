@@ -31,6 +31,13 @@ const char* SpecialKeyName(int index)
         = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
     return index >= 17 && index <= 28 ? f[index - 17] : "";
 }
+
+// The pop-up entry's flags for the item's enabled and checked state.
+UINT PopupFlags(const MenuItem& item)
+{
+    return MF_STRING | ((item.flags & 1) ? MF_ENABLED : MF_GRAYED)
+        | ((item.flags & 2) ? MF_CHECKED : MF_UNCHECKED);
+}
 } // namespace
 
 std::vector<Menu*>& MenuBar::Menus() { return g_bar; }
@@ -115,8 +122,11 @@ void Menu::SetItemText(int n, const char* text)
     if (built_ && popup_) {
         char caption[160];
         ItemText(caption, n);
-        ModifyMenuA(popup_, (UINT)ItemPosition(n - 1), MF_BYPOSITION | MF_STRING,
-            (UINT_PTR)CommandId(n), caption);
+        // A new caption replaces the whole pop-up entry: it keeps the item's state and submenu.
+        const UINT flags = MF_BYPOSITION | PopupFlags(*item) | (item->submenu ? MF_POPUP : 0);
+        const UINT_PTR id
+            = item->submenu ? (UINT_PTR)item->submenu->GetPopup() : (UINT_PTR)CommandId(n);
+        ModifyMenuA(popup_, (UINT)ItemPosition(n - 1), flags, id, caption);
     }
 }
 
@@ -208,8 +218,7 @@ HMENU Menu::BuildPopup()
         }
         char caption[160];
         ItemText(caption, i);
-        UINT flags = MF_STRING | ((item->flags & 1) ? MF_ENABLED : MF_GRAYED)
-            | ((item->flags & 2) ? MF_CHECKED : MF_UNCHECKED);
+        const UINT flags = PopupFlags(*item);
         if (item->submenu)
             AppendMenuA(popup_, flags | MF_POPUP, (UINT_PTR)item->submenu->BuildPopup(), caption);
         else

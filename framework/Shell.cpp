@@ -193,12 +193,14 @@ const std::vector<SubsystemStep> kStartup = {
 const std::vector<SubsystemStep> kShutdown = {
     {"SoundTable::Destroy", StopSoundTable},
     {"ClipboardStream::Destroy", StopClipboard},
+    // A gallery's shown item holds textures whose pictures go with TextureIO: the galleries
+    // close first.
+    {"UnloadGalleries", StopGalleries},
     {"TextureIO::Destroy", TextureIO::Destroy},
     {"TextureList::Destroy", StopTextureList},
     {"FreeRenderTables", StopRenderTables},
     {"FreeClipScratch", StopClipScratch},
     {"FreeObserverLists", StopObserverLists},
-    {"UnloadGalleries", StopGalleries},
     {"IconCache::Destroy", StopIconCaches},
     {"ShutdownRenderTables", FreeOutlineScratch},
 };

@@ -69,10 +69,13 @@ void LibraryWindow::RenderScene(K_Offscreen* target, int flagsOn, int flagsOff)
     const HDC savedDC = GetCurrentDC();
     const int flags = observer->GetRenderFlags(0xFFFF);
     observer->SetRenderFlags((flags | flagsOn) & ~flagsOff);
+    // Textured faces need the textured painters, on as the walk view has them.
+    const int wasFlash = UseConfiguredFlashGraphics(DocumentPreferences());
     WindowOffscreen = target;
     target->BeginDraw();
     observer->Render(0);
     target->EndDraw();
+    SetFlashGraphicsEnabled(wasFlash);
     WindowOffscreen = savedOffscreen;
     SetCurrentPort(savedPort);
     SetCurrentDC(savedDC);

@@ -102,6 +102,12 @@ void WalkView::LayoutChanged()
         visibleRect_.bottom / 2, observer);
 }
 
+int UseConfiguredFlashGraphics(const Preferences* preferences)
+{
+    const int flash = preferences && preferences->Config() ? preferences->Config()->flash : 1;
+    return SetFlashGraphicsEnabled(flash != 0 ? 1 : 0);
+}
+
 Preferences* WalkView::GetPreferences()
 {
     return controller ? controller->DocumentPreferences() : nullptr;
@@ -131,9 +137,7 @@ bool WalkView::RenderFrame(int16_t interruptibleFrame, K_Offscreen* into)
     K_Offscreen* savedOffscreen = WindowOffscreen;
     K_Offscreen* savedPort = CurrentPort;
     const HDC savedDC = GetCurrentDC();
-    const Preferences* preferences = GetPreferences();
-    const int flash = preferences && preferences->Config() ? preferences->Config()->flash : 1;
-    const int wasFlash = SetFlashGraphicsEnabled(flash != 0 ? 1 : 0);
+    const int wasFlash = UseConfiguredFlashGraphics(GetPreferences());
     K_Offscreen* const target = into ? into : frame_;
     WindowOffscreen = target;
     target->BeginDraw();

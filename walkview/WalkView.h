@@ -16,6 +16,10 @@ class Preferences;
 struct ToolTip;
 class WalkWindow;
 
+// Turns the textured painters on or off as the preferences' "Flash Graphics" says (on without
+// preferences); the old setting, for putting back after the drawing.
+int UseConfiguredFlashGraphics(const Preferences* preferences);
+
 class WalkView : public Pane {
 public:
     WalkView();

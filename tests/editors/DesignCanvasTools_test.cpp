@@ -25,8 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -459,6 +461,73 @@ TEST_F(DesignToolsTest, AnObjectUndoneOutOfTheModelLeavesTheSelection)
     EXPECT_TRUE(Selection().empty());
     Click(120, -130, VK_SHIFT);
     EXPECT_EQ(Selection(), std::vector<DesignObject*>{crate});
+}
+
+// Group with the rectangle tool still in hand leaves nothing to undo: the Edit menu a person
+// opens next shows Undo greyed, by the menu or by the key.
+TEST_F(DesignToolsTest, AfterGroupTheOpenedEditMenuShowsUndoGreyed)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> group;
+    };
+    const Case cases[] = {
+        {"Ctrl+G", [&] { Chord(VK_CONTROL, 'G'); }},
+        {"Design > Group",
+            [&] {
+                TestKeyDown(VK_MENU);
+                TestKeyPress('D');
+                TestKeyUp(VK_MENU);
+                TestKeyPress('G');
+                Pump();
+                Pump();
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        view->DoToolCommand(kToolRectangle, 0, 1);
+        Drag(100, -100, 160, -40);
+        Drag(200, -100, 260, -40);
+        ASSERT_EQ(Root()->CountMembers(), 2);
+        // The last drawing is there to undo, and the menu names it.
+        EXPECT_NE(UndoText(), "Undo");
+        Chord(VK_CONTROL, 'A');
+        ASSERT_EQ(Selection().size(), 2u);
+        c.group();
+        ASSERT_EQ(Root()->CountMembers(), 1);
+        ASSERT_TRUE(static_cast<DesignObject*>(Root()->GetMember(0))->IsGroup());
+
+        // Alt+E opens the Edit menu; the person looks at the Undo item the menu shows.
+        UINT undoState = 0;
+        std::string undoCaption;
+        const HMENU bar = GetMenu(GetFrameHWND());
+        std::thread person = PopupMenuPerson({VK_ESCAPE, VK_ESCAPE}, [&](HWND menu) {
+            ASSERT_NE(menu, nullptr);
+            for (int i = 0; i < GetMenuItemCount(bar); i++) {
+                char text[64] = {};
+                GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
+                if (std::string(text) != "&Edit")
+                    continue;
+                HMENU edit = GetSubMenu(bar, i);
+                undoState = GetMenuState(edit, 0, MF_BYPOSITION);
+                char caption[64] = {};
+                GetMenuStringA(edit, 0, caption, sizeof caption, MF_BYPOSITION);
+                undoCaption = caption;
+            }
+        });
+        TestKeyDown(VK_MENU);
+        TestKeyPress('E');
+        TestKeyUp(VK_MENU);
+        Pump();
+        person.join();
+        Pump();
+        EXPECT_EQ(undoCaption.substr(0, 5), "&Undo");
+        EXPECT_TRUE(undoState & MF_GRAYED) << undoCaption;
+        Stop();
+        Undo_Clear();
+    }
 }
 
 TEST_F(DesignToolsTest, AnIrregularOutlineNeedsThreeCornersAndStaysConvex)

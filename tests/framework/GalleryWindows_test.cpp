@@ -20,6 +20,12 @@
 #include "framework/TabControl.h"
 #include "apps/gridwork/LibraryDrops.h"
 #include "apps/gridwork/MediaServices.h"
+#include "model/TextureEntry.h"
+#include "model/Surface.h"
+#include "model/SurfaceRender.h"
+#include "model/TextureRenderer.h"
+#include "model/RenderNode.h"
+#include "platform/PortDrawing.h"
 #include "media/panels/TexturePanes.h"
 #include "model/ChangeGroup.h"
 #include "platform/K_Offscreen.h"
@@ -63,6 +69,12 @@ protected:
         RemoveLibraryDrops();
         RemoveEditorHooks();
         Undo_Clear();
+    }
+    // The level's top view, where objects are drawn and copied.
+    DesignCanvas* TopViewCanvas()
+    {
+        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        return child ? dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas()) : nullptr;
     }
     // Each item of the library as read again: does it carry an icon?
     std::vector<bool> GalleryStoredIcons(const std::string& path)
@@ -1302,6 +1314,85 @@ TEST_F(GalleryWindowsTest, AGalleryServesTheFrameItWasShownFrom)
     }
     // The frame window's close then takes the galleries' frames with the others (the end of
     // the test closes every frame).
+}
+
+} // namespace
+
+namespace {
+
+// A level's textured box dropped into a gallery: the item's icon is drawn with its textures as
+// the preview is. The texture painter here fills each textured face in one colour, so that the
+// picture says which faces it was handed.
+TEST_F(GalleryWindowsTest, ATexturedObjectsIconShowsItsTexturesAsThePreviewDoes)
+{
+    // The clipboard carries the texture's picture through the media services.
+    InstallMediaServices();
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = MakeLibrary({"Pillar"});
+    DesignCanvas* canvas = TopViewCanvas();
+    ASSERT_NE(canvas, nullptr);
+    // A box drawn with the rectangle tool, all its faces textured.
+    canvas->GetOwnerPane()->DoToolCommand(kToolRectangle, 0, 1);
+    POINT from{60, 60}, to{140, 140};
+    ClientToScreen(canvas->GetHWND(), &from);
+    ClientToScreen(canvas->GetHWND(), &to);
+    Drag(from, to);
+    ASSERT_EQ(Model()->world->root->CountMembers(), 1);
+    TextureEntry* texture
+        = walklevel::PaintedTexture(16, [](int, int) { return walklevel::Rgb(30, 200, 60); });
+    texture->owner = &Model()->textures;
+    texture->SetName("green");
+    Model()->textures.Append(texture);
+    auto* box = static_cast<DesignObject*>(Model()->world->root->GetMember(0));
+    for (int32_t f = 0; f < box->CountSurfaces(); ++f)
+        box->GetSurface(f)->SetTexture(texture, 1);
+    texture->ReloadUsers(false);
+
+    static constexpr RGB16 kPainted{0xFFFF, 0, 0xFFFF};
+    auto* const installed = WalkTextureRenderer;
+    WalkTextureRenderer
+        = [](RenderContext*, Polygon2D*, SurfaceRender* r, int, TextureEntry*, int, int32_t) {
+              RECT around{32767, 32767, -32768, -32768};
+              for (int16_t i : r->drawIndices) {
+                  const IntPoint& p = r->node->screenPoints[size_t(i)];
+                  around = {std::min<LONG>(around.left, p.x), std::min<LONG>(around.top, p.y),
+                      std::max<LONG>(around.right, p.x), std::max<LONG>(around.bottom, p.y)};
+              }
+              PortSetForeColor(kPainted);
+              PortPaintRect(&around);
+              return 0;
+          };
+
+    SelectObjects(canvas, {box});
+    SetFocus(canvas->GetHWND());
+    Pump();
+    Chord(VK_CONTROL, 'C');
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Library(), nullptr);
+    ClickCell(0);
+    SetFocus(Library()->grid->GetHWND());
+    Chord(VK_CONTROL, 'V');
+    Pump();
+    ASSERT_EQ(Library()->grid->CellCount(), 2);
+    const LibraryIcon* icon = Library()->ItemIcon(0);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->colourPicture, nullptr);
+    int painted = 0;
+    for (int y = icon->colourRect.top; y < icon->colourRect.bottom; ++y)
+        for (int x = icon->colourRect.left; x < icon->colourRect.right; ++x) {
+            const RGB16 c = icon->colourPicture->GetPixel(x, y);
+            painted += c.red > 0xE000 && c.green < 0x2000 && c.blue > 0xE000;
+        }
+    // The box's front face covers much of the icon, as it covers the preview.
+    EXPECT_GT(painted, 300);
+    HWND window = OpenLibraries().back()->GetWindow()->GetHWND();
+    SetActiveWindow(window);
+    Pump();
+    golden::Compare(golden::WindowPicture(window), "library_textured_item.png");
+    WalkTextureRenderer = installed;
+    // The program ends with the item still shown: its textures go with the gallery.
+    Stop();
+    RemoveMediaServices();
 }
 
 } // namespace

@@ -187,6 +187,41 @@ TEST_F(RoutingTest, ItemStatesFollowUpdatesAndGateAccelerators)
     EXPECT_EQ(MenuBar::FindCommandForKey(0, 0x8000), 0);
 }
 
+// An update that greys or ticks an item and then gives it a new caption (Edit's "Undo Move"
+// becoming "Undo") shows the item as the update left it.
+TEST_F(RoutingTest, ANewCaptionKeepsTheItemsStateAndSubmenu)
+{
+    auto* edit = new RecordingMenu("Edit", 3, 2);
+    auto* sub = new RecordingMenu("More", 2, 0); // the Edit menu deletes it
+    edit->SetSubmenu(edit->AppendItem("More"), sub);
+    Install(edit);
+    HMENU popup = edit->GetPopup();
+    ASSERT_NE(popup, nullptr);
+    struct Case {
+        int item;
+        bool disabled, checked;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{2, false, true}, Case{3, true, true},
+             Case{1, false, false}, Case{4, true, false}}) {
+        SCOPED_TRACE(c.item);
+        edit->disabled = c.disabled ? std::vector<int>{c.item} : std::vector<int>{};
+        edit->checked = c.checked ? std::vector<int>{c.item} : std::vector<int>{};
+        SendMessageA(GetFrameHWND(), WM_INITMENU, (WPARAM)GetMenu(GetFrameHWND()), 0);
+        const std::string caption
+            = "Renamed " + std::to_string(c.item) + (c.disabled ? " grey" : "");
+        edit->SetItemText(c.item, caption.c_str());
+        const UINT state = GetMenuState(popup, UINT(c.item - 1), MF_BYPOSITION);
+        EXPECT_EQ((state & MF_GRAYED) != 0, c.disabled);
+        EXPECT_EQ((state & MF_CHECKED) != 0, c.checked);
+        char text[64] = {};
+        GetMenuStringA(popup, UINT(c.item - 1), text, sizeof text, MF_BYPOSITION);
+        EXPECT_EQ(std::string(text).substr(0, caption.size() + 1), "&" + caption);
+    }
+    // The renamed submenu item still opens the same pop-up.
+    EXPECT_EQ(GetSubMenu(popup, 3), sub->GetPopup());
+    EXPECT_GT(GetMenuItemCount(sub->GetPopup()), 0);
+}
+
 TEST_F(RoutingTest, AcceleratorsMatchTheirModifiersExactly)
 {
     auto* file = new RecordingMenu("File", 2, 1);

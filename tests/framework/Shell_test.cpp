@@ -30,9 +30,9 @@ TEST_F(ShellTest, SubsystemsStartAndStopInTheirOrder)
         {"InitRenderTables", 1}, {"InitDitherTables", 1}, {"CreateClipScratch", 1},
         {"InitObserverLists", 1}, {"ShowSplash", 1}, {"FileCreator", 1}, {"StartupFrame", 1},
         {"ClipboardStream", 1}, {"UndoList", 1}, {"LoadGalleries", 1}, {"SoundTable::Destroy", 0},
-        {"ClipboardStream::Destroy", 0}, {"TextureIO::Destroy", 0}, {"TextureList::Destroy", 0},
-        {"FreeRenderTables", 0}, {"FreeClipScratch", 0}, {"FreeObserverLists", 0},
-        {"UnloadGalleries", 0}, {"IconCache::Destroy", 0}, {"ShutdownRenderTables", 0}};
+        {"ClipboardStream::Destroy", 0}, {"UnloadGalleries", 0}, {"TextureIO::Destroy", 0},
+        {"TextureList::Destroy", 0}, {"FreeRenderTables", 0}, {"FreeClipScratch", 0},
+        {"FreeObserverLists", 0}, {"IconCache::Destroy", 0}, {"ShutdownRenderTables", 0}};
     EXPECT_EQ(g_steps, want);
 }
 
