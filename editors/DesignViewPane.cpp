@@ -348,22 +348,8 @@ Pane* DesignPane::GetControl(Controller* requester, int32_t id)
 
 void DesignPane::ShowPalettes()
 {
-    // The modifiers under the main tools, the shapes under the modifiers: added in that order,
-    // so each is laid out after the pane it hangs from.
-    if (supervisor != nullptr)
-        supervisor->GetControl(this, kComponentToolWindoid);
-    if (supervisor != nullptr)
-        if (Window* tools = supervisor->GetWindow(kWindowTools)) {
-            ToolPalettePane* shapes = GetShapePane();
-            if (subPalette != nullptr)
-                subPalette->SetPlacement(toolPane, 2);
-            if (shapes != nullptr)
-                shapes->SetPlacement(subPalette != nullptr ? subPalette : toolPane, 2);
-            for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette),
-                     static_cast<Pane*>(shapes)})
-                if (p != nullptr && !p->IsAttached())
-                    tools->AddPane(p);
-        }
+    // The modifiers under the main tools, the shapes under the modifiers.
+    PutInToolWindoid({subPalette, GetShapePane()}, {toolPane, subPalette, GetShapePane()});
     ViewPane::ShowPalettes();
 }
 

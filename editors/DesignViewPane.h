@@ -120,7 +120,7 @@ public:
     // New objects' opacity from the modifier palette: 0xFFFF opaque, 0x8000 translucent, else 0.
     uint16_t GetOpacity() const;
     // The palettes' column in the Tools windoid: the main tools' box down to the lowest palette.
-    void GetPaletteColumn(RECT* out) const;
+    void GetPaletteColumn(RECT* out) const override;
     ToolPalettePane* GetModifierPane() const { return subPalette; }
     ToolPalettePane* GetShapePane() const { return dynamic_cast<ToolPalettePane*>(palette100); }
     // The view's "Design" menu, on its canvas.

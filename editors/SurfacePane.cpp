@@ -192,25 +192,8 @@ void SurfacePane::SetState(int32_t value)
 
 void SurfacePane::ShowPalettes()
 {
-    if (supervisor != nullptr)
-        supervisor->GetControl(this, kComponentToolWindoid);
-    Window* tools = supervisor != nullptr ? supervisor->GetWindow(kWindowTools) : nullptr;
-    if (tools != nullptr) {
-        // One under another, each laid out after the pane it hangs from.
-        Pane* above = toolPane;
-        for (ToolPalettePane* p : {subPalette, GetOpacityPane(), GetSidesPane(), secondPane_})
-            if (p != nullptr) {
-                p->SetPlacement(above, 2);
-                above = p;
-            }
-        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100,
-                 palette88, static_cast<Pane*>(secondPane_), static_cast<Pane*>(colourBar),
-                 static_cast<Pane*>(infoBar)})
-            if (p != nullptr && !p->IsAttached())
-                tools->AddPane(p);
-        if (!tools->IsVisible())
-            tools->Show();
-    }
+    PutInToolWindoid({subPalette, GetOpacityPane(), GetSidesPane(), secondPane_},
+        {toolPane, subPalette, palette100, palette88, secondPane_, colourBar, infoBar});
     if (child_ != nullptr)
         child_->FitToolWindoid();
 }

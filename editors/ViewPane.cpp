@@ -346,23 +346,43 @@ void ViewPane::SetState(int32_t value)
     }
 }
 
+Window* ViewPane::PutInToolWindoid(
+    std::initializer_list<ToolPalettePane*> hung, std::initializer_list<Pane*> panes)
+{
+    if (supervisor == nullptr)
+        return nullptr;
+    supervisor->GetControl(this, kComponentToolWindoid);
+    Window* tools = supervisor->GetWindow(kWindowTools);
+    if (tools == nullptr)
+        return nullptr;
+    // Each is laid out after the pane it hangs from.
+    Pane* above = toolPane;
+    for (ToolPalettePane* p : hung)
+        if (p != nullptr) {
+            p->SetPlacement(above, 2);
+            above = p;
+        }
+    for (Pane* p : panes)
+        if (p != nullptr && !p->IsAttached())
+            tools->AddPane(p);
+    if (!tools->IsVisible() && (toolPane != nullptr || subPalette != nullptr))
+        tools->Show();
+    return tools;
+}
+
+void ViewPane::GetPaletteColumn(RECT* out) const
+{
+    if (toolPane != nullptr)
+        toolPane->GetBounds(out);
+}
+
 void ViewPane::ShowPalettes()
 {
-    // The tool palettes and the layer list live in windoids of their own once they exist.
+    // The tool palettes and the layer list live in windoids of their own once they exist; the
+    // colour bar sits under the tool palette in the same windoid.
     if (supervisor == nullptr)
         return;
-    supervisor->GetControl(this, kComponentToolWindoid);
-    if (Window* tools = supervisor->GetWindow(kWindowTools)) {
-        if (subPalette != nullptr)
-            subPalette->SetPlacement(toolPane, 2);
-        // The colour bar sits under the tool palette in the same windoid.
-        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette),
-                 static_cast<Pane*>(colourBar), static_cast<Pane*>(infoBar)})
-            if (p != nullptr && !p->IsAttached())
-                tools->AddPane(p);
-        if (!tools->IsVisible() && (toolPane != nullptr || subPalette != nullptr))
-            tools->Show();
-    }
+    PutInToolWindoid({subPalette}, {toolPane, subPalette, colourBar, infoBar});
     if (Window* layers = supervisor->GetWindow(kWindowLayers))
         if (layerList != nullptr && !layerList->IsAttached())
             layers->AddPane(layerList);

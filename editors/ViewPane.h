@@ -73,6 +73,8 @@ public:
     virtual void SetZoom(double value, int recentre);
     virtual ViewCanvas* CreateCanvas();
     virtual void ShowPalettes();
+    // The palettes' column in the tool windoid, in its client's coordinates.
+    virtual void GetPaletteColumn(RECT* out) const;
     virtual void SetShading(int flag);
     virtual void RedrawRulers();
     // The orientation commands of a design view; non-zero when the code was taken.
@@ -112,6 +114,12 @@ public:
     void UpdateInfoPoints(MeasureRecord* record);
     InfoPalette* GetInfoBar() const { return infoBar; }
     const MeasureRecord& GetMeasure() const { return measure_; }
+    // The tool windoid, once the supervisor has one (another view's panes leave it first),
+    // takes those of `panes` it lacks, in their order, each of `hung` laid out under the one
+    // before it (the first under the tool palette); hidden, it shows when the view has a
+    // palette. Null without a windoid.
+    Window* PutInToolWindoid(
+        std::initializer_list<ToolPalettePane*> hung, std::initializer_list<Pane*> panes);
     // Both rulers' origins aligned to their tick grids; the canvas takes them as its origin.
     FixedPoint2 SyncRulers(Fixed h, Fixed v);
     void GetGridSteps(Fixed* h, Fixed* v) const;
