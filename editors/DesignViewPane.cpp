@@ -393,15 +393,7 @@ void DesignPane::GetShape(int* shape, int* part) const
 uint16_t DesignPane::GetOpacity() const
 {
     // Without the palette new objects are opaque, as the palette starts.
-    ButtonPalette* palette = subPalette != nullptr ? subPalette->GetPalette() : nullptr;
-    if (palette == nullptr)
-        return 0xFFFF;
-    for (int i = 0; i < palette->GetCount(); ++i)
-        if (palette->GetState(i))
-            return palette->GetId(i) == kToolOpaque     ? 0xFFFF
-                : palette->GetId(i) == kToolTranslucent ? 0x8000
-                                                        : 0;
-    return 0;
+    return OpacityChosenIn(subPalette != nullptr ? subPalette->GetPalette() : nullptr);
 }
 
 void DesignPane::SetState(int32_t value)
@@ -462,13 +454,6 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
         GetControlRect(&switcher, requester, kLayoutViewSwitch);
         *rect = RECT{std::min<LONG>(switcher.right, full.right),
             ViewSwitchRowTop(full), full.right, full.bottom};
-        break;
-    }
-    case kLayoutColourBar: {
-        // Under the lowest palette of the Tools windoid.
-        RECT column;
-        GetPaletteColumn(&column);
-        PlaceUnderColumn(column, rect);
         break;
     }
     case kLayoutViewSwitch:
@@ -534,12 +519,7 @@ void DesignPane::SetOrientation(int orientation)
         const FixedPoint2 after = viewState->ProjectPoint(world);
         const FixedPoint2 now = canvas->ScreenToWorld(pixel.x, pixel.y, 1);
         canvas->ShiftOrigin(after.x, after.y, now.x, now.y);
-        const FixedPoint2 origin = canvas->GetWorldOrigin();
-        const FixedPoint2 aligned = SyncRulers(origin.x, origin.y);
-        canvas->SetWorldOrigin(aligned.x, aligned.y);
-        if (canvas->IsAttached())
-            canvas->AdjustToWindow();
-        canvas->Refresh(1);
+        AlignCanvasOrigin(1);
     }
     if (depthRuler_ != nullptr) {
         const int depth = viewState->GetDepthAxis();

@@ -132,13 +132,6 @@ void SurfacePane::GetPaletteColumn(RECT* out) const
 
 void SurfacePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
 {
-    if (id == kLayoutColourBar) {
-        // Under the lowest palette of the tool windoid.
-        RECT column;
-        GetPaletteColumn(&column);
-        PlaceUnderColumn(column, rect);
-        return;
-    }
     const RECT full = *rect;
     switch (id) {
     case kLayoutCanvas:

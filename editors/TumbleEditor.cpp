@@ -258,13 +258,6 @@ void TumblePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
     case kTumblePartAxes:
         // The toggles place themselves.
         return;
-    case kLayoutColourBar: {
-        // Under the lowest palette of the tool windoid.
-        RECT column;
-        GetPaletteColumn(&column);
-        PlaceUnderColumn(column, rect);
-        return;
-    }
     case kTumblePartSlices: {
         Window* w = GetSlicesWindoid();
         if (w != nullptr && w->GetHWND() != nullptr)

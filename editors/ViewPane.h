@@ -122,6 +122,9 @@ public:
         std::initializer_list<ToolPalettePane*> hung, std::initializer_list<Pane*> panes);
     // Both rulers' origins aligned to their tick grids; the canvas takes them as its origin.
     FixedPoint2 SyncRulers(Fixed h, Fixed v);
+    // The canvas's world origin onto the rulers' tick grids; with `redraw` the canvas is laid
+    // out in its window again and drawn.
+    void AlignCanvasOrigin(int redraw);
     void GetGridSteps(Fixed* h, Fixed* v) const;
     // The layer list's actions on a layer of this view's document: 4 delete, 5 move the
     // selection into it, 6 visibility (the person is asked first where it cannot be undone).
@@ -193,6 +196,9 @@ public:
     ButtonGroup* MainGroup() const;
     // The rectangle the attached panes among `panes` cover together; empty for none.
     static RECT AttachedBounds(std::initializer_list<const Pane*> panes);
+    // The opacity a palette of opacity modifiers has chosen: opaque 0xFFFF, translucent 0x8000,
+    // else transparent; opaque without the palette.
+    static uint16_t OpacityChosenIn(ButtonPalette* palette);
     // The colour bar's place, a row under a palette column; `rect` stays as it is for none.
     static void PlaceUnderColumn(const RECT& column, RECT* rect);
     // Whether the clipboard's record leads with `word`; the stream keeps its place and mode.
