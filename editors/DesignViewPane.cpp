@@ -432,6 +432,22 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
     ViewPane::Notify(sender, what, code, value);
 }
 
+bool PlaceOverViewSwitchRow(ViewPane* pane, RECT* rect, Controller* requester, int32_t id)
+{
+    const RECT full = *rect;
+    if (id == kLayoutCanvas) {
+        pane->ViewPane::GetControlRect(rect, requester, id);
+        rect->bottom = std::max<LONG>(rect->top, ViewSwitchRowTop(full));
+        return true;
+    }
+    if (id == kLayoutViewSwitch) {
+        // From the canvas's left edge.
+        *rect = ViewSwitchRowRect(full);
+        return true;
+    }
+    return false;
+}
+
 void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
 {
     const RECT full = *rect;
@@ -441,9 +457,8 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
         rect->right = std::max<LONG>(rect->left, full.right - kDepthColumnWidth);
         break;
     case kLayoutCanvas:
-        // The row of the view switch under it; the vertical ruler goes down beside that row.
-        ViewPane::GetControlRect(rect, requester, id);
-        rect->bottom = std::max<LONG>(rect->top, ViewSwitchRowTop(full));
+    case kLayoutViewSwitch:
+        PlaceOverViewSwitchRow(this, rect, requester, id);
         break;
     case kLayoutDepthRuler:
         *rect = RECT{std::max<LONG>(full.left, full.right - kDepthColumnWidth), full.top,
@@ -456,10 +471,6 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
             ViewSwitchRowTop(full), full.right, full.bottom};
         break;
     }
-    case kLayoutViewSwitch:
-        // The row under the canvas, from the canvas's left edge.
-        *rect = ViewSwitchRowRect(full);
-        break;
     default:
         ViewPane::GetControlRect(rect, requester, id);
         break;

@@ -172,3 +172,6 @@ inline RECT ViewSwitchRowRect(const RECT& full)
 {
     return RECT{21, ViewSwitchRowTop(full), std::min<LONG>(96, full.right), full.bottom};
 }
+// The canvas over the row of the view switch (the vertical ruler goes down beside that row), and
+// the row, in a pane that has one: true when `id` is one of the two.
+bool PlaceOverViewSwitchRow(ViewPane* pane, RECT* rect, Controller* requester, int32_t id);

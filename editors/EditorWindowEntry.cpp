@@ -2,7 +2,6 @@
 
 #include "editors/ViewPane.h"
 #include "editors/WindowBorrowing.h"
-#include "framework/Framework.h"
 #include "model/Document.h"
 
 EditorWindowEntry::EditorWindowEntry(Document* document, int32_t kind, bool wanted)

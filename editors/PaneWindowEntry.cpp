@@ -70,7 +70,10 @@ std::vector<Pane*> PaneWindowEntry::ToolPanes() const
     return panes;
 }
 
-bool PaneWindowEntry::HoldsToolWindoid() const { return ToolWindoidHolds(GetToolWindoid(), ToolPanes()); }
+bool PaneWindowEntry::HoldsToolWindoid() const
+{
+    return ToolWindoidHolds(GetToolWindoid(), ToolPanes());
+}
 
 void PaneWindowEntry::OtherWindowClosing(void* window)
 {

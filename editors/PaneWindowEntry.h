@@ -1,9 +1,8 @@
 // The window entry of a design view, a surface editor, a tumble editor or the lighting window:
 // its window shows one view pane (none for the lighting window), whose palettes, colour bar and
 // info bar stand in the frame's "Tools" windoid (editors/ToolWindoid.h) while the window is the
-// active one. The entry is the pane's supervisor:
-// it keeps the parts the pane made for the windoid and tells the document of a moved ruler origin
-// or depth range.
+// active one. The entry is the pane's supervisor: it keeps the parts the pane made for the
+// windoid and tells the document of a moved ruler origin or depth range.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -59,8 +58,7 @@ protected:
     // The panes of another window leave the windoid (they stay that window's).
     void ClearForeignToolPanes();
     // The windoid's client fits the palettes' column with the shown pane's colour bar and info
-    // bar under it;
-    // it stays on the screen and off the window's own controls.
+    // bar under it; it stays on the screen and off the window's own controls.
     void FitToolWindoid();
     // The parts made for the windoid go (out of the windoid first); the windoid stays the frame's.
     void DestroyToolPanes();

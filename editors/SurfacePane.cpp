@@ -132,20 +132,8 @@ void SurfacePane::GetPaletteColumn(RECT* out) const
 
 void SurfacePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
 {
-    const RECT full = *rect;
-    switch (id) {
-    case kLayoutCanvas:
-        // The row of the view switch under it; the vertical ruler goes down beside that row.
+    if (!PlaceOverViewSwitchRow(this, rect, requester, id))
         ViewPane::GetControlRect(rect, requester, id);
-        rect->bottom = std::max<LONG>(rect->top, ViewSwitchRowTop(full));
-        break;
-    case kLayoutViewSwitch:
-        *rect = ViewSwitchRowRect(full);
-        break;
-    default:
-        ViewPane::GetControlRect(rect, requester, id);
-        break;
-    }
 }
 
 void SurfacePane::SetState(int32_t value)

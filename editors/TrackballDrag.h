@@ -38,7 +38,8 @@ protected:
     TrackballDrag& operator=(const TrackballDrag&) = delete;
 
     // The step from (fromX, fromY) to (x, y) is kept, and the pointer shifted by the origin.
-    void KeepStep(int32_t x, int32_t y, int32_t fromX, int32_t fromY, int32_t originX, int32_t originY);
+    void KeepStep(
+        int32_t x, int32_t y, int32_t fromX, int32_t fromY, int32_t originX, int32_t originY);
     bool HasStep() const { return dx != 0 || dy != 0; }
     // The kept step turns the ball of radius r: about the axes `only` alone when it is not 0
     // (the permitted ones are the same again afterwards).

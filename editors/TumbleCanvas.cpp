@@ -497,7 +497,8 @@ FixedPoint2 TumbleCanvas::ConstrainPoint(ScrollPoint* point, int flags)
     if (tool == kTumbleToolMove) {
         if (PointerEvent(flags).shift() && drag_ == 1) {
             if (axisMode_ == 0)
-                axisMode_ = ShiftDragAxis({point->x, point->y}, {centreX_, centreY_}, press_, radius);
+                axisMode_
+                    = ShiftDragAxis({point->x, point->y}, {centreX_, centreY_}, press_, radius);
             if (axisMode_ == kTrackballTurn)
                 point->y = press_.y;
             else if (axisMode_ == kTrackballTilt)
