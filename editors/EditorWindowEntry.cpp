@@ -11,6 +11,18 @@ EditorWindowEntry::EditorWindowEntry(Document* document, int32_t kind, bool want
         window_ = CreateWindowByKind(document, kind);
 }
 
+EditorWindowEntry* EditorWindowEntry::KeepIfMade(EditorWindowEntry* entry)
+{
+    if (entry == nullptr || (entry->window_ != nullptr && entry->pane_ != nullptr))
+        return entry;
+    Window* lent = entry->window_;
+    Document* document = entry->document_;
+    delete entry;
+    if (lent != nullptr)
+        ReturnBorrowedWindow(document, lent);
+    return nullptr;
+}
+
 void EditorWindowEntry::AdoptPane(ViewPane* pane, void* owner)
 {
     pane_ = pane;

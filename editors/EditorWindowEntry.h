@@ -14,6 +14,9 @@ public:
     void SetTitle(const char*) override;
     int HasSelection() const override;
     Document* GetDocument() const { return document_; }
+    // A new entry that got its window and its pane; else it is deleted, the window lent to it
+    // going straight back, and the answer is null.
+    static EditorWindowEntry* KeepIfMade(EditorWindowEntry* entry);
 
 protected:
     // The window is borrowed for the kind when `wanted`, once the frame stands; it stays null

@@ -145,16 +145,7 @@ ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
                                                       : SurfaceOfDesignSelection(document);
     if (target == nullptr)
         return nullptr;
-    auto* child = new SurfaceWindowChild(document, target);
-    if (child->GetWindow() == nullptr || child->GetPane() == nullptr) {
-        Window* lent = child->GetSurfaceWindow();
-        delete child;
-        // A window lent to an editor that could not be made goes straight back.
-        if (lent != nullptr)
-            ReturnBorrowedWindow(document, lent);
-        return nullptr;
-    }
-    return child;
+    return EditorWindowEntry::KeepIfMade(new SurfaceWindowChild(document, target));
 }
 
 } // namespace

@@ -737,6 +737,18 @@ void TumbleCanvas::ModelChanged()
     InvalidateDesignCanvases();
 }
 
+SliceChange* TumbleCanvas::BeginSliceStep(int32_t code, const char* name, ChangeGroup** group)
+{
+    *group = Undo_NewGroup(kChangeModel);
+    auto* record = *group != nullptr ? MakeChange<SliceChange>(*group, code) : nullptr;
+    if (record == nullptr) {
+        Undo_NewGroup(kChangeNone);
+        return nullptr;
+    }
+    (*group)->SetName(name);
+    return record;
+}
+
 int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
 {
     if (target_ == nullptr || (start.x == end.x && start.y == end.y))
@@ -744,13 +756,10 @@ int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
     // The normal runs from the end towards the start.
     const TumbleSlicePlane plane
         = ComputeTumbleSlicePlane(trackball.matrix, target_->localTransform, end, start);
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kAddSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kAddSlice, "Slice", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Slice");
     record->SetPoint(ViewAngles());
     record->SetSecondRect(plane.a, plane.b, plane.c, plane.d);
     record->SetFirstRect(start, end);
@@ -782,13 +791,10 @@ int TumbleCanvas::MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse)
     const TumbleSlicePlane plane = reverse
         ? ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end1, end2)
         : ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end2, end1);
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kSetSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kSetSlice, "Move Slice", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Move Slice");
     record->SetSlice(slice);
     record->SetPoint(angles);
     record->SetSecondRect(plane.a, plane.b, plane.c, plane.d);
@@ -809,14 +815,10 @@ int TumbleCanvas::ReverseSlice()
     Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
     if (target_ == nullptr || slice == nullptr)
         return -1;
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record
-        = group != nullptr ? MakeChange<SliceChange>(group, change::kReverseSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kReverseSlice, "Reverse Slice", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Reverse Slice");
     Fixed p[4];
     slice->GetPlane(&p[0], &p[1], &p[2], &p[3]);
     FixedPoint2 c1, c2;
@@ -839,14 +841,10 @@ int TumbleCanvas::DeleteSlice()
     Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
     if (target_ == nullptr || slice == nullptr)
         return -1;
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record
-        = group != nullptr ? MakeChange<SliceChange>(group, change::kRemoveSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kRemoveSlice, "Delete Slice", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Delete Slice");
     record->SetSlice(slice);
     const int r = Perform(group);
     ModelChanged();

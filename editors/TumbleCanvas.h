@@ -17,6 +17,8 @@ class ModelObject;
 class ChunkStream;
 class ModelUnit;
 class Slice;
+class SliceChange;
+class ChangeGroup;
 class TextureEntry;
 struct ModelColor;
 class Surface;
@@ -160,6 +162,9 @@ private:
     // The model changed: the wireframe, the slice list, the document and its views follow.
     void ModelChanged();
     int Perform(class ChangeGroup* group);
+    // A new model step named `name` holding one slice change of `code` (`group` the step); null,
+    // and no step begun, when it cannot be made.
+    SliceChange* BeginSliceStep(int32_t code, const char* name, ChangeGroup** group);
     int EditFaces(int what, const ModelColor& color, int value, TextureEntry* texture);
     // The pixel the model's projection is offset by (the scroll pane's origin).
     IntPoint ModelOrigin() const { return IntPoint{originOffset.x, originOffset.y}; }

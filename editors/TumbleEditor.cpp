@@ -72,16 +72,10 @@ ViewEntry* NewTumbleChild(Document* document, int32_t kind)
     // The tumble editor works on one object: without one there is nothing to show.
     if (target == nullptr)
         return nullptr;
-    auto* child = new TumbleWindowChild(document, target);
-    if (child->GetWindow() == nullptr || child->GetPane() == nullptr) {
-        Window* lent = child->GetTumbleWindow();
-        delete child;
-        // A window lent to an editor that could not be made goes straight back.
-        if (lent != nullptr)
-            ReturnBorrowedWindow(document, lent);
-        return nullptr;
-    }
-    LiveTumbleEditors().push_back(child);
+    auto* child = static_cast<TumbleWindowChild*>(
+        EditorWindowEntry::KeepIfMade(new TumbleWindowChild(document, target)));
+    if (child != nullptr)
+        LiveTumbleEditors().push_back(child);
     return child;
 }
 
