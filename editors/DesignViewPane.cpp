@@ -348,22 +348,8 @@ Pane* DesignPane::GetControl(Controller* requester, int32_t id)
 
 void DesignPane::ShowPalettes()
 {
-    // The modifiers under the main tools, the shapes under the modifiers: added in that order,
-    // so each is laid out after the pane it hangs from.
-    if (supervisor != nullptr)
-        supervisor->GetControl(this, kComponentToolWindoid);
-    if (supervisor != nullptr)
-        if (Window* tools = supervisor->GetWindow(kWindowTools)) {
-            ToolPalettePane* shapes = GetShapePane();
-            if (subPalette != nullptr)
-                subPalette->SetPlacement(toolPane, 2);
-            if (shapes != nullptr)
-                shapes->SetPlacement(subPalette != nullptr ? subPalette : toolPane, 2);
-            for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette),
-                     static_cast<Pane*>(shapes)})
-                if (p != nullptr && !p->IsAttached())
-                    tools->AddPane(p);
-        }
+    // The modifiers under the main tools, the shapes under the modifiers.
+    PutInToolWindoid({subPalette, GetShapePane()}, {toolPane, subPalette, GetShapePane()});
     ViewPane::ShowPalettes();
 }
 
@@ -407,15 +393,7 @@ void DesignPane::GetShape(int* shape, int* part) const
 uint16_t DesignPane::GetOpacity() const
 {
     // Without the palette new objects are opaque, as the palette starts.
-    ButtonPalette* palette = subPalette != nullptr ? subPalette->GetPalette() : nullptr;
-    if (palette == nullptr)
-        return 0xFFFF;
-    for (int i = 0; i < palette->GetCount(); ++i)
-        if (palette->GetState(i))
-            return palette->GetId(i) == kToolOpaque     ? 0xFFFF
-                : palette->GetId(i) == kToolTranslucent ? 0x8000
-                                                        : 0;
-    return 0;
+    return OpacityChosenIn(subPalette != nullptr ? subPalette->GetPalette() : nullptr);
 }
 
 void DesignPane::SetState(int32_t value)
@@ -454,6 +432,22 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
     ViewPane::Notify(sender, what, code, value);
 }
 
+bool PlaceOverViewSwitchRow(ViewPane* pane, RECT* rect, Controller* requester, int32_t id)
+{
+    const RECT full = *rect;
+    if (id == kLayoutCanvas) {
+        pane->ViewPane::GetControlRect(rect, requester, id);
+        rect->bottom = std::max<LONG>(rect->top, ViewSwitchRowTop(full));
+        return true;
+    }
+    if (id == kLayoutViewSwitch) {
+        // From the canvas's left edge.
+        *rect = ViewSwitchRowRect(full);
+        return true;
+    }
+    return false;
+}
+
 void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
 {
     const RECT full = *rect;
@@ -463,9 +457,8 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
         rect->right = std::max<LONG>(rect->left, full.right - kDepthColumnWidth);
         break;
     case kLayoutCanvas:
-        // The row of the view switch under it; the vertical ruler goes down beside that row.
-        ViewPane::GetControlRect(rect, requester, id);
-        rect->bottom = std::max<LONG>(rect->top, ViewSwitchRowTop(full));
+    case kLayoutViewSwitch:
+        PlaceOverViewSwitchRow(this, rect, requester, id);
         break;
     case kLayoutDepthRuler:
         *rect = RECT{std::max<LONG>(full.left, full.right - kDepthColumnWidth), full.top,
@@ -478,17 +471,6 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
             ViewSwitchRowTop(full), full.right, full.bottom};
         break;
     }
-    case kLayoutColourBar: {
-        // Under the lowest palette of the Tools windoid.
-        RECT column;
-        GetPaletteColumn(&column);
-        PlaceUnderColumn(column, rect);
-        break;
-    }
-    case kLayoutViewSwitch:
-        // The row under the canvas, from the canvas's left edge.
-        *rect = ViewSwitchRowRect(full);
-        break;
     default:
         ViewPane::GetControlRect(rect, requester, id);
         break;
@@ -548,12 +530,7 @@ void DesignPane::SetOrientation(int orientation)
         const FixedPoint2 after = viewState->ProjectPoint(world);
         const FixedPoint2 now = canvas->ScreenToWorld(pixel.x, pixel.y, 1);
         canvas->ShiftOrigin(after.x, after.y, now.x, now.y);
-        const FixedPoint2 origin = canvas->GetWorldOrigin();
-        const FixedPoint2 aligned = SyncRulers(origin.x, origin.y);
-        canvas->SetWorldOrigin(aligned.x, aligned.y);
-        if (canvas->IsAttached())
-            canvas->AdjustToWindow();
-        canvas->Refresh(1);
+        AlignCanvasOrigin(1);
     }
     if (depthRuler_ != nullptr) {
         const int depth = viewState->GetDepthAxis();

@@ -120,7 +120,7 @@ public:
     // New objects' opacity from the modifier palette: 0xFFFF opaque, 0x8000 translucent, else 0.
     uint16_t GetOpacity() const;
     // The palettes' column in the Tools windoid: the main tools' box down to the lowest palette.
-    void GetPaletteColumn(RECT* out) const;
+    void GetPaletteColumn(RECT* out) const override;
     ToolPalettePane* GetModifierPane() const { return subPalette; }
     ToolPalettePane* GetShapePane() const { return dynamic_cast<ToolPalettePane*>(palette100); }
     // The view's "Design" menu, on its canvas.
@@ -172,3 +172,6 @@ inline RECT ViewSwitchRowRect(const RECT& full)
 {
     return RECT{21, ViewSwitchRowTop(full), std::min<LONG>(96, full.right), full.bottom};
 }
+// The canvas over the row of the view switch (the vertical ruler goes down beside that row), and
+// the row, in a pane that has one: true when `id` is one of the two.
+bool PlaceOverViewSwitchRow(ViewPane* pane, RECT* rect, Controller* requester, int32_t id);

@@ -97,10 +97,7 @@ bool DesignWindowChild::PaletteColumn(RECT* out) const
 {
     if (view_ == nullptr || view_->toolPane == nullptr)
         return false;
-    if (auto* design = dynamic_cast<DesignPane*>(view_))
-        design->GetPaletteColumn(out);
-    else
-        view_->toolPane->GetBounds(out);
+    view_->GetPaletteColumn(out);
     return true;
 }
 

@@ -29,6 +29,14 @@
 
 namespace {
 
+// The parts of the tool windoid's column, in their order there.
+enum : int32_t {
+    kLightingPartReturn = 1,
+    kLightingPartSubject,
+    kLightingPartColours,
+    kLightingPartList,
+};
+
 // The one step "Apply Changes" makes: the object's own light list and the one held here change
 // places, so that performing it again (after its inversion) undoes it.
 class LightListSwap : public ChangeRecord {
@@ -77,11 +85,9 @@ ViewEntry* NewLightingChild(Document* document, int32_t kind)
 } // namespace
 
 LightingPane::LightingPane(Document* document, ModelObject* target)
-    : document_(document), target_(target)
+    : PaneWindowEntry(document, kLightingWindowKind), target_(target)
 {
-    FrameWindow* frame = GetCurrentFrame();
-    frame_ = frame;
-    if (frame == nullptr)
+    if (frame_ == nullptr)
         return;
     // The window is borrowed from the front design or tumble window; without one there is none.
     window_ = CreateWindowByKind(document, kLightingWindowKind);
@@ -105,6 +111,8 @@ LightingPane::LightingPane(Document* document, ModelObject* target)
     axisPane_->SetPalette(axes_);
     axisPane_->SetPlacement(nullptr, 7);
     canvas_ = new LightPreviewCanvas(this);
+    components_ = {{kLightingPartReturn, returnPane_}, {kLightingPartSubject, subject_},
+        {kLightingPartColours, colorBar_}, {kLightingPartList, list_}};
     window_->AddPane(axisPane_);
     window_->AddPane(canvas_);
     window_->SetTitle("Light");
@@ -125,9 +133,7 @@ void LightingPane::ReleaseWindow()
     AskToApply();
     // The window's own panes are its lender's to dispose of; those in the tool windoid are the
     // pane's.
-    DestroyToolPanes(frame_, {returnPane_, subject_, colorBar_, list_});
-    if (Window* tools = StandingToolWindoid(frame_); tools != nullptr && tools->Panes().empty())
-        tools->Hide();
+    DestroyToolPanes();
     canvas_ = nullptr;
     list_ = nullptr;
     subject_ = nullptr;
@@ -136,26 +142,31 @@ void LightingPane::ReleaseWindow()
     axisPane_ = nullptr;
 }
 
-void LightingPane::OtherWindowClosing(void* window)
+bool LightingPane::PaletteColumn(RECT* out) const
 {
-    KeepPanesFromClosingWindoid(window, StandingToolWindoid(frame_), {returnPane_, subject_, colorBar_, list_});
+    *out = RECT{0, 0, kLightingListWidth, kLightingToolsHeight};
+    return true;
+}
+
+RECT LightingPane::OwnControls() const
+{
+    if (window_ == nullptr || axisPane_ == nullptr || !axisPane_->IsAttached())
+        return RECT{0, 0, 0, 0};
+    RECT toggles;
+    axisPane_->GetBounds(&toggles);
+    POINT corner{toggles.left, toggles.top};
+    ClientToScreen(window_->GetHWND(), &corner);
+    OffsetRect(&toggles, corner.x - toggles.left, corner.y - toggles.top);
+    return toggles;
 }
 
 void LightingPane::ShowPalettes(int show)
 {
-    Window* tools = DocumentToolWindoid(frame_, window_);
+    Window* tools = ToolWindoid();
     if (tools == nullptr)
         return;
-    HoldInToolWindoid(tools, {returnPane_, subject_, colorBar_, list_});
-    FitWindoid(tools, kLightingListWidth, kLightingToolsHeight);
-    if (window_ != nullptr && axisPane_ != nullptr && axisPane_->IsAttached()) {
-        RECT toggles;
-        axisPane_->GetBounds(&toggles);
-        POINT corner{toggles.left, toggles.top};
-        ClientToScreen(window_->GetHWND(), &corner);
-        OffsetRect(&toggles, corner.x - toggles.left, corner.y - toggles.top);
-        KeepWindoidOff(tools, toggles);
-    }
+    HoldInToolWindoid(tools, ToolPanes());
+    FitToolWindoid();
     if (show && !tools->IsVisible())
         tools->Show();
 }

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "editors/PaneWindowEntry.h"
 #include "editors/WindowBorrowing.h"
-#include "framework/WindowEntry.h"
 #include "framework/ListPane.h"
 #include "framework/Palette.h"
 #include "model/Document.h"
@@ -32,7 +32,9 @@ constexpr int kLightingCanvasId = 1022;
 constexpr int kLightingListWidth = 66;
 constexpr int kLightingToolsHeight = 260;
 
-class LightingPane : public WindowEntry, public ListOwner {
+// Its tool windoid handling is the view windows' (PaneWindowEntry): it has no view pane, and its
+// column in the windoid is the return button, the "Subject" button, the colour bar and the list.
+class LightingPane : public PaneWindowEntry, public ListOwner {
 public:
     LightingPane(Document* document, ModelObject* target);
     ~LightingPane() override;
@@ -105,16 +107,17 @@ private:
     // The tool windoid shows the column (another window's palettes go out), off the window's
     // own toggles; shown when `show`.
     void ShowPalettes(int show);
-    // The tool windoid going first (the frame closing) leaves the editor's panes to it.
-    void OtherWindowClosing(void* window) override;
+    ViewPane* ShownPane() const override { return nullptr; }
+    bool PaletteColumn(RECT* out) const override;
+    int ToolWindoidWidth(const RECT& column) const override { return column.right; }
+    // The axis toggles at the window's lower right.
+    RECT OwnControls() const override;
     void WindowShown() override;
     void WindowActivated(int active) override;
     // Asks "Apply changes to Lighting Model?" while there are changes; "Apply" applies.
     void AskToApply();
     void Redraw();
 
-    Document* document_ = nullptr;
-    FrameWindow* frame_ = nullptr;
     LightPreviewCanvas* canvas_ = nullptr;
     LightListPane* list_ = nullptr;
     SubjectButtonPane* subject_ = nullptr;

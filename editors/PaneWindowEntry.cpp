@@ -21,6 +21,8 @@ constexpr int kColourBarHeight = 14;
 
 int BarsHeight(const ViewPane* view)
 {
+    if (view == nullptr)
+        return 0;
     return (view->colourBar != nullptr ? kColourBarHeight : 0)
         + (view->infoBar != nullptr ? kInfoBarHeight - 1 : 0);
 }
@@ -59,20 +61,23 @@ Window* PaneWindowEntry::GetToolWindoid() const { return StandingToolWindoid(fra
 
 Window* PaneWindowEntry::ToolWindoid() { return DocumentToolWindoid(frame_, window_); }
 
-bool PaneWindowEntry::HoldsToolWindoid() const
+std::vector<Pane*> PaneWindowEntry::ToolPanes() const
 {
     std::vector<Pane*> panes;
     for (const auto& [id, pane] : components_)
-        panes.push_back(pane);
-    return ToolWindoidHolds(GetToolWindoid(), panes);
+        if (pane != nullptr && std::find(panes.begin(), panes.end(), pane) == panes.end())
+            panes.push_back(pane);
+    return panes;
+}
+
+bool PaneWindowEntry::HoldsToolWindoid() const
+{
+    return ToolWindoidHolds(GetToolWindoid(), ToolPanes());
 }
 
 void PaneWindowEntry::OtherWindowClosing(void* window)
 {
-    std::vector<Pane*> panes;
-    for (const auto& [id, pane] : components_)
-        panes.push_back(pane);
-    KeepPanesFromClosingWindoid(window, GetToolWindoid(), panes);
+    KeepPanesFromClosingWindoid(window, GetToolWindoid(), ToolPanes());
 }
 
 void PaneWindowEntry::ClearForeignToolPanes()
@@ -97,7 +102,7 @@ void PaneWindowEntry::FitToolWindoid()
     ViewPane* pane = ShownPane();
     RECT column;
     Window* tools = GetToolWindoid();
-    if (tools == nullptr || pane == nullptr || !HoldsToolWindoid() || !PaletteColumn(&column))
+    if (tools == nullptr || !HoldsToolWindoid() || !PaletteColumn(&column))
         return;
     const int width = ToolWindoidWidth(column);
     if (width < 0)
@@ -121,10 +126,7 @@ void PaneWindowEntry::LeaveToolWindoid()
 void PaneWindowEntry::DestroyToolPanes()
 {
     LeaveToolWindoid();
-    std::vector<Pane*> panes;
-    for (const auto& [id, pane] : components_)
-        if (pane != nullptr && std::find(panes.begin(), panes.end(), pane) == panes.end())
-            panes.push_back(pane);
+    const std::vector<Pane*> panes = ToolPanes();
     components_.clear();
     ::DestroyToolPanes(frame_, panes);
 }

@@ -1,8 +1,8 @@
-// The window entry of a design view, a surface editor or a tumble editor: its window shows one
-// view pane, whose palettes, colour bar and info bar stand in the frame's "Tools" windoid
-// (editors/ToolWindoid.h) while the window is the active one. The entry is the pane's supervisor:
-// it keeps the parts the pane made for the windoid and tells the document of a moved ruler origin
-// or depth range.
+// The window entry of a design view, a surface editor, a tumble editor or the lighting window:
+// its window shows one view pane (none for the lighting window), whose palettes, colour bar and
+// info bar stand in the frame's "Tools" windoid (editors/ToolWindoid.h) while the window is the
+// active one. The entry is the pane's supervisor: it keeps the parts the pane made for the
+// windoid and tells the document of a moved ruler origin or depth range.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -35,7 +35,7 @@ protected:
     // `windowKind` is the id the pane asks its window by.
     PaneWindowEntry(Document* document, int32_t windowKind);
 
-    // The view pane in the window, or null.
+    // The view pane in the window, or null (always, for a window without one).
     virtual ViewPane* ShownPane() const = 0;
     // The palettes' column in the windoid, in its client's coordinates; false without one.
     virtual bool PaletteColumn(RECT* out) const = 0;
@@ -53,10 +53,12 @@ protected:
 
     // The windoid, made at the first asking once there is a window; null when it cannot be.
     Window* ToolWindoid();
+    // The parts made for the windoid, each once, in the order of their ids.
+    std::vector<Pane*> ToolPanes() const;
     // The panes of another window leave the windoid (they stay that window's).
     void ClearForeignToolPanes();
-    // The windoid's client fits the palettes' column with the colour bar and info bar under it;
-    // it stays on the screen and off the window's own controls.
+    // The windoid's client fits the palettes' column with the shown pane's colour bar and info
+    // bar under it; it stays on the screen and off the window's own controls.
     void FitToolWindoid();
     // The parts made for the windoid go (out of the windoid first); the windoid stays the frame's.
     void DestroyToolPanes();

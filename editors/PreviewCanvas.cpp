@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "model/DocumentEvents.h"
@@ -16,32 +17,12 @@
 
 namespace {
 
-constexpr UINT_PTR kCoastTimer = 0x4D4F; // "MO"
-
-void CALLBACK CoastTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
-{
-    auto* pane = reinterpret_cast<Pane*>(GetWindowLongPtrA(hwnd, 0));
-    if (auto* coasting = dynamic_cast<CoastingPane*>(pane))
-        coasting->Coast();
-    else
-        KillTimer(hwnd, kCoastTimer);
-}
+// The axes of each drag mode: 0 free, 1 turn, 2 roll, 3 tilt.
+constexpr uint8_t kDragModeAxes[4] = {0, kTrackballTurn, kTrackballRoll, kTrackballTilt};
 
 inline int32_t PreviewRoundHalfUp(Fixed v) { return (v >> 16) + ((v & 0x8000) ? 1 : 0); }
 
 } // namespace
-
-bool StartCoastClock(Pane* pane)
-{
-    return pane != nullptr && pane->GetHWND() != nullptr
-        && SetTimer(pane->GetHWND(), kCoastTimer, kCoastInterval, CoastTimerProc) != 0;
-}
-
-void StopCoastClock(Pane* pane)
-{
-    if (pane != nullptr && pane->GetHWND() != nullptr)
-        KillTimer(pane->GetHWND(), kCoastTimer);
-}
 
 Surface* ObjectFaceSurface(ModelObject* object, int32_t i)
 {
@@ -76,7 +57,8 @@ void TurnTrackballToFace(Trackball* trackball, Surface* s, Pane* pane)
         pane->Refresh(kDrawInPlace);
 }
 
-PreviewCanvas::PreviewCanvas(int paneFlags, WireframeModel* m) : Pane(paneFlags), model(m)
+PreviewCanvas::PreviewCanvas(int paneFlags, WireframeModel* m)
+    : Pane(paneFlags), TrackballDrag(this), model(m)
 {
     if (model == nullptr)
         model = new LabelledCubeModel();
@@ -185,26 +167,10 @@ void PreviewCanvas::MouseDown(int x, int y, int flags)
     startY = lastY = y;
 }
 
-void PreviewCanvas::MouseUp(int, int, int)
-{
-    // Flung: the last step goes on turning the object on the pane's clock.
-    if (momentum && (dx != 0 || dy != 0))
-        coasting_ = StartCoastClock(this) ? 1 : 0;
-}
+void PreviewCanvas::MouseUp(int, int, int) { Fling(); }
 
-void PreviewCanvas::StopCoasting()
+void PreviewCanvas::CoastStep()
 {
-    if (coasting_)
-        StopCoastClock(this);
-    coasting_ = 0;
-}
-
-void PreviewCanvas::Coast()
-{
-    if (!momentum || !IsAttached()) {
-        StopCoasting();
-        return;
-    }
     Focus();
     TrackControls(lastX, lastY, 0, 1);
     Unfocus();
@@ -215,39 +181,22 @@ void PreviewCanvas::TrackControls(int x, int y, int flags, int)
     const int32_t r = std::min(centreX_, centreY_);
     buttons = flags;
     if (PointerEvent(flags).held()) {
-        dx = x - lastX;
-        dy = y - lastY;
-        px = x + originX;
-        py = y + originY;
+        KeepStep(x, y, lastX, lastY, originX, originY);
         if (!PointerEvent(flags).shift()) {
             dragMode = 0;
         } else if (dragMode == 0) {
-            const int64_t cx = x - centreX_, cy = centreY_ - y;
-            if (cx * cx + cy * cy > int64_t(r) * r) {
-                dragMode = 2;
-            } else {
-                const int32_t ax = std::abs(x - startX), ay = std::abs(y - startY);
-                dragMode = ax > ay ? 1 : ax < ay ? 3 : 0;
-            }
+            const uint8_t axis = ShiftDragAxis({x, y}, {centreX_, centreY_}, {startX, startY}, r);
+            dragMode = uint8_t(std::find(std::begin(kDragModeAxes), std::end(kDragModeAxes), axis)
+                - std::begin(kDragModeAxes));
         }
-        const uint8_t saved = trackball.GetAxes();
-        uint8_t use = saved;
-        if (dragMode == 1)
-            use = kTrackballTurn;
-        else if (dragMode == 2)
-            use = kTrackballRoll;
-        else if (dragMode == 3)
-            use = kTrackballTilt;
-        if (dx != 0 || dy != 0) {
-            trackball.SetAxes(use);
-            trackball.Drag(px, py, dx, dy, r);
+        if (HasStep()) {
+            TurnByStep(dragMode < 4 ? kDragModeAxes[dragMode] : 0, r);
             Draw(kDrawInPlace, 0, 0);
-            trackball.SetAxes(saved);
         }
         lastX = x;
         lastY = y;
     } else if (momentum) {
-        trackball.Drag(px, py, dx, dy, r);
+        TurnByStep(0, r);
         Draw(kDrawInPlace, 0, 0);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/Trackball.h"
+#include "editors/TrackballDrag.h"
 #include "editors/WireframeModel.h"
 #include "framework/Framework.h"
 #include "model/DocumentEvents.h"
@@ -29,25 +30,13 @@ public:
 // The code a tumble preview sends on each turn.
 constexpr int kPreviewTurned = kCodeTurned;
 
-// A pane whose turn goes on after a fling, one step at each tick of its window's clock.
-class CoastingPane {
-public:
-    virtual ~CoastingPane() = default;
-    virtual void Coast() = 0;
-};
-// The clock of a pane that is a CoastingPane: started (true when it runs), and stopped.
-bool StartCoastClock(Pane* pane);
-void StopCoastClock(Pane* pane);
-// Milliseconds between coasting steps on the clock timers read.
-constexpr UINT kCoastInterval = 20;
-
 // The object's face i as a surface (its record made on demand), null for none.
 Surface* ObjectFaceSurface(ModelObject* object, int32_t i);
 // Turns the trackball in four steps until the surface looks at the viewer; the pane is drawn
 // again in place after each.
 void TurnTrackballToFace(Trackball* trackball, Surface* surface, Pane* pane);
 
-class PreviewCanvas : public Pane, public CoastingPane {
+class PreviewCanvas : public Pane, public TrackballDrag {
 public:
     // A subclass that shows another kind of model hands it in; else a lettered cube model.
     explicit PreviewCanvas(int paneFlags = 0, WireframeModel* model = nullptr);
@@ -68,20 +57,13 @@ public:
     // Turns in four steps until the surface looks at the viewer.
     void TurnToFace(int32_t surfaceIndex);
     Surface* GetFaceSurface(int32_t surfaceIndex);
-    // One step of coasting: what the pane's timer does while momentum carries the turn on.
-    void Coast() override;
-    int IsCoasting() const { return coasting_; }
-    void StopCoasting();
 
     DesignViewState view;
-    Trackball trackball;
     WireframeModel* model = nullptr;
     ModelObject* object = nullptr;
     World* world = nullptr;
     int32_t startX = 0, startY = 0, lastX = 0, lastY = 0;
     int32_t originX = 0, originY = 0;
-    int32_t dx = 0, dy = 0, px = 0, py = 0;
-    int32_t momentum = 0;
     int buttons = 0;
     Fixed zoom = 0;
     uint8_t dragMode = 0;
@@ -92,7 +74,8 @@ protected:
     ModelObject* cube_ = nullptr;
 
 private:
-    int coasting_ = 0;
+    // Coasting tracks without the button at the last point.
+    void CoastStep() override;
 };
 
 class TumblePreviewCanvas : public PreviewCanvas {

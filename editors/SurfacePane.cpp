@@ -135,27 +135,8 @@ void SurfacePane::GetPaletteColumn(RECT* out) const
 
 void SurfacePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
 {
-    if (id == kLayoutColourBar) {
-        // Under the lowest palette of the tool windoid.
-        RECT column;
-        GetPaletteColumn(&column);
-        PlaceUnderColumn(column, rect);
-        return;
-    }
-    const RECT full = *rect;
-    switch (id) {
-    case kLayoutCanvas:
-        // The row of the view switch under it; the vertical ruler goes down beside that row.
+    if (!PlaceOverViewSwitchRow(this, rect, requester, id))
         ViewPane::GetControlRect(rect, requester, id);
-        rect->bottom = std::max<LONG>(rect->top, ViewSwitchRowTop(full));
-        break;
-    case kLayoutViewSwitch:
-        *rect = ViewSwitchRowRect(full);
-        break;
-    default:
-        ViewPane::GetControlRect(rect, requester, id);
-        break;
-    }
 }
 
 void SurfacePane::SetState(int32_t value)
@@ -195,25 +176,8 @@ void SurfacePane::SetState(int32_t value)
 
 void SurfacePane::ShowPalettes()
 {
-    if (supervisor != nullptr)
-        supervisor->GetControl(this, kComponentToolWindoid);
-    Window* tools = supervisor != nullptr ? supervisor->GetWindow(kWindowTools) : nullptr;
-    if (tools != nullptr) {
-        // One under another, each laid out after the pane it hangs from.
-        Pane* above = toolPane;
-        for (ToolPalettePane* p : {subPalette, GetOpacityPane(), GetSidesPane(), secondPane_})
-            if (p != nullptr) {
-                p->SetPlacement(above, 2);
-                above = p;
-            }
-        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100,
-                 palette88, static_cast<Pane*>(secondPane_), static_cast<Pane*>(colourBar),
-                 static_cast<Pane*>(infoBar)})
-            if (p != nullptr && !p->IsAttached())
-                tools->AddPane(p);
-        if (!tools->IsVisible())
-            tools->Show();
-    }
+    PutInToolWindoid({subPalette, GetOpacityPane(), GetSidesPane(), secondPane_},
+        {toolPane, subPalette, palette100, palette88, secondPane_, colourBar, infoBar});
     if (child_ != nullptr)
         child_->FitToolWindoid();
 }

@@ -68,7 +68,7 @@ public:
     SurfaceToolPalette* GetToolGroup() const { return toolGroup_; }
     SurfaceModifierPalette* GetSecondToolGroup() const { return secondGroup_; }
     // The palettes' column in the tool windoid.
-    void GetPaletteColumn(RECT* out) const;
+    void GetPaletteColumn(RECT* out) const override;
 
     // Changes the canvas made: the document is changed, the design views redraw.
     void EditDone();

@@ -19,75 +19,29 @@
 #include "model/SurfaceRender.h"
 
 SurfaceWindowChild::SurfaceWindowChild(Document* document, DesignSurface* target)
-    : PaneWindowEntry(document, kSurfaceEditorKind)
+    : EditorWindowEntry(document, kSurfaceEditorKind, target != nullptr)
 {
-    if (frame_ == nullptr || target == nullptr)
-        return;
     // The editor takes over the front design window (or an open surface editor's); without one
     // it makes nothing.
-    window_ = CreateWindowByKind(document, kSurfaceEditorKind);
     if (window_ == nullptr)
         return;
-    pane_ = new SurfacePane(document, this);
-    pane_->SetSupervisor(&supervisor_);
-    pane_->Init(this);
-    pane_->SetState(3);
-    if (document_ != nullptr)
-        pane_->ApplyPreferences(document_->GetPreferences(), 1);
+    AdoptPane(new SurfacePane(document, this), this);
     pane_->SetTitle("Surface");
     window_->Resized();
-    pane_->SetTarget(target);
+    GetPane()->SetTarget(target);
     if (document_ != nullptr && document_->GetPreferences() != nullptr)
         if (ColorBar* bar = pane_->colourBar)
-            pane_->SetColor(bar->GetColor());
+            GetPane()->SetColor(bar->GetColor());
 }
 
-SurfaceWindowChild::~SurfaceWindowChild()
-{
-    // The window is borrowed: it and the panes left in it are the lender's to dispose of.
-    DestroyPane();
-    window_ = nullptr;
-    DestroyToolPanes();
-}
+SurfaceWindowChild::~SurfaceWindowChild() { DestroyAll(); }
 
-void SurfaceWindowChild::DestroyPane()
-{
-    if (pane_ != nullptr) {
-        SurfacePane* p = pane_;
-        pane_ = nullptr;
-        // The surface's outlines go first, while it is still there.
-        if (p->GetCanvas() != nullptr)
-            p->GetCanvas()->SetSurface(nullptr);
-        p->Destroy();
-    }
-}
+SurfacePane* SurfaceWindowChild::GetPane() const { return static_cast<SurfacePane*>(pane_); }
 
-void SurfaceWindowChild::ReleaseWindow()
+void SurfaceWindowChild::PaneGoing(ViewPane* pane)
 {
-    DestroyPane();
-    LeaveToolWindoid();
-}
-
-ViewPane* SurfaceWindowChild::ShownPane() const { return pane_; }
-
-bool SurfaceWindowChild::PaletteColumn(RECT* out) const
-{
-    if (pane_ == nullptr)
-        return false;
-    pane_->GetPaletteColumn(out);
-    return true;
-}
-
-void SurfaceWindowChild::SetTitle(const char*)
-{
-    if (pane_ != nullptr)
-        pane_->SetTitle(nullptr);
-}
-
-void SurfaceWindowChild::WindowShown()
-{
-    if (pane_ != nullptr)
-        pane_->SetState(7);
+    if (auto* canvas = static_cast<SurfacePane*>(pane)->GetCanvas())
+        canvas->SetSurface(nullptr);
 }
 
 void SurfaceWindowChild::WindowActivated(int active)
@@ -114,7 +68,7 @@ void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)
 int SurfaceWindowChild::ShowsTarget(const ObjectEditorTarget& target) const
 {
     return pane_ != nullptr && target.surface != nullptr
-            && static_cast<Surface*>(pane_->GetTarget()) == target.surface
+            && static_cast<Surface*>(GetPane()->GetTarget()) == target.surface
         ? 1
         : 0;
 }
@@ -123,10 +77,8 @@ void SurfaceWindowChild::ShowTarget(const ObjectEditorTarget& target)
 {
     if (pane_ != nullptr)
         if (auto* surface = dynamic_cast<DesignSurface*>(target.surface))
-            pane_->SetTarget(surface);
+            GetPane()->SetTarget(surface);
 }
-
-int SurfaceWindowChild::HasSelection() const { return pane_ != nullptr ? pane_->HasSelection() : 0; }
 
 int SurfaceWindowChild::CanAcceptClipboard() const
 {
@@ -193,16 +145,7 @@ ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
                                                       : SurfaceOfDesignSelection(document);
     if (target == nullptr)
         return nullptr;
-    auto* child = new SurfaceWindowChild(document, target);
-    if (child->GetWindow() == nullptr || child->GetPane() == nullptr) {
-        Window* lent = child->GetSurfaceWindow();
-        delete child;
-        // A window lent to an editor that could not be made goes straight back.
-        if (lent != nullptr)
-            ReturnBorrowedWindow(document, lent);
-        return nullptr;
-    }
-    return child;
+    return EditorWindowEntry::KeepIfMade(new SurfaceWindowChild(document, target));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "editors/DesignDrops.h"
-#include "editors/PaneWindowEntry.h"
+#include "editors/EditorWindowEntry.h"
 #include "model/Document.h"
 
 class DesignObject;
@@ -19,13 +19,11 @@ constexpr int32_t kSurfaceWindowKind = 'N';
 // view (editors/WindowBorrowing.h), its tool windoid and the pane. The pane's supervisor keeps the
 // palettes and bars the pane made for the windoid. The return button, 'VRGB' and the close box
 // give the window back to the view it came from.
-class SurfaceWindowChild : public PaneWindowEntry, public ObjectEditorWindow {
+class SurfaceWindowChild : public EditorWindowEntry, public ObjectEditorWindow {
 public:
     SurfaceWindowChild(Document* document, DesignSurface* target);
     ~SurfaceWindowChild() override;
 
-    void SetTitle(const char*) override;
-    int HasSelection() const override;
     int CanAcceptClipboard() const override;
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the canvas's
     // selection while the editor's window is the active one; every event goes to the pane.
@@ -36,26 +34,18 @@ public:
     int ShowsTarget(const ObjectEditorTarget& target) const override;
     void ShowTarget(const ObjectEditorTarget& target) override;
 
-    SurfacePane* GetPane() const { return pane_; }
+    SurfacePane* GetPane() const;
     Window* GetSurfaceWindow() const { return window_; }
-    Document* GetDocument() const { return document_; }
 
 private:
     friend class SurfacePane;
-    ViewPane* ShownPane() const override;
-    bool PaletteColumn(RECT* out) const override;
     // A column with room for its right edge; none leaves the windoid as it is.
     int ToolWindoidWidth(const RECT& column) const override
     {
         return column.right <= column.left ? -1 : column.right + 2;
     }
-    void WindowShown() override;
-    // The panes go with the window, and nothing is left to use the tool windoid.
-    void ReleaseWindow() override;
-    void DestroyPane();
-
-    SurfacePane* pane_ = nullptr;
-    int active_ = 0;
+    // The surface's outlines go first, while it is still there.
+    void PaneGoing(ViewPane* pane) override;
 };
 
 // The surface of the object that faces the view best: the one whose normal leans most along

@@ -125,7 +125,7 @@ int TumbleMenu::DoCommand(int item, int)
 
 // ---- The canvas ------------------------------------------------------------------------------
 
-TumbleCanvas::TumbleCanvas(TumblePane* owner) : owner_(owner)
+TumbleCanvas::TumbleCanvas(TumblePane* owner) : TrackballDrag(this), owner_(owner)
 {
     model = new WireframeModel();
     model->Init();
@@ -281,20 +281,9 @@ Surface* TumbleCanvas::GetFaceSurface(int32_t i) { return ObjectFaceSurface(obje
 
 void TumbleCanvas::TurnToFace(int32_t i) { TurnTrackballToFace(&trackball, GetFaceSurface(i), this); }
 
-void TumbleCanvas::StopCoasting()
+void TumbleCanvas::CoastStep()
 {
-    if (coasting_)
-        StopCoastClock(this);
-    coasting_ = 0;
-}
-
-void TumbleCanvas::Coast()
-{
-    if (!momentum || !IsAttached()) {
-        StopCoasting();
-        return;
-    }
-    trackball.Drag(px, py, dx, dy, radius);
+    TurnByStep(0, radius);
     Refresh(kDrawInPlace);
     if (owner_ != nullptr)
         owner_->CanvasTurned();
@@ -507,20 +496,14 @@ FixedPoint2 TumbleCanvas::ConstrainPoint(ScrollPoint* point, int flags)
 {
     if (tool == kTumbleToolMove) {
         if (PointerEvent(flags).shift() && drag_ == 1) {
-            if (axisMode_ == 0) {
-                // Chosen once a drag: round the rim it rolls, else the way it first went.
-                const int64_t ox = point->x - centreX_, oy = centreY_ - point->y;
-                const int32_t ax = std::abs(point->x - press_.x), ay = std::abs(point->y - press_.y);
-                if (ox * ox + oy * oy > int64_t(radius) * radius)
-                    axisMode_ = 7;
-                else if (ax != ay)
-                    axisMode_ = ax > ay ? 1 : 2;
-            }
-            if (axisMode_ == 1)
+            if (axisMode_ == 0)
+                axisMode_
+                    = ShiftDragAxis({point->x, point->y}, {centreX_, centreY_}, press_, radius);
+            if (axisMode_ == kTrackballTurn)
                 point->y = press_.y;
-            else if (axisMode_ == 2)
+            else if (axisMode_ == kTrackballTilt)
                 point->x = press_.x;
-            else if (axisMode_ == 7) {
+            else if (axisMode_ == kTrackballRoll) {
                 const int32_t ddx = point->x - press_.x, ddy = point->y - press_.y;
                 const int32_t step = std::min(std::abs(ddx), std::abs(ddy));
                 point->x = press_.x + (ddx < 0 ? -step : step);
@@ -564,23 +547,10 @@ void TumbleCanvas::TurnStep(int x, int y, int flags)
     lastWorldPoint = ConstrainPoint(&at, flags);
     x = at.x;
     y = at.y;
-    dx = x - lastX_;
-    dy = y - lastY_;
-    px = x + originOffset.x;
-    py = y + originOffset.y;
-    const uint8_t saved = trackball.GetAxes();
-    uint8_t use = saved;
-    if (axisMode_ == 1)
-        use = kTrackballTurn;
-    else if (axisMode_ == 2)
-        use = kTrackballTilt;
-    else if (axisMode_ == 7)
-        use = kTrackballRoll;
-    if ((dx != 0 || dy != 0) && !IsRectEmpty(&VisibleRect())) {
-        trackball.SetAxes(use);
-        trackball.Drag(px, py, dx, dy, radius);
+    KeepStep(x, y, lastX_, lastY_, originOffset.x, originOffset.y);
+    if (HasStep() && !IsRectEmpty(&VisibleRect())) {
+        TurnByStep(axisMode_, radius);
         Draw(kDrawInPlace, 0, 0);
-        trackball.SetAxes(saved);
         if (!PointerEvent(flags).ctrl() && owner_ != nullptr)
             owner_->CanvasTurned();
         Focus();
@@ -639,9 +609,7 @@ void TumbleCanvas::MouseUp(int x, int y, int flags)
     const int moved = std::abs(now_.x - press_.x) >= kTumbleSliceMinimum
         || std::abs(now_.y - press_.y) >= kTumbleSliceMinimum;
     if (drag == 1) {
-        // Flung: the last step goes on turning the object on the pane's clock.
-        if (momentum && (dx != 0 || dy != 0))
-            coasting_ = StartCoastClock(this) ? 1 : 0;
+        Fling();
         return;
     }
     if (drag == 5) {
@@ -769,6 +737,18 @@ void TumbleCanvas::ModelChanged()
     InvalidateDesignCanvases();
 }
 
+SliceChange* TumbleCanvas::BeginSliceStep(int32_t code, const char* name, ChangeGroup** group)
+{
+    *group = Undo_NewGroup(kChangeModel);
+    auto* record = *group != nullptr ? MakeChange<SliceChange>(*group, code) : nullptr;
+    if (record == nullptr) {
+        Undo_NewGroup(kChangeNone);
+        return nullptr;
+    }
+    (*group)->SetName(name);
+    return record;
+}
+
 int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
 {
     if (target_ == nullptr || (start.x == end.x && start.y == end.y))
@@ -776,13 +756,10 @@ int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
     // The normal runs from the end towards the start.
     const TumbleSlicePlane plane
         = ComputeTumbleSlicePlane(trackball.matrix, target_->localTransform, end, start);
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kAddSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kAddSlice, "Slice", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Slice");
     record->SetPoint(ViewAngles());
     record->SetSecondRect(plane.a, plane.b, plane.c, plane.d);
     record->SetFirstRect(start, end);
@@ -814,13 +791,10 @@ int TumbleCanvas::MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse)
     const TumbleSlicePlane plane = reverse
         ? ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end1, end2)
         : ComputeTumbleSlicePlane(at.matrix, target_->localTransform, end2, end1);
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kSetSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kSetSlice, "Move Slice", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Move Slice");
     record->SetSlice(slice);
     record->SetPoint(angles);
     record->SetSecondRect(plane.a, plane.b, plane.c, plane.d);
@@ -841,14 +815,10 @@ int TumbleCanvas::ReverseSlice()
     Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
     if (target_ == nullptr || slice == nullptr)
         return -1;
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record
-        = group != nullptr ? MakeChange<SliceChange>(group, change::kReverseSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kReverseSlice, "Reverse Slice", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Reverse Slice");
     Fixed p[4];
     slice->GetPlane(&p[0], &p[1], &p[2], &p[3]);
     FixedPoint2 c1, c2;
@@ -871,14 +841,10 @@ int TumbleCanvas::DeleteSlice()
     Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
     if (target_ == nullptr || slice == nullptr)
         return -1;
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record
-        = group != nullptr ? MakeChange<SliceChange>(group, change::kRemoveSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kRemoveSlice, "Delete Slice", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Delete Slice");
     record->SetSlice(slice);
     const int r = Perform(group);
     ModelChanged();

@@ -17,6 +17,8 @@ class ModelObject;
 class ChunkStream;
 class ModelUnit;
 class Slice;
+class SliceChange;
+class ChangeGroup;
 class TextureEntry;
 struct ModelColor;
 class Surface;
@@ -69,7 +71,7 @@ private:
 
 // The canvas between the tumble editor's rulers: the world's origin is the object's centre, the
 // view plane's units are the object's, and the rulers and the info bar read them at the zoom.
-class TumbleCanvas : public ViewCanvas, public CoastingPane {
+class TumbleCanvas : public ViewCanvas, public TrackballDrag {
 public:
     explicit TumbleCanvas(TumblePane* owner);
     ~TumbleCanvas() override;
@@ -110,10 +112,6 @@ public:
     void GetMatrix(int32_t out[9]) const { trackball.GetMatrix(out); }
     void TurnToFace(int32_t surfaceIndex);
     Surface* GetFaceSurface(int32_t surfaceIndex);
-    // Flung with momentum on, the turn goes on by the last step on the window's clock.
-    void Coast() override;
-    int IsCoasting() const { return coasting_; }
-    void StopCoasting();
     // Every face picked (on), or none.
     void SelectAll(int on);
     // The pointer's pixel as a drag uses it: with Move View and Shift kept to one way of
@@ -145,14 +143,10 @@ public:
     int AcceptsDrop(Pane* source) override;
     void Drop(int x, int y, Pane* source, int flags) override;
 
-    Trackball trackball;
     WireframeModel* model = nullptr;
     ModelObject* object = nullptr;
-    // The last turning step (pixels) and the pointer then, from the world's origin.
-    int32_t dx = 0, dy = 0, px = 0, py = 0;
     // The trackball's radius in pixels, from the object's size and the pane's.
     int32_t radius = 0;
-    int32_t momentum = 0;
     int sliceShown = 0;
     std::vector<int32_t> selectedFaces;
 
@@ -163,9 +157,14 @@ private:
     void DrawSliceLine(POINT p, POINT q, int ends);
     // A Move View drag's step to (x, y): the trackball turns (Shift keeps to one axis).
     void TurnStep(int x, int y, int flags);
+    // Flung with momentum on, the turn goes on by the last step on the window's clock.
+    void CoastStep() override;
     // The model changed: the wireframe, the slice list, the document and its views follow.
     void ModelChanged();
     int Perform(class ChangeGroup* group);
+    // A new model step named `name` holding one slice change of `code` (`group` the step); null,
+    // and no step begun, when it cannot be made.
+    SliceChange* BeginSliceStep(int32_t code, const char* name, ChangeGroup** group);
     int EditFaces(int what, const ModelColor& color, int value, TextureEntry* texture);
     // The pixel the model's projection is offset by (the scroll pane's origin).
     IntPoint ModelOrigin() const { return IntPoint{originOffset.x, originOffset.y}; }
@@ -178,9 +177,8 @@ private:
     int part_ = 0;
     POINT press_{0, 0}, now_{0, 0};
     int32_t lastX_ = 0, lastY_ = 0;
-    // With Shift, the one way a turning drag goes: 1 turn, 2 tilt, 7 roll; 0 free.
+    // With Shift, the one trackball axis a turning drag keeps to; 0 free.
     uint8_t axisMode_ = 0;
-    int coasting_ = 0;
     bool needsCentre_ = true;
     bool pointerInside_ = false;
 };

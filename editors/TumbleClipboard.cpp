@@ -169,13 +169,10 @@ int TumbleCanvas::PasteSlice()
     if (r != 0)
         return r < 0 ? r : -3;
 
-    ChangeGroup* group = Undo_NewGroup(kChangeModel);
-    auto* record = group != nullptr ? MakeChange<SliceChange>(group, change::kAddSlice) : nullptr;
-    if (record == nullptr) {
-        Undo_NewGroup(kChangeNone);
+    ChangeGroup* group = nullptr;
+    SliceChange* record = BeginSliceStep(change::kAddSlice, "Paste", &group);
+    if (record == nullptr)
         return kResultFailed;
-    }
-    group->SetName("Paste");
     FixedPoint2 c1, c2;
     read.GetCorners(&c1, &c2);
     record->SetPoint(read.GetPoint());

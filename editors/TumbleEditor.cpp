@@ -72,16 +72,10 @@ ViewEntry* NewTumbleChild(Document* document, int32_t kind)
     // The tumble editor works on one object: without one there is nothing to show.
     if (target == nullptr)
         return nullptr;
-    auto* child = new TumbleWindowChild(document, target);
-    if (child->GetWindow() == nullptr || child->GetPane() == nullptr) {
-        Window* lent = child->GetTumbleWindow();
-        delete child;
-        // A window lent to an editor that could not be made goes straight back.
-        if (lent != nullptr)
-            ReturnBorrowedWindow(document, lent);
-        return nullptr;
-    }
-    LiveTumbleEditors().push_back(child);
+    auto* child = static_cast<TumbleWindowChild*>(
+        EditorWindowEntry::KeepIfMade(new TumbleWindowChild(document, target)));
+    if (child != nullptr)
+        LiveTumbleEditors().push_back(child);
     return child;
 }
 
@@ -258,13 +252,6 @@ void TumblePane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
     case kTumblePartAxes:
         // The toggles place themselves.
         return;
-    case kLayoutColourBar: {
-        // Under the lowest palette of the tool windoid.
-        RECT column;
-        GetPaletteColumn(&column);
-        PlaceUnderColumn(column, rect);
-        return;
-    }
     case kTumblePartSlices: {
         Window* w = GetSlicesWindoid();
         if (w != nullptr && w->GetHWND() != nullptr)
@@ -356,21 +343,8 @@ void TumblePane::ShowPalettes()
             if (p != nullptr && p->GetHWND() != nullptr)
                 InvalidateRect(p->GetHWND(), nullptr, FALSE);
     }
-    if (supervisor != nullptr)
-        supervisor->GetControl(this, kComponentToolWindoid);
-    Window* tools = supervisor != nullptr ? supervisor->GetWindow(kWindowTools) : nullptr;
-    if (tools != nullptr) {
-        if (subPalette != nullptr)
-            subPalette->SetPlacement(toolPane, 2);
-        if (ToolPalettePane* p = GetModifierPane())
-            p->SetPlacement(subPalette, 2);
-        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette), palette100,
-                 static_cast<Pane*>(colourBar), static_cast<Pane*>(infoBar)})
-            if (p != nullptr && !p->IsAttached())
-                tools->AddPane(p);
-        if (!tools->IsVisible())
-            tools->Show();
-    }
+    PutInToolWindoid(
+        {subPalette, GetModifierPane()}, {toolPane, subPalette, palette100, colourBar, infoBar});
     if (child_ != nullptr)
         child_->FitToolWindoid();
     // The slice list in the Slices windoid.
@@ -698,12 +672,9 @@ void TumblePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
 // ---- The window entry -------------------------------------------------------------------------
 
 TumbleWindowChild::TumbleWindowChild(Document* document, DesignObject* target)
-    : PaneWindowEntry(document, kTumbleEditorKind)
+    : EditorWindowEntry(document, kTumbleEditorKind, target != nullptr)
 {
-    if (frame_ == nullptr || target == nullptr)
-        return;
     // The editor takes over the front design window; without one it makes nothing.
-    window_ = CreateWindowByKind(document, kTumbleEditorKind);
     if (window_ == nullptr)
         return;
 
@@ -733,17 +704,12 @@ TumbleWindowChild::TumbleWindowChild(Document* document, DesignObject* target)
         frame_->AddWindow(slicesWindow_);
     }
 
-    pane_ = new TumblePane(document, this);
-    pane_->SetSupervisor(&supervisor_);
-    pane_->Init(this);
-    pane_->SetState(3);
-    if (document_ != nullptr)
-        pane_->ApplyPreferences(document_->GetPreferences(), 1);
+    AdoptPane(new TumblePane(document, this), this);
     window_->Resized();
-    pane_->SetTarget(target);
+    GetPane()->SetTarget(target);
     if (slicesWindow_ != nullptr) {
-        if (pane_->GetSliceList() != nullptr)
-            slicesWindow_->AddPane(pane_->GetSliceList());
+        if (GetPane()->GetSliceList() != nullptr)
+            slicesWindow_->AddPane(GetPane()->GetSliceList());
         KeepWindoidOff(slicesWindow_, OwnControls());
     }
 }
@@ -752,21 +718,11 @@ TumbleWindowChild::~TumbleWindowChild()
 {
     std::vector<TumbleWindowChild*>& live = LiveTumbleEditors();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    // The window is borrowed: it and the panes left in it are the lender's to dispose of.
-    DestroyPane();
-    window_ = nullptr;
-    DestroyToolPanes();
+    DestroyAll();
     DestroySlicesWindoid();
 }
 
-void TumbleWindowChild::DestroyPane()
-{
-    if (pane_ == nullptr)
-        return;
-    TumblePane* p = pane_;
-    pane_ = nullptr;
-    p->Destroy();
-}
+TumblePane* TumbleWindowChild::GetPane() const { return static_cast<TumblePane*>(pane_); }
 
 bool TumbleWindowChild::SlicesWindoidStands() const
 {
@@ -794,26 +750,17 @@ void TumbleWindowChild::OtherWindowClosing(void* window)
     PaneWindowEntry::OtherWindowClosing(window);
     // The Slices windoid going first (the frame closing) leaves the slice list to the pane.
     if (window != nullptr && window == slicesWindow_) {
-        if (pane_ != nullptr && pane_->GetSliceList() != nullptr
-            && pane_->GetSliceList()->IsAttached())
-            slicesWindow_->RemovePane(pane_->GetSliceList());
+        if (pane_ != nullptr && GetPane()->GetSliceList() != nullptr
+            && GetPane()->GetSliceList()->IsAttached())
+            slicesWindow_->RemovePane(GetPane()->GetSliceList());
         slicesWindow_ = nullptr;
     }
 }
 
 void TumbleWindowChild::ReleaseWindow()
 {
-    DestroyPane();
-    LeaveToolWindoid();
+    EditorWindowEntry::ReleaseWindow();
     DestroySlicesWindoid();
-}
-
-bool TumbleWindowChild::PaletteColumn(RECT* out) const
-{
-    if (pane_ == nullptr)
-        return false;
-    pane_->GetPaletteColumn(out);
-    return true;
 }
 
 int TumbleWindowChild::ToolWindoidWidth(const RECT& column) const
@@ -823,19 +770,12 @@ int TumbleWindowChild::ToolWindoidWidth(const RECT& column) const
 
 RECT TumbleWindowChild::OwnControls() const
 {
-    return pane_ != nullptr ? pane_->OwnControls() : RECT{0, 0, 0, 0};
-}
-
-void TumbleWindowChild::SetTitle(const char*)
-{
-    if (pane_ != nullptr)
-        pane_->SetTitle(nullptr);
+    return pane_ != nullptr ? GetPane()->OwnControls() : RECT{0, 0, 0, 0};
 }
 
 void TumbleWindowChild::WindowShown()
 {
-    if (pane_ != nullptr)
-        pane_->SetState(7);
+    EditorWindowEntry::WindowShown();
     if (slicesWindow_ != nullptr && SlicesWindoidStands()) {
         if (Window* tools = GetToolWindoid())
             KeepWindoidUnder(slicesWindow_, tools);
@@ -859,7 +799,7 @@ void TumbleWindowChild::WindowActivated(int active)
     if (active && window_->IsVisible() && !slicesWindow_->IsVisible()) {
         // A hidden list drew nothing of what changed meanwhile: it is made again.
         if (pane_ != nullptr)
-            pane_->FollowTarget();
+            GetPane()->FollowTarget();
         if (Window* tools = GetToolWindoid())
             KeepWindoidUnder(slicesWindow_, tools);
         KeepWindoidOff(slicesWindow_, OwnControls());
@@ -879,8 +819,6 @@ void TumbleWindowChild::HandleEvent(int32_t kind, int32_t event)
         return;
     pane_->HandleEvent(nullptr, kind, event, 0);
 }
-
-int TumbleWindowChild::HasSelection() const { return pane_ != nullptr ? pane_->HasSelection() : 0; }
 
 int TumbleWindowChild::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }
 

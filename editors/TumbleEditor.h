@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editors/PaneWindowEntry.h"
+#include "editors/EditorWindowEntry.h"
 #include "editors/PreviewCanvas.h"
 #include "editors/ViewPane.h"
 #include "editors/WindowBorrowing.h"
@@ -120,7 +120,7 @@ public:
     ToolPalettePane* GetAxisPane() const { return axisPane_; }
     ColorBar* GetColorBar() const { return colourBar; }
     // The palettes' column in the tool windoid.
-    void GetPaletteColumn(RECT* out) const;
+    void GetPaletteColumn(RECT* out) const override;
     // The screen rectangle of the cube and the axis toggles, which no windoid may cover.
     RECT OwnControls() const;
 
@@ -149,43 +149,35 @@ private:
 // The tumble editor in the document's list of windows: the window it borrows from the design
 // view (editors/WindowBorrowing.h), the Slices windoid, and the pane. The pane's supervisor keeps
 // the palettes and bars the pane made for the tool windoid.
-class TumbleWindowChild : public PaneWindowEntry {
+class TumbleWindowChild : public EditorWindowEntry {
 public:
     TumbleWindowChild(Document* document, DesignObject* target);
     ~TumbleWindowChild() override;
 
-    void SetTitle(const char*) override;
     // The Slices windoid is shown while the editor is the active window, hidden otherwise.
     void WindowActivated(int active) override;
     void HandleEvent(int32_t kind, int32_t event) override;
-    int HasSelection() const override;
     int CanAcceptClipboard() const override;
     void OtherWindowClosing(void* window) override;
 
-    TumblePane* GetPane() const { return pane_; }
+    TumblePane* GetPane() const;
     Window* GetTumbleWindow() const { return window_; }
     Window* GetSlicesWindoid() const { return slicesWindow_; }
     // Whether the Slices windoid still stands (the frame may have closed it first).
     bool SlicesWindoidStands() const;
     int IsActive() const { return active_; }
-    Document* GetDocument() const { return document_; }
     using PaneWindowEntry::FitToolWindoid;
 
 private:
-    ViewPane* ShownPane() const override { return pane_; }
-    bool PaletteColumn(RECT* out) const override;
     int ToolWindoidWidth(const RECT& column) const override;
     RECT OwnControls() const override;
     void WindowShown() override;
     void ComingToFront() override;
     // The panes go with the window, and so does the Slices windoid.
     void ReleaseWindow() override;
-    void DestroyPane();
     void DestroySlicesWindoid();
 
-    TumblePane* pane_ = nullptr;
     Window* slicesWindow_ = nullptr;
-    int active_ = 0;
 };
 
 // Opens the document's tumble editor on the object (the design view's selected one when null),

@@ -246,13 +246,13 @@ void ViewPane::GetControlRect(RECT* rect, Controller*, int32_t id)
         *rect = RECT{v.right, h.bottom, h.right, v.bottom};
         break;
     }
-    case kLayoutColourBar:
-        if (toolPane != nullptr) {
-            RECT t;
-            toolPane->GetBounds(&t);
-            *rect = RECT{t.left, t.bottom - 1, t.right, t.bottom - 1 + 15};
-        }
+    case kLayoutColourBar: {
+        // Under the lowest palette of the tool windoid.
+        RECT column{0, 0, 0, 0};
+        GetPaletteColumn(&column);
+        PlaceUnderColumn(column, rect);
         break;
+    }
     case kLayoutInfoBar:
         if (supervisor != nullptr)
             supervisor->GetControlRect(rect, this, id);
@@ -328,9 +328,7 @@ void ViewPane::SetState(int32_t value)
                  designToolPane, static_cast<Pane*>(canvas)})
             if (p != nullptr && !p->IsAttached())
                 window->AddPane(p);
-        const FixedPoint2 origin = canvas->GetWorldOrigin();
-        const FixedPoint2 aligned = SyncRulers(origin.x, origin.y);
-        canvas->SetWorldOrigin(aligned.x, aligned.y);
+        AlignCanvasOrigin(0);
         ConfigureRulers();
         break;
     }
@@ -346,23 +344,43 @@ void ViewPane::SetState(int32_t value)
     }
 }
 
+Window* ViewPane::PutInToolWindoid(
+    std::initializer_list<ToolPalettePane*> hung, std::initializer_list<Pane*> panes)
+{
+    if (supervisor == nullptr)
+        return nullptr;
+    supervisor->GetControl(this, kComponentToolWindoid);
+    Window* tools = supervisor->GetWindow(kWindowTools);
+    if (tools == nullptr)
+        return nullptr;
+    // Each is laid out after the pane it hangs from.
+    Pane* above = toolPane;
+    for (ToolPalettePane* p : hung)
+        if (p != nullptr) {
+            p->SetPlacement(above, 2);
+            above = p;
+        }
+    for (Pane* p : panes)
+        if (p != nullptr && !p->IsAttached())
+            tools->AddPane(p);
+    if (!tools->IsVisible() && (toolPane != nullptr || subPalette != nullptr))
+        tools->Show();
+    return tools;
+}
+
+void ViewPane::GetPaletteColumn(RECT* out) const
+{
+    if (toolPane != nullptr)
+        toolPane->GetBounds(out);
+}
+
 void ViewPane::ShowPalettes()
 {
-    // The tool palettes and the layer list live in windoids of their own once they exist.
+    // The tool palettes and the layer list live in windoids of their own once they exist; the
+    // colour bar sits under the tool palette in the same windoid.
     if (supervisor == nullptr)
         return;
-    supervisor->GetControl(this, kComponentToolWindoid);
-    if (Window* tools = supervisor->GetWindow(kWindowTools)) {
-        if (subPalette != nullptr)
-            subPalette->SetPlacement(toolPane, 2);
-        // The colour bar sits under the tool palette in the same windoid.
-        for (Pane* p : {static_cast<Pane*>(toolPane), static_cast<Pane*>(subPalette),
-                 static_cast<Pane*>(colourBar), static_cast<Pane*>(infoBar)})
-            if (p != nullptr && !p->IsAttached())
-                tools->AddPane(p);
-        if (!tools->IsVisible() && (toolPane != nullptr || subPalette != nullptr))
-            tools->Show();
-    }
+    PutInToolWindoid({subPalette}, {toolPane, subPalette, colourBar, infoBar});
     if (Window* layers = supervisor->GetWindow(kWindowLayers))
         if (layerList != nullptr && !layerList->IsAttached())
             layers->AddPane(layerList);
@@ -385,17 +403,19 @@ int ViewPane::GetPolygonSides() const
     }
 }
 
-uint16_t ViewPane::GetOpacity() const
+uint16_t ViewPane::OpacityChosenIn(ButtonPalette* palette)
 {
-    if (modifierGroup == nullptr)
+    if (palette == nullptr)
         return 0xFFFF;
-    for (int i = 0; i < modifierGroup->GetCount(); ++i)
-        if (modifierGroup->GetState(i))
-            return modifierGroup->GetId(i) == kToolOpaque     ? 0xFFFF
-                : modifierGroup->GetId(i) == kToolTranslucent ? 0x8000
-                                                              : 0;
+    for (int i = 0; i < palette->GetCount(); ++i)
+        if (palette->GetState(i))
+            return palette->GetId(i) == kToolOpaque     ? 0xFFFF
+                : palette->GetId(i) == kToolTranslucent ? 0x8000
+                                                        : 0;
     return 0;
 }
+
+uint16_t ViewPane::GetOpacity() const { return OpacityChosenIn(modifierGroup); }
 
 void ViewPane::SetMode(int32_t value)
 {
@@ -749,12 +769,7 @@ void ViewPane::SetZoom(double value, int recentre)
     if (recentre)
         canvas->focusPoint = canvas->ClampWorldPoint(canvas->focusPoint.x, canvas->focusPoint.y, 1);
     canvas->SetZoom(units.scale, units.tickStepShift, units.worldPerPixel, units.shiftCount);
-    const FixedPoint2 origin = canvas->GetWorldOrigin();
-    const FixedPoint2 aligned = SyncRulers(origin.x, origin.y);
-    canvas->SetWorldOrigin(aligned.x, aligned.y);
-    if (canvas->IsAttached())
-        canvas->AdjustToWindow();
-    canvas->Refresh(1);
+    AlignCanvasOrigin(1);
     RedrawRulers();
 }
 
@@ -779,6 +794,18 @@ void ViewPane::ReapplyZoom()
     canvas->focusPixel = ScrollPoint{extent.x / 2, extent.y / 2};
     canvas->focusPoint = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
     SetZoom(GetZoom(), 1);
+}
+
+void ViewPane::AlignCanvasOrigin(int redraw)
+{
+    const FixedPoint2 origin = canvas->GetWorldOrigin();
+    const FixedPoint2 aligned = SyncRulers(origin.x, origin.y);
+    canvas->SetWorldOrigin(aligned.x, aligned.y);
+    if (!redraw)
+        return;
+    if (canvas->IsAttached())
+        canvas->AdjustToWindow();
+    canvas->Refresh(1);
 }
 
 FixedPoint2 ViewPane::SyncRulers(Fixed h, Fixed v)

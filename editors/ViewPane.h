@@ -73,6 +73,8 @@ public:
     virtual void SetZoom(double value, int recentre);
     virtual ViewCanvas* CreateCanvas();
     virtual void ShowPalettes();
+    // The palettes' column in the tool windoid, in its client's coordinates.
+    virtual void GetPaletteColumn(RECT* out) const;
     virtual void SetShading(int flag);
     virtual void RedrawRulers();
     // The orientation commands of a design view; non-zero when the code was taken.
@@ -112,8 +114,17 @@ public:
     void UpdateInfoPoints(MeasureRecord* record);
     InfoPalette* GetInfoBar() const { return infoBar; }
     const MeasureRecord& GetMeasure() const { return measure_; }
+    // The tool windoid, once the supervisor has one (another view's panes leave it first),
+    // takes those of `panes` it lacks, in their order, each of `hung` laid out under the one
+    // before it (the first under the tool palette); hidden, it shows when the view has a
+    // palette. Null without a windoid.
+    Window* PutInToolWindoid(
+        std::initializer_list<ToolPalettePane*> hung, std::initializer_list<Pane*> panes);
     // Both rulers' origins aligned to their tick grids; the canvas takes them as its origin.
     FixedPoint2 SyncRulers(Fixed h, Fixed v);
+    // The canvas's world origin onto the rulers' tick grids; with `redraw` the canvas is laid
+    // out in its window again and drawn.
+    void AlignCanvasOrigin(int redraw);
     void GetGridSteps(Fixed* h, Fixed* v) const;
     // The layer list's actions on a layer of this view's document: 4 delete, 5 move the
     // selection into it, 6 visibility (the person is asked first where it cannot be undone).
@@ -185,6 +196,9 @@ public:
     ButtonGroup* MainGroup() const;
     // The rectangle the attached panes among `panes` cover together; empty for none.
     static RECT AttachedBounds(std::initializer_list<const Pane*> panes);
+    // The opacity a palette of opacity modifiers has chosen: opaque 0xFFFF, translucent 0x8000,
+    // else transparent; opaque without the palette.
+    static uint16_t OpacityChosenIn(ButtonPalette* palette);
     // The colour bar's place, a row under a palette column; `rect` stays as it is for none.
     static void PlaceUnderColumn(const RECT& column, RECT* rect);
     // Whether the clipboard's record leads with `word`; the stream keeps its place and mode.

@@ -218,6 +218,49 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
         EXPECT_NE(Caption(w->GetHWND()), "Slices");
 }
 
+TEST_F(TumbleEditorTest, AShiftDragKeepsToTheOneWayItFirstWent)
+{
+    ASSERT_EQ(Start(""), 0);
+    Open(AddBox(32));
+    const int32_t r = canvas->radius;
+    ASSERT_GT(r, 40);
+    // The matrix's entries a way of turning leaves alone (but for the table's rounding), and
+    // those it moves.
+    struct Case {
+        const char* what;
+        std::vector<POINT> path; // from the canvas's middle
+        std::vector<int> kept, moved;
+    };
+    const Case cases[] = {
+        // Across first: a turn about the vertical axis, the wandering up and down dropped. Off
+        // the middle, a free drag there would roll as well.
+        {"turn", {{-30, 25}, {-20, 29}, {-5, 37}, {10, 45}}, {2, 5, 8}, {0, 1}},
+        // Down first: a tilt, the wandering sideways dropped.
+        {"tilt", {{25, -30}, {29, -20}, {37, -5}, {45, 10}}, {0, 3, 6}, {2, 5}},
+        // Beyond the ball's rim: a roll about the viewing axis.
+        {"roll", {{r + 10, -30}, {r + 20, -20}, {r + 30, -10}, {r + 40, 0}}, {1, 4, 7}, {0, 2}},
+    };
+    const std::vector<int32_t> identity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas->SetMatrix(identity.data());
+        std::vector<POINT> path;
+        for (POINT p : c.path)
+            path.push_back(CanvasAt(p.x, p.y));
+        TestKeyDown(VK_SHIFT);
+        Drag(path);
+        TestKeyUp(VK_SHIFT);
+        Pump();
+        const std::vector<int32_t> m = Matrix(canvas->trackball);
+        for (int k : c.kept)
+            EXPECT_NEAR(m[k], identity[k], 16) << k;
+        int moved = 0;
+        for (int k : c.moved)
+            moved += std::abs(m[k] - identity[k]);
+        EXPECT_GT(moved, 1000);
+    }
+}
+
 TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClock)
 {
     ASSERT_EQ(Start(""), 0);
