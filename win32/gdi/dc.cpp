@@ -576,26 +576,38 @@ int GetDeviceCaps(HDC h, int index)
 
 // ---- Coordinates ----
 
-BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old)
+namespace {
+
+// The viewport, window and brush origins are set and read alike.
+BOOL SetOrigin(HDC h, POINT DcState::*origin, POINT to, POINT* old)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     if (!dc)
         return FALSE;
     if (old)
-        *old = dc->st.viewportOrg;
-    dc->st.viewportOrg = {x, y};
+        *old = dc->st.*origin;
+    dc->st.*origin = to;
     return TRUE;
 }
 
-BOOL GetViewportOrgEx(HDC h, POINT* out)
+BOOL GetOrigin(HDC h, POINT DcState::*origin, POINT* out)
 {
     DcObj* dc = GetDc(h);
     if (!dc || !out)
         return FALSE;
-    *out = dc->st.viewportOrg;
+    *out = dc->st.*origin;
     return TRUE;
 }
+
+} // namespace
+
+BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old)
+{
+    return SetOrigin(h, &DcState::viewportOrg, {x, y}, old);
+}
+
+BOOL GetViewportOrgEx(HDC h, POINT* out) { return GetOrigin(h, &DcState::viewportOrg, out); }
 
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old)
 {
@@ -607,48 +619,31 @@ BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old)
 
 BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old)
 {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    DcObj* dc = GetDc(h);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.windowOrg;
-    dc->st.windowOrg = {x, y};
-    return TRUE;
+    return SetOrigin(h, &DcState::windowOrg, {x, y}, old);
 }
 
-BOOL GetWindowOrgEx(HDC h, POINT* out)
-{
-    DcObj* dc = GetDc(h);
-    if (!dc || !out)
-        return FALSE;
-    *out = dc->st.windowOrg;
-    return TRUE;
-}
+BOOL GetWindowOrgEx(HDC h, POINT* out) { return GetOrigin(h, &DcState::windowOrg, out); }
 
-BOOL LPtoDP(HDC h, POINT* pts, int count)
+namespace {
+
+// Logical and device points differ by the viewport origin less the window origin.
+BOOL ShiftPoints(HDC h, POINT* pts, int count, int sign)
 {
     DcObj* dc = GetDc(h);
     if (!dc || !pts)
         return FALSE;
     for (int i = 0; i < count; ++i) {
-        pts[i].x += dc->st.viewportOrg.x - dc->st.windowOrg.x;
-        pts[i].y += dc->st.viewportOrg.y - dc->st.windowOrg.y;
+        pts[i].x += sign * (dc->st.viewportOrg.x - dc->st.windowOrg.x);
+        pts[i].y += sign * (dc->st.viewportOrg.y - dc->st.windowOrg.y);
     }
     return TRUE;
 }
 
-BOOL DPtoLP(HDC h, POINT* pts, int count)
-{
-    DcObj* dc = GetDc(h);
-    if (!dc || !pts)
-        return FALSE;
-    for (int i = 0; i < count; ++i) {
-        pts[i].x -= dc->st.viewportOrg.x - dc->st.windowOrg.x;
-        pts[i].y -= dc->st.viewportOrg.y - dc->st.windowOrg.y;
-    }
-    return TRUE;
-}
+} // namespace
+
+BOOL LPtoDP(HDC h, POINT* pts, int count) { return ShiftPoints(h, pts, count, 1); }
+
+BOOL DPtoLP(HDC h, POINT* pts, int count) { return ShiftPoints(h, pts, count, -1); }
 
 // ---- Clipping ----
 
@@ -870,11 +865,5 @@ UINT GetTextAlign(HDC h)
 
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old)
 {
-    DcObj* dc = GetDc(h);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.brushOrg;
-    dc->st.brushOrg = {x, y};
-    return TRUE;
+    return SetOrigin(h, &DcState::brushOrg, {x, y}, old);
 }
