@@ -2,6 +2,7 @@
 // reported as a ratio ("x_ref") to a plain std::vector<std::string> holding the same strings:
 // inserting is compared with push_back, sorting with std::sort, a repaint with push_back of
 // them all (a repaint should cost a page of rows, not the whole list).
+#include "bench/support/BenchRates.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 const int kItems = 100000;
 
 const std::vector<std::string>& Names()
@@ -28,11 +30,6 @@ const std::vector<std::string>& Names()
         return v;
     }();
     return names;
-}
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
 // The references, measured in this run: the best of a few tries.
