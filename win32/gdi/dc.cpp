@@ -576,38 +576,33 @@ int GetDeviceCaps(HDC h, int index)
 
 // ---- Coordinates ----
 
-namespace {
-
-// The viewport, window and brush origins are set and read alike.
-BOOL SetOrigin(HDC h, POINT DcState::*origin, POINT to, POINT* old)
+BOOL gdi::SetDcPoint(HDC h, POINT DcState::*field, POINT to, POINT* old)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     if (!dc)
         return FALSE;
     if (old)
-        *old = dc->st.*origin;
-    dc->st.*origin = to;
+        *old = dc->st.*field;
+    dc->st.*field = to;
     return TRUE;
 }
 
-BOOL GetOrigin(HDC h, POINT DcState::*origin, POINT* out)
+BOOL gdi::GetDcPoint(HDC h, POINT DcState::*field, POINT* out)
 {
     DcObj* dc = GetDc(h);
     if (!dc || !out)
         return FALSE;
-    *out = dc->st.*origin;
+    *out = dc->st.*field;
     return TRUE;
 }
 
-} // namespace
-
 BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old)
 {
-    return SetOrigin(h, &DcState::viewportOrg, {x, y}, old);
+    return SetDcPoint(h, &DcState::viewportOrg, {x, y}, old);
 }
 
-BOOL GetViewportOrgEx(HDC h, POINT* out) { return GetOrigin(h, &DcState::viewportOrg, out); }
+BOOL GetViewportOrgEx(HDC h, POINT* out) { return GetDcPoint(h, &DcState::viewportOrg, out); }
 
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old)
 {
@@ -619,10 +614,10 @@ BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old)
 
 BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old)
 {
-    return SetOrigin(h, &DcState::windowOrg, {x, y}, old);
+    return SetDcPoint(h, &DcState::windowOrg, {x, y}, old);
 }
 
-BOOL GetWindowOrgEx(HDC h, POINT* out) { return GetOrigin(h, &DcState::windowOrg, out); }
+BOOL GetWindowOrgEx(HDC h, POINT* out) { return GetDcPoint(h, &DcState::windowOrg, out); }
 
 namespace {
 
@@ -865,5 +860,5 @@ UINT GetTextAlign(HDC h)
 
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old)
 {
-    return SetOrigin(h, &DcState::brushOrg, {x, y}, old);
+    return SetDcPoint(h, &DcState::brushOrg, {x, y}, old);
 }
