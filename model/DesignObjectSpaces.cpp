@@ -102,16 +102,7 @@ std::vector<PlanePoint> ClipConvex(std::vector<PlanePoint> subject, std::vector<
             return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         };
         std::vector<PlanePoint> out;
-        for (size_t i = 0; i < subject.size(); i++) {
-            PlanePoint p = subject[i], q = subject[(i + 1) % subject.size()];
-            double sp = side(p), sq = side(q);
-            if (sp >= 0)
-                out.push_back(p);
-            if ((sp >= 0) != (sq >= 0)) {
-                double t = sp / (sp - sq);
-                out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
-            }
-        }
+        KeepNonNegativeSide(subject, side, out);
         subject.swap(out);
     }
     return subject;

@@ -220,17 +220,7 @@ bool Overlaps(const std::vector<IntPoint>& device, const std::vector<std::vector
                 return sense
                     * ((double(b.x) - a.x) * (q.y - a.y) - (double(b.y) - a.y) * (q.x - a.x));
             };
-            out.clear();
-            for (size_t i = 0; i < part.size(); ++i) {
-                const DPoint p = part[i], q = part[(i + 1) % part.size()];
-                const double sp = side(p), sq = side(q);
-                if (sp >= 0)
-                    out.push_back(p);
-                if ((sp >= 0) != (sq >= 0)) {
-                    const double t = sp / (sp - sq);
-                    out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
-                }
-            }
+            KeepNonNegativeSide(part, side, out);
             part.swap(out);
         }
     }
