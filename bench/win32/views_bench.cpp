@@ -117,20 +117,26 @@ void Report(benchmark::State& state, double total, double reference)
     state.counters["ref_ms"] = reference * 1000;
 }
 
-void BM_ListInsert(benchmark::State& state)
+// Filling a freshly made view, against filling a vector with the same items.
+void TimeFill(benchmark::State& state, HWND (*make)(HWND), void (*fill)(HWND))
 {
     double reference = VectorInsertSeconds(), total = 0;
     for (auto _ : state) {
         HWND top = Top();
-        HWND l = MakeList(top);
+        HWND view = make(top);
         auto t0 = Clock::now();
-        FillList(l);
+        fill(view);
         total += Seconds(t0);
         state.PauseTiming();
         DestroyWindow(top);
         state.ResumeTiming();
     }
     Report(state, total, reference);
+}
+
+void BM_ListInsert(benchmark::State& state)
+{
+    TimeFill(state, MakeList, FillList);
 }
 BENCHMARK(BM_ListInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -209,18 +215,7 @@ HWND MakeTree(HWND top)
 
 void BM_TreeInsert(benchmark::State& state)
 {
-    double reference = VectorInsertSeconds(), total = 0;
-    for (auto _ : state) {
-        HWND top = Top();
-        HWND t = MakeTree(top);
-        auto t0 = Clock::now();
-        FillTree(t);
-        total += Seconds(t0);
-        state.PauseTiming();
-        DestroyWindow(top);
-        state.ResumeTiming();
-    }
-    Report(state, total, reference);
+    TimeFill(state, MakeTree, FillTree);
 }
 BENCHMARK(BM_TreeInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 
