@@ -108,18 +108,12 @@ int EncodeEps(const uint8_t* bgr, int width, int height, int stride, const EpsOp
 
 int EpsExporter::Export(int depth, int grey, int compress)
 {
-    if (!offscreen_ || !stream_)
-        return -1;
-    std::vector<uint8_t> bgr, file;
-    int width = 0, height = 0;
-    if (!ReadPictureRows(offscreen_, &bgr, &width, &height))
-        return -1;
     EpsOptions options;
     options.grey = grey != 0 || (depth > 0 && depth <= 8);
     options.preview = compress != 0;
     options.illustrator = illustrator_;
-    if (EncodeEps(bgr.data(), width, height, width * 3, options, &file) != 0
-        || file.size() > 0x7FFFFFFF)
-        return -1;
-    return stream_->TransferBytes(file.data(), int32_t(file.size())) == 0 ? 0 : -1;
+    return ExportEncodedPicture(this,
+        [&](const uint8_t* bgr, int width, int height, int stride, std::vector<uint8_t>* file) {
+            return EncodeEps(bgr, width, height, stride, options, file);
+        });
 }

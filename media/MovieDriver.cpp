@@ -63,14 +63,11 @@ private:
     int32_t status_ = 0;
 };
 
-class FlicMovieDriver : public MovieDriver {
+// The drivers over a writer of their own hand each call to it, and refuse every call once
+// Attach has failed.
+template <class Driver>
+class WriterMovieDriver : public MovieDriver {
 public:
-    int Attach(const MovieSettings* settings, File* file) override
-    {
-        if (!file)
-            return status_ = -1;
-        return driver_.Attach(settings, file);
-    }
     void Destroy() override { driver_.Destroy(); }
     int Begin(const RECT* rect, int depth, int32_t frames) override
     {
@@ -83,12 +80,22 @@ public:
     int WriteFrame(K_Offscreen*) override { return driver_.WriteFrame(); }
     int Finish() override { return status_ != 0 ? status_ : driver_.Finish(); }
 
-private:
-    FlicDriver driver_;
+protected:
+    Driver driver_;
     int32_t status_ = 0;
 };
 
-class AviMovieDriver : public MovieDriver {
+class FlicMovieDriver : public WriterMovieDriver<FlicDriver> {
+public:
+    int Attach(const MovieSettings* settings, File* file) override
+    {
+        if (!file)
+            return status_ = -1;
+        return driver_.Attach(settings, file);
+    }
+};
+
+class AviMovieDriver : public WriterMovieDriver<AviDriver> {
 public:
     int Attach(const MovieSettings* settings, File* file) override
     {
@@ -97,31 +104,17 @@ public:
             return status_ = -1;
         return driver_.Attach(settings, file_);
     }
-    void Destroy() override { driver_.Destroy(); }
-    int Begin(const RECT* rect, int depth, int32_t frames) override
-    {
-        return status_ != 0 ? status_ : driver_.Begin(rect, depth, frames);
-    }
-    int Run(const MovieFrameSource& source) override
-    {
-        return status_ != 0 ? status_ : driver_.Run(source);
-    }
-    int WriteFrame(K_Offscreen*) override { return driver_.WriteFrame(); }
     int Finish() override
     {
-        if (status_ != 0)
-            return status_;
-        const int r = driver_.Finish();
+        const int r = WriterMovieDriver::Finish();
         // A failed or stopped movie leaves the file that was there when the file closes.
-        if (r != 0)
+        if (status_ == 0 && r != 0)
             file_->SetFailed(r);
         return r;
     }
 
 private:
-    AviDriver driver_;
     AviFile* file_ = nullptr;
-    int32_t status_ = 0;
 };
 
 MovieDriver* NewMovieDriver(int32_t format)

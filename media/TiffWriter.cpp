@@ -286,14 +286,21 @@ bool ReadPictureRows(K_Offscreen* offscreen, std::vector<uint8_t>* bgr, int* wid
     return ok;
 }
 
-int TiffExporter::Export(int depth, int grey, int compress)
+int ExportEncodedPicture(ImageExporter* exporter, const PictureEncoder& encode)
 {
-    if (!offscreen_ || !stream_)
+    if (!exporter->offscreen_ || !exporter->stream_)
         return -1;
     std::vector<uint8_t> bgr, file;
     int width = 0, height = 0;
-    if (!ReadPictureRows(offscreen_, &bgr, &width, &height))
+    if (!ReadPictureRows(exporter->offscreen_, &bgr, &width, &height))
         return -1;
+    if (encode(bgr.data(), width, height, width * 3, &file) != 0 || file.size() > 0x7FFFFFFF)
+        return -1;
+    return exporter->stream_->TransferBytes(file.data(), int32_t(file.size())) == 0 ? 0 : -1;
+}
+
+int TiffExporter::Export(int depth, int grey, int compress)
+{
     TiffOptions options;
     options.colour = depth == 1 ? TiffColour::blackWhite
         : (depth == 8 || grey != 0) ? TiffColour::grey
@@ -301,8 +308,8 @@ int TiffExporter::Export(int depth, int grey, int compress)
     options.compression = compress == 1 ? TiffCompression::lzw
         : compress == 2                 ? TiffCompression::packBits
                                         : TiffCompression::none;
-    if (EncodeTiff(bgr.data(), width, height, width * 3, options, &file) != 0
-        || file.size() > 0x7FFFFFFF)
-        return -1;
-    return stream_->TransferBytes(file.data(), int32_t(file.size())) == 0 ? 0 : -1;
+    return ExportEncodedPicture(this,
+        [&](const uint8_t* bgr, int width, int height, int stride, std::vector<uint8_t>* file) {
+            return EncodeTiff(bgr, width, height, stride, options, file);
+        });
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "media/ImageImporter.h"
@@ -38,3 +39,10 @@ public:
 // The offscreen's rows as blue-green-red bytes, top first, 3 * width apart; false when they
 // cannot be read.
 bool ReadPictureRows(K_Offscreen* offscreen, std::vector<uint8_t>* bgr, int* width, int* height);
+
+// Blue-green-red rows (top first, `stride` bytes apart) encoded as a whole file; 0 on success.
+using PictureEncoder = std::function<int(
+    const uint8_t* bgr, int width, int height, int stride, std::vector<uint8_t>* file)>;
+// The exporter's picture, read as ReadPictureRows reads it, encoded and written to its stream in
+// one transfer; -1 when any step fails.
+int ExportEncodedPicture(ImageExporter* exporter, const PictureEncoder& encode);

@@ -13,20 +13,9 @@ namespace {
 // Pieces smaller than this (square units) count as nothing: rounding leaves slivers.
 constexpr double kNoArea = 1e-6;
 
-double Area(const std::vector<PlanePoint>& p)
-{
-    double a = 0;
-    for (size_t i = 0; i < p.size(); i++) {
-        const PlanePoint& u = p[i];
-        const PlanePoint& v = p[(i + 1) % p.size()];
-        a += u.x * v.y - v.x * u.y;
-    }
-    return a / 2;
-}
-
 std::vector<PlanePoint> CounterClockwise(std::vector<PlanePoint> p)
 {
-    if (Area(p) < 0)
+    if (PlaneArea(p) < 0)
         std::reverse(p.begin(), p.end());
     return p;
 }
@@ -68,13 +57,13 @@ PlanePoint Project(const FixedPoint3& p, int axis)
 
 CoverRegion::CoverRegion(const std::vector<PlanePoint>& convex)
 {
-    if (convex.size() >= 3 && std::fabs(Area(convex)) > kNoArea)
+    if (convex.size() >= 3 && std::fabs(PlaneArea(convex)) > kNoArea)
         pieces_.push_back(CounterClockwise(convex));
 }
 
 bool CoverRegion::Subtract(const std::vector<PlanePoint>& convex)
 {
-    if (convex.size() < 3 || std::fabs(Area(convex)) <= kNoArea)
+    if (convex.size() < 3 || std::fabs(PlaneArea(convex)) <= kNoArea)
         return false;
     const std::vector<PlanePoint> c = CounterClockwise(convex);
     bool removed = false;
@@ -86,11 +75,11 @@ bool CoverRegion::Subtract(const std::vector<PlanePoint>& convex)
             const PlanePoint& a = c[e];
             const PlanePoint& b = c[(e + 1) % c.size()];
             std::vector<PlanePoint> outside = Cut(rest, a, b, false);
-            if (outside.size() >= 3 && std::fabs(Area(outside)) > kNoArea)
+            if (outside.size() >= 3 && std::fabs(PlaneArea(outside)) > kNoArea)
                 kept.push_back(outside);
             rest = Cut(rest, a, b, true);
         }
-        if (rest.size() >= 3 && std::fabs(Area(rest)) > kNoArea)
+        if (rest.size() >= 3 && std::fabs(PlaneArea(rest)) > kNoArea)
             removed = true;
     }
     pieces_.swap(kept);
@@ -98,6 +87,17 @@ bool CoverRegion::Subtract(const std::vector<PlanePoint>& convex)
 }
 
 bool CoverRegion::IsEmpty() const { return pieces_.empty(); }
+
+double PlaneArea(const std::vector<PlanePoint>& p)
+{
+    double a = 0;
+    for (size_t i = 0; i < p.size(); i++) {
+        const PlanePoint& u = p[i];
+        const PlanePoint& v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return a / 2;
+}
 
 int DominantAxisOf(const int16_t n[3])
 {

@@ -13,6 +13,9 @@ struct PlanePoint {
     double x, y;
 };
 
+// The signed area of the closed polygon: positive when it runs counter-clockwise.
+double PlaneArea(const std::vector<PlanePoint>& p);
+
 // A polygon region as convex pieces.
 class CoverRegion {
 public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/AttributeList.h"
+#include "model/Coverage.h"
 #include "model/DesignObject.h"
 #include "model/EntityRecord.h"
 #include "model/MemberIndex.h"
@@ -90,59 +91,26 @@ bool IsEntity(const ModelObject* o)
     return entity.class_id != 1;
 }
 
-struct P2 {
-    double x, y;
-};
-
-double Area(const std::vector<P2>& p)
-{
-    double a = 0;
-    for (size_t i = 0; i < p.size(); i++) {
-        const P2& u = p[i];
-        const P2& v = p[(i + 1) % p.size()];
-        a += u.x * v.y - v.x * u.y;
-    }
-    return a / 2;
-}
-
 // The intersection of two convex polygons (either winding).
-std::vector<P2> ClipConvex(std::vector<P2> subject, std::vector<P2> clip)
+std::vector<PlanePoint> ClipConvex(std::vector<PlanePoint> subject, std::vector<PlanePoint> clip)
 {
-    if (Area(clip) < 0)
+    if (PlaneArea(clip) < 0)
         std::reverse(clip.begin(), clip.end());
     for (size_t e = 0; e < clip.size() && !subject.empty(); e++) {
-        P2 a = clip[e], b = clip[(e + 1) % clip.size()];
-        auto side
-            = [&](const P2& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
-        std::vector<P2> out;
-        for (size_t i = 0; i < subject.size(); i++) {
-            P2 p = subject[i], q = subject[(i + 1) % subject.size()];
-            double sp = side(p), sq = side(q);
-            if (sp >= 0)
-                out.push_back(p);
-            if ((sp >= 0) != (sq >= 0)) {
-                double t = sp / (sp - sq);
-                out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
-            }
-        }
+        PlanePoint a = clip[e], b = clip[(e + 1) % clip.size()];
+        auto side = [&](const PlanePoint& p) {
+            return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        };
+        std::vector<PlanePoint> out;
+        KeepNonNegativeSide(subject, side, out);
         subject.swap(out);
     }
     return subject;
 }
 
-int DominantAxis(const int16_t n[3])
+std::vector<PlanePoint> Project(const ModelObject* o, const SurfaceRender* r, int axis)
 {
-    int ax = std::abs(n[0]), ay = std::abs(n[1]), az = std::abs(n[2]);
-    if (ax >= ay && ax >= az)
-        return 1;
-    if (ay >= ax && ay >= az)
-        return 2;
-    return 3;
-}
-
-std::vector<P2> Project(const ModelObject* o, const SurfaceRender* r, int axis)
-{
-    std::vector<P2> out;
+    std::vector<PlanePoint> out;
     for (uint16_t i : r->indices) {
         FixedPoint3 p = PointAt(o->worldVertices, i);
         double x = RoundWhole(p.x), y = RoundWhole(p.y), z = RoundWhole(p.z);
@@ -469,9 +437,9 @@ int DesignObject::SurfacesTouch(ModelObject* other, int32_t otherSurface, int32_
         return 0;
     if (IsEntity(this) || IsEntity(other))
         return 0;
-    const int axis = DominantAxis(P->worldNormal);
-    std::vector<P2> overlap = ClipConvex(Project(this, P, axis), Project(other, Q, axis));
-    return overlap.size() >= 3 && std::fabs(Area(overlap)) > 1e-9 ? 1 : 0;
+    const int axis = DominantAxisOf(P->worldNormal);
+    std::vector<PlanePoint> overlap = ClipConvex(Project(this, P, axis), Project(other, Q, axis));
+    return overlap.size() >= 3 && std::fabs(PlaneArea(overlap)) > 1e-9 ? 1 : 0;
 }
 
 // ---- Extents and fitting ----

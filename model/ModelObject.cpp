@@ -783,56 +783,51 @@ void ModelObject::MapCentreToParent(FixedPoint3& centre) const
         centre = parent->worldTransform->ApplyInverse(centre);
 }
 
-void ModelObject::Translate(Fixed dx, Fixed dy, Fixed dz)
+template <class Change>
+void ModelObject::ChangeLocal(Change change)
 {
     if (IsSpecial())
         return;
-    localTransform->Translate({dx, dy, dz});
+    change(*localTransform);
     Update();
+}
+
+void ModelObject::Translate(Fixed dx, Fixed dy, Fixed dz)
+{
+    ChangeLocal([&](Transform& t) { t.Translate({dx, dy, dz}); });
 }
 
 void ModelObject::SetTranslation(Fixed x, Fixed y, Fixed z)
 {
-    if (IsSpecial())
-        return;
-    localTransform->SetTranslation3D({x, y, z});
-    Update();
+    ChangeLocal([&](Transform& t) { t.SetTranslation3D({x, y, z}); });
 }
 
 void ModelObject::RotateAbout(Fixed ax, Fixed ay, Fixed az, Fixed cx, Fixed cy, Fixed cz)
 {
-    if (IsSpecial())
-        return;
-    FixedPoint3 centre = {cx, cy, cz};
-    MapCentreToParent(centre);
-    localTransform->RotateAbout({ax, ay, az}, centre);
-    Update();
+    ChangeLocal([&](Transform& t) {
+        FixedPoint3 centre = {cx, cy, cz};
+        MapCentreToParent(centre);
+        t.RotateAbout({ax, ay, az}, centre);
+    });
 }
 
 void ModelObject::SetRotation(Fixed ax, Fixed ay, Fixed az)
 {
-    if (IsSpecial())
-        return;
-    localTransform->SetRotation3D({ax, ay, az});
-    Update();
+    ChangeLocal([&](Transform& t) { t.SetRotation3D({ax, ay, az}); });
 }
 
 void ModelObject::ScaleAbout(Fixed sx, Fixed sy, Fixed sz, Fixed cx, Fixed cy, Fixed cz)
 {
-    if (IsSpecial())
-        return;
-    FixedPoint3 centre = {cx, cy, cz};
-    MapCentreToParent(centre);
-    localTransform->ScaleAbout({sx, sy, sz}, centre);
-    Update();
+    ChangeLocal([&](Transform& t) {
+        FixedPoint3 centre = {cx, cy, cz};
+        MapCentreToParent(centre);
+        t.ScaleAbout({sx, sy, sz}, centre);
+    });
 }
 
 void ModelObject::SetScale(Fixed sx, Fixed sy, Fixed sz)
 {
-    if (IsSpecial())
-        return;
-    localTransform->SetScale3D({sx, sy, sz});
-    Update();
+    ChangeLocal([&](Transform& t) { t.SetScale3D({sx, sy, sz}); });
 }
 
 bool ModelObject::IsScaled() const

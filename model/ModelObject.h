@@ -339,6 +339,10 @@ protected:
     void MapCentreToParent(FixedPoint3& centre) const;
 
 private:
+    // A change of the local placement, then the object brought up to date; the special objects
+    // keep theirs.
+    template <class Change>
+    void ChangeLocal(Change change);
     // Whether the rebuild under way is RebuildRead's.
     static bool LightingLater();
     // Whether this thread is a helper building a shape.

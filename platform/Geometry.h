@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "win32/windows.h"
 
@@ -27,6 +28,24 @@ inline bool operator==(const IntPoint& a, const IntPoint& b) { return a.x == b.x
 inline bool operator==(const IntRect& a, const IntRect& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// One step of clipping a convex polygon of real points: what lies where `side` is not negative,
+// with a point put in where an edge crosses; `out` is cleared first.
+template <class Point, class Side>
+void KeepNonNegativeSide(const std::vector<Point>& polygon, Side side, std::vector<Point>& out)
+{
+    out.clear();
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+        const double sp = side(p), sq = side(q);
+        if (sp >= 0)
+            out.push_back(p);
+        if ((sp >= 0) != (sq >= 0)) {
+            const double t = sp / (sp - sq);
+            out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+        }
+    }
 }
 
 // Answers of the side tests.

@@ -20,17 +20,6 @@ int32_t Interpolate(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t y)
     return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0);
 }
 
-int64_t DoubledArea(const std::vector<IntPoint>& p)
-{
-    int64_t a = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const IntPoint& u = p[i];
-        const IntPoint& v = p[(i + 1) % p.size()];
-        a += int64_t(u.x) * v.y - int64_t(v.x) * u.y;
-    }
-    return a;
-}
-
 // The outline without its closing repeat or an apex listed on both sides.
 std::vector<IntPoint> Vertices(const std::vector<IntPoint>& outline)
 {
@@ -542,6 +531,17 @@ IntPoint LineIntersection(
         return int32_t(std::clamp<__int128>(v, INT32_MIN, INT32_MAX));
     };
     return {along(x2, h), along(y2, l)};
+}
+
+int64_t DoubledArea(const std::vector<IntPoint>& p)
+{
+    int64_t a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const IntPoint& u = p[i];
+        const IntPoint& v = p[(i + 1) % p.size()];
+        a += int64_t(u.x) * v.y - int64_t(v.x) * u.y;
+    }
+    return a;
 }
 
 int PointInConvexPolygon(int32_t x, int32_t y, const IntPoint* p, int n)

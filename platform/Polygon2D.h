@@ -222,6 +222,8 @@ IntPoint LineIntersection(
     int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
 // 1 when the point is inside or on the edge of the convex polygon (n >= 3), else 0.
 int PointInConvexPolygon(int32_t x, int32_t y, const IntPoint* points, int n);
+// Twice the signed area of the closed outline, by the shoelace sum; its sign gives the winding.
+int64_t DoubledArea(const std::vector<IntPoint>& points);
 
 // ---- Painter vertex lists (scratch lists, valid until the next builder call) ----
 // Vertices in the units of the points, forward or reversed; a point equal to the one before it

@@ -175,17 +175,6 @@ void MakeClockwise(std::vector<PolygonVertex>& v, bool words)
         std::reverse(g_textureWords.begin(), g_textureWords.end());
 }
 
-int64_t Area(const std::vector<IntPoint>& p)
-{
-    int64_t a = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const IntPoint& u = p[i];
-        const IntPoint& v = p[(i + 1) % p.size()];
-        a += int64_t(u.x) * v.y - int64_t(v.x) * u.y;
-    }
-    return a;
-}
-
 std::vector<POINT> Points(const std::vector<IntPoint>& v)
 {
     std::vector<POINT> out;
@@ -220,10 +209,10 @@ bool Overlaps(const std::vector<IntPoint>& device, const std::vector<std::vector
     std::vector<DPoint> part, out;
     for (const IntPoint& p : device)
         part.push_back({double(p.x), double(p.y)});
-    if (Area(device) < 0)
+    if (DoubledArea(device) < 0)
         std::reverse(part.begin(), part.end());
     for (const std::vector<IntPoint>& ring : clip) {
-        const double sense = Area(ring) < 0 ? -1.0 : 1.0;
+        const double sense = DoubledArea(ring) < 0 ? -1.0 : 1.0;
         for (size_t e = 0; e < ring.size() && part.size() >= 3; ++e) {
             const IntPoint& a = ring[e];
             const IntPoint& b = ring[(e + 1) % ring.size()];
@@ -231,17 +220,7 @@ bool Overlaps(const std::vector<IntPoint>& device, const std::vector<std::vector
                 return sense
                     * ((double(b.x) - a.x) * (q.y - a.y) - (double(b.y) - a.y) * (q.x - a.x));
             };
-            out.clear();
-            for (size_t i = 0; i < part.size(); ++i) {
-                const DPoint p = part[i], q = part[(i + 1) % part.size()];
-                const double sp = side(p), sq = side(q);
-                if (sp >= 0)
-                    out.push_back(p);
-                if ((sp >= 0) != (sq >= 0)) {
-                    const double t = sp / (sp - sq);
-                    out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
-                }
-            }
+            KeepNonNegativeSide(part, side, out);
             part.swap(out);
         }
     }
@@ -314,7 +293,7 @@ void FrameInside(
         return;
     std::vector<IntPoint>& closed = g_closedFrame;
     closed.assign(device.begin(), device.end());
-    if (Area(closed) < 0)
+    if (DoubledArea(closed) < 0)
         std::reverse(closed.begin(), closed.end());
     closed.push_back(closed.front());
     ThroughClip(dc, clip, [] { GdiPolyline(g_closedFrame); });
@@ -547,7 +526,7 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
         // The inside test reads one turning sense; view points flipped to device points have
         // the other.
         std::vector<IntPoint> ordered = device;
-        if (Area(ordered) < 0)
+        if (DoubledArea(ordered) < 0)
             std::reverse(ordered.begin(), ordered.end());
         if (inside
             && PointInConvexPolygon(g_pick.x, g_pick.y, ordered.data(), int(ordered.size())) == 1)

@@ -228,6 +228,30 @@ int Preferences::TransferFile(int32_t kind)
     return r;
 }
 
+namespace {
+
+// The document's scene defaults and colours, carried alike both ways between the version and the
+// flags.
+int TransferDocumentLook(ChunkStream* s, EditorPreferences* g1, DefaultPreferences* g4)
+{
+    int r = TransferTriple(s, &g4->to);
+    if (r == 0)
+        r = TransferTriple(s, &g4->from);
+    if (r == 0)
+        r = TransferColour(s, &g1->background);
+    if (r == 0)
+        r = TransferColour(s, &g1->ruler);
+    if (r == 0)
+        r = TransferColour(s, &g1->grid);
+    if (r == 0)
+        r = TransferInt16(s, &g4->sides);
+    if (r == 0)
+        r = TransferInt16(s, &g4->levels);
+    return r;
+}
+
+} // namespace
+
 int Preferences::TransferDocumentSettings(ChunkStream* s)
 {
     EditorPreferences* g1 = Editor();
@@ -241,19 +265,7 @@ int Preferences::TransferDocumentSettings(ChunkStream* s)
         int16_t second = int16_t((g8->value3 != 0 ? 1 : 0) | (g8->value4 != 0 ? 2 : 0));
         int r = TransferInt16(s, &version);
         if (r == 0)
-            r = TransferTriple(s, &g4->to);
-        if (r == 0)
-            r = TransferTriple(s, &g4->from);
-        if (r == 0)
-            r = TransferColour(s, &g1->background);
-        if (r == 0)
-            r = TransferColour(s, &g1->ruler);
-        if (r == 0)
-            r = TransferColour(s, &g1->grid);
-        if (r == 0)
-            r = TransferInt16(s, &g4->sides);
-        if (r == 0)
-            r = TransferInt16(s, &g4->levels);
+            r = TransferDocumentLook(s, g1, g4);
         if (r == 0)
             r = TransferInt16(s, &flags);
         if (r == 0)
@@ -265,19 +277,7 @@ int Preferences::TransferDocumentSettings(ChunkStream* s)
     int16_t version = 2;
     int r = TransferInt16(s, &version);
     if (r == 0 && version <= 2) {
-        r = TransferTriple(s, &g4->to);
-        if (r == 0)
-            r = TransferTriple(s, &g4->from);
-        if (r == 0)
-            r = TransferColour(s, &g1->background);
-        if (r == 0)
-            r = TransferColour(s, &g1->ruler);
-        if (r == 0)
-            r = TransferColour(s, &g1->grid);
-        if (r == 0)
-            r = TransferInt16(s, &g4->sides);
-        if (r == 0)
-            r = TransferInt16(s, &g4->levels);
+        r = TransferDocumentLook(s, g1, g4);
         int16_t flags = 0, second = 0;
         if (r == 0)
             r = TransferInt16(s, &flags);

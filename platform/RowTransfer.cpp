@@ -510,21 +510,28 @@ int RowTransfer::LoadSlot(int t) const
     return (flags_ & kTransferTopFirst) ? loadCount_ - 1 - k : k;
 }
 
-int RowTransfer::FetchLoad()
+bool RowTransfer::StartLoad(int left)
 {
-    const int left = GetRows() - position_;
-    if (left < 1 || failed_)
-        return 0;
     if (!load_) {
         loadRows_ = loadLimit_ > 0 ? std::min(loadLimit_, GetRows()) : GetRows();
         load_ = AllocRowBuffer(portStride_, &loadRows_);
         if (!load_) {
             failed_ = true;
-            return 0;
+            return false;
         }
     }
     loadFirst_ = position_;
     loadCount_ = std::min(loadRows_, left);
+    return true;
+}
+
+int RowTransfer::FetchLoad()
+{
+    const int left = GetRows() - position_;
+    if (left < 1 || failed_)
+        return 0;
+    if (!StartLoad(left))
+        return 0;
     fromPixels_ = false;
     if (ops_->fetchPortRows(this, loadCount_) == loadCount_)
         return 1;
@@ -596,16 +603,8 @@ int RowTransfer::WriteRowsDc(const uint8_t* buffer, int count, int rowBytes)
         if (failed_)
             return 0;
         if (loadCount_ == 0) {
-            if (!load_) {
-                loadRows_ = loadLimit_ > 0 ? std::min(loadLimit_, GetRows()) : GetRows();
-                load_ = AllocRowBuffer(portStride_, &loadRows_);
-                if (!load_) {
-                    failed_ = true;
-                    return 0;
-                }
-            }
-            loadFirst_ = position_;
-            loadCount_ = std::min(loadRows_, GetRows() - position_);
+            if (!StartLoad(GetRows() - position_))
+                return 0;
             loadFilled_ = 0;
         }
         CodecRowToRgb(buffer + size_t(i) * size_t(rowBytes), depth_, width, colours_, colourCount_,

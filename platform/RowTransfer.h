@@ -90,6 +90,9 @@ private:
     int BeginOffscreen();
     void EndOffscreen();
     int FetchLoad();
+    // The load buffer (taken on first use) set to start at the current row with up to `left`
+    // rows; false, marking the transfer failed, when no buffer can be had.
+    bool StartLoad(int left);
     int FillLoadFromPixels(int rows);
     int StoreLoad();
     // Scan line (bottom row 0) of the first buffer row of a load of `rows` from transfer row

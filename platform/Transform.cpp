@@ -30,20 +30,49 @@ bool AllOne(const FixedPoint3& s)
 }
 bool AllZero(const FixedPoint3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
+// The checked arithmetic: products through the installed multiply, which may record status.
+struct CheckedArith {
+    static Fixed Mul(Fixed a, Fixed b) { return FixMulCall(a, b); }
+    static Fixed Add(Fixed a, Fixed b) { return FixAdd(a, b); }
+    static Fixed Sub(Fixed a, Fixed b) { return FixSub(a, b); }
+};
+
+// FixMulInline's product and the wrapping sum and difference, with no status written: the
+// magnitudes' product rounded half up at 2^-16, cut to 32 bits, then signed.
+struct QuietArith {
+    static Fixed Mul(Fixed a, Fixed b)
+    {
+        const uint64_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+        const uint64_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+        const auto r = static_cast<uint32_t>((ma * mb + 0x8000) >> 16);
+        return static_cast<Fixed>((a < 0) != (b < 0) ? 0u - r : r);
+    }
+    static Fixed Add(Fixed a, Fixed b)
+    {
+        return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    }
+    static Fixed Sub(Fixed a, Fixed b)
+    {
+        return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+    }
+};
+
 // The turn of (d, e) by sine s, cosine c: (d c - e s, d s + e c).
-void Turn(Fixed& d, Fixed& e, Fixed s, Fixed c)
+template <class A>
+inline void Turn(Fixed& d, Fixed& e, Fixed s, Fixed c)
 {
-    Fixed nd = FixSub(Mul(d, c), Mul(e, s));
-    Fixed ne = FixAdd(Mul(d, s), Mul(e, c));
+    const Fixed nd = A::Sub(A::Mul(d, c), A::Mul(e, s));
+    const Fixed ne = A::Add(A::Mul(d, s), A::Mul(e, c));
     d = nd;
     e = ne;
 }
 
 // The turn by the negated angle: (d c + e s, e c - d s).
-void TurnBack(Fixed& d, Fixed& e, Fixed s, Fixed c)
+template <class A>
+inline void TurnBack(Fixed& d, Fixed& e, Fixed s, Fixed c)
 {
-    Fixed nd = FixAdd(Mul(d, c), Mul(e, s));
-    Fixed ne = FixSub(Mul(e, c), Mul(d, s));
+    const Fixed nd = A::Add(A::Mul(d, c), A::Mul(e, s));
+    const Fixed ne = A::Sub(A::Mul(e, c), A::Mul(d, s));
     d = nd;
     e = ne;
 }
@@ -137,162 +166,90 @@ void Transform::CopyTo(Transform& other) const
     other.SetScale(scale);
 }
 
-FixedPoint3 Transform::Apply(const FixedPoint3& p) const
+Transform::Steps Transform::StepsTaken() const
 {
-    Fixed x = p.x, y = p.y, z = p.z;
-    if (!ScaleIsOne()) {
-        x = Mul(x, scale.x);
-        y = Mul(y, scale.y);
-        z = Mul(z, scale.z);
-    }
-    if (!ShearIsZero()) {
-        x = FixAdd(x, FixAdd(Mul(y, shear.x), Mul(z, shear.y)));
-        y = FixAdd(y, Mul(z, shear.z));
-    }
-    if (rotation.z != 0)
-        Turn(x, y, sine.z, cosine.z);
-    if (rotation.y != 0)
-        Turn(y, z, sine.y, cosine.y);
-    if (rotation.x != 0)
-        Turn(z, x, sine.x, cosine.x);
-    return {FixAdd(x, translation.x), FixAdd(y, translation.y), FixAdd(z, translation.z)};
+    return {!ScaleIsOne(), !ShearIsZero(), rotation.x != 0, rotation.y != 0, rotation.z != 0};
 }
 
-FixedPoint3 Transform::ApplyInverse(const FixedPoint3& p) const
+template <class A>
+FixedPoint3 Transform::Forward(const FixedPoint3& p, Steps steps) const
 {
-    Fixed x = FixSub(p.x, translation.x), y = FixSub(p.y, translation.y),
-          z = FixSub(p.z, translation.z);
-    if (rotation.x != 0)
-        TurnBack(z, x, sine.x, cosine.x);
-    if (rotation.y != 0)
-        TurnBack(y, z, sine.y, cosine.y);
-    if (rotation.z != 0)
-        TurnBack(x, y, sine.z, cosine.z);
-    if (!ShearIsZero()) {
-        y = FixSub(y, Mul(z, shear.z));
-        x = FixSub(x, FixAdd(Mul(y, shear.x), Mul(z, shear.y)));
+    Fixed x = p.x, y = p.y, z = p.z;
+    if (steps.scaled) {
+        x = A::Mul(x, scale.x);
+        y = A::Mul(y, scale.y);
+        z = A::Mul(z, scale.z);
     }
-    if (!ScaleIsOne()) {
-        x = Mul(x, reciprocal.x);
-        y = Mul(y, reciprocal.y);
-        z = Mul(z, reciprocal.z);
+    if (steps.sheared) {
+        x = A::Add(x, A::Add(A::Mul(y, shear.x), A::Mul(z, shear.y)));
+        y = A::Add(y, A::Mul(z, shear.z));
+    }
+    if (steps.turnZ)
+        Turn<A>(x, y, sine.z, cosine.z);
+    if (steps.turnY)
+        Turn<A>(y, z, sine.y, cosine.y);
+    if (steps.turnX)
+        Turn<A>(z, x, sine.x, cosine.x);
+    return {A::Add(x, translation.x), A::Add(y, translation.y), A::Add(z, translation.z)};
+}
+
+template <class A>
+FixedPoint3 Transform::Backward(const FixedPoint3& p, Steps steps) const
+{
+    Fixed x = A::Sub(p.x, translation.x), y = A::Sub(p.y, translation.y),
+          z = A::Sub(p.z, translation.z);
+    if (steps.turnX)
+        TurnBack<A>(z, x, sine.x, cosine.x);
+    if (steps.turnY)
+        TurnBack<A>(y, z, sine.y, cosine.y);
+    if (steps.turnZ)
+        TurnBack<A>(x, y, sine.z, cosine.z);
+    if (steps.sheared) {
+        y = A::Sub(y, A::Mul(z, shear.z));
+        x = A::Sub(x, A::Add(A::Mul(y, shear.x), A::Mul(z, shear.y)));
+    }
+    if (steps.scaled) {
+        x = A::Mul(x, reciprocal.x);
+        y = A::Mul(y, reciprocal.y);
+        z = A::Mul(z, reciprocal.z);
     }
     return {x, y, z};
 }
 
-namespace {
-
-// FixMulInline's product and the wrapping sum and difference, with no status written: the
-// magnitudes' product rounded half up at 2^-16, cut to 32 bits, then signed.
-inline Fixed QuietMul(Fixed a, Fixed b)
+FixedPoint3 Transform::Apply(const FixedPoint3& p) const
 {
-    const uint64_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
-    const uint64_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
-    const auto r = static_cast<uint32_t>((ma * mb + 0x8000) >> 16);
-    return static_cast<Fixed>((a < 0) != (b < 0) ? 0u - r : r);
-}
-inline Fixed QuietAdd(Fixed a, Fixed b)
-{
-    return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline Fixed QuietSub(Fixed a, Fixed b)
-{
-    return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-inline void QuietTurn(Fixed& d, Fixed& e, Fixed s, Fixed c)
-{
-    const Fixed nd = QuietSub(QuietMul(d, c), QuietMul(e, s));
-    const Fixed ne = QuietAdd(QuietMul(d, s), QuietMul(e, c));
-    d = nd;
-    e = ne;
-}
-inline void QuietTurnBack(Fixed& d, Fixed& e, Fixed s, Fixed c)
-{
-    const Fixed nd = QuietAdd(QuietMul(d, c), QuietMul(e, s));
-    const Fixed ne = QuietSub(QuietMul(e, c), QuietMul(d, s));
-    d = nd;
-    e = ne;
+    return Forward<CheckedArith>(p, StepsTaken());
 }
 
-} // namespace
+FixedPoint3 Transform::ApplyInverse(const FixedPoint3& p) const
+{
+    return Backward<CheckedArith>(p, StepsTaken());
+}
 
 FixedPoint3 Transform::ApplyQuiet(const FixedPoint3& p) const
 {
     if (FixMulHook != &FixMul)
         return Apply(p);
-    Fixed x = p.x, y = p.y, z = p.z;
-    if (!ScaleIsOne()) {
-        x = QuietMul(x, scale.x);
-        y = QuietMul(y, scale.y);
-        z = QuietMul(z, scale.z);
-    }
-    if (!ShearIsZero()) {
-        x = QuietAdd(x, QuietAdd(QuietMul(y, shear.x), QuietMul(z, shear.y)));
-        y = QuietAdd(y, QuietMul(z, shear.z));
-    }
-    if (rotation.z != 0)
-        QuietTurn(x, y, sine.z, cosine.z);
-    if (rotation.y != 0)
-        QuietTurn(y, z, sine.y, cosine.y);
-    if (rotation.x != 0)
-        QuietTurn(z, x, sine.x, cosine.x);
-    return {QuietAdd(x, translation.x), QuietAdd(y, translation.y), QuietAdd(z, translation.z)};
+    return Forward<QuietArith>(p, StepsTaken());
 }
 
 FixedPoint3 Transform::ApplyInverseQuiet(const FixedPoint3& p) const
 {
     if (FixMulHook != &FixMul)
         return ApplyInverse(p);
-    Fixed x = QuietSub(p.x, translation.x), y = QuietSub(p.y, translation.y),
-          z = QuietSub(p.z, translation.z);
-    if (rotation.x != 0)
-        QuietTurnBack(z, x, sine.x, cosine.x);
-    if (rotation.y != 0)
-        QuietTurnBack(y, z, sine.y, cosine.y);
-    if (rotation.z != 0)
-        QuietTurnBack(x, y, sine.z, cosine.z);
-    if (!ShearIsZero()) {
-        y = QuietSub(y, QuietMul(z, shear.z));
-        x = QuietSub(x, QuietAdd(QuietMul(y, shear.x), QuietMul(z, shear.y)));
-    }
-    if (!ScaleIsOne()) {
-        x = QuietMul(x, reciprocal.x);
-        y = QuietMul(y, reciprocal.y);
-        z = QuietMul(z, reciprocal.z);
-    }
-    return {x, y, z};
+    return Backward<QuietArith>(p, StepsTaken());
 }
 
 void Transform::ApplyInverseQuietEach(FixedPoint3* points, size_t n) const
 {
+    const Steps steps = StepsTaken();
     if (FixMulHook != &FixMul) {
         for (size_t i = 0; i < n; i++)
-            points[i] = ApplyInverse(points[i]);
+            points[i] = Backward<CheckedArith>(points[i], steps);
         return;
     }
-    const bool turnX = rotation.x != 0, turnY = rotation.y != 0, turnZ = rotation.z != 0;
-    const bool sheared = !ShearIsZero(), scaled = !ScaleIsOne();
-    for (size_t i = 0; i < n; i++) {
-        const FixedPoint3& p = points[i];
-        Fixed x = QuietSub(p.x, translation.x), y = QuietSub(p.y, translation.y),
-              z = QuietSub(p.z, translation.z);
-        if (turnX)
-            QuietTurnBack(z, x, sine.x, cosine.x);
-        if (turnY)
-            QuietTurnBack(y, z, sine.y, cosine.y);
-        if (turnZ)
-            QuietTurnBack(x, y, sine.z, cosine.z);
-        if (sheared) {
-            y = QuietSub(y, QuietMul(z, shear.z));
-            x = QuietSub(x, QuietAdd(QuietMul(y, shear.x), QuietMul(z, shear.y)));
-        }
-        if (scaled) {
-            x = QuietMul(x, reciprocal.x);
-            y = QuietMul(y, reciprocal.y);
-            z = QuietMul(z, reciprocal.z);
-        }
-        points[i] = {x, y, z};
-    }
+    for (size_t i = 0; i < n; i++)
+        points[i] = Backward<QuietArith>(points[i], steps);
 }
 
 void Transform::Translate(const FixedPoint3& d)
@@ -496,7 +453,7 @@ FixedPoint2 Transform::Apply2D(const FixedPoint2& p) const
     if (shear.x != 0)
         x = FixAdd(x, Mul(y, shear.x));
     if (rotation.z != 0)
-        Turn(x, y, sine.z, cosine.z);
+        Turn<CheckedArith>(x, y, sine.z, cosine.z);
     return {FixAdd(x, translation.x), FixAdd(y, translation.y)};
 }
 
@@ -504,7 +461,7 @@ FixedPoint2 Transform::ApplyInverse2D(const FixedPoint2& p) const
 {
     Fixed x = FixSub(p.x, translation.x), y = FixSub(p.y, translation.y);
     if (rotation.z != 0)
-        TurnBack(x, y, sine.z, cosine.z);
+        TurnBack<CheckedArith>(x, y, sine.z, cosine.z);
     if (shear.x != 0)
         x = FixSub(x, Mul(y, shear.x));
     if (!(scale.x == kFixedOne && scale.y == kFixedOne)) {

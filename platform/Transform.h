@@ -101,6 +101,16 @@ private:
         return scale.x == kFixedOne && scale.y == kFixedOne && scale.z == kFixedOne;
     }
     bool ShearIsZero() const { return shear.x == 0 && shear.y == 0 && shear.z == 0; }
+    // Which of the mapping's steps this transform takes, found once for a run of points.
+    struct Steps {
+        bool scaled, sheared, turnX, turnY, turnZ;
+    };
+    Steps StepsTaken() const;
+    // The mapping and its inverse over an arithmetic: checked, or quiet.
+    template <class Arith>
+    FixedPoint3 Forward(const FixedPoint3& p, Steps steps) const;
+    template <class Arith>
+    FixedPoint3 Backward(const FixedPoint3& p, Steps steps) const;
 
     FixedPoint3 translation;
     FixedPoint3 rotation;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "editors/DesignClipboard.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
@@ -24,16 +25,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = bench::Clock;
 
 constexpr int kEditObjects = 1000;
 
 Fixed EditF(double v) { return Fixed(v * 65536.0); }
-
-double EditSeconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 struct EditScene {
     DesignDocument* document = new DesignDocument;
@@ -82,7 +78,7 @@ struct EditScene {
         const Clock::time_point start = Clock::now();
         std::memcpy(to.data(), record.data(), record.size());
         benchmark::DoNotOptimize(to.data());
-        return EditSeconds(start);
+        return bench::Seconds(start);
     }
 };
 
@@ -99,12 +95,12 @@ void BM_UndoRedoMoveOfAThousandObjects(benchmark::State& state)
         for (DesignObject* o : scene.objects)
             g->AddTarget(o, nullptr, kChangeModel);
         g->Apply();
-        t[0] = EditSeconds(start);
+        t[0] = bench::Seconds(start);
         for (int i = 1; i < 3; i++) {
             start = Clock::now();
             g->Invert();
             g->Apply();
-            t[i] = EditSeconds(start);
+            t[i] = bench::Seconds(start);
         }
         // Back where they started, untimed.
         g->Invert();
@@ -134,7 +130,7 @@ void BM_CopyPasteOfAThousandObjects(benchmark::State& state)
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
         CopyObjectsToClipboard(&clip, scene.document, scene.objects);
-        const double c = EditSeconds(start);
+        const double c = bench::Seconds(start);
         start = Clock::now();
         std::vector<DesignObject*> read;
         ReadObjectsFromClipboard(&clip, scene.document, &read);
@@ -146,7 +142,7 @@ void BM_CopyPasteOfAThousandObjects(benchmark::State& state)
             g->AddTarget(o, nullptr, kChangeModel);
         }
         g->Apply();
-        const double p = EditSeconds(start);
+        const double p = bench::Seconds(start);
         // The pasted objects go again, untimed: undone, they belong to the step that goes.
         g->Invert();
         g->Apply();

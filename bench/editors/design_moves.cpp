@@ -13,6 +13,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
@@ -31,16 +32,11 @@
 
 namespace {
 
-using MovesClock = std::chrono::steady_clock;
+using MovesClock = bench::Clock;
 
 constexpr int kMovesObjects = 10000;
 
 Fixed MovesF(double v) { return Fixed(v * 65536.0); }
-
-double MovesSeconds(MovesClock::time_point since)
-{
-    return std::chrono::duration<double>(MovesClock::now() - since).count();
-}
 
 // The editor started with its untitled document in the design window.
 struct MovesEditor {
@@ -117,7 +113,7 @@ struct MovesEditor {
         MovesClock::time_point start = MovesClock::now();
         for (DesignObject* o : objects)
             o->MoveBy(MovesF(d), 0, 0);
-        return MovesSeconds(start);
+        return bench::Seconds(start);
     }
 
     DesignDocumentServices documents;
@@ -143,15 +139,15 @@ void BM_EditorMoveUndoRedoTenThousand(benchmark::State& state)
         failed = failed || MoveObjects(editor.canvas, editor.objects, {MovesF(1), 0, 0}) != 0;
         MovesClock::time_point served = MovesClock::now();
         PumpShellMessages(400);
-        t[0] = MovesSeconds(start);
-        paint += MovesSeconds(served);
+        t[0] = bench::Seconds(start);
+        paint += bench::Seconds(served);
         for (int i = 1; i < 3; i++) {
             start = MovesClock::now();
             failed = failed || UndoModelEdit(editor.canvas) != 1;
             served = MovesClock::now();
             PumpShellMessages(400);
-            t[i] = MovesSeconds(start);
-            paint += MovesSeconds(served);
+            t[i] = bench::Seconds(start);
+            paint += bench::Seconds(served);
         }
         // Back where they started, untimed, so that every iteration starts alike.
         UndoModelEdit(editor.canvas);
@@ -202,12 +198,12 @@ void BM_EditorDuplicateUndoTenThousand(benchmark::State& state)
         MovesClock::time_point start = MovesClock::now();
         failed = failed || DuplicateSelection(editor.canvas) != 1;
         PumpShellMessages(400);
-        t[0] = MovesSeconds(start);
+        t[0] = bench::Seconds(start);
         for (int i = 1; i < 3; i++) {
             start = MovesClock::now();
             failed = failed || UndoModelEdit(editor.canvas) != 1;
             PumpShellMessages(400);
-            t[i] = MovesSeconds(start);
+            t[i] = bench::Seconds(start);
         }
         // The copies gone again and the originals selected, untimed, as every iteration starts.
         UndoModelEdit(editor.canvas);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bench/support/BenchRates.h"
 #include "editors/DesignOutline.h"
 #include "editors/DesignViewState.h"
 #include "apps/gridwork/MediaServices.h"
@@ -21,18 +22,7 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024, kObjects = 5000, kColumns = 100;
 
-template <typename F>
-double BestSeconds(F&& f, int reps)
-{
-    double best = 1e9;
-    for (int i = 0; i < reps; i++) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+using bench::BestSeconds;
 
 // A white 32-bit top-down bitmap in a memory DC, the current DC while it lives.
 struct RedrawBitmap {

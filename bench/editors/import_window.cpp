@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
@@ -32,12 +33,7 @@
 
 namespace {
 
-using ImportClock = std::chrono::steady_clock;
-
-double ImportSeconds(ImportClock::time_point since)
-{
-    return std::chrono::duration<double>(ImportClock::now() - since).count();
-}
+using ImportClock = bench::Clock;
 
 // 1,350 boxes of 64 units in rows of 45, 96 apart: about 500 KB.
 std::string WriteMap()
@@ -161,7 +157,7 @@ void BM_ImportInWindow(benchmark::State& state)
         // Without a window: the same file read into a document of its own.
         ImportClock::time_point t0 = ImportClock::now();
         DesignDocument* alone = ImportMapDocument(map, MapImportServices(), nullptr);
-        windowless += ImportSeconds(t0);
+        windowless += bench::Seconds(t0);
         if (alone)
             alone->Destroy();
 
@@ -174,7 +170,7 @@ void BM_ImportInWindow(benchmark::State& state)
         t0 = ImportClock::now();
         ImportHexenMap();
         PumpShellMessages(400);
-        window += ImportSeconds(t0);
+        window += bench::Seconds(t0);
         paints += g_paints;
         g_counted.clear();
         ++rounds;

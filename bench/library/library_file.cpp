@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "library/IconCache.h"
 #include "library/LibraryIndex.h"
 #include "platform/ChunkStream.h"
@@ -23,13 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 constexpr int kItems = 1000;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 std::string Folder()
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "bench/walkview/WalkWindowEditor.h"
 #include "editors/DesignClipboard.h"
 #include "framework/ClipboardStream.h"
@@ -26,12 +27,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SinceSeconds(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using Clock = bench::Clock;
 
 std::string BenchFolder()
 {
@@ -110,7 +106,7 @@ double WalkFrameSeconds(WalkWindowEditor& editor)
     WalkWindow* window = editor.child->Controller();
     const Clock::time_point t0 = Clock::now();
     window->view->Refresh(1);
-    return SinceSeconds(t0);
+    return bench::Seconds(t0);
 }
 
 struct LibraryBenchEditor {
@@ -150,7 +146,7 @@ void BM_OpenLibraryWindow(benchmark::State& state)
         }
         LibraryWindow* window = OpenLibraries().back()->Controller();
         window->grid->Refresh(1);
-        openTime += SinceSeconds(t0);
+        openTime += bench::Seconds(t0);
         cells = window->grid->CellCount();
         rendered = window->IconsRendered();
         state.PauseTiming();
@@ -158,7 +154,7 @@ void BM_OpenLibraryWindow(benchmark::State& state)
         state.ResumeTiming();
         const Clock::time_point plain = Clock::now();
         benchmark::DoNotOptimize(FileBytes(path).data());
-        plainTime += SinceSeconds(plain);
+        plainTime += bench::Seconds(plain);
         frameTime += WalkFrameSeconds(bench.editor);
     }
     state.counters["items"] = cells;
@@ -185,14 +181,14 @@ void BM_BuildIcons(benchmark::State& state)
         state.ResumeTiming();
         const Clock::time_point t0 = Clock::now();
         OpenLibraryFile(LibraryFileObject(path));
-        buildTime += SinceSeconds(t0);
+        buildTime += bench::Seconds(t0);
         rendered = OpenLibraries().empty() ? 0 : OpenLibraries().back()->Controller()->IconsRendered();
         state.PauseTiming();
         CloseLibraries();
         state.ResumeTiming();
         const Clock::time_point plain = Clock::now();
         benchmark::DoNotOptimize(FileBytes(path).data());
-        plainTime += SinceSeconds(plain);
+        plainTime += bench::Seconds(plain);
         frameTime += WalkFrameSeconds(bench.editor);
     }
     state.counters["icons_rendered"] = rendered;

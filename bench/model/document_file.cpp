@@ -27,6 +27,7 @@
 
 #include <zlib.h>
 
+#include "bench/support/BenchRates.h"
 #include "fuzz/media/MediaSetup.h"
 #include "media/BmpFile.h"
 #include "model/Document.h"
@@ -92,17 +93,13 @@ extern "C" void* calloc(size_t count, size_t size)
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
 constexpr int kObjects = 10000;
 constexpr int kTextures = 200;
 
 Fixed F(double v) { return Fixed(v * 65536.0); }
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 std::string Folder()
 {

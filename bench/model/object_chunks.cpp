@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
@@ -17,31 +18,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MemcpyRate;
+using bench::Seconds;
 
 constexpr int kObjects = 10000;
 
 Fixed F(double v) { return Fixed(v * 65536.0); }
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double MemcpyRate(size_t bytes)
-{
-    std::vector<uint8_t> from(bytes, 0x5A);
-    std::vector<uint8_t> to(bytes);
-    int64_t copied = 0;
-    Clock::time_point start = Clock::now();
-    do {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        copied += int64_t(bytes);
-    } while (Seconds(start) < 0.05);
-    return double(copied) / Seconds(start);
-}
 
 // Boxes and hexagonal columns on a grid, in groups of ten; every fifth object has a coloured
 // surface with a decal, every seventh a name.
@@ -93,10 +76,8 @@ World* Generate()
 
 void Report(benchmark::State& state, int64_t bytes, double seconds, double reference)
 {
-    double total = double(bytes) * double(state.iterations());
-    state.SetBytesProcessed(int64_t(total));
+    bench::ReportBytes(state, bytes, seconds, reference);
     state.counters["bytes"] = double(bytes);
-    state.counters["ratio_to_reference"] = seconds > 0 ? (total / seconds) / reference : 0;
 }
 
 void BM_WriteModel(benchmark::State& state)

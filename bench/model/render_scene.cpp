@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "bench/support/BenchRates.h"
 #include "apps/gridwork/MediaServices.h"
 #include "model/DesignObject.h"
 #include "model/RenderContext.h"
@@ -23,18 +24,7 @@
 
 namespace {
 
-template <typename F>
-double BestSeconds(F&& f, int reps)
-{
-    double best = 1e9;
-    for (int i = 0; i < reps; i++) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+using bench::BestSeconds;
 
 Fixed F(double v) { return Fixed(v * 65536.0); }
 

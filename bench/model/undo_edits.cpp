@@ -11,6 +11,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/ObjectChange.h"
@@ -18,16 +19,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
 constexpr int kObjects = 10000;
 
 Fixed F(double v) { return Fixed(v * 65536.0); }
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 struct Model {
     DesignWorld* world = new DesignWorld();

@@ -8,46 +8,21 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/StreamCompression.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MemcpyRate;
+using bench::Seconds;
 
 constexpr int kSmallValues = 1 << 16; // int32, int16 and byte values per pass
 constexpr int kSmallBytes = kSmallValues * 7;
 constexpr int kBlockSize = 64 * 1024;
 constexpr int kBlocks = 64;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// Bytes per second of memcpy over the given size.
-double MemcpyRate(size_t bytes)
-{
-    std::vector<uint8_t> from(bytes, 0x5A);
-    std::vector<uint8_t> to(bytes);
-    int64_t copied = 0;
-    Clock::time_point start = Clock::now();
-    do {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        copied += int64_t(bytes);
-    } while (Seconds(start) < 0.05);
-    return double(copied) / Seconds(start);
-}
-
-void Report(benchmark::State& state, int64_t bytesPerPass, double seconds, double referenceRate)
-{
-    double bytes = double(bytesPerPass) * double(state.iterations());
-    state.SetBytesProcessed(int64_t(bytes));
-    state.counters["ratio_to_reference"] = seconds > 0 ? (bytes / seconds) / referenceRate : 0;
-}
 
 void WriteSmall(ChunkStream& s)
 {
@@ -72,7 +47,7 @@ void BM_WriteSmallValues(benchmark::State& state)
         WriteSmall(s);
         benchmark::DoNotOptimize(s.GetPosition());
     }
-    Report(state, kSmallBytes, Seconds(start), reference);
+    bench::ReportBytes(state, kSmallBytes, Seconds(start), reference);
 }
 BENCHMARK(BM_WriteSmallValues)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +74,7 @@ void BM_ReadSmallValues(benchmark::State& state)
         s.EndChunk();
         benchmark::DoNotOptimize(sum);
     }
-    Report(state, kSmallBytes, Seconds(start), reference);
+    bench::ReportBytes(state, kSmallBytes, Seconds(start), reference);
 }
 BENCHMARK(BM_ReadSmallValues)->Unit(benchmark::kMillisecond);
 
@@ -117,7 +92,7 @@ void BM_WriteLargeBlocks(benchmark::State& state)
         s.EndChunk();
         benchmark::DoNotOptimize(s.GetPosition());
     }
-    Report(state, int64_t(kBlockSize) * kBlocks, Seconds(start), reference);
+    bench::ReportBytes(state, int64_t(kBlockSize) * kBlocks, Seconds(start), reference);
 }
 BENCHMARK(BM_WriteLargeBlocks)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +115,7 @@ void BM_ReadLargeBlocks(benchmark::State& state)
         s.EndChunk();
         benchmark::DoNotOptimize(block.data());
     }
-    Report(state, int64_t(kBlockSize) * kBlocks, Seconds(start), reference);
+    bench::ReportBytes(state, int64_t(kBlockSize) * kBlocks, Seconds(start), reference);
 }
 BENCHMARK(BM_ReadLargeBlocks)->Unit(benchmark::kMillisecond);
 
@@ -193,7 +168,7 @@ void BM_Deflate(benchmark::State& state)
         DeflateStream(&source, &out);
         out.GetSize(&outSize);
     }
-    Report(state, int64_t(body.size()), Seconds(start), reference);
+    bench::ReportBytes(state, int64_t(body.size()), Seconds(start), reference);
     state.counters["compressed_vs_compress2"] = double(outSize) / double(compressed.size());
 }
 BENCHMARK(BM_Deflate)->Unit(benchmark::kMillisecond);
@@ -227,7 +202,7 @@ void BM_Inflate(benchmark::State& state)
         file.EndChunk();
         benchmark::DoNotOptimize(inner.GetPosition());
     }
-    Report(state, int64_t(body.size()), Seconds(start), reference);
+    bench::ReportBytes(state, int64_t(body.size()), Seconds(start), reference);
 }
 BENCHMARK(BM_Inflate)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/BenchRates.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/K_Offscreen.h"
 #include "platform/MemoryOffscreen.h"
@@ -36,21 +37,7 @@ K_Offscreen* Make(int side, int depth, int force)
     return o;
 }
 
-// Bytes per second of memcpy over a block of this size.
-double MemcpyRate(size_t bytes)
-{
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 0);
-    const int rounds = int(std::max<size_t>(1, (64u << 20) / bytes));
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    const double secs
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return secs > 0 ? double(bytes) * rounds / secs : 0;
-}
+using bench::MemcpyRate;
 
 void Report(benchmark::State& state, size_t bytesPerCopy, double secs)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "model/DesignObject.h"
 #include "model/Layer.h"
@@ -204,5 +205,24 @@ struct Level {
         return o;
     }
 };
+
+// A place on the benchmarks' walk and the way it faces.
+struct Place {
+    int16_t x, y, z, heading;
+};
+
+// The benchmarks' walk: across room A towards the doorway, turning to look at each wall, through
+// the doorway into room B and round to look back.
+inline std::vector<Place> Path()
+{
+    std::vector<Place> path;
+    for (int i = 0; i < 40; i++)
+        path.push_back({int16_t(30 + i * 3), int16_t(40 + i), 50, int16_t((i * 4) & 255)});
+    for (int i = 0; i < 40; i++)
+        path.push_back({int16_t(150 + i * 2), 100, 40, int16_t(192 + (i % 8) - 4)});
+    for (int i = 0; i < 40; i++)
+        path.push_back({270, 100, 40, int16_t((192 + i * 6) & 255)});
+    return path;
+}
 
 } // namespace walklevel

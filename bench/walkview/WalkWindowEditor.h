@@ -24,23 +24,6 @@
 #include "win32/windows.h"
 #include "tests/framework/ShellTeardown.h"
 
-struct WalkWindowPlace {
-    int16_t x, y, z, heading;
-};
-
-// The pipeline benchmark's walk: across room A, through the doorway, round in room B.
-inline std::vector<WalkWindowPlace> WalkWindowPath()
-{
-    std::vector<WalkWindowPlace> path;
-    for (int i = 0; i < 40; i++)
-        path.push_back({int16_t(30 + i * 3), int16_t(40 + i), 50, int16_t((i * 4) & 255)});
-    for (int i = 0; i < 40; i++)
-        path.push_back({int16_t(150 + i * 2), 100, 40, int16_t(192 + (i % 8) - 4)});
-    for (int i = 0; i < 40; i++)
-        path.push_back({270, 100, 40, int16_t((192 + i * 6) & 255)});
-    return path;
-}
-
 // The editor started on a desktop large enough for the view, the level in its document.
 struct WalkWindowEditor {
     WalkWindowEditor()

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "bench/support/BenchRates.h"
 #include "platform/MemoryOffscreen.h"
 #include "walkview/RenderTables.h"
 #include "walkview/TexturedScan.h"
@@ -55,18 +56,7 @@ void DrawScene(Offscreen32& dest, SoftClipPolygon& clip, const TextureDesc& desc
     ScanConvertTexturedPolygon(&dest, t, p, 4, &clip, &desc);
 }
 
-template <typename F>
-double BestSeconds(F&& f, int reps)
-{
-    double best = 1e9;
-    for (int i = 0; i < reps; i++) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+using bench::BestSeconds;
 
 void BM_TexturedScene(benchmark::State& state)
 {

@@ -57,8 +57,8 @@ void BM_WalkMovie(benchmark::State& state)
     PathObserver* observer = window->observer;
     // The walk as the observer's recorded path.
     ClearPathList(observer->path);
-    const std::vector<WalkWindowPlace> walk = WalkWindowPath();
-    for (const WalkWindowPlace& p : walk)
+    const std::vector<walklevel::Place> walk = walklevel::Path();
+    for (const walklevel::Place& p : walk)
         AppendPathPoint(observer->path,
             FixedPoint3{Fixed(p.x) << 16, Fixed(p.y) << 16, Fixed(p.z) << 16},
             FixedPoint3{0, 0, Fixed(p.heading) << 16});

@@ -44,12 +44,12 @@ void BM_WalkWindow(benchmark::State& state)
         SetFlashGraphicsEnabled(flash);
     };
     renderIntoPort();
-    const std::vector<WalkWindowPlace> path = WalkWindowPath();
+    const std::vector<walklevel::Place> path = walklevel::Path();
     std::vector<double> windowFrames, pipelineFrames;
     size_t i = 0;
     int interrupted = 0;
     for (auto _ : state) {
-        const WalkWindowPlace& p = path[i++ % path.size()];
+        const walklevel::Place& p = path[i++ % path.size()];
         const int16_t at[3] = {p.x, p.y, p.z};
         observer->SetPosition(at);
         observer->SetAngles(0, 0, p.heading);

@@ -2,6 +2,7 @@
 // reported as a ratio ("x_ref") to a plain std::vector<std::string> holding the same strings:
 // inserting is compared with push_back, sorting with std::sort, a repaint with push_back of
 // them all (a repaint should cost a page of rows, not the whole list).
+#include "bench/support/BenchRates.h"
 #include "win32/testing.h"
 #include "win32/windows.h"
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 const int kItems = 100000;
 
 const std::vector<std::string>& Names()
@@ -28,11 +30,6 @@ const std::vector<std::string>& Names()
         return v;
     }();
     return names;
-}
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
 // The references, measured in this run: the best of a few tries.
@@ -120,20 +117,26 @@ void Report(benchmark::State& state, double total, double reference)
     state.counters["ref_ms"] = reference * 1000;
 }
 
-void BM_ListInsert(benchmark::State& state)
+// Filling a freshly made view, against filling a vector with the same items.
+void TimeFill(benchmark::State& state, HWND (*make)(HWND), void (*fill)(HWND))
 {
     double reference = VectorInsertSeconds(), total = 0;
     for (auto _ : state) {
         HWND top = Top();
-        HWND l = MakeList(top);
+        HWND view = make(top);
         auto t0 = Clock::now();
-        FillList(l);
+        fill(view);
         total += Seconds(t0);
         state.PauseTiming();
         DestroyWindow(top);
         state.ResumeTiming();
     }
     Report(state, total, reference);
+}
+
+void BM_ListInsert(benchmark::State& state)
+{
+    TimeFill(state, MakeList, FillList);
 }
 BENCHMARK(BM_ListInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -212,18 +215,7 @@ HWND MakeTree(HWND top)
 
 void BM_TreeInsert(benchmark::State& state)
 {
-    double reference = VectorInsertSeconds(), total = 0;
-    for (auto _ : state) {
-        HWND top = Top();
-        HWND t = MakeTree(top);
-        auto t0 = Clock::now();
-        FillTree(t);
-        total += Seconds(t0);
-        state.PauseTiming();
-        DestroyWindow(top);
-        state.ResumeTiming();
-    }
-    Report(state, total, reference);
+    TimeFill(state, MakeTree, FillTree);
 }
 BENCHMARK(BM_TreeInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 

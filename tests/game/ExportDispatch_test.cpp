@@ -1,5 +1,6 @@
 // The export dispatch's format table, the numbered-series names and the Hexen II map command
 // from the empty-model alert to the compile front end.
+#include "tests/support/FileText.h"
 #include "game/ExportDispatch.h"
 #include "game/GameSettings.h"
 
@@ -19,12 +20,6 @@
 #include "win32/testing.h"
 
 namespace {
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 DesignObject* AddBox(DesignDocument* d)
 {
@@ -128,8 +123,8 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
     EXPECT_EQ(calls[2], "close");
     // One step for the one object in each of the walk's two passes.
     EXPECT_EQ(steps, 2);
-    EXPECT_NE(Slurp(answer).find("\"classname\" \"worldspawn\""), std::string::npos);
-    EXPECT_EQ(Slurp(dir + "args.txt"), "GWMAP\n" + answer + "\n");
+    EXPECT_NE(FileText(answer).find("\"classname\" \"worldspawn\""), std::string::npos);
+    EXPECT_EQ(FileText(dir + "args.txt"), "GWMAP\n" + answer + "\n");
 
     // A file that cannot be written: reported, and the compilers are not started on it.
     std::filesystem::remove(dir + "args.txt");

@@ -1,5 +1,6 @@
 // The launcher against stand-in front ends and batch files: small shell scripts that record the
 // arguments they were given and end with a chosen code.
+#include "tests/support/FileText.h"
 #include "game/Launcher.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 #include "win32/windows.h"
 
 namespace {
-
-std::string SlurpLaunch(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 struct LaunchFolder {
     std::string dir;
@@ -49,7 +44,7 @@ struct LaunchFolder {
     {
         testwait::WaitUntil([&] { return std::filesystem::exists(dir + name); },
             [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
-        return SlurpLaunch(dir + name);
+        return FileText(dir + name);
     }
 };
 
@@ -86,7 +81,7 @@ TEST(Launcher, FrontEndAnswersDecideWhatFollows)
         s.programDirectory = f.dir;
         s.ask = [&](const char*, const char*) { return asked++, IDCANCEL; };
         EXPECT_EQ(LaunchGame(map, 22, s), 0);
-        EXPECT_EQ(SlurpLaunch(f.dir + "front-args.txt"), "GWMAP\n" + map + "\n");
+        EXPECT_EQ(FileText(f.dir + "front-args.txt"), "GWMAP\n" + map + "\n");
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(alerts.Texts().size(), c.alert ? 1u : 0u);
         if (c.alert) {
@@ -127,7 +122,7 @@ TEST(Launcher, FindsTheFrontEndInTheBuildTree)
     s.programDirectory = editor;
     EXPECT_EQ(LaunchGame("/m.map", 22, s), 0);
     EXPECT_TRUE(alerts.Texts().empty());
-    EXPECT_EQ(SlurpLaunch(f.dir + "front-args.txt"), "GWMAP\n/m.map\n");
+    EXPECT_EQ(FileText(f.dir + "front-args.txt"), "GWMAP\n/m.map\n");
     // One beside the editor comes first.
     std::ofstream(editor + "kilnset") << "#!/bin/sh\nexit 0\n";
     chmod((editor + "kilnset").c_str(), 0755);

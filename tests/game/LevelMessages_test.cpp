@@ -6,16 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/FileText.h"
 #include "MapTestSupport.h"
 #include "model/EntityRecord.h"
 
 namespace {
-
-std::string SlurpMessageFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 struct MessageBench {
     std::string dir;
@@ -51,13 +46,13 @@ TEST(LevelMessages, NewMessageGoesToTheEndOfTheStringsFile)
     std::ofstream(b.w.stringsPath).close();
     AlertCatcher alerts;
     EXPECT_EQ(b.Copy("Hello there"), 1);
-    EXPECT_EQ(SlurpMessageFile(b.w.stringsPath), "Hello there\n");
-    EXPECT_EQ(SlurpMessageFile(b.dir + "level.txt"), "\"1\" \"Hello there\"\n");
+    EXPECT_EQ(FileText(b.w.stringsPath), "Hello there\n");
+    EXPECT_EQ(FileText(b.dir + "level.txt"), "\"1\" \"Hello there\"\n");
     // The second time it comes from the list.
     EXPECT_EQ(b.Copy("Hello there"), 1);
-    EXPECT_EQ(SlurpMessageFile(b.w.stringsPath), "Hello there\n");
+    EXPECT_EQ(FileText(b.w.stringsPath), "Hello there\n");
     EXPECT_EQ(b.Copy("Second"), 2);
-    EXPECT_EQ(SlurpMessageFile(b.dir + "level.txt"), "\"1\" \"Hello there\"\n\"2\" \"Second\"\n");
+    EXPECT_EQ(FileText(b.dir + "level.txt"), "\"1\" \"Hello there\"\n\"2\" \"Second\"\n");
     EXPECT_TRUE(alerts.Texts().empty());
 }
 
@@ -68,7 +63,7 @@ TEST(LevelMessages, ExistingLinesAreFoundWhole)
     EXPECT_EQ(b.Copy("The gate opens"), 7);
     EXPECT_EQ(b.Copy("gate"), 9); // a line that only contains it does not match
     EXPECT_EQ(
-        SlurpMessageFile(b.w.stringsPath), "a\nb\nc\nd\ne\nf\nThe gate opens\nThe gate opens now\ngate\n");
+        FileText(b.w.stringsPath), "a\nb\nc\nd\ne\nf\nThe gate opens\nThe gate opens now\ngate\n");
 }
 
 TEST(LevelMessages, ListTakesPrecedenceOverTheStringsFile)
@@ -84,7 +79,7 @@ TEST(LevelMessages, LastLineWithoutLineEndIsNotJoined)
     MessageBench b("noeol");
     std::ofstream(b.w.stringsPath) << "one\ntwo";
     EXPECT_EQ(b.Copy("three"), 3);
-    EXPECT_EQ(SlurpMessageFile(b.w.stringsPath), "one\ntwo\nthree\n");
+    EXPECT_EQ(FileText(b.w.stringsPath), "one\ntwo\nthree\n");
 }
 
 TEST(LevelMessages, FailuresLeaveLineZero)
@@ -175,10 +170,10 @@ TEST(LevelMessageLines, AListWithoutItsLastLineEndGetsOneBeforeTheNewEntry)
     f.Write("level.txt", "\"1\" \"a\"");
     AlertCatcher alerts;
     EXPECT_EQ(f.Copy("b"), 2);
-    EXPECT_EQ(SlurpMessageFile(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
+    EXPECT_EQ(FileText(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
     EXPECT_EQ(f.Copy("b"), 2);
-    EXPECT_EQ(SlurpMessageFile(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
-    EXPECT_EQ(SlurpMessageFile(f.w.stringsPath), "a\nb\n");
+    EXPECT_EQ(FileText(f.dir + "level.txt"), "\"1\" \"a\"\n\"2\" \"b\"\n");
+    EXPECT_EQ(FileText(f.w.stringsPath), "a\nb\n");
     EXPECT_TRUE(alerts.Texts().empty());
 }
 

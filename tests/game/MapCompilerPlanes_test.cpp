@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FileText.h"
 #include "MapTestSupport.h"
 #include "game/MapImport.h"
 #include "game/MapPlanes.h"
@@ -328,12 +329,6 @@ std::string Folder()
     return dir;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // A game folder without a strings file, named by the settings beside the "program".
 MapExportSetup NoStringsFile()
 {
@@ -377,7 +372,7 @@ std::string ThroughTheEditor(const std::string& name, const std::string& map, Im
     setup.documentPath = saved;
     EXPECT_EQ(ExportDocumentMap(back, out, setup, 0), kMapExportDone);
     back->Destroy();
-    return ReadText(out);
+    return FileText(out);
 }
 
 // Each brush of the map read matched to a brush of the same entity written: its faces on their

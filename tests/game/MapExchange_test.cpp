@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileText.h"
 #include "MapTestSupport.h"
 #include "game/Launcher.h"
 #include "game/MapImport.h"
@@ -44,12 +45,6 @@ std::string WriteText(const std::string& path, const std::string& text)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
     return path;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // Six face lines of an axial box, each naming three corners in the order the writer does
@@ -154,7 +149,7 @@ void Import(const std::string& path, Imported* out, const std::string& wad = std
 std::string Export(DesignDocument* d, const std::string& path, MapExportSetup setup = {})
 {
     EXPECT_EQ(ExportDocumentMap(d, path, setup, 0), kMapExportDone);
-    return ReadText(path);
+    return FileText(path);
 }
 
 std::string ImportExport(const std::string& name, const std::string& map, Imported* in)
@@ -529,7 +524,7 @@ TEST(MapExchange, AMessageThatIsAStringsLineNumberIsKeptAsItIs)
     EXPECT_EQ(Find(out, "worldspawn")->Get("message"), "2");
     ASSERT_NE(Find(out, "trigger_multiple"), nullptr);
     EXPECT_EQ(Find(out, "trigger_multiple")->Get("message"), "3");
-    EXPECT_EQ(ReadText(strings), "one\ntwo\nthree\n");
+    EXPECT_EQ(FileText(strings), "one\ntwo\nthree\n");
     EXPECT_FALSE(std::filesystem::exists(Folder() + "messages.txt"));
     EXPECT_EQ(OtherAlerts(alerts), "");
 }
@@ -568,7 +563,7 @@ TEST(MapExchange, TheExportFindsTheGameFolderWhereTheLauncherFindsIt)
         setup.programDirectory = program;
         setup.documentPath = Folder() + name + ".GWX";
         Export(in.document, Folder() + name + "-out.map", setup);
-        EXPECT_EQ(ReadText(strings), "one\nThe keep awaits\n") << shown;
+        EXPECT_EQ(FileText(strings), "one\nThe keep awaits\n") << shown;
         EXPECT_EQ(OtherAlerts(alerts), "") << shown;
     }
 }

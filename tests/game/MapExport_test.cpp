@@ -1,3 +1,4 @@
+#include "tests/support/FileText.h"
 #include "game/MapExport.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@
 #include "model/EntityRecord.h"
 
 namespace {
-
-std::string SlurpExport(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 // A sink that fails every write after the first n.
 struct FailingSink : MapSink {
@@ -55,7 +50,7 @@ TEST(MapExport, EmptyWrittenAndFailed)
     ModelObject* o = reader.MakePointEntityBox(origin, 1, 10, 10, 10);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(RunMapExport(request), kMapExportDone);
-    std::string text = SlurpExport(request.path);
+    std::string text = FileText(request.path);
     EXPECT_NE(text.find(" ( 100 100 100 )"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 3), "}\r\n");
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FileText.h"
 #include "MapTestSupport.h"
 #include "game/KeptKeys.h"
 #include "game/MapImport.h"
@@ -174,12 +175,6 @@ std::string Folder()
     return dir;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // import -> save -> reopen -> export; the text exported.
 std::string ThroughTheEditor(const std::string& name, const std::string& map, ImportCounts* counts)
 {
@@ -209,7 +204,7 @@ std::string ThroughTheEditor(const std::string& name, const std::string& map, Im
     const std::string out = dir + name + "-out.map";
     EXPECT_EQ(ExportDocumentMap(back, out, MapExportSetup(), 0), kMapExportDone);
     back->Destroy();
-    return ReadText(out);
+    return FileText(out);
 }
 
 std::string Face(const std::array<double, 9>& p, const std::string& texture = "wall")
@@ -533,7 +528,7 @@ TEST(MapKeepsEverything, AFieldChangedAfterTheImportWritesItsNewValue)
     auto exported = [&](const std::string& name) {
         EXPECT_EQ(ExportDocumentMap(d, dir + name, MapExportSetup(), 0), kMapExportDone);
         std::map<std::string, MapEntity> out;
-        for (const MapEntity& e : Parse(ReadText(dir + name)))
+        for (const MapEntity& e : Parse(FileText(dir + name)))
             out[e.Get("classname")] = e;
         return out;
     };

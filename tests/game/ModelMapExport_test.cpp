@@ -1,5 +1,6 @@
 // Real documents exported through the model's own walk, compared with the writer's text for
 // the same solids walked by hand; textures on faces; the import back into a document.
+#include "tests/support/FileText.h"
 #include "game/ModelMapExport.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,6 @@
 namespace {
 
 Fixed F(double v) { return Fixed(std::lround(v * 65536.0)); }
-
-std::string SlurpModelExport(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 std::string TempPath(const char* name)
 {
@@ -243,7 +238,7 @@ TEST(ModelMapExport, ADocumentExportsThroughItsOwnWalkAsTheWriterDoesByHand)
     MapExportSetup setup;
     const std::string path = TempPath("real.map");
     ASSERT_EQ(ExportDocumentMap(doc.d, path, setup, 0), kMapExportDone);
-    const std::string real = SlurpModelExport(path);
+    const std::string real = FileText(path);
 
     MapExportRequest request;
     request.world = doc.d->world;
@@ -253,7 +248,7 @@ TEST(ModelMapExport, ADocumentExportsThroughItsOwnWalkAsTheWriterDoesByHand)
         return 0;
     };
     ASSERT_EQ(RunMapExport(request), kMapExportDone);
-    const std::string hand = SlurpModelExport(request.path);
+    const std::string hand = FileText(request.path);
 
     EXPECT_EQ(Canonical(real), Canonical(hand));
     const std::vector<ParsedBrush> brushes = ParseBrushes(real);
@@ -292,7 +287,7 @@ TEST(ModelMapExport, FacesCarryTheTexturesOfTheirSurfacesWhenLoaded)
     AlertCatcher alerts;
     const std::string path = TempPath("textured.map");
     ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
-    const std::string text = SlurpModelExport(path);
+    const std::string text = FileText(path);
     int stones = 0, nones = 0;
     for (size_t at = 0;
          (at = text.find(" stone1 16 -8 90.0 0.500 1.000 -1\r\n", at)) != std::string::npos; at++)
@@ -308,7 +303,7 @@ TEST(ModelMapExport, FacesCarryTheTexturesOfTheirSurfacesWhenLoaded)
     TextureEntry* brick = LoadedTexture(doc.d, "brick");
     box->SetTexture(brick, 1);
     ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
-    const std::string again = SlurpModelExport(path);
+    const std::string again = FileText(path);
     EXPECT_EQ(again.find(" None "), std::string::npos);
     EXPECT_NE(again.find(" stone1 16 -8 90.0 0.500 1.000 -1"), std::string::npos);
     EXPECT_NE(again.find(" brick "), std::string::npos);
@@ -414,10 +409,11 @@ TEST(MapImport, ANewDocumentFromTheFileWithProgressTexturesAndReport)
 
     const std::string second = TempPath("round2.map");
     ASSERT_EQ(ExportDocumentMap(back, second, MapExportSetup(), 0), kMapExportDone);
-    const std::vector<ParsedBrush> a = ParseBrushes(SlurpModelExport(first)), b = ParseBrushes(SlurpModelExport(second));
+    const std::vector<ParsedBrush> a = ParseBrushes(FileText(first)),
+                                   b = ParseBrushes(FileText(second));
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
-    std::vector<std::string> ca = Canonical(SlurpModelExport(first)), cb = Canonical(SlurpModelExport(second));
+    std::vector<std::string> ca = Canonical(FileText(first)), cb = Canonical(FileText(second));
     auto planes = [](const std::vector<std::string>& lines) {
         std::vector<std::string> out;
         for (const std::string& l : lines)
@@ -671,7 +667,7 @@ TEST(ModelMapExport, EveryBrushOfRealDocumentsIsClosedAndConvex)
     AlertCatcher alerts;
     const std::string path = TempPath("closed.map");
     ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
-    const std::vector<ParsedBrush> brushes = ParseBrushes(SlurpModelExport(path));
+    const std::vector<ParsedBrush> brushes = ParseBrushes(FileText(path));
     // More brushes than objects: the concave and the featured solids come in several pieces.
     EXPECT_GT(brushes.size(), 20u);
     for (size_t i = 0; i < brushes.size(); i++)
@@ -690,7 +686,7 @@ TEST(ModelMapExport, AConcaveSolidGoesOutAsConvexSlabs)
     AlertCatcher alerts;
     const std::string path = TempPath("concave.map");
     ASSERT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
-    const std::vector<ParsedBrush> brushes = ParseBrushes(SlurpModelExport(path));
+    const std::vector<ParsedBrush> brushes = ParseBrushes(FileText(path));
     ASSERT_EQ(brushes.size(), 11u);
     for (size_t i = 0; i < brushes.size(); i++) {
         EXPECT_EQ(CheckClosedConvex(brushes[i], 2.0), "") << "brush " << i;

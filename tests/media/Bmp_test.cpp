@@ -10,6 +10,7 @@
 #include "apps/gridwork/MediaServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/K_Offscreen.h"
+#include "MediaPortFixture.h"
 #include "platform/PortFixture.h"
 #include "support/StreamBytes.h"
 #include <filesystem>
@@ -159,18 +160,8 @@ Bytes Write(const Picture& p, int compression = 0, const Bytes* body = nullptr)
     return f;
 }
 
-class BmpTest : public PortFixture {
+class BmpTest : public MediaPortFixture {
 protected:
-    void SetUp() override
-    {
-        PortFixture::SetUp();
-        InstallMediaServices();
-    }
-    void TearDown() override
-    {
-        RemoveMediaServices();
-        PortFixture::TearDown();
-    }
     static K_Offscreen* Read(const Bytes& file, int* result)
     {
         ChunkStream s(0);

@@ -3,6 +3,7 @@
 // tests' own baseline reader against what the view shows; a write that cannot be made leaves
 // nothing and is reported; the picture kinds without a writer (PICT, the picture sequence)
 // report a failure instead of answering success with no file.
+#include "OptionsPanelControls.h"
 #include "PropertyDialogsFixture.h"
 
 #include "bench/walkview/WalkLevel.h"
@@ -48,26 +49,15 @@ protected:
         ComputeSurfaceTextureCoordsHook = nullptr;
     }
     ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
-    static OptionsDialog* Panel() { return dynamic_cast<OptionsDialog*>(ModalDialog::Current()); }
+    static OptionsDialog* Panel() { return CurrentOptionsPanel(); }
     template <class T>
     static T* JpegPanelControl(int nth = 0)
     {
-        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            if (auto* c = dynamic_cast<T*>(list->At(i)))
-                if (nth-- == 0)
-                    return c;
-        return nullptr;
+        return OptionsPanelControl<T>(nth);
     }
     static ButtonControl* JpegPanelButton(const char* caption)
     {
-        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            if (auto* b = dynamic_cast<ButtonControl*>(list->At(i)))
-                if (std::string(b->GetCaption()) == caption)
-                    return b;
-        ADD_FAILURE() << "no button " << caption;
-        return nullptr;
+        return OptionsPanelButton(caption);
     }
     static void JpegPanelOk() { ClickWindow(JpegPanelButton("OK")->GetWindow()); }
     // Opens the size list and moves its selection by `moves` items.

@@ -78,18 +78,17 @@ class MovieBytesTest : public MovieFolderTest {
 protected:
     MovieBytesTest() : MovieFolderTest("moviebytes") {}
 
-    int WriteFlic(const std::string& path, int w, int h, int frames)
+    // A whole movie through the driver: attach, begin, run, finish; Finish's answer.
+    template <class Driver, class Output>
+    static int Drive(
+        Driver& driver, Output* file, int frameRate, int w, int h, int depth, int frames)
     {
-        MovieOutputFile out;
-        if (out.OpenBeside(path.c_str()) != 0)
-            return -100;
         MovieSettings settings;
-        settings.frameRate = 12;
-        FlicDriver driver;
+        settings.frameRate = frameRate;
         const RECT rect = {0, 0, w, h};
-        int r = driver.Attach(&settings, &out);
+        int r = driver.Attach(&settings, file);
         if (r == 0)
-            r = driver.Begin(&rect, 8, frames);
+            r = driver.Begin(&rect, depth, frames);
         MovieFrameSource source;
         source.draw = MovieBytesDraw;
         source.step = [](int32_t, int32_t) { return 0; };
@@ -97,7 +96,16 @@ protected:
             r = driver.Run(source);
         r = driver.Finish();
         driver.Destroy();
-        return out.CloseAndSettle(r);
+        return r;
+    }
+
+    int WriteFlic(const std::string& path, int w, int h, int frames)
+    {
+        MovieOutputFile out;
+        if (out.OpenBeside(path.c_str()) != 0)
+            return -100;
+        FlicDriver driver;
+        return out.CloseAndSettle(Drive(driver, &out, 12, w, h, 8, frames));
     }
 
     int WriteAvi(const std::string& path, int w, int h, int frames)
@@ -108,20 +116,8 @@ protected:
         file.SetPathRecord(&record);
         if (file.Open(1) != 0)
             return -100;
-        MovieSettings settings;
-        settings.frameRate = 15;
         AviDriver driver;
-        const RECT rect = {0, 0, w, h};
-        int r = driver.Attach(&settings, &file);
-        if (r == 0)
-            r = driver.Begin(&rect, 24, frames);
-        MovieFrameSource source;
-        source.draw = MovieBytesDraw;
-        source.step = [](int32_t, int32_t) { return 0; };
-        if (r == 0)
-            r = driver.Run(source);
-        r = driver.Finish();
-        driver.Destroy();
+        const int r = Drive(driver, &file, 15, w, h, 24, frames);
         const int closed = file.Close();
         return r != 0 ? r : closed;
     }

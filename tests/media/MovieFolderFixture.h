@@ -10,15 +10,15 @@
 
 #include "apps/gridwork/MediaServices.h"
 #include "platform/Path.h"
+#include "MediaPortFixture.h"
 #include "platform/PortFixture.h"
 
-class MovieFolderTest : public PortFixture {
+class MovieFolderTest : public MediaPortFixture {
 protected:
     explicit MovieFolderTest(const char* prefix) : prefix_(prefix) {}
     void SetUp() override
     {
-        PortFixture::SetUp();
-        InstallMediaServices();
+        MediaPortFixture::SetUp();
         // As the program's start-up measures it.
         savedNameLength_ = g_fileSystem.maxNameLength;
         g_fileSystem.maxNameLength = 255;
@@ -30,8 +30,7 @@ protected:
     {
         std::filesystem::remove_all(folder_);
         g_fileSystem.maxNameLength = savedNameLength_;
-        RemoveMediaServices();
-        PortFixture::TearDown();
+        MediaPortFixture::TearDown();
     }
 
     std::string prefix_;

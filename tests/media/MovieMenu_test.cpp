@@ -3,6 +3,7 @@
 // dialog, read back by the tests' own readers and ffprobe; Stop in the progress window leaves no
 // file; without a walk window or a path, and with a file that cannot be opened, an alert says so
 // and nothing is written.
+#include "OptionsPanelControls.h"
 #include "PropertyDialogsFixture.h"
 
 #include "FlicTestReader.h"
@@ -49,26 +50,19 @@ protected:
         ComputeSurfaceTextureCoordsHook = nullptr;
     }
     ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
-    static OptionsDialog* Panel() { return dynamic_cast<OptionsDialog*>(ModalDialog::Current()); }
+    static OptionsDialog* Panel() { return CurrentOptionsPanel(); }
     template <class T>
     static T* MovieMenuControl(int nth)
     {
-        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            if (auto* c = dynamic_cast<T*>(list->At(i)))
-                if (nth-- == 0)
-                    return c;
-        ADD_FAILURE() << "no such control in the panel";
-        return nullptr;
+        T* c = OptionsPanelControl<T>(nth);
+        if (!c)
+            ADD_FAILURE() << "no such control in the panel";
+        return c;
     }
     static void MovieMenuOk()
     {
-        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            if (auto* b = dynamic_cast<ButtonControl*>(list->At(i)))
-                if (std::string(b->GetCaption()) == "OK")
-                    return ClickWindow(b->GetWindow());
-        ADD_FAILURE() << "no OK button";
+        if (ButtonControl* ok = OptionsPanelButton("OK"))
+            ClickWindow(ok->GetWindow());
     }
     // The level in the untitled document, drawn without smoothing.
     void OpenMovieLevel()

@@ -3,6 +3,7 @@
 // derived values, File > Print through the print dialog to a PNG page carrying the view's
 // drawing, a cancelled print that prints nothing, and one picture and one movie panel against
 // their reviewed pictures.
+#include "OptionsPanelControls.h"
 #include "PropertyDialogsFixture.h"
 
 #include "editors/SurfaceCanvas.h"
@@ -117,28 +118,16 @@ protected:
     {
         RunDialog([this, letter] { FileMenuItem(letter); }, std::move(steps));
     }
-    static OptionsDialog* Panel() { return dynamic_cast<OptionsDialog*>(ModalDialog::Current()); }
+    static OptionsDialog* Panel() { return CurrentOptionsPanel(); }
     template <class T>
     static T* PanelControl(int nth = 0)
     {
-        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            if (auto* c = dynamic_cast<T*>(list->At(i)))
-                if (nth-- == 0)
-                    return c;
-        ADD_FAILURE() << "no such control on the panel";
-        return nullptr;
+        T* c = OptionsPanelControl<T>(nth);
+        if (!c)
+            ADD_FAILURE() << "no such control on the panel";
+        return c;
     }
-    static ButtonControl* PanelButton(const char* caption)
-    {
-        ControlList* list = Panel() ? Panel()->GetControls() : nullptr;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            if (auto* b = dynamic_cast<ButtonControl*>(list->At(i)))
-                if (std::string(b->GetCaption()) == caption)
-                    return b;
-        ADD_FAILURE() << "no button " << caption;
-        return nullptr;
-    }
+    static ButtonControl* PanelButton(const char* caption) { return OptionsPanelButton(caption); }
     // Opens a list and moves its selection by `moves` items.
     static void PanelChoose(Control* combo, int moves)
     {

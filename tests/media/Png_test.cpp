@@ -16,24 +16,15 @@
 #include "raster/Painters.h"
 #include "raster/SpanFill.h"
 #include "support/StreamBytes.h"
+#include "MediaPortFixture.h"
 #include "platform/PortFixture.h"
 
 namespace {
 
 using pngtest::Bytes;
 
-class PngTest : public PortFixture {
+class PngTest : public MediaPortFixture {
 protected:
-    void SetUp() override
-    {
-        PortFixture::SetUp();
-        InstallMediaServices();
-    }
-    void TearDown() override
-    {
-        RemoveMediaServices();
-        PortFixture::TearDown();
-    }
     static uint32_t Colour(int x, int y)
     {
         return uint32_t(x * 37 & 0xFF) << 16 | uint32_t(y * 53 & 0xFF) << 8

@@ -9,6 +9,7 @@
 
 #include "apps/gridwork/MediaServices.h"
 #include "platform/Polygon2D.h"
+#include "MediaPortFixture.h"
 #include "platform/PortFixture.h"
 #include "tests/media/CoverageOracle.h"
 
@@ -85,12 +86,11 @@ double Distance(const std::vector<DPoint>& poly, DPoint p, bool* inside)
     return best;
 }
 
-class SoftwarePolygonTest : public PortFixture {
+class SoftwarePolygonTest : public MediaPortFixture {
 protected:
     void SetUp() override
     {
-        PortFixture::SetUp();
-        InstallMediaServices();
+        MediaPortFixture::SetUp();
         WindowOffscreen = NewOffscreen(kPolyW, kPolyH, 32);
         SetFlashGraphicsEnabled(1);
         ASSERT_NE(WindowOffscreen->GetFastFlag(), 0);
@@ -104,8 +104,7 @@ protected:
         SetFlashGraphicsEnabled(0);
         WindowOffscreen->Dispose();
         WindowOffscreen = nullptr;
-        RemoveMediaServices();
-        PortFixture::TearDown();
+        MediaPortFixture::TearDown();
     }
     Polygon2D* shared_ = nullptr;
 };

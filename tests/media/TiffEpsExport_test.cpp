@@ -2,6 +2,7 @@
 // options panel (colour kind and compression chosen by clicks) read back by the test's own TIFF
 // reader against what the view shows; File > Export Illustrator... with a preview writes the
 // PostScript and the preview TIFF of the same picture.
+#include "OptionsPanelControls.h"
 #include "PropertyDialogsFixture.h"
 
 #include "TiffTestReader.h"
@@ -31,20 +32,8 @@ protected:
         PropertyDialogsTest::TearDown();
     }
     ExportPreferences* TiffEpsSettings() { return Model()->GetPreferences()->Export(); }
-    static OptionsDialog* TiffEpsPanel()
-    {
-        return dynamic_cast<OptionsDialog*>(ModalDialog::Current());
-    }
-    static ButtonControl* TiffEpsButton(const char* caption)
-    {
-        ControlList* list = TiffEpsPanel() ? TiffEpsPanel()->GetControls() : nullptr;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            if (auto* b = dynamic_cast<ButtonControl*>(list->At(i)))
-                if (std::string(b->GetCaption()) == caption)
-                    return b;
-        ADD_FAILURE() << "no button " << caption;
-        return nullptr;
-    }
+    static OptionsDialog* TiffEpsPanel() { return CurrentOptionsPanel(); }
+    static ButtonControl* TiffEpsButton(const char* caption) { return OptionsPanelButton(caption); }
     static void TiffEpsClick(const char* caption)
     {
         if (ButtonControl* b = TiffEpsButton(caption))

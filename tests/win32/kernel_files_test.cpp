@@ -263,6 +263,24 @@ TEST_F(FilesTest, CurrentDirectoryAndFolders)
     EXPECT_EQ(GetTempFileNameA(Path("none").c_str(), "KVR", 0, name), 0u);
 }
 
+TEST(Paths, DotComponentsFoldWithoutTheDisk)
+{
+    const struct {
+        const char* path;
+        const char* folded;
+    } cases[] = {
+        {"/", "/"},
+        {"/a/./b//c", "/a/b/c"},
+        {"/a/b/../c", "/a/c"},
+        {"/../../a", "/a"},
+        {"/a/..", "/"},
+        {"/a/b/", "/a/b"},
+        {"/no such/../x.txt", "/x.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kelbor::FoldDotComponents(c.path), c.folded) << c.path;
+}
+
 TEST(Threads, ThreadsEventsAndCriticalSections)
 {
     struct Shared {

@@ -4,10 +4,41 @@
 #include "user_recorder.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 inline int Pump(int limit = 300) { return TestPump(limit); }
+
+// The codes of every WM_NOTIFY a control's recording parent receives; `answer` decides each
+// answer. Heard leaves out focus changes and the control's display requests.
+class NotifyCodes {
+public:
+    explicit NotifyCodes(UINT displayRequest) : displayRequest_(displayRequest) {}
+    void Listen(std::function<LRESULT(NMHDR*)> answer = nullptr)
+    {
+        codes.clear();
+        Recorder::Get().On(WM_NOTIFY, [this, answer](HWND, WPARAM, LPARAM l, bool*) -> LRESULT {
+            NMHDR* h = (NMHDR*)l;
+            codes.push_back(h->code);
+            return answer ? answer(h) : 0;
+        });
+    }
+    std::vector<UINT> Heard()
+    {
+        std::vector<UINT> out;
+        for (UINT c : codes)
+            if (c != NM_SETFOCUS && c != NM_KILLFOCUS && c != displayRequest_)
+                out.push_back(c);
+        codes.clear();
+        return out;
+    }
+
+    std::vector<UINT> codes;
+
+private:
+    UINT displayRequest_;
+};
 
 // Screen point of a client point.
 inline POINT At(HWND hwnd, int x, int y)

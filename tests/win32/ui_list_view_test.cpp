@@ -9,8 +9,9 @@
 
 namespace {
 
-class ListViews : public UserTest {
+class ListViews : public UserTest, public NotifyCodes {
 public:
+    ListViews() : NotifyCodes(LVN_GETDISPINFOA) {}
     void SetUp() override
     {
         UserTest::SetUp();
@@ -103,24 +104,6 @@ public:
             Pump();
         }
     }
-    void Listen(std::function<LRESULT(NMHDR*)> answer = nullptr)
-    {
-        codes.clear();
-        Recorder::Get().On(WM_NOTIFY, [this, answer](HWND, WPARAM, LPARAM l, bool*) -> LRESULT {
-            NMHDR* h = (NMHDR*)l;
-            codes.push_back(h->code);
-            return answer ? answer(h) : 0;
-        });
-    }
-    std::vector<UINT> Heard()
-    {
-        std::vector<UINT> out;
-        for (UINT c : codes)
-            if (c != NM_SETFOCUS && c != NM_KILLFOCUS && c != LVN_GETDISPINFOA)
-                out.push_back(c);
-        codes.clear();
-        return out;
-    }
     HWND Filled(DWORD style, int n, int w = 300, int h = 200)
     {
         HWND l = MakeList(style, w, h);
@@ -133,7 +116,6 @@ public:
         return l;
     }
     HWND parent = nullptr;
-    std::vector<UINT> codes;
 };
 
 TEST_F(ListViews, ItemsColumnsAndSubitemsKeepTheirDataAndBadIndexesFail)

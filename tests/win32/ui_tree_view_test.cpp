@@ -9,8 +9,9 @@
 
 namespace {
 
-class TreeViews : public UserTest {
+class TreeViews : public UserTest, public NotifyCodes {
 protected:
+    TreeViews() : NotifyCodes(TVN_GETDISPINFOA) {}
     void SetUp() override
     {
         UserTest::SetUp();
@@ -92,28 +93,7 @@ protected:
         TestClick(p.x, p.y);
         Pump();
     }
-    // Records the codes of every WM_NOTIFY; `answer` decides each answer.
-    void Listen(std::function<LRESULT(NMHDR*)> answer = nullptr)
-    {
-        codes.clear();
-        Recorder::Get().On(WM_NOTIFY, [this, answer](HWND, WPARAM, LPARAM l, bool*) -> LRESULT {
-            NMHDR* h = (NMHDR*)l;
-            codes.push_back(h->code);
-            return answer ? answer(h) : 0;
-        });
-    }
-    // The codes heard, without focus changes and display requests.
-    std::vector<UINT> Heard()
-    {
-        std::vector<UINT> out;
-        for (UINT c : codes)
-            if (c != NM_SETFOCUS && c != NM_KILLFOCUS && c != TVN_GETDISPINFOA)
-                out.push_back(c);
-        codes.clear();
-        return out;
-    }
     HWND parent = nullptr;
-    std::vector<UINT> codes;
 };
 
 TEST_F(TreeViews, ItemsGoWhereAskedAndBadHandlesFail)

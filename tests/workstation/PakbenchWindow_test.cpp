@@ -37,6 +37,23 @@ namespace fs = std::filesystem;
 
 class PakbenchWindowTest : public PakbenchProgramTest {
 protected:
+    // The frame as it stands matches it painted again whole: nothing was left stale.
+    void ExpectPaintedAsWhole(const char* when)
+    {
+        TestImage painted;
+        ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &painted));
+        RedrawWindow(
+            frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        TestImage whole;
+        ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &whole));
+        ASSERT_EQ(painted.width, whole.width);
+        ASSERT_EQ(painted.height, whole.height);
+        int diffs = 0;
+        for (size_t i = 0; i < painted.pixels.size(); i++)
+            diffs += painted.pixels[i] != whole.pixels[i];
+        EXPECT_EQ(diffs, 0) << "pixels left stale " << when;
+    }
     // A first start: the About box it shows is answered from another thread once it is up.
     // True when it was.
     bool StartAnsweringTheAboutBox()
@@ -862,18 +879,7 @@ TEST_F(PakbenchWindowTest, TheFirstStartPaintsTheWholeFrameAfterTheAboutBox)
     ASSERT_TRUE(closed);
     app.OnIdle(0);
     Pump();
-    TestImage painted;
-    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &painted));
-    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
-    TestImage whole;
-    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &whole));
-    ASSERT_EQ(painted.width, whole.width);
-    ASSERT_EQ(painted.height, whole.height);
-    int diffs = 0;
-    for (size_t i = 0; i < painted.pixels.size(); i++)
-        diffs += painted.pixels[i] != whole.pixels[i];
-    EXPECT_EQ(diffs, 0) << "pixels the frame's own paint left stale";
+    ExpectPaintedAsWhole("by the frame's own paint");
 }
 
 // Dragging the bar between the tree and the list moves both panes: each paints itself again at
@@ -890,30 +896,16 @@ TEST_F(PakbenchWindowTest, DraggingTheSplitterBarRepaintsBothPanes)
     POINT down{barX, 100}, moved{barX + 60, 100};
     ClientToScreen(splitter, &down);
     ClientToScreen(splitter, &moved);
-    auto paintedAsWhole = [&](const char* when) {
-        TestImage painted;
-        ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &painted));
-        RedrawWindow(
-            frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Pump();
-        TestImage whole;
-        ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &whole));
-        ASSERT_EQ(painted.pixels.size(), whole.pixels.size());
-        int diffs = 0;
-        for (size_t i = 0; i < painted.pixels.size(); i++)
-            diffs += painted.pixels[i] != whole.pixels[i];
-        EXPECT_EQ(diffs, 0) << "pixels left unpainted " << when;
-    };
     TestMouseDown(down.x, down.y);
     Pump();
     TestMouseMove(moved.x, moved.y);
     Pump();
     frame->m_wndSplitter.GetColumnInfo(0, width, min);
     EXPECT_EQ(width, 60 + (barX - 2 * CSplitterWnd::kBorder - 1));
-    paintedAsWhole("while the bar is held");
+    ExpectPaintedAsWhole("while the bar is held");
     TestMouseUp(moved.x, moved.y);
     Pump();
-    paintedAsWhole("after the bar is let go");
+    ExpectPaintedAsWhole("after the bar is let go");
 }
 
 // A click on one sound file in the list plays it; a click on another kind of file, or one that

@@ -1403,6 +1403,12 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (Common(p, hwnd, msg, wParam, lParam, &common))
         return common;
     auto valid = [&](WPARAM i) { return (int)i >= 0 && (int)i < Count(p); };
+    // A colour set repaints the whole list.
+    auto setColour = [&](COLORREF& colour) -> LRESULT {
+        colour = (COLORREF)lParam;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    };
     switch (msg) {
     case WM_CREATE: {
         DWORD hs = WS_CHILD | HDS_HORZ | (ListViewStyle(hwnd) & LVS_NOSORTHEADER ? 0 : HDS_BUTTONS);
@@ -1537,21 +1543,15 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_GETBKCOLOR:
         return (LRESULT)Resolve(p->bk, COLOR_WINDOW);
     case LVM_SETBKCOLOR:
-        p->bk = (COLORREF)lParam;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
+        return setColour(p->bk);
     case LVM_GETTEXTCOLOR:
         return (LRESULT)Resolve(p->text, COLOR_WINDOWTEXT);
     case LVM_SETTEXTCOLOR:
-        p->text = (COLORREF)lParam;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
+        return setColour(p->text);
     case LVM_GETTEXTBKCOLOR:
         return (LRESULT)(p->textBk == CLR_DEFAULT ? Resolve(p->bk, COLOR_WINDOW) : p->textBk);
     case LVM_SETTEXTBKCOLOR:
-        p->textBk = (COLORREF)lParam;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
+        return setColour(p->textBk);
     case LVM_GETIMAGELIST:
         return (LRESULT)(wParam == LVSIL_NORMAL ? p->normal
                 : wParam == LVSIL_SMALL         ? p->small

@@ -65,26 +65,7 @@ std::string Absolute(const std::string& base, const std::string& typed)
         p = kelbor::ResolvePath(p.c_str());
     if (p.empty() || p[0] != '/')
         p = Join(base, p);
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find('/', i);
-        if (j == std::string::npos)
-            j = p.size();
-        std::string part = p.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string out;
-    for (auto& part : parts)
-        out += "/" + part;
-    if (out.empty())
-        out = "/";
+    std::string out = kelbor::FoldDotComponents(p);
     // Names typed in another case still find the file, as they would on the original system.
     if (!Exists(out)) {
         std::string found = kelbor::ResolvePath(out.c_str());

@@ -576,26 +576,33 @@ int GetDeviceCaps(HDC h, int index)
 
 // ---- Coordinates ----
 
-BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old)
+BOOL gdi::SetDcPoint(HDC h, POINT DcState::*field, POINT to, POINT* old)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
     if (!dc)
         return FALSE;
     if (old)
-        *old = dc->st.viewportOrg;
-    dc->st.viewportOrg = {x, y};
+        *old = dc->st.*field;
+    dc->st.*field = to;
     return TRUE;
 }
 
-BOOL GetViewportOrgEx(HDC h, POINT* out)
+BOOL gdi::GetDcPoint(HDC h, POINT DcState::*field, POINT* out)
 {
     DcObj* dc = GetDc(h);
     if (!dc || !out)
         return FALSE;
-    *out = dc->st.viewportOrg;
+    *out = dc->st.*field;
     return TRUE;
 }
+
+BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old)
+{
+    return SetDcPoint(h, &DcState::viewportOrg, {x, y}, old);
+}
+
+BOOL GetViewportOrgEx(HDC h, POINT* out) { return GetDcPoint(h, &DcState::viewportOrg, out); }
 
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old)
 {
@@ -607,48 +614,31 @@ BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old)
 
 BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old)
 {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    DcObj* dc = GetDc(h);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.windowOrg;
-    dc->st.windowOrg = {x, y};
-    return TRUE;
+    return SetDcPoint(h, &DcState::windowOrg, {x, y}, old);
 }
 
-BOOL GetWindowOrgEx(HDC h, POINT* out)
-{
-    DcObj* dc = GetDc(h);
-    if (!dc || !out)
-        return FALSE;
-    *out = dc->st.windowOrg;
-    return TRUE;
-}
+BOOL GetWindowOrgEx(HDC h, POINT* out) { return GetDcPoint(h, &DcState::windowOrg, out); }
 
-BOOL LPtoDP(HDC h, POINT* pts, int count)
+namespace {
+
+// Logical and device points differ by the viewport origin less the window origin.
+BOOL ShiftPoints(HDC h, POINT* pts, int count, int sign)
 {
     DcObj* dc = GetDc(h);
     if (!dc || !pts)
         return FALSE;
     for (int i = 0; i < count; ++i) {
-        pts[i].x += dc->st.viewportOrg.x - dc->st.windowOrg.x;
-        pts[i].y += dc->st.viewportOrg.y - dc->st.windowOrg.y;
+        pts[i].x += sign * (dc->st.viewportOrg.x - dc->st.windowOrg.x);
+        pts[i].y += sign * (dc->st.viewportOrg.y - dc->st.windowOrg.y);
     }
     return TRUE;
 }
 
-BOOL DPtoLP(HDC h, POINT* pts, int count)
-{
-    DcObj* dc = GetDc(h);
-    if (!dc || !pts)
-        return FALSE;
-    for (int i = 0; i < count; ++i) {
-        pts[i].x -= dc->st.viewportOrg.x - dc->st.windowOrg.x;
-        pts[i].y -= dc->st.viewportOrg.y - dc->st.windowOrg.y;
-    }
-    return TRUE;
-}
+} // namespace
+
+BOOL LPtoDP(HDC h, POINT* pts, int count) { return ShiftPoints(h, pts, count, 1); }
+
+BOOL DPtoLP(HDC h, POINT* pts, int count) { return ShiftPoints(h, pts, count, -1); }
 
 // ---- Clipping ----
 
@@ -870,11 +860,5 @@ UINT GetTextAlign(HDC h)
 
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old)
 {
-    DcObj* dc = GetDc(h);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.brushOrg;
-    dc->st.brushOrg = {x, y};
-    return TRUE;
+    return SetDcPoint(h, &DcState::brushOrg, {x, y}, old);
 }

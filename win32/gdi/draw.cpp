@@ -125,28 +125,21 @@ struct PenPlotter {
         int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
         int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
         int x = a.x, y = a.y;
-        if (dx >= dy) {
-            int err = 2 * dy - dx;
-            for (int i = 0; i < dx; ++i) {
-                Plot(x, y);
-                if (err > 0) {
-                    y += sy;
-                    err -= 2 * dx;
-                }
-                err += 2 * dy;
-                x += sx;
+        // Step along the longer axis (x on a tie), the other following.
+        const bool alongX = dx >= dy;
+        int& u = alongX ? x : y;
+        int& v = alongX ? y : x;
+        const int du = alongX ? dx : dy, dv = alongX ? dy : dx;
+        const int su = alongX ? sx : sy, sv = alongX ? sy : sx;
+        int err = 2 * dv - du;
+        for (int i = 0; i < du; ++i) {
+            Plot(x, y);
+            if (err > 0) {
+                v += sv;
+                err -= 2 * du;
             }
-        } else {
-            int err = 2 * dx - dy;
-            for (int i = 0; i < dy; ++i) {
-                Plot(x, y);
-                if (err > 0) {
-                    x += sx;
-                    err -= 2 * dy;
-                }
-                err += 2 * dx;
-                y += sy;
-            }
+            err += 2 * dv;
+            u += su;
         }
     }
 };
@@ -158,26 +151,9 @@ void FillShape(DcObj* dc, const Region& shape)
 
 } // namespace
 
-BOOL MoveToEx(HDC h, int x, int y, POINT* old)
-{
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    DcObj* dc = GetDc(h);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.cur;
-    dc->st.cur = {x, y};
-    return TRUE;
-}
+BOOL MoveToEx(HDC h, int x, int y, POINT* old) { return SetDcPoint(h, &DcState::cur, {x, y}, old); }
 
-BOOL GetCurrentPositionEx(HDC h, POINT* out)
-{
-    DcObj* dc = GetDc(h);
-    if (!dc || !out)
-        return FALSE;
-    *out = dc->st.cur;
-    return TRUE;
-}
+BOOL GetCurrentPositionEx(HDC h, POINT* out) { return GetDcPoint(h, &DcState::cur, out); }
 
 BOOL LineTo(HDC h, int x, int y)
 {

@@ -205,6 +205,10 @@ void Destroy(Object* o);
 void Ref(Object* o);
 void Unref(Object* o);
 DcObj* GetDc(HDC h);
+// A point of the DC's state (an origin, the current position) set, answering the old one, or
+// read.
+BOOL SetDcPoint(HDC h, POINT DcState::*field, POINT to, POINT* old);
+BOOL GetDcPoint(HDC h, POINT DcState::*field, POINT* out);
 void InitStock();
 
 // Display model

@@ -46,6 +46,21 @@ std::shared_ptr<FileObject> FileFor(HANDLE handle)
     return f;
 }
 
+// The file a read or write goes to, with the count it reports set to nothing done yet; null when
+// the handle or the buffer is no good.
+std::shared_ptr<FileObject> FileToTransfer(
+    HANDLE handle, const void* buffer, DWORD count, LPDWORD done)
+{
+    if (done)
+        *done = 0;
+    auto f = FileFor(handle);
+    if (f && !buffer && count) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return f;
+}
+
 // The attributes of an entry from its own status and, for a link, its target's (null when the
 // target cannot be read).
 DWORD AttributesFrom(const struct stat& own, const struct stat* target, const std::string& name)
@@ -243,15 +258,9 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped)
 {
-    if (read)
-        *read = 0;
-    auto f = FileFor(file);
+    auto f = FileToTransfer(file, buffer, count, read);
     if (!f)
         return FALSE;
-    if (!buffer && count) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     DWORD done = 0;
     while (done < count) {
         ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + done, count - done);
@@ -280,15 +289,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED*
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped)
 {
-    if (written)
-        *written = 0;
-    auto f = FileFor(file);
+    auto f = FileToTransfer(file, buffer, count, written);
     if (!f)
         return FALSE;
-    if (!buffer && count) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     DWORD done = 0;
     while (done < count) {
         ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + done, count - done);

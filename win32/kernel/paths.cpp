@@ -70,6 +70,29 @@ std::string NativePath(const char* path)
     return p;
 }
 
+std::string FoldDotComponents(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos)
+            j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (auto& part : parts)
+        out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
 std::string ResolvePath(const char* path)
 {
     std::string p = NativePath(path);
@@ -319,24 +342,7 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart)
         p = std::string(cwd) + (std::strcmp(cwd, "/") ? "/" : "") + p;
     }
     // Fold "." and ".." components as Windows does, without touching the disk.
-    std::vector<std::string> parts;
-    size_t i = 1;
-    while (i <= p.size()) {
-        size_t j = p.find('/', i);
-        if (j == std::string::npos)
-            j = p.size();
-        std::string part = p.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string full = "/";
-    for (size_t k = 0; k < parts.size(); ++k)
-        full += parts[k] + (k + 1 < parts.size() ? "/" : "");
+    std::string full = kelbor::FoldDotComponents(p);
     if (p.size() > 1 && p.back() == '/' && full.back() != '/')
         full += '/';
     DWORD r = CopyOutPath(full, buffer, size);

@@ -41,6 +41,26 @@ bool IsRegularFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The first folder of $PATH (in order, empty entries skipped) where `found` answers a program
+// for folder + "/" + name; empty when none does.
+template <class Found>
+std::string FirstOnPath(const std::string& name, Found found)
+{
+    const char* path = std::getenv("PATH");
+    const std::string list = path ? path : "/usr/bin:/bin";
+    size_t i = 0;
+    while (i <= list.size()) {
+        size_t j = list.find(':', i);
+        if (j == std::string::npos)
+            j = list.size();
+        if (j > i)
+            if (std::string p = found(list.substr(i, j - i) + "/" + name); !p.empty())
+                return p;
+        i = j + 1;
+    }
+    return std::string();
+}
+
 // The program file for a name as the programs give it; empty when there is none.
 std::string FindProgram(const std::string& name, bool searchPath)
 {
@@ -62,20 +82,7 @@ std::string FindProgram(const std::string& name, bool searchPath)
         return existing(name);
     if (std::string p = existing(name); !p.empty())
         return p;
-    const char* path = std::getenv("PATH");
-    std::string list = path ? path : "/usr/bin:/bin";
-    size_t i = 0;
-    while (i <= list.size()) {
-        size_t j = list.find(':', i);
-        if (j == std::string::npos)
-            j = list.size();
-        std::string folder = list.substr(i, j - i);
-        if (!folder.empty())
-            if (std::string p = existing(folder + "/" + name); !p.empty())
-                return p;
-        i = j + 1;
-    }
-    return std::string();
+    return FirstOnPath(name, existing);
 }
 
 struct Launch {
@@ -211,19 +218,10 @@ intptr_t Spawn(int mode, const char* path, const char* const* argv, bool searchP
 
 std::string kelbor::FindProgramOnPath(const char* name)
 {
-    const char* path = std::getenv("PATH");
-    const std::string list = path ? path : "/usr/bin:/bin";
-    size_t i = 0;
-    while (i <= list.size()) {
-        size_t j = list.find(':', i);
-        if (j == std::string::npos)
-            j = list.size();
-        const std::string candidate = list.substr(i, j - i) + "/" + name;
-        if (j > i && IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        i = j + 1;
-    }
-    return std::string();
+    return FirstOnPath(name, [](const std::string& candidate) {
+        return IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0 ? candidate
+                                                                                : std::string();
+    });
 }
 
 intptr_t _spawnv(int mode, const char* path, const char* const* argv)

@@ -217,6 +217,41 @@ Store Load(bool* readable = nullptr)
     return store;
 }
 
+// The store a call is about to rewrite: false when the file is there but cannot be read, for
+// such a store is never rewritten.
+bool LoadToChange(Store* store)
+{
+    bool readable = true;
+    *store = Load(&readable);
+    return readable;
+}
+
+// A name handed out with its terminating zero into the caller's buffer of *size bytes.
+LONG GiveName(const std::string& n, LPSTR name, LPDWORD size)
+{
+    if (*size <= n.size())
+        return ERROR_MORE_DATA;
+    std::memcpy(name, n.c_str(), n.size() + 1);
+    *size = DWORD(n.size());
+    return ERROR_SUCCESS;
+}
+
+// A value's bytes into the caller's buffer: with no buffer, only the size it needs.
+LONG GiveData(const Value& v, LPBYTE data, LPDWORD dataSize)
+{
+    if (!dataSize)
+        return ERROR_SUCCESS;
+    DWORD size = DWORD(v.data.size());
+    if (data && *dataSize < size) {
+        *dataSize = size;
+        return ERROR_MORE_DATA;
+    }
+    if (data && size)
+        std::memcpy(data, v.data.data(), size);
+    *dataSize = size;
+    return ERROR_SUCCESS;
+}
+
 bool PlainText(const Value& v)
 {
     if (v.type != REG_SZ || v.data.empty() || v.data.back() != 0)
@@ -355,10 +390,9 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     if (LONG r = FullPath(key, subKey, &path))
         return r;
     StoreLock lock;
-    bool readable = true;
-    Store store = Load(&readable);
-    if (!readable)
-        return ERROR_CANTREAD; // never rewrite a store that could not be read
+    Store store;
+    if (!LoadToChange(&store))
+        return ERROR_CANTREAD;
 
     bool existed = KeyExists(store, path);
     if (!existed) {
@@ -390,21 +424,7 @@ LONG RegQueryValueExA(
         return ERROR_FILE_NOT_FOUND;
     if (type)
         *type = v->type;
-    DWORD size = DWORD(v->data.size());
-    if (!dataSize)
-        return ERROR_SUCCESS;
-    if (!data) {
-        *dataSize = size;
-        return ERROR_SUCCESS;
-    }
-    if (*dataSize < size) {
-        *dataSize = size;
-        return ERROR_MORE_DATA;
-    }
-    if (size)
-        std::memcpy(data, v->data.data(), size);
-    *dataSize = size;
-    return ERROR_SUCCESS;
+    return GiveData(*v, data, dataSize);
 }
 
 LONG RegSetValueExA(
@@ -416,10 +436,9 @@ LONG RegSetValueExA(
     if (LONG r = FullPath(key, nullptr, &path))
         return r;
     StoreLock lock;
-    bool readable = true;
-    Store store = Load(&readable);
-    if (!readable)
-        return ERROR_CANTREAD; // never rewrite a store that could not be read
+    Store store;
+    if (!LoadToChange(&store))
+        return ERROR_CANTREAD;
 
     if (!KeyExists(store, path))
         return ERROR_KEY_DELETED;
@@ -443,10 +462,9 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
     if (LONG r = FullPath(key, nullptr, &path))
         return r;
     StoreLock lock;
-    bool readable = true;
-    Store store = Load(&readable);
-    if (!readable)
-        return ERROR_CANTREAD; // never rewrite a store that could not be read
+    Store store;
+    if (!LoadToChange(&store))
+        return ERROR_CANTREAD;
 
     auto it = store.keys.find(ToUpper(path));
     if (it == store.keys.end())
@@ -469,10 +487,9 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
     if (LONG r = FullPath(key, subKey, &path))
         return r;
     StoreLock lock;
-    bool readable = true;
-    Store store = Load(&readable);
-    if (!readable)
-        return ERROR_CANTREAD; // never rewrite a store that could not be read
+    Store store;
+    if (!LoadToChange(&store))
+        return ERROR_CANTREAD;
 
     std::string id = ToUpper(path);
     if (!KeyExists(store, path))
@@ -512,11 +529,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
         }
     if (index >= children.size())
         return ERROR_NO_MORE_ITEMS;
-    const std::string& child = children[index];
-    if (*nameSize <= child.size())
-        return ERROR_MORE_DATA;
-    std::memcpy(name, child.c_str(), child.size() + 1);
-    *nameSize = DWORD(child.size());
+    if (LONG r = GiveName(children[index], name, nameSize))
+        return r;
     if (keyClass && classSize && *classSize)
         keyClass[0] = 0;
     if (classSize)
@@ -540,23 +554,11 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     if (it == store.keys.end() || index >= it->second.values.size())
         return ERROR_NO_MORE_ITEMS;
     const Value& v = it->second.values[index];
-    if (*nameSize <= v.name.size())
-        return ERROR_MORE_DATA;
-    std::memcpy(name, v.name.c_str(), v.name.size() + 1);
-    *nameSize = DWORD(v.name.size());
+    if (LONG r = GiveName(v.name, name, nameSize))
+        return r;
     if (type)
         *type = v.type;
-    if (dataSize) {
-        DWORD size = DWORD(v.data.size());
-        if (data && *dataSize < size) {
-            *dataSize = size;
-            return ERROR_MORE_DATA;
-        }
-        if (data && size)
-            std::memcpy(data, v.data.data(), size);
-        *dataSize = size;
-    }
-    return ERROR_SUCCESS;
+    return GiveData(v, data, dataSize);
 }
 
 LONG RegCloseKey(HKEY key)

@@ -40,55 +40,12 @@ Icons& AllIcons()
 
 uint32_t IconLe32(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
-// Decodes an icon image as .ico files hold it (BITMAPINFOHEADER with doubled height, colour
-// table, XOR rows, AND rows, bottom-up), checking every size against the data.
+// Decodes an icon image as .ico files hold it; only uncompressed rows are read.
 bool DecodeIcon(const BYTE* d, DWORD size, IconPixels* out)
 {
-    if (!d || size < 40 || IconLe32(d) < 40 || IconLe32(d) > size)
+    if (d && size >= 40 && IconLe32(d + 16) != 0)
         return false;
-    int w = (int32_t)IconLe32(d + 4), h2 = (int32_t)IconLe32(d + 8);
-    int bits = d[14] | d[15] << 8;
-    if (w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || (h2 & 1) || IconLe32(d + 16) != 0)
-        return false;
-    int h = h2 / 2;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        return false;
-    size_t header = IconLe32(d);
-    size_t colors = bits <= 8 ? (size_t)1 << bits : 0;
-    uint32_t used = IconLe32(d + 32);
-    if (bits <= 8 && used && used < colors)
-        colors = used;
-    size_t xorStride = (((size_t)w * bits + 31) / 32) * 4, andStride = (((size_t)w + 31) / 32) * 4;
-    if (header + colors * 4 + xorStride * h + andStride * h > size)
-        return false;
-    const BYTE* table = d + header;
-    const BYTE* xorBits = table + colors * 4;
-    const BYTE* andBits = xorBits + xorStride * h;
-    out->width = w;
-    out->height = h;
-    out->color.assign((size_t)w * h, 0);
-    out->mask.assign((size_t)w * h, 0);
-    for (int y = 0; y < h; y++) {
-        const BYTE* xr = xorBits + xorStride * (h - 1 - y);
-        const BYTE* ar = andBits + andStride * (h - 1 - y);
-        for (int x = 0; x < w; x++) {
-            uint32_t rgb;
-            if (bits <= 8) {
-                int shift = 8 - bits - (x * bits) % 8;
-                size_t index = (xr[x * bits / 8] >> shift) & ((1 << bits) - 1);
-                if (index >= colors)
-                    index = 0;
-                const BYTE* c = table + index * 4;
-                rgb = c[2] << 16 | c[1] << 8 | c[0];
-            } else {
-                const BYTE* c = xr + (size_t)x * (bits / 8);
-                rgb = c[2] << 16 | c[1] << 8 | c[0];
-            }
-            out->color[(size_t)y * w + x] = rgb;
-            out->mask[(size_t)y * w + x] = (ar[x / 8] >> (7 - x % 8)) & 1;
-        }
-    }
-    return true;
+    return DecodeIconDib(d, size, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -323,6 +280,55 @@ HICON FromIcoFile(LPCSTR name, int cx, int cy)
 }
 
 } // namespace
+
+bool DecodeIconDib(const BYTE* d, size_t size, IconPixels* out)
+{
+    if (!d || size < 40 || IconLe32(d) < 40 || IconLe32(d) > size)
+        return false;
+    int w = (int32_t)IconLe32(d + 4), h2 = (int32_t)IconLe32(d + 8);
+    int bits = d[14] | d[15] << 8;
+    if (w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || (h2 & 1))
+        return false;
+    int h = h2 / 2;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return false;
+    size_t header = IconLe32(d);
+    size_t colors = bits <= 8 ? (size_t)1 << bits : 0;
+    uint32_t used = IconLe32(d + 32);
+    if (bits <= 8 && used && used < colors)
+        colors = used;
+    size_t xorStride = (((size_t)w * bits + 31) / 32) * 4, andStride = (((size_t)w + 31) / 32) * 4;
+    if (header + colors * 4 + xorStride * h + andStride * h > size)
+        return false;
+    const BYTE* table = d + header;
+    const BYTE* xorBits = table + colors * 4;
+    const BYTE* andBits = xorBits + xorStride * h;
+    out->width = w;
+    out->height = h;
+    out->color.assign((size_t)w * h, 0);
+    out->mask.assign((size_t)w * h, 0);
+    for (int y = 0; y < h; y++) {
+        const BYTE* xr = xorBits + xorStride * (h - 1 - y);
+        const BYTE* ar = andBits + andStride * (h - 1 - y);
+        for (int x = 0; x < w; x++) {
+            uint32_t rgb;
+            if (bits <= 8) {
+                int shift = 8 - bits - (x * bits) % 8;
+                size_t index = (xr[x * bits / 8] >> shift) & ((1 << bits) - 1);
+                if (index >= colors)
+                    index = 0;
+                const BYTE* c = table + index * 4;
+                rgb = c[2] << 16 | c[1] << 8 | c[0];
+            } else {
+                const BYTE* c = xr + (size_t)x * (bits / 8);
+                rgb = c[2] << 16 | c[1] << 8 | c[0];
+            }
+            out->color[(size_t)y * w + x] = rgb;
+            out->mask[(size_t)y * w + x] = (ar[x / 8] >> (7 - x % 8)) & 1;
+        }
+    }
+    return true;
+}
 
 bool GetIconPixels(HICON icon, IconPixels* out)
 {

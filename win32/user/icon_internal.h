@@ -17,6 +17,9 @@ struct IconPixels {
 };
 
 bool GetIconPixels(HICON icon, IconPixels* out);
+// Decodes an image as .ico and .cur files hold it (BITMAPINFOHEADER with doubled height, colour
+// table, XOR rows, AND rows, bottom-up), checking every size against the data.
+bool DecodeIconDib(const BYTE* d, size_t size, IconPixels* out);
 HICON MakeIcon(const IconPixels& pixels, bool isIcon, int hotX, int hotY);
 // Nearest-neighbour resampling to another size.
 IconPixels ResizePixels(const IconPixels& in, int width, int height);

@@ -297,6 +297,28 @@ BOOL UpdateWindow(HWND hwnd)
     return TRUE;
 }
 
+namespace {
+
+// Whether a caller that asks for it has the window's pending erase to do; taking it clears it.
+// Called under the lock.
+bool TakeErase(Window* w, BOOL erase)
+{
+    const bool take = erase && w->update && w->erase;
+    if (take)
+        w->erase = false;
+    return take;
+}
+
+// Sent outside the lock: the window's procedure may call back in.
+void EraseNow(HWND hwnd)
+{
+    HDC dc = GetDC(hwnd);
+    SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
+    ReleaseDC(hwnd, dc);
+}
+
+} // namespace
+
 int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
 {
     bool needErase;
@@ -312,15 +334,10 @@ int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
             SetRectRgn(rgn, 0, 0, 0, 0);
             kind = NULLREGION;
         }
-        needErase = erase && w->update && w->erase;
-        if (needErase)
-            w->erase = false;
+        needErase = TakeErase(w, erase);
     }
-    if (needErase) {
-        HDC dc = GetDC(hwnd);
-        SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
-        ReleaseDC(hwnd, dc);
-    }
+    if (needErase)
+        EraseNow(hwnd);
     return kind;
 }
 
@@ -339,15 +356,10 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
         if (rect)
             *rect = box;
         result = w->update != nullptr;
-        needErase = erase && w->update && w->erase;
-        if (needErase)
-            w->erase = false;
+        needErase = TakeErase(w, erase);
     }
-    if (needErase) {
-        HDC dc = GetDC(hwnd);
-        SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
-        ReleaseDC(hwnd, dc);
-    }
+    if (needErase)
+        EraseNow(hwnd);
     return result;
 }
 

@@ -873,7 +873,10 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
+namespace {
+
+// A point moved from client to screen coordinates (sign 1) or back (sign -1).
+BOOL ShiftByClientOrigin(HWND hwnd, LPPOINT pt, int sign)
 {
     std::lock_guard<std::mutex> g(S().lock);
     EnsureDesktop();
@@ -881,23 +884,16 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
     if (!w || !pt)
         return FALSE;
     POINT o = ClientOrigin(w);
-    pt->x += o.x;
-    pt->y += o.y;
+    pt->x += sign * o.x;
+    pt->y += sign * o.y;
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND hwnd, LPPOINT pt)
-{
-    std::lock_guard<std::mutex> g(S().lock);
-    EnsureDesktop();
-    Window* w = FindOrFail(hwnd);
-    if (!w || !pt)
-        return FALSE;
-    POINT o = ClientOrigin(w);
-    pt->x -= o.x;
-    pt->y -= o.y;
-    return TRUE;
-}
+} // namespace
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT pt) { return ShiftByClientOrigin(hwnd, pt, 1); }
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT pt) { return ShiftByClientOrigin(hwnd, pt, -1); }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
 {

@@ -30,6 +30,9 @@ void ReleaseMemoryStatus();
 std::string ResolvePath(const char* path);
 // Only separators and drive prefix, no look-up.
 std::string NativePath(const char* path);
+// An absolute '/' path with its "." and ".." components folded away, without touching the disk
+// (".." at the root stays at the root); "/" when nothing is left.
+std::string FoldDotComponents(const std::string& path);
 
 // The folder for the Windows directory, registry store and temporary files, without a trailing
 // '/': $KELBOR_HOME, else $XDG_CONFIG_HOME/kelbor, else ~/.config/kelbor. Created on demand.
