@@ -1784,6 +1784,58 @@ TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsM
     golden::Compare(placed, "walk_tools_in_its_corner.png");
 }
 
+// The surface editor opened on a wall in the walk view: its Tools windoid, far taller than
+// the walk window's cube, stands where it covers neither the walk window's caption boxes nor its
+// strip of buttons.
+TEST_F(WalkWindowShellTest, TheSurfaceEditorsToolsLeaveTheWalkWindowsButtonsFree)
+{
+    OpenLevel(1 | 2);
+    // The walk window as Window > Walk makes it, at the lower right of the document area.
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    walk = child->Controller();
+    walk->ApplyPreferences(Model()->GetPreferences(), 1);
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    PressButton(walk->controls, 1);
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
+    RECT view;
+    GetClientRect(walk->view->GetHWND(), &view);
+    WalkPickResult wall;
+    ASSERT_EQ(walk->view->Pick(view.right / 2, 10, &wall), 1);
+    ClickAt(walk->view, view.right / 2, 10);
+    SurfacePane* editor = FindSurfaceEditor(Model());
+    ASSERT_NE(editor, nullptr);
+    Pump();
+    auto* entry = dynamic_cast<SurfaceWindowChild*>(Model()->FindChildWindow('N'));
+    ASSERT_NE(entry, nullptr);
+    Window* tools = entry->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsVisible());
+    Window* walkWindow = child->GetWalkWindow();
+    RECT strip;
+    GetWindowRect(walk->controls->GetHWND(), &strip);
+    RECT own = walkWindow->OwnControls();
+    RECT both;
+    EXPECT_TRUE(IntersectRect(&both, &own, &strip) && EqualRect(&both, &strip))
+        << "the strip is the walk window's own controls";
+    // Where the editor's window, the one in front, hides the walk window, nothing is covered.
+    RECT t, surface;
+    GetWindowRect(tools->GetHWND(), &t);
+    GetWindowRect(editor->GetSurfaceWindow()->GetHWND(), &surface);
+    std::vector<POINT> shown = WalkWinBoxPoints(walkWindow->GetHWND());
+    ASSERT_FALSE(shown.empty());
+    for (LONG y = strip.top; y < strip.bottom; ++y)
+        for (LONG x = strip.left; x < strip.right; ++x)
+            shown.push_back(POINT{x, y});
+    int covered = 0;
+    for (const POINT& p : shown)
+        covered += PtInRect(&t, p) && !PtInRect(&surface, p);
+    EXPECT_EQ(covered, 0) << "points of the walk window's caption and buttons under the Tools";
+    golden::Compare(golden::WindowPicture(Front()->GetHWND()), "surface_tools_off_the_walk_window.png");
+}
+
 // Window > Walk, then a click on the Top View's caption: the design Tools windoid comes back
 // over the walk window. A click where the walk window's caption shows right of the windoid, on
 // its minimise box, minimises it; its view then has nothing to draw, and its paint still ends:
