@@ -16,6 +16,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "editors/DocumentWindows.h"
 #include "editors/EditorHooks.h"
 #include "tests/model/ModelTestSupport.h"
 #include "editors/ViewPane.h"
@@ -39,6 +40,7 @@
 #include "model/DocumentFile.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
+#include "platform/WindowPlacement.h"
 #include "walkview/Observer.h"
 #include "walkview/PathObserver.h"
 #include "walkview/PathResample.h"
@@ -2268,6 +2270,96 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_TRUE(Alerts().empty()) << "no question asked";
+}
+
+// The walk window maximised over the maximised Top View, saved, closed and opened again: it
+// comes back maximised, and restored it stands with its caption inside the document area,
+// where a person sees and takes it.
+TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSight)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    AddTetrahedron(0, 64);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    const POINT maximise = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTMAXBUTTON);
+    ASSERT_GE(maximise.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(maximise.x, maximise.y);
+    TestClick(maximise.x, maximise.y);
+    Pump();
+    ASSERT_TRUE(IsZoomed(design->GetDesignWindow()->GetHWND()));
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(IsZoomed(child->GetWalkWindow()->GetHWND())) << "maximised as the window before";
+    const std::filesystem::path path = dir / "maximised.GWX";
+    Model()->SetDirty(1);
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    child = nullptr;
+
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    Pump();
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const HWND client = Frame()->GetMDIClient();
+    EXPECT_TRUE(IsZoomed(walkWindow));
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), walkWindow);
+    ASSERT_NE(child->Controller()->GetToolWindoid(), nullptr);
+    EXPECT_TRUE(child->Controller()->GetToolWindoid()->IsVisible()) << "the window in front";
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    golden::Compare(golden::WindowPicture(
+                        {Front()->GetHWND(), child->Controller()->GetToolWindoid()->GetHWND()}),
+        "walk_reopened_maximised.png");
+
+    SendMessageA(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(walkWindow), 0);
+    Pump();
+    ASSERT_FALSE(IsZoomed(walkWindow));
+    RECT area, outer;
+    GetClientRect(client, &area);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    GetWindowRect(walkWindow, &outer);
+    RECT both;
+    EXPECT_TRUE(IntersectRect(&both, &outer, &area) && EqualRect(&both, &outer))
+        << "the walk window inside the document area";
+    const POINT caption = WalkWinShownHit(walkWindow, HTCAPTION);
+    EXPECT_GE(caption.x, 0) << "its caption shows";
+}
+
+// While the walk window fills the document area in whole-window mode, the layout keeps the
+// place it had before as every placement is kept, by its client rectangle: opened again it
+// stands where it stood, not a caption higher.
+TEST_F(WalkWindowShellTest, InWholeWindowModeTheWalkWindowIsStoredByItsOwnPlace)
+{
+    OpenLevel(0);
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    RECT before;
+    child->GetWalkWindow()->GetClientScreenRect(&before);
+    ASSERT_EQ(RestoreWindows(Model(), child, 1), 0);
+    Pump();
+    ASSERT_TRUE(IsZoomed(child->GetWalkWindow()->GetHWND()));
+    SaveWindowLayout(Model(), Model()->GetPreferences());
+    const WindowPreferences* placements = Model()->GetPreferences()->Windows();
+    const WindowPlacement* stored = nullptr;
+    for (int32_t i = 0; i < placements->GetCount(); ++i)
+        if (placements->GetPlacement(i)->kind == kPlacementWalk)
+            stored = placements->GetPlacement(i);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(EqualRect(&stored->rect, &before))
+        << stored->rect.left << "," << stored->rect.top << " for " << before.left << ","
+        << before.top;
+    EXPECT_EQ(RestoreWindows(Model(), child, 0), 0);
 }
 
 } // namespace
