@@ -138,6 +138,8 @@ void FrameWindow::TakeOverWindow(FrameWindow* from, FrameWindow* to)
     char title[256];
     to->GetTitle(title);
     to->SetTitle(title);
+    // The document area is laid out for the texture panel of the frame now holding it.
+    to->Layout();
 }
 
 void FrameWindow::ShowInfoLine()
@@ -453,6 +455,28 @@ void FrameWindow::Unlink()
     auto& l = link_->linked_;
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
     link_ = nullptr;
+}
+
+void FrameWindow::SetTexturePanel(Window* w)
+{
+    if (texturePanel_ == w)
+        return;
+    texturePanel_ = w;
+    Layout();
+}
+
+void FrameWindow::TexturePanelShown() { Layout(); }
+
+int FrameWindow::TexturePanelEdge() const
+{
+    if (!hwnd_ || !texturePanel_ || !texturePanel_->IsVisible())
+        return 0;
+    RECT client, panel;
+    GetClientRect(hwnd_, &client);
+    GetTexturePanelRect(&panel);
+    POINT edge{panel.right + GetSystemMetrics(SM_CXBORDER), panel.top};
+    ScreenToClient(hwnd_, &edge);
+    return std::clamp<int>(edge.x, 0, client.right);
 }
 
 void FrameWindow::Layout()

@@ -58,7 +58,13 @@ public:
     void GetToolWindoidRect(RECT* out) const;
     void GetTexturePanelRect(RECT* out) const;
     Window* GetTexturePanel() const { return texturePanel_; }
-    void SetTexturePanel(Window* w) { texturePanel_ = w; }
+    void SetTexturePanel(Window* w);
+    // The texture panel was shown or hidden: the document area makes room for it, or takes
+    // its place back.
+    void TexturePanelShown();
+    // Where the document area starts in the frame's client: right of the texture panel while
+    // it shows (docked, so that no document window, maximised or not, lies under it), else 0.
+    int TexturePanelEdge() const;
     void Park();
     void Unpark();
     int IsParked() const { return parked_; }

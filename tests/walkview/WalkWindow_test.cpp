@@ -2362,4 +2362,60 @@ TEST_F(WalkWindowShellTest, InWholeWindowModeTheWalkWindowIsStoredByItsOwnPlace)
     EXPECT_EQ(RestoreWindows(Model(), child, 0), 0);
 }
 
+// The walk window maximised, then Window > Textures: the panel docks at the document area's
+// left and the maximised window fits beside it, its strip of buttons in sight; hidden again,
+// the window takes the whole area back.
+TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
+{
+    OpenLevel(1 | 2);
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    walk = child->Controller();
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const POINT maximise = WalkWinShownHit(walkWindow, HTMAXBUTTON);
+    ASSERT_GE(maximise.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(maximise.x, maximise.y);
+    TestClick(maximise.x, maximise.y);
+    Pump();
+    ASSERT_TRUE(IsZoomed(walkWindow));
+    RECT whole;
+    GetWindowRect(walk->controls->GetHWND(), &whole);
+
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('X');
+    Pump();
+    Pump();
+    Window* textures = FindTexturesWindoid(Front());
+    ASSERT_NE(textures, nullptr);
+    ASSERT_TRUE(textures->IsVisible());
+    ASSERT_TRUE(IsZoomed(walkWindow));
+    RECT panel, strip, both;
+    GetWindowRect(textures->GetHWND(), &panel);
+    GetWindowRect(walk->controls->GetHWND(), &strip);
+    EXPECT_FALSE(IntersectRect(&both, &panel, &strip)) << "the panel over the walk window's buttons";
+    RECT view;
+    GetWindowRect(walk->view->GetHWND(), &view);
+    EXPECT_FALSE(IntersectRect(&both, &panel, &view)) << "the panel over the walk view";
+    EXPECT_GE(strip.left, panel.right);
+    EXPECT_EQ(strip.right, whole.right) << "the window keeps the area's right edge";
+    golden::Compare(golden::WindowPicture(
+                        {Front()->GetHWND(), walk->GetToolWindoid()->GetHWND()}),
+        "walk_maximised_beside_textures.png");
+
+    TestKeyDown(VK_MENU);
+    TestKeyPress('W');
+    TestKeyUp(VK_MENU);
+    TestKeyPress('X');
+    Pump();
+    Pump();
+    ASSERT_FALSE(textures->IsVisible());
+    RECT back;
+    GetWindowRect(walk->controls->GetHWND(), &back);
+    EXPECT_TRUE(EqualRect(&back, &whole)) << "the whole area again";
+}
+
 } // namespace
