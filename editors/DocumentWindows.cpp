@@ -152,8 +152,8 @@ void PlaceWindoid(Window* windoid, const RECT& rect)
     windoid->KeepOnScreen();
 }
 
-// Whether a stored client rectangle covers the frame's whole document area: the window was
-// maximised.
+// Whether a stored client rectangle covers the frame's whole document area, beside the docked
+// Textures panel when it shows: the window was maximised.
 bool FillsDocumentArea(FrameWindow* frame, const RECT& stored)
 {
     HWND client = frame->GetMDIClient();
@@ -162,6 +162,11 @@ bool FillsDocumentArea(FrameWindow* frame, const RECT& stored)
     RECT inner{};
     GetClientRect(client, &inner);
     MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+    if (const int edge = frame->DockedPanelEdge()) {
+        POINT at{edge, 0};
+        ClientToScreen(frame->GetHWND(), &at);
+        inner.left = std::max(inner.left, at.x);
+    }
     return stored.left <= inner.left && stored.top <= inner.top && stored.right >= inner.right
         && stored.bottom >= inner.bottom;
 }
@@ -524,6 +529,10 @@ int RestoreWindowLayout(DocumentFrame* frame)
     }
 
     ViewEntry* child = nullptr;
+    // The Textures panel first: the document area starts beside it while it shows, and the
+    // windows are placed in that area.
+    if (design && textures && TexturesWindoidHook)
+        TexturesWindoidHook(frame, 3);
     if (design) {
         const int32_t rect[4] = {designRect.left, designRect.top, designRect.right, designRect.bottom};
         child = document->CreateChildWindow(rect, 'M');
@@ -545,8 +554,6 @@ int RestoreWindowLayout(DocumentFrame* frame)
         }
         if (layers && ShowLayersWindoid(frame, 3) == 0)
             PlaceWindoid(FindLayersWindoid(frame), moved(layers));
-        if (textures && TexturesWindoidHook)
-            TexturesWindoidHook(frame, 3);
         // The walk window opens again once the program has one. Saved maximised, its stored
         // client rectangle is the whole document area, and placed as a window that would put
         // its caption above the area: it opens at its own place and is maximised instead.

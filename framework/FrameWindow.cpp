@@ -467,7 +467,27 @@ void FrameWindow::SetTexturePanel(Window* w)
 
 void FrameWindow::TexturePanelShown() { Layout(); }
 
+void FrameWindow::DocumentWindowSized()
+{
+    if (arranging_ || !texturePanel_ || !texturePanel_->IsVisible())
+        return;
+    arranging_ = 1;
+    Arrange(0, 0);
+    arranging_ = 0;
+}
+
 int FrameWindow::TexturePanelEdge() const
+{
+    if (!mdiClient_)
+        return 0;
+    BOOL maximised = FALSE;
+    if (!SendMessageA(mdiClient_, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised))
+        || !maximised)
+        return 0;
+    return DockedPanelEdge();
+}
+
+int FrameWindow::DockedPanelEdge() const
 {
     if (!hwnd_ || !texturePanel_ || !texturePanel_->IsVisible())
         return 0;
@@ -485,10 +505,13 @@ void FrameWindow::Layout()
         return;
     RECT client;
     GetClientRect(hwnd_, &client);
+    const int was = arranging_;
+    arranging_ = 1;
     if (mdiClient_)
         MoveWindow(mdiClient_, 0, 0, client.right,
             std::max(0L, (long)client.bottom - kInfoLineStripHeight), TRUE);
     Arrange(0, 0);
+    arranging_ = was;
     if (toolStripMode_ != 3 && toolWindoid_) {
         RECT t;
         GetToolWindoidRect(&t);

@@ -62,9 +62,15 @@ public:
     // The texture panel was shown or hidden: the document area makes room for it, or takes
     // its place back.
     void TexturePanelShown();
+    // A document window was sized, maximised or restored: a maximised one fits beside the
+    // texture panel.
+    void DocumentWindowSized();
     // Where the document area starts in the frame's client: right of the texture panel while
-    // it shows (docked, so that no document window, maximised or not, lies under it), else 0.
+    // it shows and a document window is maximised, so that the maximised window fits beside
+    // it; else 0, and the panel floats over the windows, which keep their places.
     int TexturePanelEdge() const;
+    // The right edge of the texture panel in the frame's client while it shows, else 0.
+    int DockedPanelEdge() const;
     void Park();
     void Unpark();
     int IsParked() const { return parked_; }
@@ -104,6 +110,8 @@ protected:
     int destroying_ = 0;
     Window* toolWindoid_ = nullptr;
     Window* texturePanel_ = nullptr;
+    // Set while the document area is being laid out: the sizes that causes are not news.
+    int arranging_ = 0;
     int toolStripMode_ = 3;
     HWND hwnd_ = nullptr;
     HWND mdiClient_ = nullptr;

@@ -540,6 +540,8 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         w->Resized();
         w->Placed();
+        if (!w->IsWindoid() && w->owner_)
+            w->owner_->DocumentWindowSized();
         return -1;
     case WM_MOVE:
         w->Placed();
