@@ -2406,6 +2406,21 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
                         {Front()->GetHWND(), walk->GetToolWindoid()->GetHWND()}),
         "walk_maximised_beside_textures.png");
 
+    // Restored with the panel on show: the other windows keep their places under the panel,
+    // and the cube's windoid stays with its window.
+    SendMessageA(Frame()->GetMDIClient(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(walkWindow), 0);
+    Pump();
+    Pump();
+    ASSERT_FALSE(IsZoomed(walkWindow));
+    RECT area;
+    GetClientRect(Frame()->GetMDIClient(), &area);
+    MapWindowPoints(Frame()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+    EXPECT_LT(area.left, panel.right) << "nothing maximised: the panel floats over the area";
+    EXPECT_TRUE(walk->GetToolWindoid()->IsVisible()) << "the cube's windoid with its window";
+    SendMessageA(Frame()->GetMDIClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(walkWindow), 0);
+    Pump();
+    ASSERT_TRUE(IsZoomed(walkWindow));
+
     TestKeyDown(VK_MENU);
     TestKeyPress('W');
     TestKeyUp(VK_MENU);
