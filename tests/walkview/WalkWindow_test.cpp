@@ -2408,7 +2408,7 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
 
     // Restored with the panel on show: the other windows keep their places under the panel,
     // and the cube's windoid stays with its window.
-    SendMessageA(Frame()->GetMDIClient(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(walkWindow), 0);
+    SendMessageA(walkWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
     Pump();
     Pump();
     ASSERT_FALSE(IsZoomed(walkWindow));
