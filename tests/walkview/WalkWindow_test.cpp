@@ -162,14 +162,25 @@ protected:
     }
 
     // Window > Walk, by its keys.
-    void WindowMenuWalk()
+    void WindowMenuWalk() { WindowMenuByKey('W'); }
+    // The Window menu's item by its letter.
+    void WindowMenuByKey(int letter)
     {
         TestKeyDown(VK_MENU);
         TestKeyPress('W');
         TestKeyUp(VK_MENU);
-        TestKeyPress('W');
+        TestKeyPress(letter);
         Pump();
         Pump();
+    }
+    // Window > Walk: the walk window where it opens, at the lower right of the document area.
+    void OpenWalkWindowWhereItOpens()
+    {
+        WindowMenuWalk();
+        child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+        ASSERT_NE(child, nullptr);
+        walk = child->Controller();
+        ASSERT_NE(walk, nullptr);
     }
 
     // Opens the walk window and sizes it so the view is as large as the pipeline's frames.
@@ -1792,11 +1803,7 @@ TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsM
 TEST_F(WalkWindowShellTest, TheSurfaceEditorsToolsLeaveTheWalkWindowsButtonsFree)
 {
     OpenLevel(1 | 2);
-    // The walk window as Window > Walk makes it, at the lower right of the document area.
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
-    walk = child->Controller();
+    OpenWalkWindowWhereItOpens();
     walk->ApplyPreferences(Model()->GetPreferences(), 1);
     const int16_t middle[3] = {100, 20, 60};
     Place(middle, 0);
@@ -2289,9 +2296,7 @@ TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSigh
     TestClick(maximise.x, maximise.y);
     Pump();
     ASSERT_TRUE(IsZoomed(design->GetDesignWindow()->GetHWND()));
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
+    OpenWalkWindowWhereItOpens();
     ASSERT_TRUE(IsZoomed(child->GetWalkWindow()->GetHWND())) << "maximised as the window before";
     const std::filesystem::path path = dir / "maximised.GWX";
     Model()->SetDirty(1);
@@ -2341,9 +2346,7 @@ TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSigh
 TEST_F(WalkWindowShellTest, InWholeWindowModeTheWalkWindowIsStoredByItsOwnPlace)
 {
     OpenLevel(0);
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
+    OpenWalkWindowWhereItOpens();
     RECT before;
     child->GetWalkWindow()->GetClientScreenRect(&before);
     ASSERT_EQ(RestoreWindows(Model(), child, 1), 0);
@@ -2368,10 +2371,7 @@ TEST_F(WalkWindowShellTest, InWholeWindowModeTheWalkWindowIsStoredByItsOwnPlace)
 TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
 {
     OpenLevel(1 | 2);
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
-    walk = child->Controller();
+    OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
     const POINT maximise = WalkWinShownHit(walkWindow, HTMAXBUTTON);
     ASSERT_GE(maximise.x, 0);
@@ -2383,12 +2383,7 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
     RECT whole;
     GetWindowRect(walk->controls->GetHWND(), &whole);
 
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('X');
-    Pump();
-    Pump();
+    WindowMenuByKey('X');
     Window* textures = FindTexturesWindoid(Front());
     ASSERT_NE(textures, nullptr);
     ASSERT_TRUE(textures->IsVisible());
@@ -2421,12 +2416,7 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
     Pump();
     ASSERT_TRUE(IsZoomed(walkWindow));
 
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('X');
-    Pump();
-    Pump();
+    WindowMenuByKey('X');
     ASSERT_FALSE(textures->IsVisible());
     RECT back;
     GetWindowRect(walk->controls->GetHWND(), &back);
