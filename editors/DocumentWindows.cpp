@@ -152,6 +152,33 @@ void PlaceWindoid(Window* windoid, const RECT& rect)
     windoid->KeepOnScreen();
 }
 
+// Whether a stored client rectangle covers the frame's whole document area, beside the docked
+// Textures panel when it shows: the window was maximised.
+bool FillsDocumentArea(FrameWindow* frame, const RECT& stored)
+{
+    HWND client = frame->GetMDIClient();
+    if (!client)
+        return false;
+    RECT inner{};
+    GetClientRect(client, &inner);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+    if (const int edge = frame->DockedPanelEdge()) {
+        POINT at{edge, 0};
+        ClientToScreen(frame->GetHWND(), &at);
+        inner.left = std::max(inner.left, at.x);
+    }
+    return stored.left <= inner.left && stored.top <= inner.top && stored.right >= inner.right
+        && stored.bottom >= inner.bottom;
+}
+
+void Maximise(FrameWindow* frame, ViewEntry* child)
+{
+    HWND client = frame->GetMDIClient();
+    Window* window = child ? WindowOf(child) : nullptr;
+    if (client && window && window->GetHWND())
+        SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window->GetHWND()), 0);
+}
+
 // The layout is the design windows': while the program makes none (the hook taken back), the
 // hooks leave everything as it is.
 bool DesignWindowsInstalled() { return NewDesignWindowHook == NewDesignWindowChild; }
@@ -311,7 +338,8 @@ int RestoreWindows(Document* document, ViewEntry* child, int32_t flag)
         WholeWindowState& state = states[document];
         state.mask = GetVisibleWindoids(document);
         state.window = window;
-        GetWindowRect(window->GetHWND(), &state.frameRect);
+        // Stored as every placement is: the client rectangle on the screen.
+        state.frameRect = ClientOnScreen(window);
         if (tools && tools->IsVisible())
             tools->Hide();
         if (TexturesWindoidHook)
@@ -501,6 +529,10 @@ int RestoreWindowLayout(DocumentFrame* frame)
     }
 
     ViewEntry* child = nullptr;
+    // The Textures panel first: the document area starts beside it while it shows, and the
+    // windows are placed in that area.
+    if (design && textures && TexturesWindoidHook)
+        TexturesWindoidHook(frame, 3);
     if (design) {
         const int32_t rect[4] = {designRect.left, designRect.top, designRect.right, designRect.bottom};
         child = document->CreateChildWindow(rect, 'M');
@@ -522,26 +554,25 @@ int RestoreWindowLayout(DocumentFrame* frame)
         }
         if (layers && ShowLayersWindoid(frame, 3) == 0)
             PlaceWindoid(FindLayersWindoid(frame), moved(layers));
-        if (textures && TexturesWindoidHook)
-            TexturesWindoidHook(frame, 3);
-        // The walk window opens again once the program has one.
+        // The walk window opens again once the program has one. Saved maximised, its stored
+        // client rectangle is the whole document area, and placed as a window that would put
+        // its caption above the area: it opens at its own place and is maximised instead.
+        ViewEntry* walkChild = nullptr;
+        const bool walkMaximised = walk && FillsDocumentArea(frame, moved(walk));
         if (walk && GetDocumentWindowFactory('P')) {
             const RECT w = moved(walk);
             const int32_t at[4] = {w.left, w.top, w.right, w.bottom};
-            document->CreateChildWindow(at, 'P');
+            walkChild = document->CreateChildWindow(walkMaximised ? nullptr : at, 'P');
         }
         if (child && child->GetWindow())
             child->BringToFront();
         // A view saved filling the whole document area was maximised: it comes back so.
-        HWND client = frame->GetMDIClient();
-        Window* window = child ? WindowOf(child) : nullptr;
-        if (client && window && window->GetHWND()) {
-            RECT inner{};
-            GetClientRect(client, &inner);
-            MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&inner), 2);
-            if (designRect.left <= inner.left && designRect.top <= inner.top
-                && designRect.right >= inner.right && designRect.bottom >= inner.bottom)
-                SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window->GetHWND()), 0);
+        if (FillsDocumentArea(frame, designRect))
+            Maximise(frame, child);
+        // Only the window in front is maximised: the walk window was, when it was saved so.
+        if (walkChild && walkMaximised) {
+            walkChild->BringToFront();
+            Maximise(frame, walkChild);
         }
     } else {
         child = document->CreateChildWindow(nullptr, 'M');

@@ -109,6 +109,7 @@ void PaneWindowEntry::FitToolWindoid()
         return;
     FitWindoid(tools, width, column.bottom + BarsHeight(pane));
     KeepWindoidOff(tools, OwnControls());
+    KeepWindoidOffOtherWindows(tools, window_);
 }
 
 void PaneWindowEntry::LeaveToolWindoid()

@@ -67,7 +67,101 @@ void MoveOuter(Window* windoid, const RECT& outer)
     PlaceWindoid(windoid, outer.left, outer.top, size.cx, size.cy);
 }
 
+// The span of the window's minimise, maximise and close boxes, found along its caption as a
+// click would find them; empty without a caption or boxes.
+RECT CaptionBoxes(Window* w)
+{
+    RECT outer, none{0, 0, 0, 0};
+    GetWindowRect(w->GetHWND(), &outer);
+    RECT client = outer;
+    if (!IsIconic(w->GetHWND()))
+        w->GetClientScreenRect(&client);
+    const LONG y = (outer.top + client.top) / 2;
+    LONG left = outer.right, right = outer.left;
+    for (LONG x = outer.left; x < outer.right; ++x) {
+        const LRESULT hit = SendMessageA(w->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTCLOSE) {
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+    }
+    if (right <= left || client.top <= outer.top)
+        return none;
+    return RECT{left, outer.top, right, IsIconic(w->GetHWND()) ? outer.bottom : client.top};
+}
+
+// The caption boxes and own controls of the frame's other windows, as screen rectangles.
+std::vector<RECT> OtherWindowsControls(Window* own)
+{
+    std::vector<RECT> found;
+    FrameWindow* frame = own->Owner();
+    if (frame == nullptr)
+        return found;
+    for (Window* w : frame->Windows()) {
+        if (w == own || w->IsWindoid() || !w->IsVisible())
+            continue;
+        const RECT boxes = CaptionBoxes(w);
+        if (!IsRectEmpty(&boxes))
+            found.push_back(boxes);
+        const RECT controls = w->OwnControls();
+        if (!IsRectEmpty(&controls))
+            found.push_back(controls);
+    }
+    return found;
+}
+
+// Whether `r` hides any of `others` where `front` (the window in front) does not hide it already.
+bool Covers(const RECT& r, const std::vector<RECT>& others, const RECT& front)
+{
+    return std::any_of(others.begin(), others.end(), [&](const RECT& o) {
+        RECT both, behind;
+        return IntersectRect(&both, &r, &o)
+            && !(IntersectRect(&behind, &both, &front) && EqualRect(&behind, &both));
+    });
+}
+
+bool Clear(const RECT& r, const std::vector<RECT>& others, const RECT& front)
+{
+    RECT work;
+    GetScreenWorkRect(&work);
+    if (r.left < work.left || r.top < work.top || r.right > work.right || r.bottom > work.bottom)
+        return false;
+    return !Covers(r, others, front);
+}
+
 } // namespace
+
+POINT WindoidPlaceBy(Window* windoid, Window* own)
+{
+    RECT t, w;
+    GetWindowRect(windoid->GetHWND(), &t);
+    GetWindowRect(own->GetHWND(), &w);
+    const LONG width = t.right - t.left, height = t.bottom - t.top;
+    const std::vector<RECT> others = OtherWindowsControls(own);
+    // Never at its left: that is where the neighbour's caption boxes end.
+    const RECT beside{w.right + 6, w.top, w.right + 6 + width, w.top + height};
+    if (Clear(beside, others, w))
+        return POINT{beside.left, beside.top};
+    RECT inside;
+    own->GetClientScreenRect(&inside);
+    return POINT{std::max<LONG>(inside.left, inside.right - width - 4), inside.top + 4};
+}
+
+void KeepWindoidOffOtherWindows(Window* windoid, Window* own)
+{
+    if (windoid == nullptr || own == nullptr || windoid->GetHWND() == nullptr
+        || own->GetHWND() == nullptr || IsIconic(own->GetHWND()))
+        return;
+    RECT t, w;
+    GetWindowRect(windoid->GetHWND(), &t);
+    GetWindowRect(own->GetHWND(), &w);
+    if (!Covers(t, OtherWindowsControls(own), w))
+        return;
+    const POINT at = WindoidPlaceBy(windoid, own);
+    RECT to = t;
+    OffsetRect(&to, at.x - t.left, at.y - t.top);
+    MoveOuter(windoid, to);
+}
 
 Window* StandingToolWindoid(FrameWindow* frame)
 {

@@ -32,5 +32,11 @@ void FitWindoid(Window* windoid, int width, int height);
 // beside it, at its right when the screen has room, else at its left, else below; it stays on the
 // screen.
 void KeepWindoidOff(Window* windoid, const RECT& controls);
+// Where a windoid stands by its window `own` (the window in front): beside own's right edge when
+// the screen has room there and no other window's caption boxes or own controls lie under it,
+// else inside own's upper right corner, where only own shows through.
+POINT WindoidPlaceBy(Window* windoid, Window* own);
+// A windoid over another window's caption boxes or own controls moves to WindoidPlaceBy.
+void KeepWindoidOffOtherWindows(Window* windoid, Window* own);
 // A windoid over another one moves under it (beside it when the screen has no room there).
 void KeepWindoidUnder(Window* windoid, Window* above);

@@ -580,11 +580,11 @@ void DocumentFrame::Arrange(int, int)
     RECT client;
     GetClientRect(hwnd_, &client);
     const int bottom = std::max(0L, (long)client.bottom - kInfoLineStripHeight);
-    int left = 0;
+    int left = TexturePanelEdge();
     if (Window* panel = GetPanelWindow()) {
         RECT r;
         panel->GetScreenRect(&r);
-        left = std::clamp(int(r.right - r.left), 0, int(client.right));
+        left = std::max(left, std::clamp(int(r.right - r.left), 0, int(client.right)));
     }
     MoveWindow(mdiClient_, left, 0, client.right - left, bottom, TRUE);
 }

@@ -138,6 +138,8 @@ void FrameWindow::TakeOverWindow(FrameWindow* from, FrameWindow* to)
     char title[256];
     to->GetTitle(title);
     to->SetTitle(title);
+    // The document area is laid out for the texture panel of the frame now holding it.
+    to->Layout();
 }
 
 void FrameWindow::ShowInfoLine()
@@ -455,16 +457,61 @@ void FrameWindow::Unlink()
     link_ = nullptr;
 }
 
+void FrameWindow::SetTexturePanel(Window* w)
+{
+    if (texturePanel_ == w)
+        return;
+    texturePanel_ = w;
+    Layout();
+}
+
+void FrameWindow::TexturePanelShown() { Layout(); }
+
+void FrameWindow::DocumentWindowSized()
+{
+    if (arranging_ || !texturePanel_ || !texturePanel_->IsVisible())
+        return;
+    arranging_ = 1;
+    Arrange(0, 0);
+    arranging_ = 0;
+}
+
+int FrameWindow::TexturePanelEdge() const
+{
+    if (!mdiClient_)
+        return 0;
+    BOOL maximised = FALSE;
+    if (!SendMessageA(mdiClient_, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised))
+        || !maximised)
+        return 0;
+    return DockedPanelEdge();
+}
+
+int FrameWindow::DockedPanelEdge() const
+{
+    if (!hwnd_ || !texturePanel_ || !texturePanel_->IsVisible())
+        return 0;
+    RECT client, panel;
+    GetClientRect(hwnd_, &client);
+    GetTexturePanelRect(&panel);
+    POINT edge{panel.right + GetSystemMetrics(SM_CXBORDER), panel.top};
+    ScreenToClient(hwnd_, &edge);
+    return std::clamp<int>(edge.x, 0, client.right);
+}
+
 void FrameWindow::Layout()
 {
     if (!hwnd_)
         return;
     RECT client;
     GetClientRect(hwnd_, &client);
+    const int was = arranging_;
+    arranging_ = 1;
     if (mdiClient_)
         MoveWindow(mdiClient_, 0, 0, client.right,
             std::max(0L, (long)client.bottom - kInfoLineStripHeight), TRUE);
     Arrange(0, 0);
+    arranging_ = was;
     if (toolStripMode_ != 3 && toolWindoid_) {
         RECT t;
         GetToolWindoidRect(&t);

@@ -58,7 +58,19 @@ public:
     void GetToolWindoidRect(RECT* out) const;
     void GetTexturePanelRect(RECT* out) const;
     Window* GetTexturePanel() const { return texturePanel_; }
-    void SetTexturePanel(Window* w) { texturePanel_ = w; }
+    void SetTexturePanel(Window* w);
+    // The texture panel was shown or hidden: the document area makes room for it, or takes
+    // its place back.
+    void TexturePanelShown();
+    // A document window was sized, maximised or restored: a maximised one fits beside the
+    // texture panel.
+    void DocumentWindowSized();
+    // Where the document area starts in the frame's client: right of the texture panel while
+    // it shows and a document window is maximised, so that the maximised window fits beside
+    // it; else 0, and the panel floats over the windows, which keep their places.
+    int TexturePanelEdge() const;
+    // The right edge of the texture panel in the frame's client while it shows, else 0.
+    int DockedPanelEdge() const;
     void Park();
     void Unpark();
     int IsParked() const { return parked_; }
@@ -98,6 +110,8 @@ protected:
     int destroying_ = 0;
     Window* toolWindoid_ = nullptr;
     Window* texturePanel_ = nullptr;
+    // Set while the document area is being laid out: the sizes that causes are not news.
+    int arranging_ = 0;
     int toolStripMode_ = 3;
     HWND hwnd_ = nullptr;
     HWND mdiClient_ = nullptr;

@@ -327,6 +327,8 @@ void Window::Show()
     }
     ShowWindow(hwnd_, IsWindoid() ? SW_SHOWNA : SW_SHOW);
     InvalidateRect(hwnd_, nullptr, FALSE);
+    if (owner_ && owner_->GetTexturePanel() == this)
+        owner_->TexturePanelShown();
     if (!IsWindoid() && owner_ && owner_->GetMDIClient())
         SendMessageA(owner_->GetMDIClient(), WM_MDIACTIVATE, (WPARAM)hwnd_, 0);
     Activated();
@@ -341,6 +343,8 @@ void Window::Hide()
         owner_->WindowNotify(this, kWindowHiding);
     if (hwnd_)
         ShowWindow(hwnd_, SW_HIDE);
+    if (owner_ && owner_->GetTexturePanel() == this)
+        owner_->TexturePanelShown();
 }
 
 void Window::AddPane(Pane* pane)
@@ -536,6 +540,8 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         w->Resized();
         w->Placed();
+        if (!w->IsWindoid() && w->owner_)
+            w->owner_->DocumentWindowSized();
         return -1;
     case WM_MOVE:
         w->Placed();

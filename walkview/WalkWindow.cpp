@@ -7,6 +7,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "editors/ToolWindoid.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewPane.h"
 #include "framework/ColorPalette.h"
@@ -306,17 +307,9 @@ void WalkWindow::PlaceToolWindoid()
 {
     if (!ToolWindoidStands() || !window || !window->GetHWND())
         return;
-    RECT w{}, t{};
-    GetWindowRect(window->GetHWND(), &w);
+    RECT t{};
     GetWindowRect(tools_->GetHWND(), &t);
-    const int width = t.right - t.left;
-    // At the left the windoid would lie on the neighbour's caption and its boxes.
-    POINT at{w.right + 6, w.top};
-    if (at.x + width > GetSystemMetrics(SM_CXSCREEN)) {
-        RECT inside{};
-        window->GetClientScreenRect(&inside);
-        at = POINT{std::max<LONG>(inside.left, inside.right - width - 4), inside.top + 4};
-    }
+    const POINT at = WindoidPlaceBy(tools_, window);
     if (at.x != t.left || at.y != t.top)
         SetWindowPos(tools_->GetHWND(), nullptr, at.x, at.y, 0, 0,
             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

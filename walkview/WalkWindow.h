@@ -117,8 +117,8 @@ private:
     std::vector<Window*> putAway_;
     Document* document = nullptr;
     Window* window = nullptr;
-    // Beside the window's right edge when the screen has room, else inside the window's own
-    // upper right corner: never over another window's caption boxes.
+    // Beside the window's right edge when the screen has room and no other window's caption
+    // boxes or controls lie there, else inside the window's own upper right corner.
     void PlaceToolWindoid();
     Window* tools_ = nullptr;
     FrameWindow* toolsFrame_ = nullptr;

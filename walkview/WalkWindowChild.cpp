@@ -27,6 +27,20 @@ public:
         if (WalkWindow* controller = child_->Controller())
             controller->FollowWindow();
     }
+    // The strip of buttons under the view.
+    RECT OwnControls() const override
+    {
+        RECT own{0, 0, 0, 0};
+        WalkWindow* controller = child_->Controller();
+        for (Pane* p : Panes()) {
+            if (p == nullptr || p->GetHWND() == nullptr || (controller && p == controller->view))
+                continue;
+            RECT r;
+            GetWindowRect(p->GetHWND(), &r);
+            UnionRect(&own, &own, &r);
+        }
+        return own;
+    }
 
 private:
     WalkWindowChild* child_;

@@ -494,6 +494,59 @@ TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureCo
     RemoveTextureReaders();
 }
 
+// With the Textures panel on show a maximised design view fits beside it, and restored it takes
+// its place again, the panel floating over the document area. Opened again, the view is
+// maximised beside the panel as it was saved.
+TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBackSo)
+{
+    InstallTextureReaders();
+    InstallTexturePanes();
+    const std::filesystem::path path = SavedLevel();
+    ASSERT_NE(DesignHwnd(), nullptr);
+    RECT area;
+    GetWindowRect(Frame()->GetMDIClient(), &area);
+    const RECT placed = ClientOnScreen(Design()->GetDesignWindow());
+    WindowMenuKey('X', WindowMenu::kTextures);
+    ASSERT_EQ(TexturesWindoidHook(Frame(), 0), 1);
+    Window* panel = FindTexturesWindoid(Front());
+    ASSERT_NE(panel, nullptr);
+    RECT panelRect, now;
+    GetWindowRect(panel->GetHWND(), &panelRect);
+    GetWindowRect(Frame()->GetMDIClient(), &now);
+    EXPECT_TRUE(EqualRect(&now, &area)) << "nothing maximised: the windows keep their places";
+    RECT kept = ClientOnScreen(Design()->GetDesignWindow());
+    EXPECT_TRUE(EqualRect(&kept, &placed));
+
+    const POINT box = FindHit(DesignHwnd(), HTMAXBUTTON, true);
+    TestAdvanceClock(1000);
+    TestMouseMove(box.x, box.y);
+    TestClick(box.x, box.y);
+    Pump();
+    ASSERT_TRUE(IsZoomed(DesignHwnd()));
+    const RECT beside = ClientOnScreen(Design()->GetDesignWindow());
+    EXPECT_GE(beside.left, panelRect.right) << "the maximised view beside the panel";
+    Model()->SetDirty(1);
+    Chord(VK_CONTROL, 'S');
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+
+    OpenThroughFileMenu(path);
+    ASSERT_NE(DesignHwnd(), nullptr);
+    EXPECT_EQ(TexturesWindoidHook(Frame(), 0), 1);
+    EXPECT_TRUE(IsZoomed(DesignHwnd()));
+    const RECT again = ClientOnScreen(Design()->GetDesignWindow());
+    EXPECT_TRUE(EqualRect(&again, &beside)) << again.left << "," << again.top << " for "
+                                            << beside.left << "," << beside.top;
+    SendMessageA(DesignHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    ASSERT_FALSE(IsZoomed(DesignHwnd()));
+    RECT whole;
+    GetWindowRect(Frame()->GetMDIClient(), &whole);
+    EXPECT_TRUE(EqualRect(&whole, &area)) << "restored, the area is whole again";
+    RemoveTexturePanes();
+    RemoveTextureReaders();
+}
+
 // A maximised design window made floating becomes a top-level window where it stood, restored,
 // with the view's panes; the other windows go on working. Put back, it is a window of the frame
 // again, maximised as before, with the same panes, and still the document's only child.

@@ -16,6 +16,7 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "editors/DocumentWindows.h"
 #include "editors/EditorHooks.h"
 #include "tests/model/ModelTestSupport.h"
 #include "editors/ViewPane.h"
@@ -39,6 +40,7 @@
 #include "model/DocumentFile.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
+#include "platform/WindowPlacement.h"
 #include "walkview/Observer.h"
 #include "walkview/PathObserver.h"
 #include "walkview/PathResample.h"
@@ -160,14 +162,25 @@ protected:
     }
 
     // Window > Walk, by its keys.
-    void WindowMenuWalk()
+    void WindowMenuWalk() { WindowMenuByKey('W'); }
+    // The Window menu's item by its letter.
+    void WindowMenuByKey(int letter)
     {
         TestKeyDown(VK_MENU);
         TestKeyPress('W');
         TestKeyUp(VK_MENU);
-        TestKeyPress('W');
+        TestKeyPress(letter);
         Pump();
         Pump();
+    }
+    // Window > Walk: the walk window where it opens, at the lower right of the document area.
+    void OpenWalkWindowWhereItOpens()
+    {
+        WindowMenuWalk();
+        child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+        ASSERT_NE(child, nullptr);
+        walk = child->Controller();
+        ASSERT_NE(walk, nullptr);
     }
 
     // Opens the walk window and sizes it so the view is as large as the pipeline's frames.
@@ -1784,6 +1797,54 @@ TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsM
     golden::Compare(placed, "walk_tools_in_its_corner.png");
 }
 
+// The surface editor opened on a wall in the walk view: its Tools windoid, far taller than
+// the walk window's cube, stands where it covers neither the walk window's caption boxes nor its
+// strip of buttons.
+TEST_F(WalkWindowShellTest, TheSurfaceEditorsToolsLeaveTheWalkWindowsButtonsFree)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindowWhereItOpens();
+    walk->ApplyPreferences(Model()->GetPreferences(), 1);
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    PressButton(walk->controls, 1);
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
+    RECT view;
+    GetClientRect(walk->view->GetHWND(), &view);
+    WalkPickResult wall;
+    ASSERT_EQ(walk->view->Pick(view.right / 2, 10, &wall), 1);
+    ClickAt(walk->view, view.right / 2, 10);
+    SurfacePane* editor = FindSurfaceEditor(Model());
+    ASSERT_NE(editor, nullptr);
+    Pump();
+    auto* entry = dynamic_cast<SurfaceWindowChild*>(Model()->FindChildWindow('N'));
+    ASSERT_NE(entry, nullptr);
+    Window* tools = entry->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsVisible());
+    Window* walkWindow = child->GetWalkWindow();
+    RECT strip;
+    GetWindowRect(walk->controls->GetHWND(), &strip);
+    RECT own = walkWindow->OwnControls();
+    RECT both;
+    EXPECT_TRUE(IntersectRect(&both, &own, &strip) && EqualRect(&both, &strip))
+        << "the strip is the walk window's own controls";
+    // Where the editor's window, the one in front, hides the walk window, nothing is covered.
+    RECT t, surface;
+    GetWindowRect(tools->GetHWND(), &t);
+    GetWindowRect(editor->GetSurfaceWindow()->GetHWND(), &surface);
+    std::vector<POINT> shown = WalkWinBoxPoints(walkWindow->GetHWND());
+    ASSERT_FALSE(shown.empty());
+    for (LONG y = strip.top; y < strip.bottom; ++y)
+        for (LONG x = strip.left; x < strip.right; ++x)
+            shown.push_back(POINT{x, y});
+    int covered = 0;
+    for (const POINT& p : shown)
+        covered += PtInRect(&t, p) && !PtInRect(&surface, p);
+    EXPECT_EQ(covered, 0) << "points of the walk window's caption and buttons under the Tools";
+    golden::Compare(golden::WindowPicture(Front()->GetHWND()), "surface_tools_off_the_walk_window.png");
+}
+
 // Window > Walk, then a click on the Top View's caption: the design Tools windoid comes back
 // over the walk window. A click where the walk window's caption shows right of the windoid, on
 // its minimise box, minimises it; its view then has nothing to draw, and its paint still ends:
@@ -2216,6 +2277,150 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_TRUE(Alerts().empty()) << "no question asked";
+}
+
+// The walk window maximised over the maximised Top View, saved, closed and opened again: it
+// comes back maximised, and restored it stands with its caption inside the document area,
+// where a person sees and takes it.
+TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSight)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    AddTetrahedron(0, 64);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    const POINT maximise = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTMAXBUTTON);
+    ASSERT_GE(maximise.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(maximise.x, maximise.y);
+    TestClick(maximise.x, maximise.y);
+    Pump();
+    ASSERT_TRUE(IsZoomed(design->GetDesignWindow()->GetHWND()));
+    OpenWalkWindowWhereItOpens();
+    ASSERT_TRUE(IsZoomed(child->GetWalkWindow()->GetHWND())) << "maximised as the window before";
+    const std::filesystem::path path = dir / "maximised.GWX";
+    Model()->SetDirty(1);
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    child = nullptr;
+
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    Pump();
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const HWND client = Frame()->GetMDIClient();
+    EXPECT_TRUE(IsZoomed(walkWindow));
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), walkWindow);
+    ASSERT_NE(child->Controller()->GetToolWindoid(), nullptr);
+    EXPECT_TRUE(child->Controller()->GetToolWindoid()->IsVisible()) << "the window in front";
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+    golden::Compare(golden::WindowPicture(
+                        {Front()->GetHWND(), child->Controller()->GetToolWindoid()->GetHWND()}),
+        "walk_reopened_maximised.png");
+
+    SendMessageA(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(walkWindow), 0);
+    Pump();
+    ASSERT_FALSE(IsZoomed(walkWindow));
+    RECT area, outer;
+    GetClientRect(client, &area);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    GetWindowRect(walkWindow, &outer);
+    RECT both;
+    EXPECT_TRUE(IntersectRect(&both, &outer, &area) && EqualRect(&both, &outer))
+        << "the walk window inside the document area";
+    const POINT caption = WalkWinShownHit(walkWindow, HTCAPTION);
+    EXPECT_GE(caption.x, 0) << "its caption shows";
+}
+
+// While the walk window fills the document area in whole-window mode, the layout keeps the
+// place it had before as every placement is kept, by its client rectangle: opened again it
+// stands where it stood, not a caption higher.
+TEST_F(WalkWindowShellTest, InWholeWindowModeTheWalkWindowIsStoredByItsOwnPlace)
+{
+    OpenLevel(0);
+    OpenWalkWindowWhereItOpens();
+    RECT before;
+    child->GetWalkWindow()->GetClientScreenRect(&before);
+    ASSERT_EQ(RestoreWindows(Model(), child, 1), 0);
+    Pump();
+    ASSERT_TRUE(IsZoomed(child->GetWalkWindow()->GetHWND()));
+    SaveWindowLayout(Model(), Model()->GetPreferences());
+    const WindowPreferences* placements = Model()->GetPreferences()->Windows();
+    const WindowPlacement* stored = nullptr;
+    for (int32_t i = 0; i < placements->GetCount(); ++i)
+        if (placements->GetPlacement(i)->kind == kPlacementWalk)
+            stored = placements->GetPlacement(i);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(EqualRect(&stored->rect, &before))
+        << stored->rect.left << "," << stored->rect.top << " for " << before.left << ","
+        << before.top;
+    EXPECT_EQ(RestoreWindows(Model(), child, 0), 0);
+}
+
+// The walk window maximised, then Window > Textures: the panel docks at the document area's
+// left and the maximised window fits beside it, its strip of buttons in sight; hidden again,
+// the window takes the whole area back.
+TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindowWhereItOpens();
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const POINT maximise = WalkWinShownHit(walkWindow, HTMAXBUTTON);
+    ASSERT_GE(maximise.x, 0);
+    TestAdvanceClock(1000);
+    TestMouseMove(maximise.x, maximise.y);
+    TestClick(maximise.x, maximise.y);
+    Pump();
+    ASSERT_TRUE(IsZoomed(walkWindow));
+    RECT whole;
+    GetWindowRect(walk->controls->GetHWND(), &whole);
+
+    WindowMenuByKey('X');
+    Window* textures = FindTexturesWindoid(Front());
+    ASSERT_NE(textures, nullptr);
+    ASSERT_TRUE(textures->IsVisible());
+    ASSERT_TRUE(IsZoomed(walkWindow));
+    RECT panel, strip, both;
+    GetWindowRect(textures->GetHWND(), &panel);
+    GetWindowRect(walk->controls->GetHWND(), &strip);
+    EXPECT_FALSE(IntersectRect(&both, &panel, &strip)) << "the panel over the walk window's buttons";
+    RECT view;
+    GetWindowRect(walk->view->GetHWND(), &view);
+    EXPECT_FALSE(IntersectRect(&both, &panel, &view)) << "the panel over the walk view";
+    EXPECT_GE(strip.left, panel.right);
+    EXPECT_EQ(strip.right, whole.right) << "the window keeps the area's right edge";
+    golden::Compare(golden::WindowPicture(
+                        {Front()->GetHWND(), walk->GetToolWindoid()->GetHWND()}),
+        "walk_maximised_beside_textures.png");
+
+    // Restored with the panel on show: the other windows keep their places under the panel,
+    // and the cube's windoid stays with its window.
+    SendMessageA(walkWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    Pump();
+    ASSERT_FALSE(IsZoomed(walkWindow));
+    RECT area;
+    GetClientRect(Frame()->GetMDIClient(), &area);
+    MapWindowPoints(Frame()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+    EXPECT_LT(area.left, panel.right) << "nothing maximised: the panel floats over the area";
+    EXPECT_TRUE(walk->GetToolWindoid()->IsVisible()) << "the cube's windoid with its window";
+    SendMessageA(Frame()->GetMDIClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(walkWindow), 0);
+    Pump();
+    ASSERT_TRUE(IsZoomed(walkWindow));
+
+    WindowMenuByKey('X');
+    ASSERT_FALSE(textures->IsVisible());
+    RECT back;
+    GetWindowRect(walk->controls->GetHWND(), &back);
+    EXPECT_TRUE(EqualRect(&back, &whole)) << "the whole area again";
 }
 
 } // namespace
