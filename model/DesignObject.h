@@ -130,6 +130,7 @@ public:
     int CanDragEnd(int which) const;
     FixedPoint2 ToExtrusionPlane(const FixedPoint3& p, Fixed* depth) const;
     int32_t ConformShape(Fixed dx, Fixed dy, int32_t index);
+    bool RectangleSideAlongX(int32_t index) const;
 
     // Export: this object's surfaces, then its members; a group shows itself only as an entity
     // group, to a walker that wants entities. Always 0: a walk, once begun, runs to its end.

@@ -722,6 +722,23 @@ int DesignObject::SetEndHeights(FixedPoint3* bottom, FixedPoint3* top)
     return 0;
 }
 
+// Whether the side from point `index` to the next runs along x. The corners' order depends on
+// where the drag that drew the rectangle began, so the points decide; a side of no length
+// falls back on the order of an outline that starts up its y side.
+bool DesignObject::RectangleSideAlongX(int32_t index) const
+{
+    const int32_t n = outline != nullptr ? outline->GetCount() : 0;
+    if (n > 0 && index >= 0 && index < n) {
+        const FixedPoint2 p = OutlinePoint(index), q = OutlinePoint(index + 1 == n ? 0 : index + 1);
+        if (p.y == q.y && p.x != q.x)
+            return true;
+        if (p.x == q.x && p.y != q.y)
+            return false;
+    }
+    const bool odd = index == 1 || index == 3;
+    return extrusionAxis == 2 ? !odd : odd;
+}
+
 int32_t DesignObject::ConformShape(Fixed dx, Fixed dy, int32_t index)
 {
     const int32_t n = outline != nullptr ? outline->GetCount() : 0;
@@ -734,8 +751,8 @@ int32_t DesignObject::ConformShape(Fixed dx, Fixed dy, int32_t index)
     };
     if (extrusionType == 2) {
         int32_t next = index + 1 == n ? 0 : index + 1, prev = index == 0 ? n - 1 : index - 1;
-        const bool odd = index == 1 || index == 3, even = index == 0 || index == 2;
-        if ((extrusionAxis == 2 && odd) || (extrusionAxis != 2 && even))
+        // The neighbour across the side along x follows in y, the other in x.
+        if (!RectangleSideAlongX(index))
             std::swap(next, prev);
         move(index, dx, dy);
         move(next, 0, dy);
@@ -791,18 +808,11 @@ int32_t DesignObject::MoveEdge(Fixed dx, Fixed dy, Fixed dz, int32_t index)
         MoveOutlineEdge(index, u.x, u.y);
         return index;
     case 2: {
-        const bool odd = index == 1 || index == 3;
-        if (extrusionAxis == 2) {
-            if (odd)
-                u.y = 0;
-            else
-                u.x = 0;
-        } else {
-            if (odd)
-                u.x = 0;
-            else
-                u.y = 0;
-        }
+        // A side moves square to itself.
+        if (RectangleSideAlongX(index))
+            u.x = 0;
+        else
+            u.y = 0;
         int32_t g = ConformShape(u.x, u.y, index);
         Rebuild();
         if (g == index)

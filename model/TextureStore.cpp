@@ -420,7 +420,11 @@ void StoreChosenWad(const char* path)
         return;
     EntityRecord record;
     record.LoadFrom(attributes);
-    std::snprintf(record.wad, sizeof record.wad, "%s", path);
+    // A cut path would name another file; the field keeps the old one instead.
+    const size_t length = std::strlen(path);
+    if (length >= sizeof record.wad)
+        return;
+    std::memcpy(record.wad, path, length + 1);
     record.StoreIn(attributes);
 }
 

@@ -1242,3 +1242,63 @@ TEST_F(DesignCursorTest, ADragKeepsItsCursorAndObjectsDraggedOffShowNoDrop)
 }
 
 } // namespace
+
+// A rectangle drawn from any of its corners keeps its sides square under the Select tool: a
+// side pulled out moves only that side, straight out, and a corner pulled out moves its two
+// sides, whichever corner the drawing drag began at.
+TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners)
+{
+    Open();
+    struct Corner {
+        const char* from;
+        double x0, y0, x1, y1;
+    };
+    const Corner drawn[] = {
+        {"top left", 100, -130, 160, -150},
+        {"bottom left", 100, -150, 160, -130},
+        {"top right", 160, -130, 100, -150},
+        {"bottom right", 160, -150, 100, -130},
+    };
+    struct Pull {
+        const char* what;
+        double x0, y0, x1, y1;
+        ToolsExtent grows; // added to the drawn extent
+    };
+    const Pull pulls[] = {
+        {"left side out", 100, -141, 80, -139, {-20, 0, 0, 0, 0, 0}},
+        {"right side out", 160, -139, 175, -141, {0, 0, 0, 15, 0, 0}},
+        {"top side up", 131, -130, 129, -120, {0, 0, 0, 0, 10, 0}},
+        {"bottom side down", 129, -150, 131, -162, {0, -12, 0, 0, 0, 0}},
+        {"top right corner out", 160, -130, 170, -122, {0, 0, 0, 10, 8, 0}},
+    };
+    for (const Corner& c : drawn) {
+        for (const Pull& p : pulls) {
+            SCOPED_TRACE(std::string("drawn from the ") + c.from + ", " + p.what);
+            view->DoToolCommand(kToolRectangle, 0, 1);
+            Drag(c.x0, c.y0, c.x1, c.y1);
+            ASSERT_EQ(Root()->CountMembers(), 1);
+            auto* box = static_cast<DesignObject*>(Root()->GetMember(0));
+            const ToolsExtent was = Extent(box);
+            ASSERT_NEAR(was.x0, 100, 0.51);
+            ASSERT_NEAR(was.y1, -130, 0.51);
+            view->DoToolCommand(kToolSelect, 0, 1);
+            Drag(p.x0, p.y0, p.x1, p.y1);
+            ExpectExtent(box, {was.x0 + p.grows.x0, was.y0 + p.grows.y0, was.z0, was.x1 + p.grows.x1,
+                                  was.y1 + p.grows.y1, was.z1});
+            // Still a rectangle: every corner stands on the extent's sides.
+            FixedPoint3 lo, hi;
+            box->GetExtent(&lo, &hi);
+            for (int32_t i = 0; i < box->worldVertices->GetCount(); i++) {
+                FixedPoint3 v;
+                box->worldVertices->GetItem(i, &v);
+                EXPECT_TRUE(v.x == lo.x || v.x == hi.x) << "corner " << i << " off the x sides";
+                EXPECT_TRUE(v.y == lo.y || v.y == hi.y) << "corner " << i << " off the y sides";
+            }
+            canvas->SelectObject(nullptr, 1);
+            box->Detach();
+            box->Destroy();
+            Undo_Clear();
+            Pump();
+        }
+    }
+}
