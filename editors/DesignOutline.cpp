@@ -683,10 +683,23 @@ void DesignOutline::DrawArcHandle2(int32_t x, int32_t y, Fixed depth, int32_t in
     if (n < 3 || index < 0 || index >= n || view == nullptr)
         return;
     const IntPoint o = view->GetOrigin();
-    const IntPoint held = Silhouette(size_t(index)), a = Silhouette(size_t((index + 2) % n));
+    const IntPoint held = Silhouette(size_t(index));
+    const IntPoint next = Silhouette(size_t((index + 1) % n));
+    // The corner across from the held one stays: the outline is drawn from it.
+    IntPoint lo = held, hi = held;
+    for (int32_t i = 0; i < n; i++) {
+        const IntPoint p = Silhouette(size_t(i));
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    const IntPoint a{held.x == lo.x ? hi.x : lo.x, held.y == lo.y ? hi.y : lo.y};
     // The pointer's offset from the held corner, of which only the part across the side
-    // counts: sides 1 and 3 drop the x part, the others the y part.
-    const int32_t mode = index == 1 || index == 3 ? 2 : 4;
+    // counts: a side along x drops the x part, one along y the y part. Where the rectangle was
+    // drawn from decides which sides those are; a side of no length goes by its place.
+    const bool alongX = held.y == next.y && held.x != next.x ? true
+        : held.x == next.x && held.y != next.y              ? false
+                                                             : index == 1 || index == 3;
+    const int32_t mode = alongX ? 2 : 4;
     IntPoint corners[4];
     MakeRotatedShapePoints(corners, {held.x - o.x, held.y - o.y}, {a.x - o.x, a.y - o.y},
         {x - held.x, y - held.y}, depth, mode, 1);

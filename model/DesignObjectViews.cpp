@@ -606,10 +606,11 @@ int DesignObject::DrawEdgeFeedback(
             }
             return o->DrawReshaped(dx, dy, value, handleIndex, sweepStyle, flags);
         }
+        // The rectangle and the regular polygon follow the pointer, not the point pressed.
         if (shape == 2)
-            o->DrawArcHandle2(x0, y0, view->MapDepth(turn, 1), handleIndex);
+            o->DrawArcHandle2(x, y, view->MapDepth(turn, 1), handleIndex);
         else if (shape == 3)
-            o->DrawRadiusFeedback(x0, y0, n, handleIndex);
+            o->DrawRadiusFeedback(x, y, n, handleIndex);
         return 1;
     case kMarkEdge:
     case kMarkSelected:

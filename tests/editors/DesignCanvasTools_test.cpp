@@ -1263,13 +1263,26 @@ TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners
         const char* what;
         double x0, y0, x1, y1;
         ToolsExtent grows; // added to the drawn extent
+        char side; // the side dragged runs along x or y, and its outline follows the pointer
     };
     const Pull pulls[] = {
-        {"left side out", 100, -141, 80, -139, {-20, 0, 0, 0, 0, 0}},
-        {"right side out", 160, -139, 175, -141, {0, 0, 0, 15, 0, 0}},
-        {"top side up", 131, -130, 129, -120, {0, 0, 0, 0, 10, 0}},
-        {"bottom side down", 129, -150, 131, -162, {0, -12, 0, 0, 0, 0}},
-        {"top right corner out", 160, -130, 170, -122, {0, 0, 0, 10, 8, 0}},
+        {"left side out", 100, -141, 80, -139, {-20, 0, 0, 0, 0, 0}, 'y'},
+        {"right side out", 160, -139, 175, -141, {0, 0, 0, 15, 0, 0}, 'y'},
+        {"top side up", 131, -130, 129, -120, {0, 0, 0, 0, 10, 0}, 'x'},
+        {"bottom side down", 129, -150, 131, -162, {0, -12, 0, 0, 0, 0}, 'x'},
+        {"top right corner out", 160, -130, 170, -122, {0, 0, 0, 10, 8, 0}, 0},
+    };
+    // How much of the line where the dragged side now stands the drag's outline covers.
+    auto outlineCover = [&](const Pull& p) {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        int drawn = 0, total = 0;
+        for (int k = 3; k <= 57; k++) {
+            const POINT at = p.side == 'y' ? Screen(p.x1, -150 + k * 20.0 / 60) : Screen(100 + k, p.y1);
+            total++;
+            drawn += (shot.At(at.x, at.y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        }
+        return double(drawn) / total;
     };
     for (const Corner& c : drawn) {
         for (const Pull& p : pulls) {
@@ -1282,7 +1295,12 @@ TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners
             ASSERT_NEAR(was.x0, 100, 0.51);
             ASSERT_NEAR(was.y1, -130, 0.51);
             view->DoToolCommand(kToolSelect, 0, 1);
-            Drag(p.x0, p.y0, p.x1, p.y1);
+            Press(p.x0, p.y0);
+            MoveTo(p.x0, p.y0, p.x1, p.y1);
+            Pump();
+            if (p.side != 0)
+                EXPECT_GT(outlineCover(p), 0.9) << "the outline shows the side where it goes";
+            Release(p.x1, p.y1);
             ExpectExtent(box, {was.x0 + p.grows.x0, was.y0 + p.grows.y0, was.z0, was.x1 + p.grows.x1,
                                   was.y1 + p.grows.y1, was.z1});
             // Still a rectangle: every corner stands on the extent's sides.
