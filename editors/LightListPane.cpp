@@ -106,18 +106,6 @@ void LightListPane::Tell(int kind, int code, int value)
         owner_->Notify(this, kind, code, value);
 }
 
-void LightListPane::ClearRows()
-{
-    DynArray* rows = Items();
-    while (rows != nullptr && rows->GetCount() > 0) {
-        ListItem* row = ItemAt(rows->GetCount() - 1);
-        rows->RemoveAt(rows->GetCount() - 1);
-        if (row != nullptr)
-            row->Destroy();
-    }
-    selected_ = -1;
-}
-
 void LightListPane::SetLights(LightList* list)
 {
     if (lights_ != nullptr)

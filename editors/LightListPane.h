@@ -72,7 +72,6 @@ public:
     int TransferSelected(ChunkStream* stream);
 
 private:
-    void ClearRows();
     void AddRow(Light* light);
     void Tell(int kind, int code, int value);
 

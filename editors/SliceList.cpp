@@ -46,18 +46,6 @@ void SliceListItem::GetRowRect(RECT* out) const
 
 SliceListPane::~SliceListPane() { ClearRows(); }
 
-void SliceListPane::ClearRows()
-{
-    DynArray* rows = Items();
-    while (rows != nullptr && rows->GetCount() > 0) {
-        ListItem* row = ItemAt(rows->GetCount() - 1);
-        rows->RemoveAt(rows->GetCount() - 1);
-        if (row != nullptr)
-            row->Destroy();
-    }
-    selected_ = -1;
-}
-
 void SliceListPane::ComputeLayout(RECT* rect, POINT*, int, int)
 {
     RECT r;

@@ -49,6 +49,5 @@ public:
     void Chosen(SliceListItem* item);
 
 private:
-    void ClearRows();
     ModelObject* object_ = nullptr;
 };

@@ -489,6 +489,15 @@ int32_t ComboControl::GetValue()
     return checkState_;
 }
 
+int KeyedComboControl::Notify(HWND window, int code)
+{
+    if (window && window == window_ && code == CBN_SELCHANGE) {
+        SelectionChanged();
+        return 1;
+    }
+    return ComboControl::Notify(window, code);
+}
+
 int ComboControl::Notify(HWND window, int code)
 {
     if (!window || window != window_)

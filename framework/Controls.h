@@ -383,6 +383,13 @@ public:
     int GetDroppedState();
 };
 
+// A drop-down whose choice made with the keys while the list is closed counts at once, not
+// only one made in the dropped list.
+class KeyedComboControl : public ComboControl {
+public:
+    int Notify(HWND window, int code) override;
+};
+
 // Shows a menu as a pop-up and displays the chosen item.
 class PopupMenuControl : public TextControl {
 public:

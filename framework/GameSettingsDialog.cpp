@@ -71,20 +71,6 @@ void CALLBACK TellShown(HWND, UINT, UINT_PTR id, DWORD)
         GameSettingsShownHook(window);
 }
 
-// The Class list: a choice made with the keys while the list is closed refills the level titles
-// at once too, not only one made in the dropped list.
-class ClassList : public ComboControl {
-public:
-    int Notify(HWND window, int code) override
-    {
-        if (window && window == window_ && code == CBN_SELCHANGE) {
-            SelectionChanged();
-            return 1;
-        }
-        return ComboControl::Notify(window, code);
-    }
-};
-
 int RunForDispatch(DesignDocument* document) { return GameSettingsDialog::Run(document); }
 
 // The game folder the registry names, without trailing separators; empty when none is set.
@@ -140,8 +126,9 @@ Control* GameSettingsPanel::CreateItemControl(int item)
 {
     if (item == kGameWadPath || item == kGameExePath || item == kGameStringsPath)
         return new (std::nothrow) EditControl(kEditMultiLineHScroll);
+    // A class chosen with the keys refills the level titles at once.
     if (item == kGameClass)
-        return new (std::nothrow) ClassList();
+        return new (std::nothrow) KeyedComboControl();
     if (item == kGameOk || item == kGameCancel) {
         // Their windows answer to the items' ids, by which Enter finds the default button.
         auto* button = new (std::nothrow) PushButton();

@@ -31,6 +31,17 @@ ListPane::~ListPane()
     }
 }
 
+void ListPane::ClearRows()
+{
+    while (items_ != nullptr && items_->GetCount() > 0) {
+        ListItem* row = ItemAt(items_->GetCount() - 1);
+        items_->RemoveAt(items_->GetCount() - 1);
+        if (row != nullptr)
+            row->Destroy();
+    }
+    selected_ = -1;
+}
+
 void ListPane::VScrollAttached()
 {
     SetVScrollPage(5);

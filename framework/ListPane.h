@@ -44,6 +44,8 @@ public:
     ListItem* GetSelectedItem() const;
     ListItem* ItemAt(int index) const;
     void MoveItem(int from, int to);
+    // Destroys every row, last first, and leaves nothing selected.
+    void ClearRows();
     void SetDragEnabled(int flag) { dragEnabled_ = flag; }
     int IsDragEnabled() const { return dragEnabled_; }
     DynArray* Items() const { return items_; }

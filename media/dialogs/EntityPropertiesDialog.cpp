@@ -92,19 +92,6 @@ void SetCountValue(EntityRecord* r, int i, int32_t value)
         *CountByte(r, i) = uint8_t(value & 0xFF);
 }
 
-// The class list: a choice made with the keys while the list is closed counts at once.
-class ClassListControl : public ComboControl {
-public:
-    int Notify(HWND window, int code) override
-    {
-        if (window && window == window_ && code == CBN_SELCHANGE) {
-            SelectionChanged();
-            return 1;
-        }
-        return ComboControl::Notify(window, code);
-    }
-};
-
 int RunForDesignViews(PropertySnapshot* snapshot, Document* document, int firstPage)
 {
     return EntityPropertiesDialog::Run(snapshot, document, firstPage);
@@ -333,7 +320,7 @@ Control* EntityObjectPage::CreateItemControl(int id)
     if (id == kEntityAngleChoice)
         return new (std::nothrow) HiddenComboControl();
     if (id == kEntityClassList)
-        return new (std::nothrow) ClassListControl();
+        return new (std::nothrow) KeyedComboControl();
     return nullptr;
 }
 

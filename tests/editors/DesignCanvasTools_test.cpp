@@ -1298,8 +1298,9 @@ TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners
             Press(p.x0, p.y0);
             MoveTo(p.x0, p.y0, p.x1, p.y1);
             Pump();
-            if (p.side != 0)
+            if (p.side != 0) {
                 EXPECT_GT(outlineCover(p), 0.9) << "the outline shows the side where it goes";
+            }
             Release(p.x1, p.y1);
             ExpectExtent(box, {was.x0 + p.grows.x0, was.y0 + p.grows.y0, was.z0, was.x1 + p.grows.x1,
                                   was.y1 + p.grows.y1, was.z1});
