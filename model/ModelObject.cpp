@@ -1063,45 +1063,48 @@ RenderNode* ModelObject::GetRenderNode(int32_t index) const
     return index == 0 ? renderNode : nullptr;
 }
 
-void ModelObject::LinkRenderNodes(ModelObject* object)
+namespace {
+
+// Runs `leaf` on the object, or on every object a group holds, however deep.
+template <typename Leaf>
+void ForEachUngrouped(ModelObject* object, const Leaf& leaf)
 {
     if (object == nullptr)
         return;
     if (object->IsGroup()) {
         for (int32_t i = 0; i < object->CountMembers(); i++)
-            LinkRenderNodes(object->GetMember(i));
+            ForEachUngrouped(object->GetMember(i), leaf);
         return;
     }
-    for (int32_t k = 0; k < CountRenderNodes(); k++)
-        GetRenderNode(k)->LinkObject(object);
+    leaf(object);
+}
+
+} // namespace
+
+void ModelObject::LinkRenderNodes(ModelObject* object)
+{
+    ForEachUngrouped(object, [this](ModelObject* o) {
+        for (int32_t k = 0; k < CountRenderNodes(); k++)
+            GetRenderNode(k)->LinkObject(o);
+    });
 }
 
 void ModelObject::UnlinkRenderNodes(ModelObject* object)
 {
-    if (object == nullptr)
-        return;
-    if (object->IsGroup()) {
-        for (int32_t i = 0; i < object->CountMembers(); i++)
-            UnlinkRenderNodes(object->GetMember(i));
-        return;
-    }
-    for (int32_t k = 0; k < CountRenderNodes(); k++)
-        GetRenderNode(k)->UnlinkObject(object);
+    ForEachUngrouped(object, [this](ModelObject* o) {
+        for (int32_t k = 0; k < CountRenderNodes(); k++)
+            GetRenderNode(k)->UnlinkObject(o);
+    });
 }
 
 // An object that moves or leaves drops its contacts; they are made again when it is intersected
 // with its neighbours.
 void ModelObject::DetachRenderNodes(ModelObject* object)
 {
-    if (object == nullptr)
-        return;
-    if (object->IsGroup()) {
-        for (int32_t i = 0; i < object->CountMembers(); i++)
-            DetachRenderNodes(object->GetMember(i));
-        return;
-    }
-    for (int32_t k = 0; k < object->CountRenderNodes(); k++)
-        object->GetRenderNode(k)->DropContacts();
+    ForEachUngrouped(object, [](ModelObject* o) {
+        for (int32_t k = 0; k < o->CountRenderNodes(); k++)
+            o->GetRenderNode(k)->DropContacts();
+    });
 }
 
 void ModelObject::IntersectMembers(ModelObject* object)
