@@ -28,6 +28,14 @@ inline int32_t NextBodyChunk(ChunkStream* stream, bool* damaged)
     return tag;
 }
 
+// One value of a record after another into *result, until one fails: a chunk that ends inside
+// a value is damage (-1).
+inline void ReadRecordValue(ChunkStream* stream, int* result, void* value, int type)
+{
+    if (*result == 0 && (*result = stream->TransferValue(value, type)) > 0)
+        *result = -1;
+}
+
 // Whether a chunk whose reader knows where its record ends holds bytes past it: its length
 // runs into the chunks after it.
 inline bool ChunkRunsOn(const ChunkStream* stream) { return stream->ChunkBytesLeft() > 0; }

@@ -988,13 +988,7 @@ int Surface::Read(ChunkStream* stream)
     Settle();
     placedOn_ = nullptr;
     int r = 0;
-    auto value = [&](void* v, int type) {
-        if (r == 0) {
-            r = stream->TransferValue(v, type);
-            if (r > 0)
-                r = -1; // the chunk ended inside a value: damaged
-        }
-    };
+    auto value = [&](void* v, int type) { ReadRecordValue(stream, &r, v, type); };
     bool damaged = false;
     while (r == 0) {
         int32_t tag = NextBodyChunk(stream, &damaged);
