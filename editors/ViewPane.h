@@ -108,9 +108,11 @@ public:
     void RedrawGuides();
     // The rulers' zero points become the info bar's origins.
     void UpdateInfoOrigin();
-    // The info bar's read-outs: count field numbers (Part of the canvas's choice).
+    // The info bar's read-outs: count field numbers (the canvas's choice).
+    using RulerOwner::ShowInfo;
     void ShowInfo(int count, const int16_t* numbers);
     // The record's points, given in view units, go to world units; the info bar shows them.
+    using RulerOwner::UpdateInfoPoints;
     void UpdateInfoPoints(MeasureRecord* record);
     InfoPalette* GetInfoBar() const { return infoBar; }
     const MeasureRecord& GetMeasure() const { return measure_; }

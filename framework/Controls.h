@@ -440,6 +440,7 @@ public:
     void SetRange(int32_t min, int32_t max);
     void GetRange(int32_t* min, int32_t* max);
     // A WM_HSCROLL / WM_VSCROLL of the pane window.
+    using Control::Track;
     void Track(int code, int thumb);
     int GetBar() const { return bar_; }
     void SetUnit(int u) { unit_ = u; }

@@ -39,6 +39,7 @@ public:
     void DoLayerMenuItem(int item);
     // Whether an object may be created in the current layer (asks for a locked or hidden one).
     int CheckCreateInLayer();
+    using WindoidListPane::Notify;
     void Notify(int kind, int code);
     LayerOwner* GetLayerOwner() const;
 

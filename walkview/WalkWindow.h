@@ -60,6 +60,7 @@ public:
     void Notify(void* sender, int32_t kind, int32_t code, int32_t value) override;
     // The preview's place in the Tools windoid.
     using Controller::GetControlRect;
+    using PaletteOwner::GetControlRect;
     void GetControlRect(RECT* rect, int flag, int id) override { Layout(rect, flag, id); }
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
     void SetTitle(const char* text) override;
