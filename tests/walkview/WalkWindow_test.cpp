@@ -183,6 +183,25 @@ protected:
         ASSERT_NE(walk, nullptr);
     }
 
+    // From the middle of the level, the decal labelled "Painted sign" and a view point on it.
+    void LabelTheDecalInView(POINT* onDecal)
+    {
+        const int16_t middle[3] = {100, 20, 60};
+        Place(middle, 0);
+        const char* sign = "Painted sign";
+        ASSERT_EQ(level->decal->attributes->Add(
+                      kAttributeText, sign, uint32_t(std::strlen(sign)), "x", 1),
+            1);
+        *onDecal = POINT{-1, -1};
+        for (int y = 1; y < kWalkWinViewH && onDecal->x < 0; y += 2)
+            for (int x = 1; x < kWalkWinViewW && onDecal->x < 0; x += 2) {
+                WalkPickResult pick;
+                if (walk->view->Pick(x, y, &pick) == 1 && pick.feature == level->decal)
+                    *onDecal = POINT{x, y};
+            }
+        ASSERT_GE(onDecal->x, 0) << "the decal is in view";
+    }
+
     // Opens the walk window and sizes it so the view is as large as the pipeline's frames.
     void OpenWalkWindow()
     {
@@ -659,21 +678,9 @@ TEST_F(WalkWindowShellTest, TheLabelUnderThePointerShowsInEveryMode)
 {
     OpenLevel(1 | 2);
     OpenWalkWindow();
-    const int16_t middle[3] = {100, 20, 60};
-    Place(middle, 0);
-    const char* sign = "Painted sign";
-    ASSERT_EQ(
-        level->decal->attributes->Add(kAttributeText, sign, uint32_t(std::strlen(sign)), "x", 1),
-        1);
-    WalkView* v = walk->view;
     POINT onDecal{-1, -1};
-    for (int y = 1; y < kWalkWinViewH && onDecal.x < 0; y += 2)
-        for (int x = 1; x < kWalkWinViewW && onDecal.x < 0; x += 2) {
-            WalkPickResult pick;
-            if (v->Pick(x, y, &pick) == 1 && pick.feature == level->decal)
-                onDecal = POINT{x, y};
-        }
-    ASSERT_GE(onDecal.x, 0) << "the decal is in view";
+    ASSERT_NO_FATAL_FAILURE(LabelTheDecalInView(&onDecal));
+    WalkView* v = walk->view;
     const POINT on = OnDesktop(v, onDecal.x, onDecal.y), off = OnDesktop(v, 6, 6);
     for (int button : {0, 1, 2, 3}) {
         PressButton(walk->controls, button);
@@ -698,22 +705,10 @@ TEST_F(WalkWindowShellTest, LabelsShowAndClicksEditWhatWasPicked)
 {
     OpenLevel(1 | 2);
     OpenWalkWindow();
-    const int16_t middle[3] = {100, 20, 60};
-    Place(middle, 0);
-    const char* sign = "Painted sign";
-    ASSERT_EQ(
-        level->decal->attributes->Add(kAttributeText, sign, uint32_t(std::strlen(sign)), "x", 1),
-        1);
+    POINT onDecal{-1, -1};
+    ASSERT_NO_FATAL_FAILURE(LabelTheDecalInView(&onDecal));
     WalkView* v = walk->view;
     ASSERT_NE(v->toolTip, nullptr);
-    POINT onDecal{-1, -1};
-    for (int y = 1; y < kWalkWinViewH && onDecal.x < 0; y += 2)
-        for (int x = 1; x < kWalkWinViewW && onDecal.x < 0; x += 2) {
-            WalkPickResult pick;
-            if (v->Pick(x, y, &pick) == 1 && pick.feature == level->decal)
-                onDecal = POINT{x, y};
-        }
-    ASSERT_GE(onDecal.x, 0) << "the decal is in view";
     const POINT centre = OnDesktop(v, onDecal.x, onDecal.y);
     TestAdvanceClock(1000);
     TestMouseMove(centre.x, centre.y);
