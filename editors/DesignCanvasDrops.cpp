@@ -208,7 +208,7 @@ void DesignCanvas::ShowHoverHelp(int x, int y, int flags)
         ? kObserverHelpText
         : DesignToolHelpText(ownerPane->GetCurrentTool(), PointerEvent(flags).ctrl());
     if (text != nullptr)
-        ShowInfoText(x, y, flags, text);
+        ShowInfoText(x, y, flags, text, HelpAreaAround(x, y));
 }
 
 // ---- Secondary editors -------------------------------------------------------------------------

@@ -59,7 +59,7 @@ void SurfaceCanvas::MouseMoved(int x, int y, int flags)
         return;
     if (surface_ != nullptr && LabelsShown())
         ShowHoverLabel(x, y, 0);
-    ShowInfoText(x, y, flags, kSurfaceHelpText);
+    ShowInfoText(x, y, flags, kSurfaceHelpText, HelpAreaAround(x, y));
 }
 
 void SurfaceCanvas::ShowHoverLabel(int x, int y, int force)

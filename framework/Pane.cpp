@@ -4,6 +4,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/Framework.h"
 
+#include "platform/Geometry.h"
 #include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
@@ -238,6 +239,20 @@ void Pane::ShowInfoText(int, int, int, const char* text)
     if (f && f->GetHWND())
         f->SetInfoLineText(text ? text : "");
     g_infoTextPane = text && *text ? this : nullptr;
+    infoArea_ = visibleRect_;
+}
+
+void Pane::ShowInfoText(int x, int y, int flags, const char* text, const RECT& area)
+{
+    ShowInfoText(x, y, flags, text);
+    infoArea_ = area;
+}
+
+RECT Pane::HelpAreaAround(int x, int y) const
+{
+    IntRect r{visibleRect_.left, visibleRect_.top, visibleRect_.right, visibleRect_.bottom};
+    ClipRectAroundPoint(&r, x, y);
+    return RECT{r.left, r.top, r.right, r.bottom};
 }
 
 // A help text for a button that is gone would tell of something the window no longer has.

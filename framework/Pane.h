@@ -103,7 +103,12 @@ public:
     void Unfocus();
     void ResetDrawingState();
     void FocusEditControl(EditControl* edit);
+    // The info line shows text, whatever the point; a hover help gives the small area around
+    // the pointer it speaks for (HelpAreaAround), kept as the text's area.
     void ShowInfoText(int x, int y, int flags, const char* text);
+    void ShowInfoText(int x, int y, int flags, const char* text, const RECT& area);
+    RECT HelpAreaAround(int x, int y) const;
+    const RECT& InfoTextArea() const { return infoArea_; }
     void ForgetInfoText();
 
     // Controls.
@@ -170,6 +175,7 @@ protected:
     RECT frameRect_{}, layoutRect_{}, visibleRect_{}, contentRect_{};
     int hScrollMin_ = 0, vScrollMin_ = 0, hScrollMax_ = 0, vScrollMax_ = 0;
     RECT printRect_{};
+    RECT infoArea_{};
     ScrollBarControl* hScrollBar_ = nullptr;
     ScrollBarControl* vScrollBar_ = nullptr;
     HWND hwnd_ = nullptr;

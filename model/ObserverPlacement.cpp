@@ -6,6 +6,7 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/ObserverRecord.h"
+#include "platform/PortDrawing.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
@@ -198,13 +199,12 @@ int ObserverPlacement::GoToPoint(int32_t n)
 
 bool PlaybackInterrupted()
 {
+    if (PollInputQueue(QS_KEY | QS_MOUSEBUTTON) != 0)
+        return true;
+    // Taken only while no press waits, so that a press and its release stay together.
     MSG m;
-    const UINT presses[] = {WM_KEYDOWN, WM_SYSKEYDOWN, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
-        WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK};
-    for (UINT message : presses)
-        if (PeekMessage(&m, nullptr, message, message, PM_NOREMOVE | PM_NOYIELD))
-            return true;
-    PeekMessage(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE | PM_NOYIELD);
+    if (!PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD))
+        PeekMessage(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE | PM_NOYIELD);
     return false;
 }
 

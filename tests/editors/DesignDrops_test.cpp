@@ -582,6 +582,28 @@ TEST_F(DesignDropsTest, HoverHelpNamesWhatTheToolDoesAndTheObserver)
         if (c.ctrl)
             TestKeyUp(VK_CONTROL);
         EXPECT_STREQ(InfoLine(), c.text);
+        // The text speaks for a small square around the pointer.
+        POINT local = p;
+        ScreenToClient(canvas->GetHWND(), &local);
+        const RECT area = canvas->InfoTextArea();
+        EXPECT_EQ(area.left, local.x - 8);
+        EXPECT_EQ(area.right, local.x + 8);
+        EXPECT_EQ(area.top, local.y - 8);
+        EXPECT_EQ(area.bottom, local.y + 8);
+    }
+    // By the view's edge the square stops at the edge.
+    {
+        view->currentTool = kToolSelect;
+        const RECT& seen = canvas->VisibleRect();
+        POINT corner{seen.left + 3, seen.top + 2};
+        ClientToScreen(canvas->GetHWND(), &corner);
+        TestMouseMove(corner.x, corner.y);
+        Pump();
+        const RECT area = canvas->InfoTextArea();
+        EXPECT_EQ(area.left, seen.left);
+        EXPECT_EQ(area.right, seen.left + 3 + 8);
+        EXPECT_EQ(area.top, seen.top);
+        EXPECT_EQ(area.bottom, seen.top + 2 + 8);
     }
     // A tool without help leaves the line as it is.
     view->currentTool = kToolRectangle;

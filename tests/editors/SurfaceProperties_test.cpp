@@ -391,6 +391,15 @@ TEST_F(SurfacePropsTest, ThePointerShowsTheEditorsHelpAndTheLabelOfWhatItIsOver)
         = "The Surface Editor allows you to edit features on the object surface. ";
     pointTo(At(0.7, 0.7));
     EXPECT_EQ(std::string(Frame()->InfoLineText()), help);
+    {
+        POINT local = At(0.7, 0.7);
+        ScreenToClient(pane->GetCanvas()->GetHWND(), &local);
+        const RECT area = pane->GetCanvas()->InfoTextArea();
+        EXPECT_EQ(area.left, local.x - 8);
+        EXPECT_EQ(area.bottom, local.y + 8);
+        EXPECT_EQ(area.right - area.left, 16);
+        EXPECT_EQ(area.bottom - area.top, 16);
+    }
     // The labels are off by default: no strip.
     EXPECT_EQ(pane->GetCanvas()->GetLabelText(), "");
 

@@ -498,6 +498,7 @@ struct Watcher : ViewEntry {
         if (seen.size() == 1000) {
             ADD_FAILURE() << "the playback did not stop";
             TestMouseDown(50, 50);
+            TestMouseUp(50, 50);
         }
     }
 };
@@ -538,28 +539,31 @@ protected:
     Watcher* watcher = nullptr;
 };
 
-TEST_F(PathPlaybackTest, PlaysInALoopUntilAKeyOrButtonIsPressed)
+TEST_F(PathPlaybackTest, PlaysInALoopUntilAKeyOrButtonIsPressedAndLetGo)
 {
     ObserverPlacement* o = document->observer;
     ASSERT_NE(dynamic_cast<PathObserver*>(o), nullptr) << "the document has the walk view's";
     FillPath(o, 5);
     struct Case {
         const char* what;
-        std::function<void()> press;
+        std::function<void()> press, release;
     } cases[] = {
-        {"a key", [] { TestKeyDown('A'); }},
-        {"a mouse button", [] { TestMouseDown(50, 50); }},
+        {"a key", [] { TestKeyDown('A'); }, [] { TestKeyUp('A'); }},
+        {"a mouse button", [] { TestMouseDown(50, 50); }, [] { TestMouseUp(50, 50); }},
     };
     for (const Case& c : cases) {
         watcher->seen.clear();
-        // A key let go while playing (the one that started it) does not stop it.
-        watcher->at = {{4, [] { TestKeyUp('B'); }}, {7, c.press}};
+        // A key let go while playing (the one that started it) does not stop it, nor does a
+        // press still held; its release does.
+        watcher->at = {{4, [] { TestKeyUp('B'); }}, {7, c.press}, {9, c.release}};
         o->currentPoint = 3;
         o->PlayPath();
-        EXPECT_EQ(watcher->seen, (std::vector<int>{40, 50, 10, 20, 30, 40, 50})) << c.what;
-        EXPECT_EQ(o->currentPoint, 4) << c.what;
+        EXPECT_EQ(watcher->seen, (std::vector<int>{40, 50, 10, 20, 30, 40, 50, 10, 20})) << c.what;
+        EXPECT_EQ(o->currentPoint, 1) << c.what;
         EXPECT_EQ(o->PathLength(), 5) << c.what;
         MSG m;
+        EXPECT_FALSE(PeekMessage(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_NOREMOVE) && m.wParam == 'B')
+            << "the lone release was taken";
         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {}
     }
 }
@@ -572,7 +576,10 @@ TEST_F(PathPlaybackTest, TheDocumentRecordsAndPlaysItsObserversPath)
         document->PlaceObserver(P(10 * i, 0, 0), P(0, 0, 0));
     ASSERT_EQ(document->observer->PathLength(), 3);
     EXPECT_EQ(document->observer->recording, 1);
-    watcher->at = {{5, [] { TestKeyDown(VK_ESCAPE); }}};
+    watcher->at = {{5, [] {
+                        TestKeyDown(VK_ESCAPE);
+                        TestKeyUp(VK_ESCAPE);
+                    }}};
     document->PlayPath();
     EXPECT_EQ(document->observer->recording, 0);
     EXPECT_EQ(document->observer->PathLength(), 3) << "playing recorded nothing";
