@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <chrono>
 #include <optional>
@@ -257,6 +258,8 @@ public:
     void Poll(int ms) override
     {
         polls++;
+        if (onPoll)
+            onPoll();
         // Waiting for input (a negative wait has no end): this one ends the wait at once.
         if (ms != 0)
             PostThreadMessageA(owner, WM_USER + 7, 0, 0);
@@ -269,6 +272,8 @@ public:
     int frame = 60 * 60 * 1000;
     int presents = 0, polls = 0;
     std::vector<uint32_t> shown;
+    // What a person did meanwhile, read from the backend with each poll.
+    std::function<void()> onPoll;
 };
 
 // Installs a backend for the scope of a test, whatever way the test leaves.
@@ -326,6 +331,35 @@ TEST_F(UserTest, ABusyThreadPresentsAgainOnceAFrameHasPassed)
     EXPECT_TRUE(framed);
     // Input is read with every frame: a busy thread still answers a person.
     EXPECT_EQ(counting.polls, counting.presents);
+}
+
+// A loop busy with its work that only asks whether input waits (as a playback does) still reads
+// what a person types, and shows what it drew.
+TEST_F(UserTest, ALoopAskingOnlyTheQueueStatusReadsInputAndPresents)
+{
+    HWND h = Top("Busy", 10, 10, 200, 100);
+    SetFocus(h);
+    Settle();
+    GetQueueStatus(QS_ALLINPUT);
+    CountingBackend counting;
+    counting.frame = 1;
+    counting.onPoll = [&] {
+        if (counting.polls == 2)
+            TestKeyDown('A');
+        else if (counting.polls == 4)
+            TestKeyUp('A');
+    };
+    std::optional<Installed> installed(&counting);
+    const bool stroke = testwait::WaitUntil(
+        [&] { return (HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) && counting.polls >= 4; });
+    installed.reset();
+    EXPECT_TRUE(stroke) << "the key stroke never arrived";
+    EXPECT_GE(counting.presents, 4);
+    MSG m;
+    EXPECT_TRUE(PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+    EXPECT_TRUE(PeekMessageA(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_NOREMOVE));
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {}
+    DestroyWindow(h);
 }
 
 namespace {

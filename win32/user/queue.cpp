@@ -466,9 +466,16 @@ BOOL WaitMessage(void)
 
 DWORD GetQueueStatus(UINT flags)
 {
-    std::lock_guard<std::mutex> g(S().lock);
+    std::unique_lock<std::mutex> g(S().lock);
     EnsureDesktop();
     auto q = ThisQueue();
+    // Input a person gave comes through the backend: a loop that only asks this must still see
+    // it arrive, and show what it drew meanwhile.
+    if (Backend* b = CurrentBackend(); b && b->Owns(q->thread)) {
+        g.unlock();
+        ServeBackend(*b, false, 0);
+        g.lock();
+    }
     DWORD now = 0;
     if (!q->posted.empty() || q->quit)
         now |= QS_POSTMESSAGE;
