@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -126,32 +127,40 @@ UINT CWinApp::GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue)
     return GetPrivateProfileIntA(section, entry, defaultValue, m_pszProfileName);
 }
 
+namespace {
+
+// Runs `change` on a section's key opened for writing (none when it could not be opened) and
+// closes it: TRUE when the change was made.
+template <class F>
+BOOL ChangeSection(HKEY key, F change)
+{
+    if (!key)
+        return FALSE;
+    LONG r = change(key);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS;
+}
+
+} // namespace
+
 BOOL CWinApp::WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value)
 {
-    if (m_pszRegistryKey) {
-        HKEY key = SectionKey(section, true);
-        if (!key)
-            return FALSE;
-        LONG r = value
-            ? RegSetValueExA(key, entry, 0, REG_SZ, (const BYTE*)value, (DWORD)strlen(value) + 1)
-            : RegDeleteValueA(key, entry);
-        RegCloseKey(key);
-        return r == ERROR_SUCCESS;
-    }
+    if (m_pszRegistryKey)
+        return ChangeSection(SectionKey(section, true), [&](HKEY key) {
+            return value ? RegSetValueExA(
+                       key, entry, 0, REG_SZ, (const BYTE*)value, (DWORD)strlen(value) + 1)
+                         : RegDeleteValueA(key, entry);
+        });
     return WritePrivateProfileStringA(section, entry, value, m_pszProfileName);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value)
 {
-    if (m_pszRegistryKey) {
-        HKEY key = SectionKey(section, true);
-        if (!key)
-            return FALSE;
-        DWORD data = (DWORD)value;
-        LONG r = RegSetValueExA(key, entry, 0, REG_DWORD, (const BYTE*)&data, sizeof data);
-        RegCloseKey(key);
-        return r == ERROR_SUCCESS;
-    }
+    if (m_pszRegistryKey)
+        return ChangeSection(SectionKey(section, true), [&](HKEY key) {
+            DWORD data = (DWORD)value;
+            return RegSetValueExA(key, entry, 0, REG_DWORD, (const BYTE*)&data, sizeof data);
+        });
     char text[16];
     snprintf(text, sizeof text, "%d", value);
     return WriteProfileString(section, entry, text);
@@ -377,6 +386,18 @@ void CRecentFileList::Remove(int index)
         m_files.erase(m_files.begin() + index);
 }
 
+namespace {
+
+// The profile entry of slot i (from 1), named by the list's format ("File%d").
+std::string SlotEntry(const std::string& format, int i)
+{
+    char entry[64];
+    snprintf(entry, sizeof entry, format.c_str(), i);
+    return entry;
+}
+
+} // namespace
+
 void CRecentFileList::ReadList()
 {
     m_files.clear();
@@ -384,9 +405,8 @@ void CRecentFileList::ReadList()
     if (!app)
         return;
     for (int i = 1; i <= m_nSize; i++) {
-        char entry[64];
-        snprintf(entry, sizeof entry, m_format.c_str(), i);
-        CString value = app->GetProfileString(m_section.c_str(), entry, "");
+        CString value
+            = app->GetProfileString(m_section.c_str(), SlotEntry(m_format, i).c_str(), "");
         if (!value.IsEmpty())
             m_files.push_back((const char*)value);
     }
@@ -398,10 +418,9 @@ void CRecentFileList::WriteList()
     if (!app)
         return;
     for (int i = 1; i <= m_nSize; i++) {
-        char entry[64];
-        snprintf(entry, sizeof entry, m_format.c_str(), i);
+        std::string entry = SlotEntry(m_format, i);
         // Entries past the list are removed, so a shorter list leaves no stale names behind.
-        app->WriteProfileString(m_section.c_str(), entry,
+        app->WriteProfileString(m_section.c_str(), entry.c_str(),
             i <= (int)m_files.size() ? m_files[(size_t)i - 1].c_str() : nullptr);
     }
 }

@@ -222,6 +222,93 @@ TEST_F(ListViews, ItemsColumnsAndSubitemsKeepTheirDataAndBadIndexesFail)
     UpdateWindow(l);
 }
 
+// Inserting and setting read a caller's record alike: only what its mask names, a text left to
+// the parent asked for when shown, no text at all read as an empty one.
+TEST_F(ListViews, InsertedAndSetItemsAndColumnsTakeOnlyWhatTheirMaskNames)
+{
+    HWND l = Filled(LVS_REPORT, 0);
+    Listen([&](NMHDR* h) -> LRESULT {
+        if (h->code == LVN_GETDISPINFOA) {
+            NMLVDISPINFOA* di = (NMLVDISPINFOA*)h;
+            if (di->item.mask & LVIF_TEXT)
+                lstrcpynA(di->item.pszText, ("asked " + std::to_string(di->item.iSubItem)).c_str(),
+                    di->item.cchTextMax);
+        }
+        return 0;
+    });
+    struct Case {
+        UINT mask;
+        const char* text;
+        const char* label;
+    } cases[] = {
+        {LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT, "own", "own"},
+        {LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT, LPSTR_TEXTCALLBACKA, "asked 0"},
+        {LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT, nullptr, ""},
+        {LVIF_IMAGE | LVIF_INDENT, "ignored", "before"},
+        {LVIF_PARAM, "ignored", "before"},
+    };
+    for (bool set : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(set ? "set " : "inserted ") + std::to_string(c.mask) + " "
+                + (c.text == LPSTR_TEXTCALLBACKA ? "callback"
+                        : c.text                 ? c.text
+                                                 : "null"));
+            SendMessageA(l, LVM_DELETEALLITEMS, 0, 0);
+            LVITEMA it{};
+            it.mask = c.mask;
+            it.pszText = (LPSTR)c.text;
+            it.iImage = 7;
+            it.lParam = 70;
+            it.iIndent = 2;
+            if (set) {
+                ASSERT_EQ(AddItem(l, 0, "before", 5), 0);
+                ASSERT_TRUE(SendMessageA(l, LVM_SETITEMA, 0, (LPARAM)&it));
+            } else {
+                ASSERT_EQ(SendMessageA(l, LVM_INSERTITEMA, 0, (LPARAM)&it), 0);
+            }
+            EXPECT_EQ(TextOf(l, 0), set || (c.mask & LVIF_TEXT) ? c.label : "");
+            LVITEMA got{};
+            got.mask = LVIF_PARAM | LVIF_INDENT;
+            ASSERT_TRUE(SendMessageA(l, LVM_GETITEMA, 0, (LPARAM)&got));
+            EXPECT_EQ(got.lParam, c.mask & LVIF_PARAM ? 70 : set ? 5 : 0);
+            EXPECT_EQ(got.iIndent, c.mask & LVIF_INDENT ? 2 : 0);
+        }
+    // A subitem's text: its own, the parent's, or none.
+    ASSERT_EQ(AddItem(l, 0, "row"), 0);
+    for (const char* text : {"own", (const char*)LPSTR_TEXTCALLBACKA, (const char*)nullptr}) {
+        SetSub(l, 0, 1, text);
+        EXPECT_EQ(TextOf(l, 0, 1), text == LPSTR_TEXTCALLBACKA ? "asked 1" : text ? text : "");
+    }
+    // A column set in part keeps the rest; a negative width is none, a heading left to the
+    // parent leaves the old one.
+    LVCOLUMNA c{};
+    c.mask = LVCF_WIDTH | LVCF_TEXT;
+    c.cx = -5;
+    c.pszText = LPSTR_TEXTCALLBACKA;
+    ASSERT_TRUE(SendMessageA(l, LVM_SETCOLUMNA, 1, (LPARAM)&c));
+    c.mask = LVCF_FMT;
+    c.fmt = LVCFMT_RIGHT;
+    ASSERT_TRUE(SendMessageA(l, LVM_SETCOLUMNA, 1, (LPARAM)&c));
+    char buf[32] = "";
+    LVCOLUMNA got{};
+    got.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    got.pszText = buf;
+    got.cchTextMax = sizeof buf;
+    ASSERT_TRUE(SendMessageA(l, LVM_GETCOLUMNA, 1, (LPARAM)&got));
+    EXPECT_EQ(got.fmt, LVCFMT_RIGHT);
+    EXPECT_EQ(got.cx, 0);
+    EXPECT_STREQ(buf, "Size");
+    EXPECT_EQ(got.iSubItem, 1);
+    c.mask = LVCF_TEXT | LVCF_WIDTH;
+    c.pszText = (LPSTR) "Bytes";
+    c.cx = 70;
+    ASSERT_TRUE(SendMessageA(l, LVM_SETCOLUMNA, 1, (LPARAM)&c));
+    ASSERT_TRUE(SendMessageA(l, LVM_GETCOLUMNA, 1, (LPARAM)&got));
+    EXPECT_STREQ(buf, "Bytes");
+    EXPECT_EQ(got.cx, 70);
+    EXPECT_EQ(got.fmt, LVCFMT_RIGHT);
+}
+
 TEST_F(ListViews, SortedStylesPlaceNewItemsInOrder)
 {
     for (DWORD style : {(DWORD)LVS_SORTASCENDING, (DWORD)LVS_SORTDESCENDING}) {

@@ -1041,52 +1041,51 @@ private:
         }
     }
 
+    // text, id
+    void CaptionAndId(Control& c)
+    {
+        ControlText(c);
+        l_.Expect(",");
+        c.id = uint16_t(Expression());
+    }
+
     Control ParseControl(bool ex)
     {
         Token kind = l_.Next();
         std::string k = Upper(kind.text);
         Control c;
         const uint32_t base = WS_CHILD | WS_VISIBLE;
-        struct Text {
+        struct Kind {
             const char* name;
             uint16_t atom;
             uint32_t style;
+            bool text; // a caption before the id
         };
-        static const Text withText[] = {
-            {"LTEXT", 0x82, 0x0 | WS_GROUP},
-            {"RTEXT", 0x82, 0x2 | WS_GROUP},
-            {"CTEXT", 0x82, 0x1 | WS_GROUP},
-            {"PUSHBUTTON", 0x80, 0x0 | WS_TABSTOP},
-            {"DEFPUSHBUTTON", 0x80, 0x1 | WS_TABSTOP},
-            {"PUSHBOX", 0x80, 0xA | WS_TABSTOP},
-            {"CHECKBOX", 0x80, 0x2 | WS_TABSTOP},
-            {"AUTOCHECKBOX", 0x80, 0x3 | WS_TABSTOP},
-            {"RADIOBUTTON", 0x80, 0x4 | WS_TABSTOP},
-            {"AUTORADIOBUTTON", 0x80, 0x9 | WS_TABSTOP},
-            {"STATE3", 0x80, 0x5 | WS_TABSTOP},
-            {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP},
-            {"GROUPBOX", 0x80, 0x7},
+        static const Kind kinds[] = {
+            {"LTEXT", 0x82, 0x0 | WS_GROUP, true},
+            {"RTEXT", 0x82, 0x2 | WS_GROUP, true},
+            {"CTEXT", 0x82, 0x1 | WS_GROUP, true},
+            {"PUSHBUTTON", 0x80, 0x0 | WS_TABSTOP, true},
+            {"DEFPUSHBUTTON", 0x80, 0x1 | WS_TABSTOP, true},
+            {"PUSHBOX", 0x80, 0xA | WS_TABSTOP, true},
+            {"CHECKBOX", 0x80, 0x2 | WS_TABSTOP, true},
+            {"AUTOCHECKBOX", 0x80, 0x3 | WS_TABSTOP, true},
+            {"RADIOBUTTON", 0x80, 0x4 | WS_TABSTOP, true},
+            {"AUTORADIOBUTTON", 0x80, 0x9 | WS_TABSTOP, true},
+            {"STATE3", 0x80, 0x5 | WS_TABSTOP, true},
+            {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP, true},
+            {"GROUPBOX", 0x80, 0x7, true},
+            {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP, false},
+            {"LISTBOX", 0x83, 0x1 | WS_BORDER, false},
+            {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false},
+            {"SCROLLBAR", 0x84, 0x0, false},
         };
-        static const Text noText[] = {
-            {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP},
-            {"LISTBOX", 0x83, 0x1 | WS_BORDER},
-            {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP},
-            {"SCROLLBAR", 0x84, 0x0},
-        };
-        for (const Text& t : withText)
+        for (const Kind& t : kinds)
             if (k == t.name) {
-                ControlText(c);
-                l_.Expect(",");
-                c.id = uint16_t(Expression());
-                l_.Expect(",");
-                Box(c);
-                c.classAtom = t.atom;
-                ControlTail(c, base | t.style, ex);
-                return c;
-            }
-        for (const Text& t : noText)
-            if (k == t.name) {
-                c.id = uint16_t(Expression());
+                if (t.text)
+                    CaptionAndId(c);
+                else
+                    c.id = uint16_t(Expression());
                 l_.Expect(",");
                 Box(c);
                 c.classAtom = t.atom;
@@ -1094,9 +1093,7 @@ private:
                 return c;
             }
         if (k == "ICON") {
-            ControlText(c);
-            l_.Expect(",");
-            c.id = uint16_t(Expression());
+            CaptionAndId(c);
             l_.Expect(",");
             c.x = Coordinate();
             l_.Expect(",");
@@ -1112,9 +1109,7 @@ private:
             return c;
         }
         if (k == "CONTROL") {
-            ControlText(c);
-            l_.Expect(",");
-            c.id = uint16_t(Expression());
+            CaptionAndId(c);
             l_.Expect(",");
             Token cls = l_.Next();
             if (cls.kind != Token::String && cls.kind != Token::Name)

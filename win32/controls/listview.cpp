@@ -16,6 +16,12 @@ namespace {
 struct Cell {
     std::string text;
     bool callback = false;
+    // A caller's text: its own, none, or left to the parent (LPSTR_TEXTCALLBACK).
+    void Take(LPCSTR given)
+    {
+        callback = given == LPSTR_TEXTCALLBACKA;
+        text = callback || !given ? "" : given;
+    }
 };
 
 struct ListItem {
@@ -389,9 +395,7 @@ void AskParent(HWND hwnd, ListView* lv, int i, int sub, UINT mask, std::string* 
         return;
     bool keep = (di.item.mask & LVIF_DI_SETITEM) != 0;
     if ((mask & LVIF_TEXT) && text) {
-        const char* s
-            = di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACKA ? di.item.pszText : "";
-        *text = std::string(s, strnlen(s, di.item.pszText == buf ? MAX_PATH : 0x100000));
+        *text = AnsweredText(di.item.pszText, buf);
         if (keep) {
             Cell& c = sub == 0 ? it->label : it->subs[(size_t)sub - 1];
             c.text = *text;
@@ -450,12 +454,6 @@ LRESULT TellItem(HWND hwnd, ListView* lv, UINT code, int i, int sub = 0, UINT ne
     if (i >= 0 && i < Count(lv))
         nm.lParam = lv->items[(size_t)i]->param;
     return SendNotify(hwnd, &nm.hdr, code);
-}
-
-LRESULT TellPlain(HWND hwnd, UINT code)
-{
-    NMHDR h{};
-    return SendNotify(hwnd, &h, code);
 }
 
 void Activate(HWND hwnd, ListView* lv, int i)
@@ -852,17 +850,10 @@ void EndEdit(HWND hwnd, std::shared_ptr<ListView> lv, bool keep)
             lv->maxWidth = -1;
         }
     }
-    bool hadFocus = GetFocus() == edit;
     lv->edit = nullptr;
     lv->editing = -1;
-    if (IsWindow(edit))
-        DestroyWindow(edit);
-    lv->ending = false;
-    if (!IsWindow(hwnd))
-        return;
-    if (hadFocus)
-        SetFocus(hwnd);
-    Relayout(hwnd, lv.get());
+    if (CloseLabelEditor(hwnd, edit, &lv->ending))
+        Relayout(hwnd, lv.get());
 }
 
 HWND BeginEdit(HWND hwnd, std::shared_ptr<ListView> lv, int i)
@@ -904,23 +895,25 @@ HWND BeginEdit(HWND hwnd, std::shared_ptr<ListView> lv, int i)
     return lv->edit;
 }
 
+// The label, image, data and indent a caller's item sets (its mask says which).
+void TakeFields(ListItem& it, const LVITEMA& in)
+{
+    if (in.mask & LVIF_TEXT)
+        it.label.Take(in.pszText);
+    if (in.mask & LVIF_IMAGE)
+        it.image = in.iImage;
+    if (in.mask & LVIF_PARAM)
+        it.param = in.lParam;
+    if (in.mask & LVIF_INDENT)
+        it.indent = in.iIndent;
+}
+
 int Insert(HWND hwnd, std::shared_ptr<ListView> lv, const LVITEMA* in)
 {
     if (!in || in->iSubItem != 0 || lv->sorting)
         return -1;
     auto it = std::make_unique<ListItem>();
-    if (in->mask & LVIF_TEXT) {
-        if (in->pszText == LPSTR_TEXTCALLBACKA)
-            it->label.callback = true;
-        else if (in->pszText)
-            it->label.text = in->pszText;
-    }
-    if (in->mask & LVIF_IMAGE)
-        it->image = in->iImage;
-    if (in->mask & LVIF_PARAM)
-        it->param = in->lParam;
-    if (in->mask & LVIF_INDENT)
-        it->indent = in->iIndent;
+    TakeFields(*it, *in);
     UINT state = (in->mask & LVIF_STATE) ? in->state & in->stateMask : 0;
     int n = Count(lv.get());
     int at = std::clamp(in->iItem, 0, n);
@@ -1037,9 +1030,7 @@ bool Store(HWND hwnd, std::shared_ptr<ListView> lv, const LVITEMA* in)
             return true;
         if ((int)it->subs.size() < in->iSubItem)
             it->subs.resize((size_t)in->iSubItem);
-        Cell& c = it->subs[(size_t)in->iSubItem - 1];
-        c.callback = in->pszText == LPSTR_TEXTCALLBACKA;
-        c.text = c.callback || !in->pszText ? "" : in->pszText;
+        it->subs[(size_t)in->iSubItem - 1].Take(in->pszText);
         InvalidateItem(hwnd, lv.get(), in->iItem);
         return true;
     }
@@ -1049,18 +1040,11 @@ bool Store(HWND hwnd, std::shared_ptr<ListView> lv, const LVITEMA* in)
             || !IsWindow(hwnd) || in->iItem >= Count(lv.get())
             || lv->items[(size_t)in->iItem].get() != it)
             return false;
+        TakeFields(*it, *in);
         if (in->mask & LVIF_TEXT) {
-            it->label.callback = in->pszText == LPSTR_TEXTCALLBACKA;
-            it->label.text = it->label.callback || !in->pszText ? "" : in->pszText;
             it->width = -1;
             lv->maxWidth = -1;
         }
-        if (in->mask & LVIF_IMAGE)
-            it->image = in->iImage;
-        if (in->mask & LVIF_PARAM)
-            it->param = in->lParam;
-        if (in->mask & LVIF_INDENT)
-            it->indent = in->iIndent;
         Relayout(hwnd, lv.get());
         TellItem(hwnd, lv.get(), LVN_ITEMCHANGED, in->iItem, 0, it->state, it->state, changed);
         if (!IsWindow(hwnd))
@@ -1379,6 +1363,17 @@ void Release(HWND hwnd, std::shared_ptr<ListView> lv, POINT pt)
         lv->editDue = -1;
 }
 
+// The format, width and heading a caller's column sets; a heading left to the parent is none.
+void TakeColumn(ListColumn& col, const LVCOLUMNA& c)
+{
+    if (c.mask & LVCF_FMT)
+        col.fmt = c.fmt;
+    if (c.mask & LVCF_WIDTH)
+        col.width = std::max(c.cx, 0);
+    if ((c.mask & LVCF_TEXT) && c.pszText && c.pszText != LPSTR_TEXTCALLBACKA)
+        col.text = c.pszText;
+}
+
 LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto lv = Get<ListView>(hwnd);
@@ -1503,11 +1498,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_KEYDOWN: {
-        NMLVKEYDOWN kd{};
-        kd.wVKey = (WORD)wParam;
-        kd.flags = (UINT)lParam;
-        SendNotify(hwnd, &kd.hdr, LVN_KEYDOWN);
-        if (IsWindow(hwnd))
+        if (TellKeyDown<NMLVKEYDOWN>(hwnd, LVN_KEYDOWN, wParam, lParam))
             Key(hwnd, lv, (int)wParam);
         return 0;
     }
@@ -1690,12 +1681,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return -1;
         int at = std::min((int)wParam, (int)p->columns.size());
         ListColumn col;
-        if (c->mask & LVCF_FMT)
-            col.fmt = c->fmt;
-        if (c->mask & LVCF_WIDTH)
-            col.width = std::max(c->cx, 0);
-        if ((c->mask & LVCF_TEXT) && c->pszText && c->pszText != LPSTR_TEXTCALLBACKA)
-            col.text = c->pszText;
+        TakeColumn(col, *c);
         col.sub = (c->mask & LVCF_SUBITEM) ? std::max(c->iSubItem, 0) : at;
         p->columns.insert(p->columns.begin() + at, col);
         SetHeaderItem(p, at, true);
@@ -1730,12 +1716,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!c || (int)wParam < 0 || (int)wParam >= (int)p->columns.size())
             return FALSE;
         ListColumn& col = p->columns[wParam];
-        if (c->mask & LVCF_FMT)
-            col.fmt = c->fmt;
-        if (c->mask & LVCF_WIDTH)
-            col.width = std::max(c->cx, 0);
-        if ((c->mask & LVCF_TEXT) && c->pszText && c->pszText != LPSTR_TEXTCALLBACKA)
-            col.text = c->pszText;
+        TakeColumn(col, *c);
         if (c->mask & LVCF_SUBITEM)
             col.sub = std::max(c->iSubItem, 0);
         SetHeaderItem(p, (int)wParam, false);

@@ -119,9 +119,7 @@ void AskParent(HWND hwnd, Tree* t, Node* n, UINT mask, std::string* text, int* i
         return;
     bool keep = (di.item.mask & TVIF_DI_SETITEM) != 0;
     if ((mask & TVIF_TEXT) && text) {
-        const char* s
-            = di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACKA ? di.item.pszText : "";
-        *text = std::string(s, strnlen(s, di.item.pszText == buf ? MAX_PATH : 0x100000));
+        *text = AnsweredText(di.item.pszText, buf);
         if (keep) {
             n->text = *text;
             n->textCallback = false;
@@ -349,12 +347,6 @@ LRESULT TellTree(HWND hwnd, Tree* t, UINT code, UINT action, Node* oldItem, Node
     nm.ptDrag = POINT{(short)LOWORD(pos), (short)HIWORD(pos)};
     ScreenToClient(hwnd, &nm.ptDrag);
     return SendNotify(hwnd, &nm.hdr, code);
-}
-
-LRESULT TellTreePlain(HWND hwnd, UINT code)
-{
-    NMHDR hdr{};
-    return SendNotify(hwnd, &hdr, code);
 }
 
 void EndEdit(HWND hwnd, std::shared_ptr<Tree> t, bool keep);
@@ -914,17 +906,10 @@ void EndEdit(HWND hwnd, std::shared_ptr<Tree> t, bool keep)
             n->width = -1;
         }
     }
-    bool hadFocus = GetFocus() == edit;
     t->edit = nullptr;
     t->editing = nullptr;
-    if (IsWindow(edit))
-        DestroyWindow(edit);
-    t->ending = false;
-    if (!IsWindow(hwnd))
-        return;
-    if (hadFocus)
-        SetFocus(hwnd);
-    Changed(hwnd, t.get());
+    if (CloseLabelEditor(hwnd, edit, &t->ending))
+        Changed(hwnd, t.get());
 }
 
 HWND BeginEdit(HWND hwnd, std::shared_ptr<Tree> t, Node* n)
@@ -1061,7 +1046,7 @@ void Key(HWND hwnd, std::shared_ptr<Tree> t, int vk)
             BeginEdit(hwnd, t, cur);
         break;
     case VK_RETURN:
-        TellTreePlain(hwnd, NM_RETURN);
+        TellPlain(hwnd, NM_RETURN);
         break;
     }
 }
@@ -1139,11 +1124,11 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETFOCUS:
         InvalidateRect(hwnd, nullptr, TRUE);
-        TellTreePlain(hwnd, NM_SETFOCUS);
+        TellPlain(hwnd, NM_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         InvalidateRect(hwnd, nullptr, TRUE);
-        TellTreePlain(hwnd, NM_KILLFOCUS);
+        TellPlain(hwnd, NM_KILLFOCUS);
         return 0;
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -1190,7 +1175,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         UINT flags = 0;
         Node* n = HitTest(hwnd, tp, pt, &flags);
         if (msg == WM_RBUTTONDOWN) {
-            if (!TellTreePlain(hwnd, NM_RCLICK) && IsWindow(hwnd)) {
+            if (!TellPlain(hwnd, NM_RCLICK) && IsWindow(hwnd)) {
                 POINT s = pt;
                 ClientToScreen(hwnd, &s);
                 SendMessageA(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, MAKELPARAM(s.x, s.y));
@@ -1200,14 +1185,14 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         KillTimer(hwnd, kTreeTimerEdit);
         tp->editDue = nullptr;
         if (msg == WM_LBUTTONDBLCLK) {
-            if (TellTreePlain(hwnd, NM_DBLCLK) || !IsWindow(hwnd))
+            if (TellPlain(hwnd, NM_DBLCLK) || !IsWindow(hwnd))
                 return 0;
             if (n && t->live.count(n) && (flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON)))
                 Expand(hwnd, t, n, TVE_TOGGLE, true);
             return 0;
         }
         // The parent hears of the click before the selection moves, and may take it over.
-        if (TellTreePlain(hwnd, NM_CLICK) || !IsWindow(hwnd))
+        if (TellPlain(hwnd, NM_CLICK) || !IsWindow(hwnd))
             return 0;
         if (!n || !t->live.count(n))
             return 0;
@@ -1235,11 +1220,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_KEYDOWN: {
-        NMTVKEYDOWN kd{};
-        kd.wVKey = (WORD)wParam;
-        kd.flags = (UINT)lParam;
-        SendNotify(hwnd, &kd.hdr, TVN_KEYDOWN);
-        if (IsWindow(hwnd))
+        if (TellKeyDown<NMTVKEYDOWN>(hwnd, TVN_KEYDOWN, wParam, lParam))
             Key(hwnd, t, (int)wParam);
         return 0;
     }

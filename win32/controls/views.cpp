@@ -83,6 +83,25 @@ HWND OpenLabelEditor(HWND owner, RECT r, const std::string& text, HFONT font)
     return IsWindow(edit) ? edit : nullptr;
 }
 
+bool CloseLabelEditor(HWND owner, HWND edit, bool* ending)
+{
+    bool hadFocus = GetFocus() == edit;
+    if (IsWindow(edit))
+        DestroyWindow(edit);
+    *ending = false;
+    if (!IsWindow(owner))
+        return false;
+    if (hadFocus)
+        SetFocus(owner);
+    return true;
+}
+
+std::string AnsweredText(LPCSTR answer, LPCSTR buffer)
+{
+    const char* s = answer && answer != LPSTR_TEXTCALLBACKA ? answer : "";
+    return std::string(s, strnlen(s, answer == buffer ? MAX_PATH : 0x100000));
+}
+
 LRESULT SendNotify(HWND hwnd, NMHDR* hdr, UINT code)
 {
     HWND parent = GetParent(hwnd);
@@ -92,6 +111,12 @@ LRESULT SendNotify(HWND hwnd, NMHDR* hdr, UINT code)
     hdr->idFrom = (UINT_PTR)GetDlgCtrlID(hwnd);
     hdr->code = code;
     return SendMessageA(parent, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr);
+}
+
+LRESULT TellPlain(HWND hwnd, UINT code)
+{
+    NMHDR h{};
+    return SendNotify(hwnd, &h, code);
 }
 
 void CopyOut(const std::string& text, LPSTR buffer, int size)

@@ -20,8 +20,29 @@ namespace ctl {
 // text, Escape cancels, losing the focus keeps it: each sends KELBOR_LABEL_END to the owner.
 HWND OpenLabelEditor(HWND owner, RECT r, const std::string& text, HFONT font);
 
+// Closes the label editor `edit` its owner has already let go of, then clears `*ending`. The
+// owner takes the focus back when the editor had it. False when the owner went away meanwhile.
+bool CloseLabelEditor(HWND owner, HWND edit, bool* ending);
+
+// The text a parent answered to a display-info question: its own string, or what it wrote into
+// the control's `buffer` of MAX_PATH characters; none when it left the text to the control.
+std::string AnsweredText(LPCSTR answer, LPCSTR buffer);
+
 // The WM_NOTIFY of `hdr` (its window and id filled in) to the control's parent; 0 without one.
 LRESULT SendNotify(HWND hwnd, NMHDR* hdr, UINT code);
+// A notification that carries nothing but its code.
+LRESULT TellPlain(HWND hwnd, UINT code);
+// A key pressed in the view (LVN_KEYDOWN, TVN_KEYDOWN as `code`), told through the view's own
+// record; false when the parent destroyed the view meanwhile.
+template <class KeyDown>
+bool TellKeyDown(HWND hwnd, UINT code, WPARAM key, LPARAM flags)
+{
+    KeyDown kd{};
+    kd.wVKey = (WORD)key;
+    kd.flags = (UINT)flags;
+    SendNotify(hwnd, &kd.hdr, code);
+    return IsWindow(hwnd);
+}
 
 // A stable merge sort of `v` by `less`. Only bounded index arithmetic: a comparison that
 // contradicts itself leaves some order, never a crash.

@@ -297,6 +297,16 @@ std::optional<user::Scripts::Print> Scripted()
     return a;
 }
 
+// Asking for the defaults while the caller holds settings already would lose them: that is
+// refused with PDERR_RETDEFFAILURE.
+bool HoldsSettings(HGLOBAL devMode, HGLOBAL devNames)
+{
+    if (!devMode && !devNames)
+        return false;
+    dialogs::SetError(PDERR_RETDEFFAILURE);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Page set-up: orientation and margins.
 
@@ -452,10 +462,8 @@ BOOL PageSetupDlgA(LPPAGESETUPDLGA psd)
     st.margins = (psd->Flags & PSD_MARGINS) ? psd->rtMargin : RECT{inch, inch, inch, inch};
     int copies = 1;
     if (psd->Flags & PSD_RETURNDEFAULT) {
-        if (psd->hDevMode || psd->hDevNames) {
-            dialogs::SetError(PDERR_RETDEFFAILURE);
+        if (HoldsSettings(psd->hDevMode, psd->hDevNames))
             return FALSE;
-        }
     } else if (auto answer = Scripted()) {
         if (!answer->ok)
             return FALSE;
@@ -497,11 +505,8 @@ BOOL PrintDlgA(LPPRINTDLGA pd)
     }
     PrintState st{pd, Landscape(pd->hDevMode), pd->nCopies ? pd->nCopies : 1};
     if (pd->Flags & PD_RETURNDEFAULT) {
-        // The caller must not hold settings already: they would be lost.
-        if (pd->hDevMode || pd->hDevNames) {
-            dialogs::SetError(PDERR_RETDEFFAILURE);
+        if (HoldsSettings(pd->hDevMode, pd->hDevNames))
             return FALSE;
-        }
     } else if (auto answer = Scripted()) {
         if (!answer->ok)
             return FALSE;

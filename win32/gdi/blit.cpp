@@ -271,22 +271,16 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
     // mirrored rectangles flip the mapping
     bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
     // a negative extent runs leftwards (upwards) from its coordinate, which stays covered
-    if (w < 0) {
-        x += w + 1;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h + 1;
-        h = -h;
-    }
-    if (sw < 0) {
-        sx += sw + 1;
-        sw = -sw;
-    }
-    if (sh < 0) {
-        sy += sh + 1;
-        sh = -sh;
-    }
+    auto forwards = [](int& at, int& extent) {
+        if (extent < 0) {
+            at += extent + 1;
+            extent = -extent;
+        }
+    };
+    forwards(x, w);
+    forwards(y, h);
+    forwards(sx, sw);
+    forwards(sy, sh);
     POINT o = dc->ToTarget(x, y);
     Region r = Intersect(dc->EffectiveClip(), RECT{o.x, o.y, o.x + w, o.y + h});
     if (r.Empty())

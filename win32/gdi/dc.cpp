@@ -330,23 +330,19 @@ COLORREF DcObj::Resolve(COLORREF c) const
     return c & 0xFFFFFF;
 }
 
-static void RefState(const DcState& s)
+// Each object a saved or current state holds, counted up or down.
+static void CountState(const DcState& s, void (*count)(Object*))
 {
-    Ref(s.pen);
-    Ref(s.brush);
-    Ref(s.font);
-    Ref(s.bitmap);
-    Ref(s.palette);
+    count(s.pen);
+    count(s.brush);
+    count(s.font);
+    count(s.bitmap);
+    count(s.palette);
 }
 
-static void UnrefState(const DcState& s)
-{
-    Unref(s.pen);
-    Unref(s.brush);
-    Unref(s.font);
-    Unref(s.bitmap);
-    Unref(s.palette);
-}
+static void RefState(const DcState& s) { CountState(s, Ref); }
+
+static void UnrefState(const DcState& s) { CountState(s, Unref); }
 
 static DcObj* NewDc()
 {
@@ -691,7 +687,10 @@ static RECT DeviceRect(DcObj* dc, int l, int t, int r, int b)
     return out;
 }
 
-int IntersectClipRect(HDC h, int l, int t, int r, int b)
+// The clip made anew from the current one (the whole surface when there is none) and a
+// rectangle given in logical units, by `combine`.
+template <class F>
+static int ClipByRect(HDC h, int l, int t, int r, int b, F combine)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
@@ -699,22 +698,22 @@ int IntersectClipRect(HDC h, int l, int t, int r, int b)
         return ERROR;
     RECT rc = DeviceRect(dc, l, t, r, b);
     Region cur = dc->st.hasClip ? dc->st.clip : DeviceBounds(dc);
-    dc->st.clip = Intersect(cur, rc);
+    dc->st.clip = combine(cur, rc);
     dc->st.hasClip = true;
     return DeviceClipType(dc);
 }
 
+int IntersectClipRect(HDC h, int l, int t, int r, int b)
+{
+    return ClipByRect(
+        h, l, t, r, b, [](const Region& cur, const RECT& rc) { return Intersect(cur, rc); });
+}
+
 int ExcludeClipRect(HDC h, int l, int t, int r, int b)
 {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    DcObj* dc = GetDc(h);
-    if (!dc)
-        return ERROR;
-    RECT rc = DeviceRect(dc, l, t, r, b);
-    Region cur = dc->st.hasClip ? dc->st.clip : DeviceBounds(dc);
-    dc->st.clip = Combine(cur, Region::FromRect(rc.left, rc.top, rc.right, rc.bottom), RGN_DIFF);
-    dc->st.hasClip = true;
-    return DeviceClipType(dc);
+    return ClipByRect(h, l, t, r, b, [](const Region& cur, const RECT& rc) {
+        return Combine(cur, Region::FromRect(rc.left, rc.top, rc.right, rc.bottom), RGN_DIFF);
+    });
 }
 
 int GetClipBox(HDC h, RECT* rc)
@@ -769,55 +768,48 @@ BOOL RectVisible(HDC h, const RECT* rc)
 
 // ---- Modes and colours ----
 
-COLORREF SetTextColor(HDC h, COLORREF c)
+namespace {
+
+// A setting of the DC's state: the old value, or `invalid` (nothing changed) for an unknown DC
+// or a value the setting does not know.
+template <class T>
+T SetDcSetting(HDC h, T DcState::*field, T value, T invalid, bool known = true)
 {
     DcObj* dc = GetDc(h);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->st.textColor;
-    dc->st.textColor = c;
+    if (!dc || !known)
+        return invalid;
+    T old = dc->st.*field;
+    dc->st.*field = value;
     return old;
-}
-COLORREF GetTextColor(HDC h)
-{
-    DcObj* dc = GetDc(h);
-    return dc ? dc->st.textColor : CLR_INVALID;
-}
-COLORREF SetBkColor(HDC h, COLORREF c)
-{
-    DcObj* dc = GetDc(h);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->st.bkColor;
-    dc->st.bkColor = c;
-    return old;
-}
-COLORREF GetBkColor(HDC h)
-{
-    DcObj* dc = GetDc(h);
-    return dc ? dc->st.bkColor : CLR_INVALID;
 }
 
-namespace {
+template <class T>
+T GetDcSetting(HDC h, T DcState::*field, T invalid)
+{
+    DcObj* dc = GetDc(h);
+    return dc ? dc->st.*field : invalid;
+}
 
 // The DC's drawing modes share one rule: an unknown mode or DC changes nothing and answers 0.
 int SetDcMode(HDC h, int DcState::*field, int mode, bool known)
 {
-    DcObj* dc = GetDc(h);
-    if (!dc || !known)
-        return 0;
-    int old = dc->st.*field;
-    dc->st.*field = mode;
-    return old;
+    return SetDcSetting(h, field, mode, 0, known);
 }
 
-int GetDcMode(HDC h, int DcState::*field)
-{
-    DcObj* dc = GetDc(h);
-    return dc ? dc->st.*field : 0;
-}
+int GetDcMode(HDC h, int DcState::*field) { return GetDcSetting(h, field, 0); }
 
 } // namespace
+
+COLORREF SetTextColor(HDC h, COLORREF c)
+{
+    return SetDcSetting<COLORREF>(h, &DcState::textColor, c, CLR_INVALID);
+}
+COLORREF GetTextColor(HDC h) { return GetDcSetting<COLORREF>(h, &DcState::textColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC h, COLORREF c)
+{
+    return SetDcSetting<COLORREF>(h, &DcState::bkColor, c, CLR_INVALID);
+}
+COLORREF GetBkColor(HDC h) { return GetDcSetting<COLORREF>(h, &DcState::bkColor, CLR_INVALID); }
 
 int SetBkMode(HDC h, int mode)
 {
@@ -845,18 +837,9 @@ int GetStretchBltMode(HDC h) { return GetDcMode(h, &DcState::stretchMode); }
 
 UINT SetTextAlign(HDC h, UINT align)
 {
-    DcObj* dc = GetDc(h);
-    if (!dc)
-        return 0xFFFFFFFF;
-    UINT old = dc->st.textAlign;
-    dc->st.textAlign = align;
-    return old;
+    return SetDcSetting<UINT>(h, &DcState::textAlign, align, 0xFFFFFFFF);
 }
-UINT GetTextAlign(HDC h)
-{
-    DcObj* dc = GetDc(h);
-    return dc ? dc->st.textAlign : 0xFFFFFFFF;
-}
+UINT GetTextAlign(HDC h) { return GetDcSetting<UINT>(h, &DcState::textAlign, 0xFFFFFFFF); }
 
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old)
 {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace gdi {
 
@@ -26,8 +27,10 @@ static bool SameSpans(const std::vector<Span>& a, const std::vector<Span>& b)
     return true;
 }
 
-// Appends a band, merging it with the last one when they touch and match.
-static void Append(Region& g, int y1, int y2, std::vector<Span>&& spans)
+// Appends a band, merging it with the last one when they touch and match; the spans are moved
+// or copied in only when they start a band of their own.
+template <class Spans>
+static void Append(Region& g, int y1, int y2, Spans&& spans)
 {
     if (spans.empty() || y1 >= y2)
         return;
@@ -38,29 +41,14 @@ static void Append(Region& g, int y1, int y2, std::vector<Span>&& spans)
             return;
         }
     }
-    g.bands.push_back({y1, y2, std::move(spans)});
-}
-
-// As Append, copying the spans only when they start a band of their own.
-static void AppendCopy(Region& g, int y1, int y2, const std::vector<Span>& spans)
-{
-    if (spans.empty() || y1 >= y2)
-        return;
-    if (!g.bands.empty()) {
-        Band& last = g.bands.back();
-        if (last.y2 == y1 && SameSpans(last.spans, spans)) {
-            last.y2 = y2;
-            return;
-        }
-    }
-    g.bands.push_back({y1, y2, spans});
+    g.bands.push_back({y1, y2, std::forward<Spans>(spans)});
 }
 
 Region Region::FromRowSpans(int top, const std::vector<std::vector<Span>>& rows)
 {
     Region g;
     for (size_t i = 0; i < rows.size(); ++i)
-        AppendCopy(g, top + (int)i, top + (int)i + 1, rows[i]);
+        Append(g, top + (int)i, top + (int)i + 1, rows[i]);
     return g;
 }
 
@@ -318,7 +306,7 @@ Region PolygonRegion(const POINT* pts, const int* counts, int polys, int mode)
             else
                 row.push_back({x1, x2});
         }
-        AppendCopy(g, y, y + 1, row);
+        Append(g, y, y + 1, row);
     }
     return g;
 }

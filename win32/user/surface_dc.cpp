@@ -32,17 +32,20 @@ Cache& TheCache()
     static Cache c;
     return c;
 }
-} // namespace
 
-HFONT DialogFont()
+// The system's 8-point "MS Sans Serif" of `weight`, made the first time it is asked for.
+HFONT CachedFont(HFONT Cache::*slot, int weight)
 {
     Cache& c = TheCache();
     std::lock_guard<std::mutex> g(c.lock);
-    if (!c.dialog)
-        c.dialog = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    if (!(c.*slot))
+        c.*slot = CreateFont(-11, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "MS Sans Serif");
-    return c.dialog;
+    return c.*slot;
 }
+} // namespace
+
+HFONT DialogFont() { return CachedFont(&Cache::dialog, FW_NORMAL); }
 
 HBRUSH SysBrush(int index)
 {
@@ -123,15 +126,7 @@ void CaptionButton(HDC dc, RECT r, int hit, bool restores)
     }
 }
 
-HFONT CaptionFont()
-{
-    Cache& c = TheCache();
-    std::lock_guard<std::mutex> g(c.lock);
-    if (!c.caption)
-        c.caption = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "MS Sans Serif");
-    return c.caption;
-}
+HFONT CaptionFont() { return CachedFont(&Cache::caption, FW_BOLD); }
 
 } // namespace
 
