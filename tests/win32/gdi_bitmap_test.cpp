@@ -97,6 +97,11 @@ TEST(GdiDib, ColorTableCanBeChanged)
     EXPECT_EQ(2u, GetDIBColorTable(d.dc, 5, 2, back));
     EXPECT_EQ(3, back[0].rgbRed);
     EXPECT_EQ(0u, SetDIBColorTable(d.dc, 256, 1, &q));
+    // Cut at the table's end; nothing without the caller's table.
+    RGBQUAD tail[5]{};
+    EXPECT_EQ(2u, SetDIBColorTable(d.dc, 254, 5, tail));
+    EXPECT_EQ(2u, GetDIBColorTable(d.dc, 254, 5, tail));
+    EXPECT_EQ(0u, GetDIBColorTable(d.dc, 0, 1, nullptr));
     static_cast<uint8_t*>(d.bits)[0] = 5;
     EXPECT_EQ(RGB(3, 2, 1), GetPixel(d.dc, 0, 0));
 }

@@ -309,6 +309,42 @@ TEST_F(ListViews, InsertedAndSetItemsAndColumnsTakeOnlyWhatTheirMaskNames)
     EXPECT_EQ(got.fmt, LVCFMT_RIGHT);
 }
 
+// Both views are drawn again when they gain or lose the focus or are enabled or disabled; the
+// parent hears of the focus, in order.
+TEST_F(ListViews, TheListAndTheTreeRedrawAndTellTheParentOfTheirFocus)
+{
+    HWND other = CreateWindowExA(
+        0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 300, 100, 20, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (const char* cls : {WC_LISTVIEW, WC_TREEVIEW}) {
+        SCOPED_TRACE(cls);
+        HWND v = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 100,
+            parent, (HMENU)8, nullptr, nullptr);
+        ASSERT_NE(v, nullptr);
+        UpdateWindow(v);
+        Listen();
+        std::vector<std::pair<UINT, bool>> heard; // each focus code, and a repaint due with it
+        for (bool gain : {true, false}) {
+            ValidateRect(v, nullptr);
+            SetFocus(gain ? v : other);
+            for (UINT c : codes)
+                if (c == NM_SETFOCUS || c == NM_KILLFOCUS)
+                    heard.push_back({c, GetUpdateRect(v, nullptr, FALSE) != 0});
+            codes.clear();
+        }
+        EXPECT_EQ(
+            heard, (std::vector<std::pair<UINT, bool>>{{NM_SETFOCUS, true}, {NM_KILLFOCUS, true}}));
+        for (BOOL on : {FALSE, TRUE}) {
+            ValidateRect(v, nullptr);
+            EnableWindow(v, on);
+            EXPECT_TRUE(GetUpdateRect(v, nullptr, FALSE)) << on;
+        }
+        EXPECT_TRUE(codes.empty());
+        DestroyWindow(v);
+        Pump();
+    }
+}
+
 TEST_F(ListViews, SortedStylesPlaceNewItemsInOrder)
 {
     for (DWORD style : {(DWORD)LVS_SORTASCENDING, (DWORD)LVS_SORTDESCENDING}) {

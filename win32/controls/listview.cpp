@@ -1434,15 +1434,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Relayout(hwnd, p);
         return 0;
     case WM_SETFOCUS:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        TellPlain(hwnd, NM_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        TellPlain(hwnd, NM_KILLFOCUS);
-        return 0;
     case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
+        LookChanged(hwnd, msg);
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:

@@ -1123,15 +1123,9 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Changed(hwnd, tp);
         return 0;
     case WM_SETFOCUS:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        TellPlain(hwnd, NM_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        TellPlain(hwnd, NM_KILLFOCUS);
-        return 0;
     case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
+        LookChanged(hwnd, msg);
         return 0;
     case WM_VSCROLL: {
         if (tp->edit)

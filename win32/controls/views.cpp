@@ -119,6 +119,13 @@ LRESULT TellPlain(HWND hwnd, UINT code)
     return SendNotify(hwnd, &h, code);
 }
 
+void LookChanged(HWND hwnd, UINT msg)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
+        TellPlain(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+}
+
 void CopyOut(const std::string& text, LPSTR buffer, int size)
 {
     if (!buffer || size <= 0 || buffer == LPSTR_TEXTCALLBACKA)

@@ -32,6 +32,9 @@ std::string AnsweredText(LPCSTR answer, LPCSTR buffer);
 LRESULT SendNotify(HWND hwnd, NMHDR* hdr, UINT code);
 // A notification that carries nothing but its code.
 LRESULT TellPlain(HWND hwnd, UINT code);
+// The view gained or lost the focus (WM_SETFOCUS, WM_KILLFOCUS) or was enabled or disabled
+// (WM_ENABLE): it is drawn again, and the parent hears of the focus.
+void LookChanged(HWND hwnd, UINT msg);
 // A key pressed in the view (LVN_KEYDOWN, TVN_KEYDOWN as `code`), told through the view's own
 // record; false when the parent destroyed the view meanwhile.
 template <class KeyDown>

@@ -316,13 +316,20 @@ static BitmapObj* SelectedDib(HDC h)
     return dc->st.bitmap;
 }
 
+// How many of the selected DIB's colour-table entries from `start` a call may touch: none
+// without a DIB of 8 bits or fewer, a caller's table, or an entry at `start`.
+static UINT ColorTableSpan(const BitmapObj* b, const RGBQUAD* colors, UINT start, UINT count)
+{
+    if (!b || !colors || b->bpp > 8 || start >= b->colors.size())
+        return 0;
+    return std::min<UINT>(count, (UINT)b->colors.size() - start);
+}
+
 UINT SetDIBColorTable(HDC h, UINT start, UINT count, const RGBQUAD* colors)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     BitmapObj* b = SelectedDib(h);
-    if (!b || !colors || b->bpp > 8 || start >= b->colors.size())
-        return 0;
-    UINT n = std::min<UINT>(count, (UINT)b->colors.size() - start);
+    UINT n = ColorTableSpan(b, colors, start, count);
     for (UINT i = 0; i < n; ++i)
         b->colors[start + i] = {colors[i].rgbBlue, colors[i].rgbGreen, colors[i].rgbRed, 0};
     return n;
@@ -332,9 +339,7 @@ UINT GetDIBColorTable(HDC h, UINT start, UINT count, RGBQUAD* colors)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     BitmapObj* b = SelectedDib(h);
-    if (!b || !colors || b->bpp > 8 || start >= b->colors.size())
-        return 0;
-    UINT n = std::min<UINT>(count, (UINT)b->colors.size() - start);
+    UINT n = ColorTableSpan(b, colors, start, count);
     for (UINT i = 0; i < n; ++i)
         colors[i] = b->colors[start + i];
     return n;
@@ -474,16 +479,22 @@ int StretchDIBits(HDC h, int xDest, int yDest, int destWidth, int destHeight, in
     return lay.height;
 }
 
+// The surface and the device point of the DC's logical pixel (x, y); false outside the clip.
+// Pictures are copied a pixel at a time through here: the clip is not built for each.
+static bool ClippedPixel(DcObj* dc, int x, int y, Target* t, POINT* p)
+{
+    *p = dc->ToTarget(x, y);
+    *t = dc->target();
+    return dc->ClipContains(*t, p->x, p->y);
+}
+
 COLORREF GetPixel(HDC h, int x, int y)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc)
-        return CLR_INVALID;
-    POINT p = dc->ToTarget(x, y);
-    // Pictures are copied a pixel at a time through here: the clip is not built for each.
-    Target t = dc->target();
-    if (!dc->ClipContains(t, p.x, p.y))
+    Target t;
+    POINT p;
+    if (!dc || !ClippedPixel(dc, x, y, &t, &p))
         return CLR_INVALID;
     return t.ToRGB(t.Get(p.x, p.y));
 }
@@ -492,11 +503,9 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF color)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
     DcObj* dc = GetDc(h);
-    if (!dc)
-        return CLR_INVALID;
-    POINT p = dc->ToTarget(x, y);
-    Target t = dc->target();
-    if (!dc->ClipContains(t, p.x, p.y))
+    Target t;
+    POINT p;
+    if (!dc || !ClippedPixel(dc, x, y, &t, &p))
         return CLR_INVALID;
     uint32_t v = dc->PixelFor(color);
     t.Put(p.x, p.y, v);
