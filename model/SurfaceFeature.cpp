@@ -346,9 +346,7 @@ void SurfaceFeature::MovePoint(int32_t index, Fixed dx, Fixed dy)
 {
     if (outline == nullptr || index < 0 || index >= CountPoints())
         return;
-    FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(index));
-    p->x = FixAdd(p->x, dx);
-    p->y = FixAdd(p->y, dy);
+    MoveListedPoints(outline, index, false, dx, dy);
     Update();
 }
 
@@ -357,11 +355,7 @@ void SurfaceFeature::MoveEdge(int32_t index, Fixed dx, Fixed dy)
     const int32_t n = CountPoints();
     if (outline == nullptr || index < 0 || index >= n)
         return;
-    for (int32_t i : {index, index + 1 == n ? 0 : index + 1}) {
-        FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(i));
-        p->x = FixAdd(p->x, dx);
-        p->y = FixAdd(p->y, dy);
-    }
+    MoveListedPoints(outline, index, true, dx, dy);
     Update();
 }
 
