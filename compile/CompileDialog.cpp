@@ -14,15 +14,6 @@ using namespace kilnset;
 
 namespace {
 
-std::string ProgramFolder()
-{
-    char path[1024] = "";
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p(path, n < sizeof path ? n : 0);
-    size_t slash = p.find_last_of("/\\");
-    return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
-}
-
 bool Checked(const CButton& b) { return b.GetCheck() == BST_CHECKED; }
 
 } // namespace

@@ -128,6 +128,15 @@ std::string FallbackSettingsFolder()
     return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
+std::string ProgramFolder()
+{
+    char path[1024] = "";
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string p(path, n < sizeof path ? n : 0);
+    size_t slash = p.find_last_of("/\\");
+    return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
+}
+
 std::string SettingsFolder(const std::string& programFolder)
 {
     std::string folder = programFolder.empty() ? std::string("./") : programFolder;

@@ -41,6 +41,9 @@ bool CheckText(const char* text, bool defaultValue);
 long LeadingInt(const char* text);
 float LeadingFloat(const char* text);
 
+// The folder the program file lies in, with its closing separator ("./" when it is unknown).
+std::string ProgramFolder();
+
 // The folder of gui.INI and the batch file: the program's own when it can be written, else the
 // settings folder's Windows directory, where Pakbench keeps its settings too. Ends with '/'.
 std::string SettingsFolder(const std::string& programFolder);

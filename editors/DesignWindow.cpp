@@ -41,12 +41,9 @@ DesignWindowChild::DesignWindowChild(Document* document)
     window_ = new Window;
     window_->Create(&r, "Top View", 120, 120, 32000, 32000, 200, 150,
         kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
-    if (window_->GetHWND() == nullptr) {
-        delete window_;
-        window_ = nullptr;
+    window_ = frame->AddMadeWindow(window_);
+    if (window_ == nullptr)
         return;
-    }
-    frame->AddWindow(window_);
     view_ = new DesignPane(1);
     view_->SetSupervisor(&supervisor_);
     view_->document = dynamic_cast<DesignDocument*>(document_);

@@ -132,6 +132,11 @@ void LightListPane::AddRow(Light* light)
 {
     ListItem* row = new LightRow(light);
     Items()->Append(&row);
+    SelectLastRow();
+}
+
+void LightListPane::SelectLastRow()
+{
     SelectItem(GetRowCount() - 1);
     AdjustToWindow();
     Refresh(1);
@@ -327,10 +332,7 @@ int LightListPane::TransferSelected(ChunkStream* s)
         ListItem* row = new LightRow(light);
         Items()->Append(&row);
     }
-    SelectItem(GetRowCount() - 1);
-    AdjustToWindow();
-    Refresh(1);
-    Tell(kEventListCommand, GetSelectedIndex(), 0);
+    SelectLastRow();
     return 0;
 }
 

@@ -73,6 +73,8 @@ public:
 
 private:
     void AddRow(Light* light);
+    // The last row selected and shown, and the window told.
+    void SelectLastRow();
     void Tell(int kind, int code, int value);
 
     LightList* lights_ = nullptr;

@@ -970,14 +970,24 @@ void SurfaceCanvas::ApplyTexture(TextureEntry* texture, const std::vector<Design
         = group != nullptr ? MakeChange<FeatureFlagChange>(group, change::kTexture) : nullptr;
     if (record == nullptr)
         return;
-    // No feature: the surface itself, on the side shown.
-    record->SetValues(texture,
-        uint16_t(features.empty() ? (viewState->GetOrientation() == 7 ? 0 : 2) : kSurfaceEditSide));
+    record->SetValues(texture, uint16_t(EditedSide(features.empty())));
+    PerformOnTargets(group, features, "Texture");
+}
+
+int SurfaceCanvas::EditedSide(bool whole) const
+{
+    return whole ? (viewState->GetOrientation() == 7 ? 0 : 2) : kSurfaceEditSide;
+}
+
+void SurfaceCanvas::PerformOnTargets(
+    ChangeGroup* group, const std::vector<DesignFeature*>& features, const char* name)
+{
+    // No feature: the surface itself.
     if (features.empty())
         group->AddFeatureTarget(surface_, nullptr);
     for (DesignFeature* f : features)
         group->AddFeatureTarget(surface_, f);
-    Perform(group, "Texture");
+    Perform(group, name);
     Refresh(1);
 }
 
@@ -1166,16 +1176,8 @@ void SurfaceCanvas::ApplyColor(const ModelColor& colour)
     auto* record = group != nullptr ? MakeChange<FeatureWordChange>(group, change::kColor) : nullptr;
     if (record == nullptr)
         return;
-    // No feature: the surface itself, on the side shown.
-    const bool whole = selection_.empty();
-    record->SetValues(
-        colour, int16_t(whole ? (viewState->GetOrientation() == 7 ? 0 : 2) : kSurfaceEditSide));
-    if (whole)
-        group->AddFeatureTarget(surface_, nullptr);
-    for (DesignFeature* f : selection_)
-        group->AddFeatureTarget(surface_, f);
-    Perform(group, "Color");
-    Refresh(1);
+    record->SetValues(colour, int16_t(EditedSide(selection_.empty())));
+    PerformOnTargets(group, selection_, "Color");
 }
 
 void SurfaceCanvas::SetOpacity(uint16_t value)
@@ -1187,12 +1189,8 @@ void SurfaceCanvas::SetOpacity(uint16_t value)
     if (record == nullptr)
         return;
     record->SetOffset(value);
-    if (selection_.empty())
-        group->AddFeatureTarget(surface_, nullptr);
-    for (DesignFeature* f : selection_)
-        group->AddFeatureTarget(surface_, f);
-    Perform(group, value <= 0x0FFF ? "Transparent" : value < 0xF000 ? "Translucent" : "Opaque");
-    Refresh(1);
+    const char* name = value <= 0x0FFF ? "Transparent" : value < 0xF000 ? "Translucent" : "Opaque";
+    PerformOnTargets(group, selection_, name);
 }
 
 void SurfaceCanvas::OpenObjectEditor()

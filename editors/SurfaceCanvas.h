@@ -158,6 +158,12 @@ private:
     void FlagBand(int x, int y, int flags);
     // The group performed as the document's one undoable step.
     void Perform(class ChangeGroup* group, const char* name);
+    // The change made to the features or, with none, to the surface itself on the side shown,
+    // and done under `name`.
+    void PerformOnTargets(
+        class ChangeGroup* group, const std::vector<DesignFeature*>& features, const char* name);
+    // The side a change record names: the side shown for the whole surface, else both.
+    int EditedSide(bool whole) const;
     void DrawFeedback();
     // The selection moved from a to b on the plain plane, one step.
     void Nudge(const FixedPoint2& a, const FixedPoint2& b);

@@ -185,11 +185,8 @@ Window* DocumentToolWindoid(FrameWindow* frame, Window* beside)
     auto* tools = new Window;
     tools->Create(&r, "Tools", 20, 20, 800, 800, 0, 0,
         kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-    if (tools->GetHWND() == nullptr) {
-        delete tools;
+    if (frame->AddMadeWindow(tools) == nullptr)
         return nullptr;
-    }
-    frame->AddWindow(tools);
     frame->SetToolWindoid(tools);
     return tools;
 }

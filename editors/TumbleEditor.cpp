@@ -697,12 +697,7 @@ TumbleWindowChild::TumbleWindowChild(Document* document, DesignObject* target)
     slicesWindow_ = new Window;
     slicesWindow_->Create(&s, "Slices", 100, 120, 100, 32000, 100, 120,
         kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
-    if (slicesWindow_->GetHWND() == nullptr) {
-        delete slicesWindow_;
-        slicesWindow_ = nullptr;
-    } else {
-        frame_->AddWindow(slicesWindow_);
-    }
+    slicesWindow_ = frame_->AddMadeWindow(slicesWindow_);
 
     AdoptPane(new TumblePane(document, this), this);
     window_->Resized();

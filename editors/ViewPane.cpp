@@ -12,6 +12,7 @@
 #include "framework/ColorPalette.h"
 #include "framework/Dialogs.h"
 #include "framework/LayerListPane.h"
+#include "framework/PanePicture.h"
 #include "model/DocumentEvents.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -653,18 +654,8 @@ void ViewPane::PlaceUnderColumn(const RECT& column, RECT* rect)
 
 int ViewPane::Export(File* file, int32_t format)
 {
-    switch (format) {
-    case 3:
-    case 8:
-    case 14:
-    case 24:
-    case 25:
-    case 27:
-    case 29:
-        return canvas != nullptr ? canvas->ExportPicture(file, format) : -1;
-    default:
-        return -1;
-    }
+    return IsStillPictureFormat(format) && canvas != nullptr ? canvas->ExportPicture(file, format)
+                                                             : -1;
 }
 
 void ViewPane::SetShading(int flag)

@@ -35,6 +35,30 @@ void Control::RemoveListener(void* object)
         listeners_.erase(it);
 }
 
+int Control::SetVisible(int flag)
+{
+    visible_ = flag;
+    if (HWND w = GetWindow())
+        ShowWindow(w, flag ? SW_SHOW : SW_HIDE);
+    return 1;
+}
+
+void Control::DressWindow()
+{
+    HWND w = GetWindow();
+    SendMessageA(
+        w, WM_SETFONT, (WPARAM)GetCachedFont(font_.number, font_.size, font_.style), FALSE);
+    if (!enabled_)
+        EnableWindow(w, FALSE);
+}
+
+void Control::FitWindow()
+{
+    if (HWND w = GetWindow())
+        MoveWindow(
+            w, rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top, TRUE);
+}
+
 void Control::ApplyFont()
 {
     PortSelectFont(font_.number, font_.size, font_.style);
@@ -230,10 +254,7 @@ void ButtonControl::Attach(Pane* pane)
         (HMENU)(intptr_t)windowId_, AppInstance(), nullptr);
     if (!window_)
         return;
-    SendMessageA(
-        window_, WM_SETFONT, (WPARAM)GetCachedFont(font_.number, font_.size, font_.style), FALSE);
-    if (!enabled_)
-        EnableWindow(window_, FALSE);
+    DressWindow();
     if (checkState_)
         SendMessageA(window_, BM_SETCHECK, (WPARAM)checkState_, 0);
 }
@@ -258,9 +279,7 @@ void ButtonControl::SetRect(const RECT* rect)
     if (EqualRect(rect, &rect_))
         return;
     rect_ = *rect;
-    if (window_)
-        MoveWindow(window_, rect_.left, rect_.top, rect_.right - rect_.left,
-            rect_.bottom - rect_.top, TRUE);
+    FitWindow();
 }
 
 void ButtonControl::Offset(const RECT* rect, int dx, int dy)
@@ -299,14 +318,6 @@ int32_t ButtonControl::GetValue()
     if (window_)
         checkState_ = (int32_t)SendMessageA(window_, BM_GETCHECK, 0, 0);
     return checkState_;
-}
-
-int ButtonControl::SetVisible(int flag)
-{
-    visible_ = flag;
-    if (window_)
-        ShowWindow(window_, flag ? SW_SHOW : SW_HIDE);
-    return 1;
 }
 
 int ButtonControl::Notify(HWND window, int code)

@@ -54,11 +54,8 @@ public:
     virtual void RemoveListener(void* object);
     virtual void SetValue(int32_t) {}
     virtual int32_t GetValue() { return 0; }
-    virtual int SetVisible(int flag)
-    {
-        visible_ = flag;
-        return 1;
-    }
+    // Shows or hides the control's window, if it has one, with it.
+    virtual int SetVisible(int flag);
     // A Win32 notification of a child window of the pane: non-zero when it is this control's.
     virtual int Notify(HWND, int) { return 0; }
     virtual void SetFocus() {}
@@ -81,6 +78,11 @@ public:
     void ApplyFont();
 
 protected:
+    // A new window of the control takes the control's font, and is disabled with it.
+    void DressWindow();
+    // The control's window, if it has one, over the control's rectangle.
+    void FitWindow();
+
     Pane* owner_ = nullptr;
     RECT rect_{};
     FontSpec font_;
@@ -170,7 +172,6 @@ public:
     void Select() override;
     void SetEnabled(int flag) override;
     int IsEnabled() override;
-    int SetVisible(int flag) override;
     int Notify(HWND window, int code) override;
     void SetFocus() override;
     void SetText(const char* text) override;
@@ -277,7 +278,6 @@ public:
     int32_t GetStyle() override;
     void SetValue(int32_t value) override;
     int32_t GetValue() override;
-    int SetVisible(int flag) override;
     int Notify(HWND window, int code) override;
     void SetFocus() override;
     void SetRefValue(int id) override;

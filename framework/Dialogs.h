@@ -42,6 +42,19 @@ public:
     TextControl* AddText(const RECT& rect, const char* text);
     EditControl* AddEdit(const RECT& rect, const char* text);
     IconControl* AddIcon(const RECT& rect, int systemIcon);
+    // A push button that acts inside the dialog's loop, which goes on; a tab stop.
+    PushButton* AddPushButton(
+        const RECT& rect, const char* caption, int id, RadioButtonGroup* group = nullptr);
+    // Any control joins the list at `rect`, in the box font.
+    template <class T>
+    T* AddBoxControl(T* control, const RECT& rect)
+    {
+        const FontSpec font = BoxFont();
+        control->SetFont(&font);
+        control->SetRect(&rect);
+        AddControl(control);
+        return control;
+    }
     // The font every control of the standard boxes shows its text in.
     static FontSpec BoxFont();
     // A control made elsewhere (a template's window) joins the dialog's list; buttons end the
@@ -70,6 +83,21 @@ public:
     void Show();
     // Runs the nested loop until a button (or command 13) ends it; answers `result`.
     int Run();
+    // Runs the loop again and again until `ends` takes its answer: true, with that answer in
+    // *result. False when the window went while the loop ran (the program is ending), and the
+    // dialog with it.
+    template <class Ends>
+    bool RunUntil(Ends ends, int* result)
+    {
+        const std::shared_ptr<int> alive = Alive();
+        for (;;) {
+            *result = Run();
+            if (!*alive)
+                return false;
+            if (ends(*result))
+                return true;
+        }
+    }
     // Hides and destroys the window, and with it this pane.
     void CloseDialog();
     // Ends the nested loop with the result.
@@ -298,6 +326,11 @@ int ChoiceBox6(const char* message, const char* c1, const char* c2, const char* 
 int AskText(const char* title, const char* prompt, char* buffer, int size, int kind);
 // As AskText, 200 pixels wider.
 int AskTextWithValue(const char* title, const char* prompt, char* buffer, int size, int kind);
+// The system's open-file dialog, owned by the focus window: `filter` in "Name|pattern|" pairs,
+// `folder` where it starts (null: where the system likes). `file` holds the name proposed and
+// takes the path chosen, `name` the chosen file's name alone. 0 when cancelled.
+int AskOpenFile(const char* filter, const char* title, const char* extension, const char* folder,
+    char (&file)[260], char (&name)[260]);
 // The caption's standard dialog identifier: "OK" 1, "Cancel" 2, "&Yes" 6, "&No" 7, else 5011.
 int CaptionResult(const char* caption);
 

@@ -229,6 +229,16 @@ void FrameWindow::AddWindow(Window* window)
     window->SetOwner(this);
 }
 
+Window* FrameWindow::AddMadeWindow(Window* window)
+{
+    if (window->GetHWND() == nullptr) {
+        delete window;
+        return nullptr;
+    }
+    AddWindow(window);
+    return window;
+}
+
 void FrameWindow::AddWindowAt(Window* old, Window* made)
 {
     const auto at = std::find(windows_.begin(), windows_.end(), old);

@@ -32,6 +32,9 @@ public:
     HWND GetHWND() const { return hwnd_; }
     HWND GetMDIClient() const { return mdiClient_; }
     void AddWindow(Window* window);
+    // A window made with new and created joins the frame; one the system made no window for is
+    // deleted. The window, or null.
+    Window* AddMadeWindow(Window* window);
     // `made` joins the frame where `old` stands in its list (at the end when `old` is not in it):
     // windows go in list order when the frame goes.
     void AddWindowAt(Window* old, Window* made);

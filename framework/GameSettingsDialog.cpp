@@ -343,24 +343,9 @@ void GameSettingsPanel::Browse(
     const size_t slash = current.find_last_of("\\/");
     const std::string folder = slash == std::string::npos ? current : current.substr(0, slash);
     const std::string name = slash == std::string::npos ? "" : current.substr(slash + 1);
-    char filters[260] = {};
-    std::snprintf(filters, sizeof filters - 1, "%s", filter);
-    ReplaceChar(filters, '|', '\0', int(sizeof filters));
     char file[260] = {}, fileTitle[260] = {};
     std::snprintf(file, sizeof file, "%s", name.c_str());
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = GetFocus();
-    ofn.lpstrFilter = filters;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrFileTitle = fileTitle;
-    ofn.nMaxFileTitle = sizeof fileTitle;
-    ofn.lpstrInitialDir = folder.c_str();
-    ofn.lpstrTitle = title;
-    ofn.lpstrDefExt = extension;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (GetOpenFileNameA(&ofn))
+    if (AskOpenFile(filter, title, extension, folder.c_str(), file, fileTitle))
         SetWindowTextA(field, file);
 }
 

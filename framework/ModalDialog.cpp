@@ -101,18 +101,6 @@ FontSpec ModalDialog::BoxFont()
     return font;
 }
 
-namespace {
-template <class T>
-T* Place(ModalDialog* dialog, T* control, const RECT& rect)
-{
-    const FontSpec font = ModalDialog::BoxFont();
-    control->SetFont(&font);
-    control->SetRect(&rect);
-    dialog->AddControl(control);
-    return control;
-}
-} // namespace
-
 DialogButton* ModalDialog::AddButton(
     const RECT& rect, const char* caption, int result, int windowId, RadioButtonGroup* group)
 {
@@ -124,7 +112,7 @@ DialogButton* ModalDialog::AddButton(
     // Before the window is made: the first of a group starts it.
     if (group)
         button->SetGroup(group);
-    Place(this, button, rect);
+    AddBoxControl(button, rect);
     if (hwnd_)
         GetControls()->AddTabStop(button);
     return button;
@@ -134,14 +122,14 @@ TextControl* ModalDialog::AddText(const RECT& rect, const char* text)
 {
     auto* label = new TextControl();
     label->SetText(text);
-    return Place(this, label, rect);
+    return AddBoxControl(label, rect);
 }
 
 EditControl* ModalDialog::AddEdit(const RECT& rect, const char* text)
 {
     auto* edit = new EditControl();
     edit->SetText(text);
-    Place(this, edit, rect);
+    AddBoxControl(edit, rect);
     GetControls()->AddTabStop(edit);
     return edit;
 }
@@ -150,7 +138,21 @@ IconControl* ModalDialog::AddIcon(const RECT& rect, int systemIcon)
 {
     auto* icon = new IconControl();
     icon->SetIcon(systemIcon);
-    return Place(this, icon, rect);
+    return AddBoxControl(icon, rect);
+}
+
+PushButton* ModalDialog::AddPushButton(
+    const RECT& rect, const char* caption, int id, RadioButtonGroup* group)
+{
+    auto* button = new PushButton();
+    button->SetCaption(caption);
+    button->SetRefValue(id);
+    button->SetId(id);
+    if (group)
+        button->SetGroup(group);
+    AddBoxControl(button, rect);
+    GetControls()->AddTabStop(button);
+    return button;
 }
 
 std::vector<HWND> ModalDialog::Controls() const

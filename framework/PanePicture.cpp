@@ -34,6 +34,22 @@ bool UsablePictureSize(const RECT& size)
         && size.bottom <= kLargestPicture;
 }
 
+bool IsStillPictureFormat(int32_t format)
+{
+    switch (format) {
+    case 3:
+    case 8:
+    case 14:
+    case 24:
+    case 25:
+    case 27:
+    case 29:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int PictureWriterDepth(int32_t format, int asked)
 {
     if (format == 24)

@@ -21,6 +21,10 @@ extern int (*PictureWriterHook)(
 // setting, not a picture.
 bool UsablePictureSize(const RECT& size);
 
+// Whether a picture kind is a still picture (3, 8, 14, 24, 25, 27, 29), which a view writes
+// from its drawing; the others are movies or none.
+bool IsStillPictureFormat(int32_t format);
+
 // The depth the writers have for an asked one: BMP 1, 4, 8 or 24 bits, PNG a palette or RGB,
 // JPEG colour.
 int PictureWriterDepth(int32_t format, int asked);

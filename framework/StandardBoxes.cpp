@@ -390,6 +390,27 @@ int AskTextWithValue(const char* title, const char* prompt, char* buffer, int si
     return RunTextEntry(title, prompt, buffer, size, kind, 1);
 }
 
+int AskOpenFile(const char* filter, const char* title, const char* extension, const char* folder,
+    char (&file)[260], char (&name)[260])
+{
+    char filters[260] = {};
+    std::snprintf(filters, sizeof filters - 1, "%s", filter);
+    ReplaceChar(filters, '|', '\0', int(sizeof filters));
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetFocus();
+    ofn.lpstrFilter = filters;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = name;
+    ofn.nMaxFileTitle = sizeof name;
+    ofn.lpstrInitialDir = folder;
+    ofn.lpstrTitle = title;
+    ofn.lpstrDefExt = extension;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    return GetOpenFileNameA(&ofn) ? 1 : 0;
+}
+
 void InstallStandardBoxes()
 {
     AlertBoxHook = AlertHook;

@@ -136,10 +136,7 @@ void EditControl::Attach(Pane* pane)
         (HMENU)(intptr_t)5011, AppInstance(), nullptr);
     if (!window_)
         return;
-    SendMessageA(
-        window_, WM_SETFONT, (WPARAM)GetCachedFont(font_.number, font_.size, font_.style), FALSE);
-    if (!enabled_)
-        EnableWindow(window_, FALSE);
+    DressWindow();
     if (GetCurrentDC())
         SelectFont();
 }
@@ -183,9 +180,7 @@ void EditControl::Redraw()
 void EditControl::SetRect(const RECT* rect)
 {
     rect_ = *rect;
-    if (window_)
-        MoveWindow(window_, rect_.left, rect_.top, rect_.right - rect_.left,
-            rect_.bottom - rect_.top, TRUE);
+    FitWindow();
 }
 
 void EditControl::Select()
@@ -213,14 +208,6 @@ void EditControl::SetEnabled(int flag)
 }
 
 int EditControl::IsEnabled() { return window_ && IsWindowEnabled(window_) ? 1 : 0; }
-
-int EditControl::SetVisible(int flag)
-{
-    visible_ = flag;
-    if (window_)
-        ShowWindow(window_, flag ? SW_SHOW : SW_HIDE);
-    return 1;
-}
 
 int EditControl::Notify(HWND window, int code)
 {

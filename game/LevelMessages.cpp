@@ -64,16 +64,23 @@ int MapWriter::ReadMessageLine(char* out, FILE* file)
     return 1;
 }
 
-int MapWriter::ParseMessageLine(const char* line, int32_t* number, char* text)
+bool FindQuotedPair(const char* line, const char* q[4])
 {
-    const char* q[4];
     const char* p = line;
     for (int i = 0; i < 4; i++) {
         q[i] = std::strchr(p, '"');
         if (!q[i])
-            return 0;
+            return false;
         p = q[i] + 1;
     }
+    return true;
+}
+
+int MapWriter::ParseMessageLine(const char* line, int32_t* number, char* text)
+{
+    const char* q[4];
+    if (!FindQuotedPair(line, q))
+        return 0;
     // Held within int32: a number too long for it must not wrap to another line.
     long long value = std::strtoll(q[0] + 1, nullptr, 10);
     *number = int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));

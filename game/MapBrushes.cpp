@@ -56,6 +56,21 @@ Point3d PolygonNormal(const Point3d* p, int32_t k)
     return n;
 }
 
+// Newell's normal of a polygon made unit length; false when it has none.
+bool UnitNormal(const Point3d* p, int32_t k, double n[3])
+{
+    const Point3d newell = PolygonNormal(p, k);
+    n[0] = newell.x;
+    n[1] = newell.y;
+    n[2] = newell.z;
+    const double length = std::sqrt(Dot3(n, n));
+    if (!(length > 0))
+        return false;
+    for (int i = 0; i < 3; i++)
+        n[i] /= length;
+    return true;
+}
+
 // A polygon seen along its dominant axis, turning positively.
 struct FlatPolygon {
     std::vector<double> u, v;
@@ -389,13 +404,9 @@ bool MoveSinceRead(
     std::vector<Shift> shifts;
     double a[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, b[3] = {0, 0, 0};
     for (const std::vector<Point3d>& face : faces) {
-        const Point3d newell = PolygonNormal(face.data(), int32_t(face.size()));
-        double n[3] = {newell.x, newell.y, newell.z};
-        const double length = std::sqrt(Dot3(n, n));
-        if (!(length > 0))
+        double n[3];
+        if (!UnitNormal(face.data(), int32_t(face.size()), n))
             return false;
-        for (double& v : n)
-            v /= length;
         const FacePoints* match = nullptr;
         Shift s{};
         for (const FacePoints& f : kept)
@@ -464,13 +475,9 @@ bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& k
 {
     if (k < 3)
         return false;
-    const Point3d newell = PolygonNormal(p, k);
-    double n[3] = {newell.x, newell.y, newell.z};
-    const double length = std::sqrt(Dot3(n, n));
-    if (!(length > 0))
+    double n[3];
+    if (!UnitNormal(p, k, n))
         return false;
-    for (double& v : n)
-        v /= length;
     for (const FacePoints& f : kept) {
         double fn[3], fd = 0;
         if (!FacePlane(f, fn, &fd) || Dot3(fn, n) < 1 - 1e-6)
@@ -556,7 +563,8 @@ bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& k
     return WholePlanePoints(n, p, k, out);
 }
 
-void AddCorners(const ModelObject* o, double lo[3], double hi[3], bool* any)
+// The object's own corners (not its members') widen lo and hi, which start from the first.
+void AddOwnCorners(const ModelObject* o, double lo[3], double hi[3], bool* any)
 {
     const DynArray* corners = o->worldVertices;
     for (int32_t i = 0; corners && i < corners->GetCount(); i++) {
@@ -569,6 +577,11 @@ void AddCorners(const ModelObject* o, double lo[3], double hi[3], bool* any)
         }
         *any = true;
     }
+}
+
+void AddCorners(const ModelObject* o, double lo[3], double hi[3], bool* any)
+{
+    AddOwnCorners(o, lo, hi, any);
     for (int32_t i = 0; i < o->CountMembers(); i++)
         if (const ModelObject* m = o->GetMember(i))
             AddCorners(m, lo, hi, any);
@@ -1058,16 +1071,8 @@ int MapWriter::WriteOrigin(const EntityRecord* record)
     // object that stands below zero, or off the grid, by a map unit on each export and import.
     double lo[3] = {double(b[0]), double(b[1]), double(b[2])};
     double hi[3] = {double(b[3]), double(b[4]), double(b[5])};
-    const DynArray* corners = currentObject->worldVertices;
-    for (int32_t i = 0; corners && i < corners->GetCount(); i++) {
-        FixedPoint3 p;
-        corners->GetItem(i, &p);
-        const double c[3] = {FixedToDouble(p.x), FixedToDouble(p.y), FixedToDouble(p.z)};
-        for (int k = 0; k < 3; k++) {
-            lo[k] = i == 0 ? c[k] : std::min(lo[k], c[k]);
-            hi[k] = i == 0 ? c[k] : std::max(hi[k], c[k]);
-        }
-    }
+    bool any = false;
+    AddOwnCorners(currentObject, lo, hi, &any);
     if (cornersAsRead) {
         // A map's origin off the grid keeps its fraction, as its corners do.
         const double x = MapCoordinate((lo[0] + hi[0]) * scale / 2);

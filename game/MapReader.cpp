@@ -648,13 +648,8 @@ int MapReader::ParseFaceLine(const char* line, MapFace* face)
 int MapReader::SetKey(const char* line, EntityRecord* r, int32_t origin[3])
 {
     const char* q[4];
-    const char* p = line;
-    for (int i = 0; i < 4; i++) {
-        q[i] = std::strchr(p, '"');
-        if (!q[i])
-            return 0;
-        p = q[i] + 1;
-    }
+    if (!FindQuotedPair(line, q))
+        return 0;
     std::string key(q[0] + 1, q[1]);
     std::string value(q[2] + 1, q[3]);
     for (const IntKey& k : kIntKeys)

@@ -171,6 +171,10 @@ private:
 bool EntityCentre(const ModelObject* object, double out[3]);
 std::string CentreText(const double centre[3]);
 
+// The first two double-quoted texts of a line, "first" "second": q[0] and q[1] are the quotes
+// around the first, q[2] and q[3] those around the second. False when the line has fewer than
+// four quotes.
+bool FindQuotedPair(const char* line, const char* q[4]);
 // True for a message text that is a strings file line number (digits only).
 bool MessageIsLineNumber(const char* message);
 // The face line's texture part: " name x y rot xs ys -1\r\n".

@@ -28,6 +28,23 @@ inline int32_t NextBodyChunk(ChunkStream* stream, bool* damaged)
     return tag;
 }
 
+// Walks the chunks of a body to the end of the enclosing chunk: `read` takes each tag and answers
+// 0 or the failure that ends the walk; each chunk is closed after it. *damaged as for
+// NextBodyChunk.
+template <typename ReadChunk>
+int ReadChunkList(ChunkStream* stream, bool* damaged, ReadChunk read)
+{
+    int r = 0;
+    while (r == 0) {
+        const int32_t tag = NextBodyChunk(stream, damaged);
+        if (tag == 0)
+            break;
+        r = read(tag);
+        stream->EndChunk();
+    }
+    return r;
+}
+
 // One value of a record after another into *result, until one fails: a chunk that ends inside
 // a value is damage (-1).
 inline void ReadRecordValue(ChunkStream* stream, int* result, void* value, int type)

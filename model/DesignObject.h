@@ -188,6 +188,10 @@ private:
     DesignObject* PickOrFind(IntPoint point, ViewState* view, int mode, int marking, bool* stopped);
     FixedPoint3 LocalDirection(const FixedPoint3& v, const Transform* frame) const;
     LayerTable* Layers() const;
+    // The outline drawn moved by the drag, and the members' edges with it unless Ctrl holds them
+    // (a group's always follow).
+    void DrawMovedEdges(class Outline* o, int32_t x, int32_t y, int32_t x0, int32_t y0,
+        int32_t value, int flags, ViewState* view);
 };
 
 // The world of a design document: it makes design objects and knows the document's layers.

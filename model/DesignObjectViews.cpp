@@ -564,12 +564,18 @@ int DesignObject::DrawReshapeFeedback(
         o->DrawOffset(0, 0);
         return 1;
     }
+    DrawMovedEdges(o, x, y, x0, y0, value, flags, view);
+    return 1;
+}
+
+void DesignObject::DrawMovedEdges(Outline* o, int32_t x, int32_t y, int32_t x0, int32_t y0,
+    int32_t value, int flags, ViewState* view)
+{
     o->DrawOffset(x - x0, y - y0);
     if (!PointerEvent(flags).ctrl() || IsGroup())
         for (int32_t i = 0; i < CountMembers(); i++)
             if (DesignObject* m = MemberAt(this, i))
                 m->DrawEdgeFeedback(x, y, x0, y0, value, flags, view);
-    return 1;
 }
 
 int DesignObject::DrawEdgeFeedback(
@@ -614,11 +620,7 @@ int DesignObject::DrawEdgeFeedback(
         return 1;
     case kMarkEdge:
     case kMarkSelected:
-        o->DrawOffset(x - x0, y - y0);
-        if (!PointerEvent(flags).ctrl() || IsGroup())
-            for (int32_t i = 0; i < CountMembers(); i++)
-                if (DesignObject* m = MemberAt(this, i))
-                    m->DrawEdgeFeedback(x, y, x0, y0, value, flags, view);
+        DrawMovedEdges(o, x, y, x0, y0, value, flags, view);
         return 1;
     default:
         return 1;

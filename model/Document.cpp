@@ -987,10 +987,7 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
             return kResultStopped;
         bool damaged = false;
         int r = 0;
-        while (r == 0) {
-            const int32_t sub = NextBodyChunk(s, &damaged);
-            if (sub == 0)
-                break;
+        r = ReadChunkList(s, &damaged, [&](int32_t sub) {
             if (sub == kTagPicture) {
                 if (creditsPicture)
                     creditsPicture->Dispose();
@@ -1008,8 +1005,8 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
                 if (n > 0)
                     s->TransferBytes(creditsText.data(), n);
             }
-            s->EndChunk();
-        }
+            return r;
+        });
         if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
             return kResultStopped;
         if (damaged)

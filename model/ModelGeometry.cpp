@@ -740,9 +740,7 @@ void ModelObject::MoveOutlinePoint(int32_t index, Fixed dx, Fixed dy)
     const int32_t n = OutlineCount();
     if (kind != kKindExtrusion || index < 0 || index >= n)
         return;
-    FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(index));
-    p->x = FixAdd(p->x, dx);
-    p->y = FixAdd(p->y, dy);
+    MoveListedPoints(outline, index, false, dx, dy);
     Rebuild();
 }
 
@@ -751,11 +749,7 @@ void ModelObject::MoveOutlineEdge(int32_t index, Fixed dx, Fixed dy)
     const int32_t n = OutlineCount();
     if (kind != kKindExtrusion || index < 0 || index >= n)
         return;
-    for (int32_t i : {index, index + 1 == n ? 0 : index + 1}) {
-        FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(i));
-        p->x = FixAdd(p->x, dx);
-        p->y = FixAdd(p->y, dy);
-    }
+    MoveListedPoints(outline, index, true, dx, dy);
     Rebuild();
 }
 

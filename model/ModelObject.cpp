@@ -417,13 +417,9 @@ void ModelObject::IntersectDeferredMembers()
         meet(d.child, d.count);
 }
 
-void ModelObject::AddChild(ModelObject* child)
+void ModelObject::Adopt(ModelObject* child, const ModelUnit* u, bool defer)
 {
-    const bool defer = g_deferNext;
-    g_deferNext = false;
-    if (child == nullptr || kind == kKindEmpty || child->kind == kKindEmpty)
-        return;
-    if (const ModelUnit* u = GetUnit())
+    if (u != nullptr)
         child->RescaleToUnit(u);
     child->ClearUnit();
     child->parent = this;
@@ -456,19 +452,15 @@ void ModelObject::AddChild(ModelObject* child)
         child->PropagateColorLater();
     else
         child->PropagateColor();
-    if (IsGroup())
-        UpdateGroupBounds();
 }
 
-void ModelObject::RemoveChild(ModelObject* child)
+void ModelObject::Release(ModelObject* child, const DynArray* keep, const ModelUnit* u)
 {
-    if (child == nullptr || kind == kKindEmpty)
-        return;
     if (ModelObject* o = child->GetOwner()) {
         o->DetachRenderNodes(child);
         o->UnlinkRenderNodes(child);
     }
-    child->UnlinkSurfaces(-1, nullptr, -1, 0);
+    child->UnlinkSurfacesExcept(-1, keep, 0);
     child->UnlinkSurfaces(-1, nullptr, -1, 1);
     if (members != nullptr) {
         int index = members->FindFromEnds(&child);
@@ -479,10 +471,28 @@ void ModelObject::RemoveChild(ModelObject* child)
     }
     child->localTransform->Concat(*worldTransform);
     child->parent = nullptr;
-    // Detached, it is in no one's unit: it takes this object's unit as its own.
-    if (const ModelUnit* u = GetUnit())
+    if (u != nullptr)
         child->RescaleToUnit(u);
     child->PropagateColor();
+}
+
+void ModelObject::AddChild(ModelObject* child)
+{
+    const bool defer = g_deferNext;
+    g_deferNext = false;
+    if (child == nullptr || kind == kKindEmpty || child->kind == kKindEmpty)
+        return;
+    Adopt(child, GetUnit(), defer);
+    if (IsGroup())
+        UpdateGroupBounds();
+}
+
+void ModelObject::RemoveChild(ModelObject* child)
+{
+    if (child == nullptr || kind == kKindEmpty)
+        return;
+    // Detached, it is in no one's unit: it takes this object's unit as its own.
+    Release(child, nullptr, GetUnit());
     if (IsGroup())
         UpdateGroupBounds();
 }
@@ -492,26 +502,9 @@ void ModelObject::AddMembers(const DynArray* list)
     if (list == nullptr || kind == kKindEmpty)
         return;
     const ModelUnit* u = GetUnit();
-    for (int32_t i = 0; i < list->GetCount(); i++) {
-        ModelObject* child = PtrAt<ModelObject>(list, i);
-        if (child == nullptr)
-            continue;
-        if (u != nullptr)
-            child->RescaleToUnit(u);
-        child->ClearUnit();
-        child->parent = this;
-        child->localTransform->Unconcat(*worldTransform);
-        if (members == nullptr)
-            members = NewList(int32_t(sizeof(ModelObject*)), 4);
-        if (members != nullptr && members->Append(&child) >= 0)
-            MemberIndexAdded(this, child);
-        child->UpdateFacing();
-        if (ModelObject* o = child->GetOwner()) {
-            o->LinkRenderNodes(child);
-            o->IntersectMembers(child);
-        }
-        child->PropagateColor();
-    }
+    for (int32_t i = 0; i < list->GetCount(); i++)
+        if (ModelObject* child = PtrAt<ModelObject>(list, i))
+            Adopt(child, u, false);
     if (IsGroup())
         UpdateGroupBounds();
 }
@@ -521,30 +514,10 @@ void ModelObject::RemoveMembers(const DynArray* list)
     if (list == nullptr || kind == kKindEmpty)
         return;
     const ModelUnit* u = GetUnit();
-    for (int32_t i = 0; i < list->GetCount(); i++) {
-        ModelObject* child = PtrAt<ModelObject>(list, i);
-        if (child == nullptr)
-            continue;
-        if (ModelObject* o = child->GetOwner()) {
-            o->DetachRenderNodes(child);
-            o->UnlinkRenderNodes(child);
-        }
-        // Links among the objects that move together stay.
-        child->UnlinkSurfacesExcept(-1, list, 0);
-        child->UnlinkSurfaces(-1, nullptr, -1, 1);
-        if (members != nullptr) {
-            int index = members->FindFromEnds(&child);
-            if (index >= 0) {
-                members->RemoveAt(index);
-                MemberIndexRemoved(this, child);
-            }
-        }
-        child->localTransform->Concat(*worldTransform);
-        child->parent = nullptr;
-        if (u != nullptr)
-            child->RescaleToUnit(u);
-        child->PropagateColor();
-    }
+    // Links among the objects that move together stay.
+    for (int32_t i = 0; i < list->GetCount(); i++)
+        if (ModelObject* child = PtrAt<ModelObject>(list, i))
+            Release(child, list, u);
     if (IsGroup())
         UpdateGroupBounds();
 }
@@ -792,6 +765,16 @@ void ModelObject::ChangeLocal(Change change)
     Update();
 }
 
+template <class Change>
+void ModelObject::ChangeAbout(Fixed cx, Fixed cy, Fixed cz, Change change)
+{
+    ChangeLocal([&](Transform& t) {
+        FixedPoint3 centre = {cx, cy, cz};
+        MapCentreToParent(centre);
+        change(t, centre);
+    });
+}
+
 void ModelObject::Translate(Fixed dx, Fixed dy, Fixed dz)
 {
     ChangeLocal([&](Transform& t) { t.Translate({dx, dy, dz}); });
@@ -804,9 +787,7 @@ void ModelObject::SetTranslation(Fixed x, Fixed y, Fixed z)
 
 void ModelObject::RotateAbout(Fixed ax, Fixed ay, Fixed az, Fixed cx, Fixed cy, Fixed cz)
 {
-    ChangeLocal([&](Transform& t) {
-        FixedPoint3 centre = {cx, cy, cz};
-        MapCentreToParent(centre);
+    ChangeAbout(cx, cy, cz, [&](Transform& t, const FixedPoint3& centre) {
         t.RotateAbout({ax, ay, az}, centre);
     });
 }
@@ -818,9 +799,7 @@ void ModelObject::SetRotation(Fixed ax, Fixed ay, Fixed az)
 
 void ModelObject::ScaleAbout(Fixed sx, Fixed sy, Fixed sz, Fixed cx, Fixed cy, Fixed cz)
 {
-    ChangeLocal([&](Transform& t) {
-        FixedPoint3 centre = {cx, cy, cz};
-        MapCentreToParent(centre);
+    ChangeAbout(cx, cy, cz, [&](Transform& t, const FixedPoint3& centre) {
         t.ScaleAbout({sx, sy, sz}, centre);
     });
 }

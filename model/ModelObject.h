@@ -341,8 +341,17 @@ protected:
 private:
     // A change of the local placement, then the object brought up to date; the special objects
     // keep theirs.
+    // child made a member: placed and scaled in this object's space, its render nodes and
+    // intersections joined to its owner's (later, when defer, for a list being read).
+    void Adopt(ModelObject* child, const ModelUnit* u, bool defer);
+    // child out of the members and back in world space; its surface links to the objects in keep
+    // stay.
+    void Release(ModelObject* child, const DynArray* keep, const ModelUnit* u);
     template <class Change>
     void ChangeLocal(Change change);
+    // ChangeLocal about a centre given in the parent's space, mapped into the object's own.
+    template <class Change>
+    void ChangeAbout(Fixed cx, Fixed cy, Fixed cz, Change change);
     // Whether the rebuild under way is RebuildRead's.
     static bool LightingLater();
     // Whether this thread is a helper building a shape.

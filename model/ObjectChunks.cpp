@@ -636,16 +636,11 @@ int ModelObject::ReadBody(ChunkStream* s, Body body)
     uint16_t seen = 0;
     DynArray* dropped = nullptr;
     bool damaged = false;
-    while (r == 0) {
-        int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0)
-            break;
-        if (AcceptChunk(tag, &seen))
-            r = ReadChunk(s, body, tag, &dropped);
-        else
-            r = ReadUnknownChunk(s, tag);
-        s->EndChunk();
-    }
+    if (r == 0)
+        r = ReadChunkList(s, &damaged, [&](int32_t tag) {
+            return AcceptChunk(tag, &seen) ? ReadChunk(s, body, tag, &dropped)
+                                           : ReadUnknownChunk(s, tag);
+        });
     // Bytes left over that make no chunk header are a cut or damaged chunk.
     if (r == 0 && damaged)
         r = kDamaged;

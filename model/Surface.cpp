@@ -990,10 +990,7 @@ int Surface::Read(ChunkStream* stream)
     int r = 0;
     auto value = [&](void* v, int type) { ReadRecordValue(stream, &r, v, type); };
     bool damaged = false;
-    while (r == 0) {
-        int32_t tag = NextBodyChunk(stream, &damaged);
-        if (tag == 0)
-            break;
+    r = ReadChunkList(stream, &damaged, [&](int32_t tag) {
         if (tag == MakeTag("COLR")) {
             uint16_t selector = 0;
             value(&selector, kValueInt16);
@@ -1021,18 +1018,15 @@ int Surface::Read(ChunkStream* stream)
             if (r > 0)
                 r = -1;
         } else if (tag == MakeTag("SUTX")) {
-            while (r == 0) {
-                int32_t inner = NextBodyChunk(stream, &damaged);
-                if (inner == 0)
-                    break;
+            r = ReadChunkList(stream, &damaged, [&](int32_t inner) {
                 if (inner == MakeTag("TXID") || inner == MakeTag("TXOD")) {
                     int32_t index = 0;
                     value(&index, kValueInt32);
                     if (r == 0)
                         AssignTexture(TextureAt(index), inner == MakeTag("TXID") ? 0 : 2);
                 }
-                stream->EndChunk();
-            }
+                return r;
+            });
             if (r == 0 && stream->GetChunkError() != 0)
                 r = kStreamBadChunk;
         } else if (tag == MakeTag("SUGR")) {
@@ -1094,8 +1088,8 @@ int Surface::Read(ChunkStream* stream)
                     AddFeature(f, side);
             }
         }
-        stream->EndChunk();
-    }
+        return r;
+    });
     if (r == 0 && damaged)
         r = kStreamBadChunk;
     return r;

@@ -346,9 +346,7 @@ void SurfaceFeature::MovePoint(int32_t index, Fixed dx, Fixed dy)
 {
     if (outline == nullptr || index < 0 || index >= CountPoints())
         return;
-    FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(index));
-    p->x = FixAdd(p->x, dx);
-    p->y = FixAdd(p->y, dy);
+    MoveListedPoints(outline, index, false, dx, dy);
     Update();
 }
 
@@ -357,11 +355,7 @@ void SurfaceFeature::MoveEdge(int32_t index, Fixed dx, Fixed dy)
     const int32_t n = CountPoints();
     if (outline == nullptr || index < 0 || index >= n)
         return;
-    for (int32_t i : {index, index + 1 == n ? 0 : index + 1}) {
-        FixedPoint2* p = static_cast<FixedPoint2*>(outline->ItemPtr(i));
-        p->x = FixAdd(p->x, dx);
-        p->y = FixAdd(p->y, dy);
-    }
+    MoveListedPoints(outline, index, true, dx, dy);
     Update();
 }
 
@@ -643,10 +637,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
     int r = 0;
     auto value = [&](void* v, int type) { ReadRecordValue(stream, &r, v, type); };
     bool damaged = false;
-    while (r == 0) {
-        int32_t tag = NextBodyChunk(stream, &damaged);
-        if (tag == 0)
-            break;
+    r = ReadChunkList(stream, &damaged, [&](int32_t tag) {
         if (tag == MakeTag("NAME") || tag == MakeTag("DATA")) {
             DynArray* bytes = DynArray::Create(stream->ChunkBytesLeft(), 1, 16);
             if (bytes == nullptr) {
@@ -670,10 +661,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 r = -1;
             }
         } else if (tag == MakeTag("SFTX")) {
-            while (r == 0) {
-                int32_t inner = NextBodyChunk(stream, &damaged);
-                if (inner == 0)
-                    break;
+            r = ReadChunkList(stream, &damaged, [&](int32_t inner) {
                 if (inner == MakeTag("TXID")) {
                     int32_t index = 0;
                     value(&index, kValueInt32);
@@ -682,8 +670,8 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                                 ? TextureEntryForIndexHook(index)
                                 : nullptr);
                 }
-                stream->EndChunk();
-            }
+                return r;
+            });
         } else if (tag == MakeTag("VRAN")) {
             int32_t left = stream->ChunkBytesLeft();
             std::string text(size_t(std::max(left, 0)), '\0');
@@ -726,8 +714,8 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
             else if (frame != nullptr)
                 frame->Transfer2D(stream);
         }
-        stream->EndChunk();
-    }
+        return r;
+    });
     if (r == 0 && damaged)
         r = kStreamBadChunk;
     if (r == 0 && ModelProgressHook != nullptr && ModelProgressHook(stream->GetPosition(), 0) != 0)

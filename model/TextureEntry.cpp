@@ -49,35 +49,37 @@ bool ImageRectsOf(const TextureEntry* e, IntRect rects[2])
     return true;
 }
 
+// The latest use by `user` out of the list; false when it had none.
+template <class User>
+bool DropLatestUse(std::vector<User*>& users, const User* user)
+{
+    auto it = std::find(users.rbegin(), users.rend(), user);
+    if (it == users.rend())
+        return false;
+    users.erase(std::next(it).base());
+    return true;
+}
+
 } // namespace
 
 // Users leave mostly in the reverse of the order they came (a model is destroyed from its last
 // member back), so the search starts at the end, where the erase is cheap too.
 void TextureEntry::RemoveObjectUser(ModelObject* object)
 {
-    auto it = std::find(objectUsers_.rbegin(), objectUsers_.rend(), object);
-    if (it != objectUsers_.rend()) {
-        objectUsers_.erase(std::next(it).base());
+    if (DropLatestUse(objectUsers_, object))
         UncountUser();
-    }
 }
 
 void TextureEntry::RemoveSurfaceUser(Surface* surface)
 {
-    auto it = std::find(surfaceUsers_.rbegin(), surfaceUsers_.rend(), surface);
-    if (it != surfaceUsers_.rend()) {
-        surfaceUsers_.erase(std::next(it).base());
+    if (DropLatestUse(surfaceUsers_, surface))
         UncountUser();
-    }
 }
 
 void TextureEntry::RemoveFeatureUser(SurfaceFeature* feature)
 {
-    auto it = std::find(featureUsers_.rbegin(), featureUsers_.rend(), feature);
-    if (it != featureUsers_.rend()) {
-        featureUsers_.erase(std::next(it).base());
+    if (DropLatestUse(featureUsers_, feature))
         UncountUser();
-    }
 }
 
 int32_t TextureEntry::CountUsesBy(const ModelObject* object) const

@@ -484,10 +484,7 @@ int ReadEntry(ChunkStream* s)
     bool resolved = false, dropped = false, damaged = false, unloaded = false;
     bool pictured = false; // a reference or pixels came with the entry
     int r = 0;
-    while (r == 0) {
-        const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0)
-            break;
+    r = ReadChunkList(s, &damaged, [&](int32_t tag) {
         if (tag == kTagIndex) {
             int32_t index = 0;
             r = s->TransferValue(&index, kValueInt32);
@@ -536,8 +533,8 @@ int ReadEntry(ChunkStream* s)
         } else if (tag == kTagDrop) {
             dropped = true;
         }
-        s->EndChunk();
-    }
+        return r;
+    });
     if (r > 0 || (r == 0 && damaged))
         r = kResultIncomplete;
     if (!current)
@@ -576,14 +573,11 @@ int StreamTable(ChunkStream* s)
     int r = 0;
     bool damaged = false;
     File* outer = std::exchange(Io().referenceFile, nullptr);
-    while (r == 0) {
-        const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0)
-            break;
+    r = ReadChunkList(s, &damaged, [&](int32_t tag) {
         if (tag == kTagEntry)
             r = ReadEntry(s);
-        s->EndChunk();
-    }
+        return r;
+    });
     delete std::exchange(Io().referenceFile, outer);
     if (r == 0 && damaged)
         r = kResultIncomplete;
@@ -602,10 +596,7 @@ int TransferTableChunk(ChunkStream* s)
     }
     int r = 0;
     bool damaged = false;
-    while (r == 0) {
-        const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0)
-            break;
+    r = ReadChunkList(s, &damaged, [&](int32_t tag) {
         if (tag == kTagTable)
             r = StreamTable(s);
         else if (tag == kTagForm || tag == MakeTag("ZLM ")) {
@@ -615,8 +606,8 @@ int TransferTableChunk(ChunkStream* s)
             if (r == 0 && type == kTagModelForm)
                 r = TransferTableChunk(s);
         }
-        s->EndChunk();
-    }
+        return r;
+    });
     if (r == 0 && damaged)
         r = kResultIncomplete;
     return r > 0 ? kResultIncomplete : r;

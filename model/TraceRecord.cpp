@@ -80,10 +80,7 @@ int TraceRecord::Transfer(ChunkStream* s)
         return r;
     }
     bool damaged = false;
-    while (r == 0) {
-        const int32_t tag = NextBodyChunk(s, &damaged);
-        if (tag == 0)
-            break;
+    r = ReadChunkList(s, &damaged, [&](int32_t tag) {
         if (tag == kTraceTagFile) {
             // The reference's bytes are kept as they stand, then read for the file they name.
             const int32_t at = s->GetPosition();
@@ -119,8 +116,8 @@ int TraceRecord::Transfer(ChunkStream* s)
                 traceGroup->Rebuild();
             }
         }
-        s->EndChunk();
-    }
+        return r;
+    });
     if (r == 0 && damaged)
         r = -1;
     return r;

@@ -162,6 +162,18 @@ int NineSideTests(IntPoint a, IntPoint b, IntPoint c, IntPoint d, IntPoint e, In
     return 1;
 }
 
+void MoveListedPoints(DynArray* points, int32_t index, bool edge, Fixed dx, Fixed dy)
+{
+    const int32_t n = points->GetCount();
+    for (int32_t i : {index, index + 1 == n ? 0 : index + 1}) {
+        FixedPoint2* p = static_cast<FixedPoint2*>(points->ItemPtr(i));
+        p->x = FixAdd(p->x, dx);
+        p->y = FixAdd(p->y, dy);
+        if (!edge)
+            break;
+    }
+}
+
 int PolygonWinding(const DynArray* points)
 {
     if (points == nullptr)

@@ -63,6 +63,9 @@ int PointInQuad(int32_t px, int32_t py, IntPoint q1, IntPoint q2, IntPoint q3, I
 int NineSideTests(IntPoint a, IntPoint b, IntPoint c, IntPoint d, IntPoint e, IntPoint f);
 // Turning sense of a DynArray of FixedPoint2: 1 or 0, -1 for fewer than three usable points.
 int PolygonWinding(const DynArray* points);
+// Moves point `index` of a FixedPoint2 list by (dx, dy), saturating; with `edge` the point after
+// it too (the first after the last).
+void MoveListedPoints(DynArray* points, int32_t index, bool edge, Fixed dx, Fixed dy);
 int PointNearSegment(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 IntPoint PerpendicularFoot(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

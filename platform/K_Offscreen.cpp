@@ -76,10 +76,8 @@ int K_Offscreen::BuildRowTable()
     return 0;
 }
 
-int K_Offscreen::Init(const RECT* bounds, int depth, const RGB16* fill, int32_t, int forceTrueColor)
+void K_Offscreen::StartState(const RECT* bounds, int depth)
 {
-    if (!bounds)
-        return -1;
     fastFlag_ = 0;
     hRes_ = vRes_ = 72;
     nestCount_ = 0;
@@ -87,10 +85,16 @@ int K_Offscreen::Init(const RECT* bounds, int depth, const RGB16* fill, int32_t,
     userWord_ = 0;
     screenPort_ = 0;
     kind_ = kPortOffscreen;
+    requestedDepth_ = depth;
+    globalBounds_ = visibleRect_ = *bounds;
+}
+
+int K_Offscreen::Init(const RECT* bounds, int depth, const RGB16* fill, int32_t, int forceTrueColor)
+{
+    if (!bounds)
+        return -1;
+    StartState(bounds, forceTrueColor ? 24 : depth);
     force_ = forceTrueColor;
-    requestedDepth_ = forceTrueColor ? 24 : depth;
-    globalBounds_ = *bounds;
-    visibleRect_ = *bounds;
     bounds_ = RECT{0, 0, bounds->right - bounds->left, bounds->bottom - bounds->top};
     if (DepthBufferResizeHook)
         DepthBufferResizeHook(0, 0, GetWidth(), GetHeight());

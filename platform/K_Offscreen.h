@@ -106,6 +106,8 @@ public:
 
 protected:
     virtual int Reallocate(int width, int height);
+    // The state an offscreen starts from, at `bounds` of the screen, asked for `depth`.
+    void StartState(const RECT* bounds, int depth);
     HBITMAP CreateDibSection(HDC dc, int depth, int width, int height, int force, void** bits);
     void FreeRowTable();
     int BuildRowTable();

@@ -28,15 +28,8 @@ MemoryOffscreen::~MemoryOffscreen()
 int MemoryOffscreen::InitStorage(
     const RECT* bounds, int depth, int paddedWidth, int rowBytes, int planes, int bitsPerPixel)
 {
-    fastFlag_ = 0;
-    hRes_ = vRes_ = 72;
-    nestCount_ = 0;
-    ready_ = 0;
-    userWord_ = 0;
-    screenPort_ = 0;
-    kind_ = kPortOffscreen;
-    requestedDepth_ = depth_ = depth;
-    globalBounds_ = visibleRect_ = *bounds;
+    StartState(bounds, depth);
+    depth_ = depth;
     const int w = std::max(1, int(bounds->right - bounds->left));
     const int h = std::max(1, int(bounds->bottom - bounds->top));
     bounds_ = RECT{0, 0, w, h};

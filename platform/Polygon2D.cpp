@@ -21,10 +21,11 @@ int32_t Interpolate(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t y)
 }
 
 // The outline without its closing repeat or an apex listed on both sides.
-std::vector<IntPoint> Vertices(const std::vector<IntPoint>& outline)
+template <class Point>
+std::vector<Point> Vertices(const std::vector<Point>& outline)
 {
-    std::vector<IntPoint> v;
-    for (const IntPoint& p : outline)
+    std::vector<Point> v;
+    for (const Point& p : outline)
         if (v.empty() || v.back().x != p.x || v.back().y != p.y)
             v.push_back(p);
     while (v.size() > 1 && v.front().x == v.back().x && v.front().y == v.back().y)
@@ -205,12 +206,7 @@ Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
         }
         subject.swap(out);
     }
-    std::vector<FixedPoint2> kept;
-    for (const FixedPoint2& p : subject)
-        if (kept.empty() || kept.back().x != p.x || kept.back().y != p.y)
-            kept.push_back(p);
-    while (kept.size() > 1 && kept.front().x == kept.back().x && kept.front().y == kept.back().y)
-        kept.pop_back();
+    const std::vector<FixedPoint2> kept = Vertices(subject);
     if (!EnclosesArea(kept))
         return nullptr;
     Polygon2D* r = New();

@@ -34,9 +34,7 @@ struct Dest32From16 : WordTexel<K> {
         PortableU Pixels(
             const uint8_t* base, const int32_t* offset, int lanes, PortableI& keyed) const
         {
-            PortableU e = LoadTexelsPortable<2>(base, offset, lanes);
-            if constexpr (Key)
-                keyed = e == (PortableU{} + key);
+            PortableU e = LoadKeyedPortable<2, Key>(base, offset, lanes, key, keyed);
             Widen555<K>(e);
             return e;
         }
@@ -48,8 +46,7 @@ struct Dest32From16 : WordTexel<K> {
         template <bool Key>
         SPAN_WIDE_TARGET __m512i Pixels16(__m512i t, __mmask16& keyed) const
         {
-            if constexpr (Key)
-                keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
+            KeyedLanes16<Key>(t, key, keyed);
             Lanes16 e = Lanes16(t);
             Widen555<K>(e);
             return __m512i(e);

@@ -182,6 +182,20 @@ struct Axis {
         return i;
     }
     void Advance() { c += step; }
+    // A repeat member brought inside its period P (period << 16), and its step taken modulo P,
+    // in [0, P): lanes that step by it wrap with one subtraction.
+    uint32_t PeriodStep()
+    {
+        Index();
+        const int64_t p = int64_t(uint32_t(period) << 16);
+        int64_t forward = int32_t(step);
+        if (forward < 0 || forward >= p) {
+            forward %= p;
+            if (forward < 0)
+                forward += p;
+        }
+        return uint32_t(forward);
+    }
 #if defined(__SSE2__)
     // Inside() for the four coordinates in the lanes of cv.
     __m128i Inside4(__m128i cv) const
@@ -354,6 +368,14 @@ SPAN_WIDE_TARGET inline __m512i WideTexels(const TexelWord<Bytes>* texels)
         return _mm512_load_si512(texels);
 }
 
+// With Key, the lanes of t that hold the key (already cut to the texel width).
+template <bool Key>
+SPAN_WIDE_TARGET inline void KeyedLanes16(__m512i t, uint32_t key, __mmask16& keyed)
+{
+    if constexpr (Key)
+        keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
+}
+
 // One texture axis on sixteen lanes, lane k holding the coordinate of the k-th pixel from here. A
 // repeating axis keeps every lane inside its period P (period << 16) and steps by the whole step
 // taken modulo P, so one conditional subtraction wraps it; power-of-two axes wrap by the mask.
@@ -372,17 +394,9 @@ struct WideAxis {
             inc = _mm512_set1_epi32(int32_t(16 * a.step));
             mask = _mm512_set1_epi32(a.period);
         } else {
-            a.Index(); // brings the running coordinate inside the period
             const uint32_t p = uint32_t(a.period) << 16;
-            // The step taken modulo P, in [0, P), and its doublings: lane k adds those of the bits
-            // of k, wrapping after each.
-            int64_t forward = int32_t(a.step);
-            if (forward < 0 || forward >= int64_t(p)) {
-                forward %= int64_t(p);
-                if (forward < 0)
-                    forward += p;
-            }
-            uint32_t step = uint32_t(forward);
+            // The step's doublings: lane k adds those of the bits of k, wrapping after each.
+            uint32_t step = a.PeriodStep();
             const __m512i down = _mm512_set1_epi32(int32_t(p));
             c = _mm512_set1_epi32(int32_t(a.c));
             for (const __mmask16 bit :
@@ -602,15 +616,8 @@ struct Avx2Axis {
             inc = _mm256_set1_epi32(int32_t(8 * a.step));
             mask = _mm256_set1_epi32(a.period);
         } else {
-            a.Index(); // brings the running coordinate inside the period
             const uint32_t p = uint32_t(a.period) << 16;
-            int64_t forward = int32_t(a.step);
-            if (forward < 0 || forward >= int64_t(p)) {
-                forward %= int64_t(p);
-                if (forward < 0)
-                    forward += p;
-            }
-            uint32_t step = uint32_t(forward);
+            uint32_t step = a.PeriodStep();
             const __m256i down = _mm256_set1_epi32(int32_t(p));
             c = _mm256_set1_epi32(int32_t(a.c));
             // Lane k adds the doublings of the step named by the bits of k, wrapping after each.
@@ -782,6 +789,17 @@ inline PortableU LoadTexelsPortable(const uint8_t* base, const int32_t* offset, 
         PortableTexel<Bytes>(base, offset, 3, lanes)};
 }
 
+// LoadTexelsPortable, and with Key the lanes whose texel equals key.
+template <int Bytes, bool Key>
+inline PortableU LoadKeyedPortable(
+    const uint8_t* base, const int32_t* offset, int lanes, uint32_t key, PortableI& keyed)
+{
+    const PortableU t = LoadTexelsPortable<Bytes>(base, offset, lanes);
+    if constexpr (Key)
+        keyed = t == (PortableU{} + key);
+    return t;
+}
+
 // WideAxis on the portable lanes. A repeating axis keeps every lane below its period P, which
 // with the step's own distance stays below 2^31, so that lanes compare as signed numbers: a lane
 // past P - inc - 1 before the step wraps after it. A mirrored repeating axis holds its lanes less
@@ -803,26 +821,20 @@ struct PortableAxis {
             inc = PortableU{} + pixels * a.step;
             mask = PortableI{} + a.period;
         } else {
-            a.Index(); // brings the running coordinate inside the period
+            const uint32_t forward = a.PeriodStep();
             const uint32_t p = uint32_t(a.period) << 16;
             const uint32_t bias = Biased ? uint32_t(a.size) << 16 : 0;
-            // The step taken modulo P, in [0, P); then the lanes and the step of the given
-            // pixels by additions that wrap once each, without a division per lane.
-            int64_t forward = int32_t(a.step);
-            if (forward < 0 || forward >= int64_t(p)) {
-                forward %= int64_t(p);
-                if (forward < 0)
-                    forward += p;
-            }
+            // The lanes and the step of the given pixels by additions that wrap once each,
+            // without a division per lane.
             const auto add
                 = [p](uint32_t x, uint32_t y) { return x >= p - y ? x - (p - y) : x + y; };
             uint32_t at = a.c, step = 0;
             for (uint32_t k = 0; k < first + PortableLanes || k < pixels; ++k) {
                 if (k >= first && k < first + PortableLanes)
                     c[k - first] = at - bias;
-                at = add(at, uint32_t(forward));
+                at = add(at, forward);
                 if (k < pixels)
-                    step = add(step, uint32_t(forward));
+                    step = add(step, forward);
             }
             inc = PortableU{} + step;
             period = PortableU{} + p;

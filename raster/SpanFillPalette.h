@@ -113,8 +113,7 @@ struct Dest32From8 : ByteTexel {
         SPAN_WIDE_TARGET __m512i Pixels16(__m512i t, __mmask16& keyed) const
         {
             // Bits 0-4 of the texel pick within a pair of registers, bits 5-7 the pair.
-            if constexpr (Key)
-                keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
+            KeyedLanes16<Key>(t, key, keyed);
             const __mmask16 b5 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(32));
             const __mmask16 b6 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(64));
             const __mmask16 b7 = _mm512_test_epi32_mask(t, _mm512_set1_epi32(128));

@@ -43,10 +43,7 @@ struct Dest32From32 {
         PortableU Pixels(
             const uint8_t* base, const int32_t* offset, int lanes, PortableI& keyed) const
         {
-            const PortableU t = LoadTexelsPortable<4>(base, offset, lanes);
-            if constexpr (Key)
-                keyed = t == (PortableU{} + key);
-            return t;
+            return LoadKeyedPortable<4, Key>(base, offset, lanes, key, keyed);
         }
     };
     PortableDrawer Portable() const { return {key}; }
@@ -56,8 +53,7 @@ struct Dest32From32 {
         template <bool Key>
         SPAN_WIDE_TARGET __m512i Pixels16(__m512i t, __mmask16& keyed) const
         {
-            if constexpr (Key)
-                keyed = _mm512_cmpeq_epi32_mask(t, _mm512_set1_epi32(int32_t(key)));
+            KeyedLanes16<Key>(t, key, keyed);
             return t;
         }
     };

@@ -197,15 +197,7 @@ int WalkWindow::WritePicture(File* file, int32_t format)
     case 26:
     case 28:
         return view->WritePathMovie(file, format);
-    case 3:
-    case 8:
-    case 14:
-    case 24:
-    case 25:
-    case 27:
-    case 29:
-        return view->WritePicture(file, format);
     default:
-        return -1;
+        return IsStillPictureFormat(format) ? view->WritePicture(file, format) : -1;
     }
 }

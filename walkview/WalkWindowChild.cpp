@@ -65,12 +65,9 @@ WalkWindowChild::WalkWindowChild(Document* document)
     window_ = new WalkMdiWindow(this);
     window_->Create(&r, "Walk Window", 160, 120, 32000, 32000, 160, 120,
         kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
-    if (window_->GetHWND() == nullptr) {
-        delete window_;
-        window_ = nullptr;
+    window_ = frame->AddMadeWindow(window_);
+    if (window_ == nullptr)
         return;
-    }
-    frame->AddWindow(window_);
     controller_ = new WalkWindow(document, observer, window_);
     controller_->Init(this);
     controller_->SetState(3);

@@ -29,19 +29,10 @@ public:
     void Alert(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
 
-std::string ProgramFolder()
-{
-    char path[1024] = "";
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p(path, n < sizeof path ? n : 0);
-    size_t slash = p.find_last_of("/\\");
-    return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
-}
-
 int BatchCompile(const std::vector<std::string>& args)
 {
     kilnset::InstallQuitSignals();
-    std::string program = ProgramFolder();
+    std::string program = kilnset::ProgramFolder();
     std::string folder = kilnset::SettingsFolder(program);
     kilnset::CompileSettings settings = kilnset::LoadSettings(folder);
     std::string map = kilnset::InitialMapPath(folder, args);

@@ -152,10 +152,7 @@ int ObjectLengthValue(const Unit& unit, const char* text, Fixed* value)
 template <class T>
 T* ObjectPropertiesPage::Add(T* control, const RECT& rect)
 {
-    const FontSpec font = ModalDialog::BoxFont();
-    control->SetFont(&font);
-    control->SetRect(&rect);
-    dialog_->AddControl(control);
+    dialog_->AddBoxControl(control, rect);
     controls_.push_back(control);
     return control;
 }
@@ -598,23 +595,8 @@ int SoundPage::Store()
 
 void SoundPage::Browse()
 {
-    char filters[64] = "Sounds (*.wav)|*.wav|";
-    for (char& c : filters)
-        if (c == '|')
-            c = 0;
     char file[260] = {}, title[260] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = GetFocus();
-    ofn.lpstrFilter = filters;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrFileTitle = title;
-    ofn.nMaxFileTitle = sizeof title;
-    ofn.lpstrTitle = "Choose Sound File";
-    ofn.lpstrDefExt = "wav";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameA(&ofn))
+    if (!AskOpenFile("Sounds (*.wav)|*.wav|", "Choose Sound File", "wav", nullptr, file, title))
         return;
     if (char* dot = std::strrchr(title, '.'))
         *dot = 0;
@@ -804,17 +786,12 @@ int ObjectPropertiesDialog::Run(PropertySnapshot* snapshot, Document* document, 
     UpdateWindow(dialog->GetWindow()->GetHWND());
     if (ObjectPropertiesShownHook)
         ObjectPropertiesShownHook(dialog);
-    std::shared_ptr<int> alive = dialog->Alive();
     int result = 0;
-    for (;;) {
-        result = dialog->ModalDialog::Run();
-        if (!*alive) {
-            // The window went with the dialog: nothing was said for the snapshot.
-            snapshot->Revert();
-            return 0;
-        }
-        if (dialog->HandleResult(result))
-            break;
+    if (!dialog->RunUntil(
+            [dialog](int answer) { return dialog->HandleResult(answer) != 0; }, &result)) {
+        // The window went with the dialog: nothing was said for the snapshot.
+        snapshot->Revert();
+        return 0;
     }
     if (dialog->page_) {
         dialog->page_->Destroy();

@@ -55,10 +55,7 @@ PreferencesPage::~PreferencesPage() { DropAll(); }
 
 void PreferencesPage::PlaceControl(Control* control, const RECT& rect, bool tabStop)
 {
-    const FontSpec font = ModalDialog::BoxFont();
-    control->SetFont(&font);
-    control->SetRect(&rect);
-    dialog_->AddControl(control);
+    dialog_->AddBoxControl(control, rect);
     if (tabStop)
         dialog_->GetControls()->AddTabStop(control);
     controls_.push_back(control);
@@ -184,17 +181,8 @@ int PreferencesDialog::Run(Document* document, int32_t page)
         {{165, 224, 226, 252}, "&Revert", kPreferencesRevertId},
         {{235, 224, 296, 252}, "&Default", kPreferencesDefaultId},
     };
-    for (const auto& a : actions) {
-        auto* button = new PushButton();
-        button->SetCaption(a.caption);
-        button->SetRefValue(a.id);
-        button->SetId(a.id);
-        button->SetGroup(group);
-        button->SetFont(&font);
-        button->SetRect(&a.rect);
-        dialog->AddControl(button);
-        dialog->GetControls()->AddTabStop(button);
-    }
+    for (const auto& a : actions)
+        dialog->AddPushButton(a.rect, a.caption, a.id, group);
     dialog->SetFocusControl(dialog->ok_);
 
     const int32_t initial = page != 0 ? page : preferences->word;
@@ -204,18 +192,13 @@ int PreferencesDialog::Run(Document* document, int32_t page)
     dialog->SetBuilt(1);
     dialog->Show();
 
-    std::shared_ptr<int> alive = dialog->Alive();
     int result = 0;
-    for (;;) {
-        result = dialog->ModalDialog::Run();
-        if (!*alive) {
-            // The window went while the loop ran (the program is ending): nothing is applied.
-            ReleaseDocumentColorPalette(working);
-            working->Destroy();
-            return 0;
-        }
-        if (dialog->HandleResult(result))
-            break;
+    if (!dialog->RunUntil(
+            [dialog](int answer) { return dialog->HandleResult(answer) != 0; }, &result)) {
+        // The window went while the loop ran (the program is ending): nothing is applied.
+        ReleaseDocumentColorPalette(working);
+        working->Destroy();
+        return 0;
     }
     if (dialog->page_) {
         dialog->page_->Destroy();

@@ -55,20 +55,6 @@ SelectTexturesDialog*& ShownSelectDialog()
     return shown;
 }
 
-PushButton* AddPush(ModalDialog* dialog, const RECT& rect, const char* caption, int id)
-{
-    auto* button = new PushButton();
-    button->SetCaption(caption);
-    button->SetRefValue(id);
-    button->SetId(id);
-    const FontSpec font = ModalDialog::BoxFont();
-    button->SetFont(&font);
-    button->SetRect(&rect);
-    dialog->AddControl(button);
-    dialog->GetControls()->AddTabStop(button);
-    return button;
-}
-
 RadioButton* AddRadio(
     ModalDialog* dialog, const RECT& rect, const char* caption, int id, RadioButtonGroup* group)
 {
@@ -77,11 +63,7 @@ RadioButton* AddRadio(
     radio->SetRefValue(id);
     radio->SetId(id);
     radio->SetGroup(group);
-    const FontSpec font = ModalDialog::BoxFont();
-    radio->SetFont(&font);
-    radio->SetRect(&rect);
-    dialog->AddControl(radio);
-    return radio;
+    return dialog->AddBoxControl(radio, rect);
 }
 
 // A path that can wrap: a blank after every separator, at most 254 characters.
@@ -222,10 +204,10 @@ void TextureOptionsDialog::Build()
         this, TextureRect(26, 105, 360, 117), "Tile this texture.", kTextureOptionsTile, group);
     AddRadio(this, TextureRect(26, 120, 360, 132), "Fit this texture to each side.",
         kTextureOptionsFit, group);
-    AddPush(this, TextureRect(58, 140, 122, 165), "Apply", kTextureOptionsApply);
-    AddPush(this, TextureRect(128, 140, 192, 165), "&Revert", kTextureOptionsRevert);
+    AddPushButton(TextureRect(58, 140, 122, 165), "Apply", kTextureOptionsApply);
+    AddPushButton(TextureRect(128, 140, 192, 165), "&Revert", kTextureOptionsRevert);
     AddButton(TextureRect(198, 140, 262, 165), "Cancel", 0, IDCANCEL);
-    PushButton* ok = AddPush(this, TextureRect(268, 140, 332, 165), "OK", IDOK);
+    PushButton* ok = AddPushButton(TextureRect(268, 140, 332, 165), "OK", IDOK);
     SetFocusControl(ok);
     ShowWorking();
 }
