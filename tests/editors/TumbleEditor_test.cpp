@@ -4,6 +4,7 @@
 // turns and lines), the Slices windoid lists them and shows the chosen one, and each slice edit
 // is one step that Edit > Undo takes back and a second Undo redoes.
 #include "tests/editors/EditorWindowsFixture.h"
+#include "tests/support/StreamBytes.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
@@ -30,6 +31,7 @@
 #include "framework/WindowMenu.h"
 #include "framework/ToolGlyphs.h"
 #include "media/panels/TexturePanes.h"
+#include "tests/media/TextureCells.h"
 #include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
@@ -721,12 +723,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
     // The clipboard's bytes as copied: good, then damaged in several ways.
     ChunkStream* clip = GetClipboardStream();
     ASSERT_NE(clip, nullptr);
-    int32_t size = 0;
-    clip->GetSize(&size);
-    std::vector<uint8_t> good(size_t(size), 0);
-    clip->SetMode(0);
-    clip->Seek(0);
-    ASSERT_EQ(clip->TransferBytes(good.data(), size), 0);
+    const std::vector<uint8_t> good = streambytes::Contents(*clip);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -745,11 +742,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clip->SetMode(1);
-        clip->Seek(0);
-        clip->SetSize(0);
-        std::vector<uint8_t> bytes = c.bytes;
-        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        ASSERT_EQ(streambytes::Replace(*clip, c.bytes), 0);
         ClearBoxLog();
         canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
         Pump();
@@ -758,10 +751,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
         EXPECT_EQ(BoxLog()[0].text, "The clipboard holds no slice that can be pasted.");
     }
     // The good record pastes again afterwards: a second slice.
-    clip->SetMode(1);
-    clip->Seek(0);
-    clip->SetSize(0);
-    ASSERT_EQ(clip->TransferBytes(good.data(), int32_t(good.size())), 0);
+    ASSERT_EQ(streambytes::Replace(*clip, good), 0);
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(box->CountSlices(), 2);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 2);
@@ -1158,22 +1148,14 @@ TEST_F(TumbleEditorTest, APastedSliceIsScaledFromTheUnitItWasCopiedIn)
     Chord(VK_CONTROL, 'C');
     ChunkStream* clip = GetClipboardStream();
     ASSERT_NE(clip, nullptr);
-    int32_t size = 0;
-    clip->GetSize(&size);
-    std::vector<uint8_t> good(size_t(size), 0);
-    clip->SetMode(0);
-    clip->Seek(0);
-    ASSERT_EQ(clip->TransferBytes(good.data(), size), 0);
+    const std::vector<uint8_t> good = streambytes::Contents(*clip);
     const uint8_t unitTag[4] = {'U', 'N', 'I', 'T'};
     const auto unitAt = std::search(good.begin(), good.end(), unitTag, unitTag + 4);
     ASSERT_NE(unitAt, good.end()) << "the record names the unit it was copied in";
     const size_t unitOffset = size_t(unitAt - good.begin());
 
     auto pasteBytes = [&](std::vector<uint8_t> bytes) {
-        clip->SetMode(1);
-        clip->Seek(0);
-        clip->SetSize(0);
-        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        ASSERT_EQ(streambytes::Replace(*clip, bytes), 0);
         ClearBoxLog();
         canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
         Pump();
@@ -1382,23 +1364,10 @@ protected:
         TumbleEditorTest::TearDown();
         RemoveTexturePanes();
     }
-    POINT CellPoint(int i)
-    {
-        RECT thumb;
-        textures->RowAt(i)->GetThumbRect(&thumb);
-        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-        ClientToScreen(textures->GetHWND(), &p);
-        return p;
-    }
+    POINT CellPoint(int i) { return texturecells::CellPoint(textures, i); }
     void ClickCell(int cell, int clicks)
     {
-        const POINT p = CellPoint(cell);
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        for (int k = 0; k < clicks; k++) {
-            TestMouseDown(p.x, p.y, 0);
-            TestMouseUp(p.x, p.y, 0);
-        }
+        texturecells::QueueClicks(textures, cell, clicks);
         Pump();
     }
     TextureListPane* textures = nullptr;

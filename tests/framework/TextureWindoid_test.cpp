@@ -16,6 +16,7 @@
 #include "apps/gridwork/MediaServices.h"
 #include "apps/gridwork/TextureReaders.h"
 #include "media/panels/TexturePanes.h"
+#include "tests/media/TextureCells.h"
 #include "model/DesignObject.h"
 #include "model/EntityRecord.h"
 #include "model/TextureEntry.h"
@@ -159,14 +160,7 @@ protected:
         return p;
     }
     // The middle of cell i's thumbnail, on the screen.
-    POINT CellPoint(int i)
-    {
-        RECT thumb;
-        list->RowAt(i)->GetThumbRect(&thumb);
-        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-        ClientToScreen(list->GetHWND(), &p);
-        return p;
-    }
+    POINT CellPoint(int i) { return texturecells::CellPoint(list, i); }
     // A click on the swatch's pop-up button, and the menu's item picked by `downs` Down keys.
     void TextureMenu(int downs)
     {
@@ -883,13 +877,7 @@ TEST_F(TexturesWindoidTest, ACellDraggedOntoAViewTexturesTheSelectedObjects)
     // Drag cell 1 (slate), then cell 0 (no texture), onto the view.
     for (int cell : {1, 0}) {
         SCOPED_TRACE(cell);
-        const POINT from = CellPoint(cell);
-        TestAdvanceClock(2000);
-        TestMouseMove(from.x, from.y);
-        TestMouseDown(from.x, from.y, 0);
-        TestMouseMove((from.x + into.x) / 2, (from.y + into.y) / 2);
-        TestMouseMove(into.x, into.y);
-        TestMouseUp(into.x, into.y, 0);
+        texturecells::QueueDrag(list, cell, into);
         Pump();
         EXPECT_EQ(target->changed, 1);
         EXPECT_FALSE(list->Dragging());

@@ -178,6 +178,22 @@ protected:
             ClickTree(id1);
         return id1;
     }
+    // SelectId1, then Enter: id1 opens and shows its directories.
+    HTREEITEM OpenId1()
+    {
+        HTREEITEM id1 = SelectId1();
+        if (id1)
+            Keys(0, VK_RETURN);
+        return id1;
+    }
+    // OpenId1, then a click on its maps directory: the list shows the maps.
+    HTREEITEM ListId1Maps()
+    {
+        HTREEITEM id1 = OpenId1();
+        if (id1)
+            ClickTree(tree->FindChild(id1, "maps"));
+        return id1;
+    }
 
     using Step = std::function<void(HWND dialog)>;
     // Queues `open` (input that makes the program show a modal dialog), lets the program take
