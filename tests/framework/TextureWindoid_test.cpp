@@ -22,6 +22,7 @@
 #include "model/TextureEntry.h"
 #include "platform/K_Offscreen.h"
 #include "tests/media/PngTestFiles.h"
+#include "tests/media/WadBytes.h"
 #include "win32/shell.h"
 
 #include <cstring>
@@ -39,30 +40,7 @@ namespace {
 // A WAD2 file of 8 x 8 mip textures; texture i has every pixel at palette index 72 + 48 i.
 std::vector<uint8_t> TexturesWad(const std::vector<std::string>& names)
 {
-    std::vector<uint8_t> out(12, 0);
-    std::vector<uint8_t> dir;
-    for (size_t i = 0; i < names.size(); ++i) {
-        WadLumpInfo l;
-        l.filepos = uint32_t(out.size());
-        l.type = TYP_MIPTEX;
-        l.SetName(names[i]);
-        MipTexHeader header;
-        header.name = names[i];
-        header.width = 8;
-        header.height = 8;
-        header.offsets[0] = 40;
-        uint8_t raw[40];
-        header.Write(raw);
-        out.insert(out.end(), raw, raw + 40);
-        out.insert(out.end(), 64, uint8_t(72 + 48 * i));
-        l.disksize = l.size = 104;
-        l.Put(dir);
-    }
-    std::memcpy(out.data(), "WAD2", 4);
-    SetU32(&out[4], uint32_t(names.size()));
-    SetU32(&out[8], uint32_t(out.size()));
-    out.insert(out.end(), dir.begin(), dir.end());
-    return out;
+    return Wad(names, 72, 48);
 }
 
 // An 8 x 8 BMP of one colour.

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "model/ModelObject.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
 
@@ -34,6 +36,18 @@ inline DynArray* Outline(std::initializer_list<std::pair<double, double>> points
         list->Append(&p);
     }
     return list;
+}
+
+// A polygon feature one unit square with a corner at the surface's origin, added on `side`.
+inline SurfaceFeature* AddUnitSquareFeature(Surface* s, int side)
+{
+    SurfaceFeature* f = s->NewFeature();
+    f->Init();
+    DynArray* square = Outline({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    f->MakePolygon(square, 0, 0);
+    square->Destroy();
+    s->AddFeature(f, side);
+    return f;
 }
 
 // A regular n-gon of radius r about the origin, counter-clockwise from angle 0.
