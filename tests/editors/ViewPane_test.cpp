@@ -466,19 +466,7 @@ TEST_F(ViewPaneShellTest, LayerActionsGoThroughTheViewToItsDocumentAfterTheQuest
     ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
     Pump();
     ASSERT_NE(FindLayerList(Frame()), nullptr);
-    auto pressOk = [] {
-        OnNextBox([](ModalDialog* box) {
-            for (HWND h : box->Controls())
-                if (Caption(h) == "OK") {
-                    RECT r;
-                    GetWindowRect(h, &r);
-                    TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    return;
-                }
-            TestKeyPress(VK_ESCAPE);
-        });
-    };
+    auto pressOk = [] { PressBoxButton("OK"); };
     const int32_t before = d->layers->GetCount();
     // Cancel keeps the layer; OK deletes it, and the document counts as changed.
     ScriptBox(IDCANCEL);

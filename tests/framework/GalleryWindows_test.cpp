@@ -1015,16 +1015,7 @@ TEST_F(GalleryWindowsTest, ANewGalleryIsSavedInTheGalleriesFolderAndFoundAtTheNe
     LoadGalleriesFrom(dir.string().c_str());
     const std::filesystem::path folder = dir / "3GALLERY";
     ASSERT_FALSE(std::filesystem::exists(folder));
-    OnNextBox([](ModalDialog* d) {
-        for (HWND h : d->Controls())
-            if (Caption(h) == "Create") {
-                RECT r;
-                GetWindowRect(h, &r);
-                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                return;
-            }
-        TestKeyPress(VK_ESCAPE);
-    });
+    PressBoxButton("Create");
     // A box that starts elsewhere starts at home: the test's own folder stands for it.
     const char* home = std::getenv("HOME");
     const std::string oldHome = home ? home : "";

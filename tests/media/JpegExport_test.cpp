@@ -87,11 +87,7 @@ protected:
         ASSERT_NE(d, nullptr);
         jpegLevel = std::make_unique<walklevel::Level>(
             static_cast<DesignWorld*>(d->world), d->LayerAt(0));
-        RenderingPreferences* r = d->GetPreferences()->Rendering();
-        r->shading = 1 | 0x10;
-        r->drawing = 4;
-        r->options = 3;
-        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
+        walklevel::DrawAsReviewed(d->GetPreferences()->Rendering());
         d->GetPreferences()->Navigation()->flags = 0;
         auto* observer = dynamic_cast<PathObserver*>(d->observer);
         ASSERT_NE(observer, nullptr);

@@ -38,13 +38,14 @@ inline DynArray* Outline(std::initializer_list<std::pair<double, double>> points
     return list;
 }
 
-// A polygon feature one unit square with a corner at the surface's origin, added on `side`.
-inline SurfaceFeature* AddUnitSquareFeature(Surface* s, int side)
+// A square polygon feature `size` units across with its corner at (u, v) on the surface, added
+// on `side`.
+inline SurfaceFeature* AddSquareFeature(Surface* s, int side, double u, double v, double size)
 {
+    DynArray* square = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
     SurfaceFeature* f = s->NewFeature();
     f->Init();
-    DynArray* square = Outline({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    f->MakePolygon(square, 0, 0);
+    f->MakePolygon(square, F(u), F(v));
     square->Destroy();
     s->AddFeature(f, side);
     return f;

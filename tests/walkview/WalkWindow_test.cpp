@@ -33,6 +33,7 @@
 #include "apps/gridwork/MediaServices.h"
 #include "media/panels/TexturePanes.h"
 #include "tests/media/TextureCells.h"
+#include "tests/media/AviTestFrames.h"
 #include "media/dialogs/PreferencesDialog.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "model/Attribute.h"
@@ -121,11 +122,7 @@ protected:
         DesignDocument* d = Model();
         ASSERT_NE(d, nullptr);
         level = std::make_unique<walklevel::Level>(static_cast<DesignWorld*>(d->world), d->LayerAt(0));
-        RenderingPreferences* r = d->GetPreferences()->Rendering();
-        r->shading = 1 | 0x10;
-        r->drawing = 4;
-        r->options = 3;
-        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
+        walklevel::DrawAsReviewed(d->GetPreferences()->Rendering());
         NavigationPreferences* n = d->GetPreferences()->Navigation();
         n->flags = flags;
         n->sizeSwitch = 0;
@@ -1378,36 +1375,6 @@ protected:
         walk->view->navigator.options = options;
         return shot;
     }
-    // The frames of an uncompressed 24-bit AVI movie as 0xRRGGBB, top row first.
-    static std::vector<std::vector<uint32_t>> WalkExportAviFrames(
-        const std::string& path, int w, int h)
-    {
-        std::ifstream in(path, std::ios::binary);
-        const std::string b((std::istreambuf_iterator<char>(in)), {});
-        std::vector<std::vector<uint32_t>> frames;
-        const size_t movi = b.find("movi");
-        if (movi == std::string::npos)
-            return frames;
-        const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
-        for (size_t at = movi + 4; at + 8 <= b.size();) {
-            const uint32_t size = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8
-                | uint8_t(b[at + 6]) << 16 | uint32_t(uint8_t(b[at + 7])) << 24;
-            if (b.compare(at, 4, "00db") == 0 && size == row * h && at + 8 + size <= b.size()) {
-                std::vector<uint32_t> f(size_t(w) * h);
-                for (int y = 0; y < h; y++)
-                    for (int x = 0; x < w; x++) {
-                        const size_t p = at + 8 + size_t(h - 1 - y) * row + size_t(x) * 3;
-                        f[size_t(y) * w + x] = uint32_t(uint8_t(b[p + 2])) << 16
-                            | uint32_t(uint8_t(b[p + 1])) << 8 | uint8_t(b[p]);
-                    }
-                frames.push_back(std::move(f));
-            } else if (b.compare(at, 4, "idx1") == 0) {
-                break;
-            }
-            at += 8 + size + (size & 1);
-        }
-        return frames;
-    }
     int WriteWalkAvi(const std::string& path)
     {
         AviFile file(kFileWrite, 0, 0, nullptr, nullptr);
@@ -1566,7 +1533,7 @@ TEST_F(WalkExportTest, PathMovieHoldsTheViewAtEachPoint)
     std::vector<TestImage> want;
     for (int32_t point : {3, 2, 1})
         want.push_back(WalkExportViewAt(point));
-    const auto frames = WalkExportAviFrames(avi, kWalkWinViewW, kWalkWinViewH);
+    const auto frames = AviTestFrames(avi, kWalkWinViewW, kWalkWinViewH);
     ASSERT_EQ(frames.size(), 3u);
     for (size_t f = 0; f < frames.size(); f++) {
         int differ = 0;
