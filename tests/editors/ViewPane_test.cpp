@@ -21,26 +21,12 @@ namespace {
 
 constexpr Fixed ViewPaneF(double v) { return Fixed(v * 65536.0); }
 
-class ViewPaneShellTest : public DesignWindowsShellTest {
+class ViewPaneShellTest : public DesignViewShellTest {
 protected:
     void TearDown() override
     {
-        DesignWindowsShellTest::TearDown();
+        DesignViewShellTest::TearDown();
         Undo_Clear();
-    }
-    // The editor with its untitled document in the design window.
-    void Open()
-    {
-        ASSERT_EQ(Start(""), 0);
-        Pump();
-        ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-        ASSERT_NE(child, nullptr);
-        view = child->GetViewPane();
-        ASSERT_NE(view, nullptr);
-        canvas = view->GetCanvas();
-        ASSERT_NE(canvas, nullptr);
-        ASSERT_NE(canvas->GetHWND(), nullptr);
     }
     RECT Client() const
     {
@@ -84,9 +70,6 @@ protected:
         return shot.At(p.x, p.y) & 0xFFFFFF;
     }
 
-    DesignWindowChild* child = nullptr;
-    ViewPane* view = nullptr;
-    ViewCanvas* canvas = nullptr;
 };
 
 TEST_F(ViewPaneShellTest, TheDocumentOpensInItsDesignWindowWithRulersAroundTheCanvas)
