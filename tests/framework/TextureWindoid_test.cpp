@@ -22,7 +22,7 @@
 #include "model/TextureEntry.h"
 #include "platform/K_Offscreen.h"
 #include "tests/media/PngTestFiles.h"
-#include "tests/media/WadBytes.h"
+#include "tests/formats/WadBytes.h"
 #include "win32/shell.h"
 
 #include <cstring>

@@ -23,7 +23,7 @@
 #include "platform/K_Offscreen.h"
 #include "platform/PortFixture.h"
 #include "support/StreamBytes.h"
-#include "tests/media/WadBytes.h"
+#include "tests/formats/WadBytes.h"
 
 class TextureFolderFixture : public PortFixture {
 protected:
