@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mfc/CTime.h"
+
 #include <ctime>
 
 namespace testtime {
@@ -7,14 +9,7 @@ namespace testtime {
 // full), with daylight saving as the zone has it then.
 inline time_t LocalTime(int year, int month, int day, int hour, int minute)
 {
-    struct tm when {};
-    when.tm_year = year - 1900;
-    when.tm_mon = month - 1;
-    when.tm_mday = day;
-    when.tm_hour = hour;
-    when.tm_min = minute;
-    when.tm_isdst = -1;
-    return mktime(&when);
+    return CTime(year, month, day, hour, minute, 0).GetTime();
 }
 // The time the reviewed pictures show on every file: 14 March 1997, 9:05 in the evening.
 inline time_t ReviewedTime()
