@@ -105,11 +105,7 @@ protected:
     // A key as the design window gets it: the window passes it to its panes.
     void Key(int vk, int modifier = 0)
     {
-        if (modifier)
-            TestKeyDown(modifier);
-        TestKeyPress(vk);
-        if (modifier)
-            TestKeyUp(modifier);
+        QueueKey(vk, modifier);
         Pump();
     }
     bool UndoEnabled()

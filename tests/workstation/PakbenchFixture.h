@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "GameTree.h"
 #include "RunningProgram.h"
+#include "support/PersonInput.h"
 #include "support/WaitUntil.h"
 
 #include "support/TempFolder.h"
@@ -144,11 +145,7 @@ protected:
     }
     void Keys(int modifier, int vk)
     {
-        if (modifier)
-            TestKeyDown(modifier);
-        TestKeyPress(vk);
-        if (modifier)
-            TestKeyUp(modifier);
+        QueueKey(vk, modifier);
         Pump();
     }
     std::vector<std::string> Labels(HTREEITEM parent) const
