@@ -92,6 +92,31 @@ TumbleExtent TumbleExtentOf(const std::vector<FixedPoint3>& points)
     return e;
 }
 
+// The pixel (on the desktop) in the middle of the face the model lists at `k`.
+POINT TumbleFaceMiddle(TumbleCanvas* canvas, size_t k)
+{
+    canvas->model->Project(canvas->trackball.matrix);
+    const SurfaceRender* f = canvas->model->Faces()[k];
+    int32_t sx = 0, sy = 0;
+    for (uint16_t i : f->indices)
+        sx += canvas->model->projected[i].x, sy += canvas->model->projected[i].y;
+    const int32_t n = int32_t(f->indices.size());
+    POINT p{sx / n - canvas->GetOriginOffset().x, sy / n - canvas->GetOriginOffset().y};
+    ClientToScreen(canvas->GetHWND(), &p);
+    return p;
+}
+
+// The faces that look at the viewer, as the model lists them.
+std::vector<size_t> TumbleFacingFaces(TumbleCanvas* canvas)
+{
+    canvas->model->Project(canvas->trackball.matrix);
+    std::vector<size_t> out;
+    for (size_t k = 0; k < canvas->model->Faces().size(); k++)
+        if (canvas->model->facing[k] < -20)
+            out.push_back(k);
+    return out;
+}
+
 // The editor's hooks of the running program, for one test.
 struct TumbleProgramHooks {
     TumbleProgramHooks() { InstallEditorHooks(); }
@@ -134,6 +159,24 @@ protected:
         canvas = editor->GetCanvas();
     }
     // A click on the tumble palette's button for the tool (kTumbleToolSelect and the others).
+    // The cube turned by a drag so that two or more faces look out (`facing`), and with Select
+    // the one of them furthest right clicked, which alone is picked: a Textures windoid opened
+    // later stands at the left.
+    void TurnAndPickTheRightmostFace(std::vector<size_t>* facing)
+    {
+        Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+        *facing = TumbleFacingFaces(canvas);
+        ASSERT_GE(facing->size(), 2u);
+        Tool(kTumbleToolSelect);
+        POINT pick = TumbleFaceMiddle(canvas, (*facing)[0]);
+        for (size_t face : *facing)
+            if (TumbleFaceMiddle(canvas, face).x > pick.x)
+                pick = TumbleFaceMiddle(canvas, face);
+        TestAdvanceClock(1000);
+        TestClick(pick.x, pick.y);
+        Pump();
+        ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    }
     void Tool(int32_t id)
     {
         ButtonPalette* palette = editor->GetToolPane()->GetPalette();
@@ -867,31 +910,6 @@ TEST(TumbleSlicePlaneTest, TheLinesDirectionEndsAndLengthShapeThePlane)
 
 namespace {
 
-// The pixel (on the desktop) in the middle of the face the model lists at `k`.
-POINT TumbleFaceMiddle(TumbleCanvas* canvas, size_t k)
-{
-    canvas->model->Project(canvas->trackball.matrix);
-    const SurfaceRender* f = canvas->model->Faces()[k];
-    int32_t sx = 0, sy = 0;
-    for (uint16_t i : f->indices)
-        sx += canvas->model->projected[i].x, sy += canvas->model->projected[i].y;
-    const int32_t n = int32_t(f->indices.size());
-    POINT p{sx / n - canvas->GetOriginOffset().x, sy / n - canvas->GetOriginOffset().y};
-    ClientToScreen(canvas->GetHWND(), &p);
-    return p;
-}
-
-// The faces that look at the viewer, as the model lists them.
-std::vector<size_t> TumbleFacingFaces(TumbleCanvas* canvas)
-{
-    canvas->model->Project(canvas->trackball.matrix);
-    std::vector<size_t> out;
-    for (size_t k = 0; k < canvas->model->Faces().size(); k++)
-        if (canvas->model->facing[k] < -20)
-            out.push_back(k);
-    return out;
-}
-
 bool TumbleSameColor(const ModelColor& a, const ModelColor& b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -1042,19 +1060,8 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
 
     // The front face is picked; the texture is dropped on another face, which alone takes
     // it, and the pick stays.
-    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
-    const std::vector<size_t> facing = TumbleFacingFaces(canvas);
-    ASSERT_GE(facing.size(), 2u);
-    Tool(kTumbleToolSelect);
-    // The facing face furthest right: the Textures windoid, opened later, stands at the left.
-    POINT pick = TumbleFaceMiddle(canvas, facing[0]);
-    for (size_t face : facing)
-        if (TumbleFaceMiddle(canvas, face).x > pick.x)
-            pick = TumbleFaceMiddle(canvas, face);
-    TestAdvanceClock(1000);
-    TestClick(pick.x, pick.y);
-    Pump();
-    ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    std::vector<size_t> facing;
+    ASSERT_NO_FATAL_FAILURE(TurnAndPickTheRightmostFace(&facing));
     const int32_t picked = canvas->selectedFaces.front();
     const int32_t target = canvas->model->Faces()[facing[1]]->face;
     Surface* face = canvas->GetFaceSurface(target);
@@ -1380,19 +1387,8 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     auto* slate = new TextureEntry(&Model()->textures);
     slate->SetName("slate");
     Open(box);
-    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
-    const std::vector<size_t> facing = TumbleFacingFaces(canvas);
-    ASSERT_GE(facing.size(), 2u);
-    Tool(kTumbleToolSelect);
-    // The facing face furthest right: the Textures windoid, opened later, stands at the left.
-    POINT pick = TumbleFaceMiddle(canvas, facing[0]);
-    for (size_t face : facing)
-        if (TumbleFaceMiddle(canvas, face).x > pick.x)
-            pick = TumbleFaceMiddle(canvas, face);
-    TestAdvanceClock(1000);
-    TestClick(pick.x, pick.y);
-    Pump();
-    ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    std::vector<size_t> facing;
+    ASSERT_NO_FATAL_FAILURE(TurnAndPickTheRightmostFace(&facing));
     Surface* picked = canvas->GetFaceSurface(canvas->selectedFaces.front());
     ASSERT_NE(picked, nullptr);
 
