@@ -5,6 +5,7 @@
 // and nothing is written.
 #include "OptionsPanelControls.h"
 #include "PropertyDialogsFixture.h"
+#include "WalkLevelFixture.h"
 
 #include "FlicTestReader.h"
 #include "MovieProbe.h"
@@ -30,26 +31,8 @@ namespace {
 
 constexpr int kMovieMenuW = 160, kMovieMenuH = 120;
 
-class MovieMenuTest : public PropertyDialogsTest {
+class MovieMenuTest : public WalkLevelDialogsTest {
 protected:
-    void SetUp() override
-    {
-        PropertyDialogsTest::SetUp();
-        InstallOptionPanels();
-        InstallWalkViewTables();
-        InstallWalkWindows();
-    }
-    void TearDown() override
-    {
-        RemoveOptionPanels();
-        PropertyDialogsTest::TearDown();
-        // The documents are gone: the level's textures can go.
-        movieLevel.reset();
-        RemoveWalkWindows();
-        NewObserverHook = nullptr;
-        SetWalkViewTables(WalkViewTables{});
-        ComputeSurfaceTextureCoordsHook = nullptr;
-    }
     ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
     static OptionsDialog* Panel() { return CurrentOptionsPanel(); }
     template <class T>
@@ -69,13 +52,7 @@ protected:
     void OpenMovieLevel()
     {
         Open();
-        DesignDocument* d = Model();
-        ASSERT_NE(d, nullptr);
-        movieLevel = std::make_unique<walklevel::Level>(
-            static_cast<DesignWorld*>(d->world), d->LayerAt(0));
-        walklevel::DrawAsReviewed(d->GetPreferences()->Rendering());
-        d->GetPreferences()->Navigation()->flags = 0;
-        observer = dynamic_cast<PathObserver*>(d->observer);
+        observer = PutTheWalkLevelIn();
         ASSERT_NE(observer, nullptr);
         observer->FindContainingSpace();
     }
@@ -179,7 +156,6 @@ protected:
     }
 
 
-    std::unique_ptr<walklevel::Level> movieLevel;
     PathObserver* observer = nullptr;
     WalkWindow* walk = nullptr;
 };
