@@ -64,6 +64,16 @@ MovieScene& Scene()
     return scene;
 }
 
+// The scene's frames (the scene made now, before any clock starts); every step goes on.
+MovieFrameSource SceneFrames()
+{
+    MovieScene* scene = &Scene();
+    MovieFrameSource source;
+    source.draw = [scene](int32_t point, K_Offscreen* port) { return scene->Draw(point, port); };
+    source.step = [](int32_t, int32_t) { return 0; };
+    return source;
+}
+
 std::string MoviePath(const char* name)
 {
     return (std::filesystem::temp_directory_path() / name).string();
@@ -113,12 +123,9 @@ BENCHMARK(BM_DrawAndReadReference)->Unit(benchmark::kMillisecond);
 
 void BM_FlcMovie(benchmark::State& state)
 {
-    MovieScene& scene = Scene();
     const std::string path = MoviePath("kelbor-bench-movie.flc");
     const int32_t frames = 24;
-    MovieFrameSource source;
-    source.draw = [&](int32_t point, K_Offscreen* port) { return scene.Draw(point, port); };
-    source.step = [](int32_t, int32_t) { return 0; };
+    const MovieFrameSource source = SceneFrames();
     int64_t written = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -141,12 +148,9 @@ BENCHMARK(BM_FlcMovie)->Unit(benchmark::kMillisecond);
 
 void BM_AviMovie(benchmark::State& state)
 {
-    MovieScene& scene = Scene();
     const std::string path = MoviePath("kelbor-bench-movie.avi");
     const int32_t frames = 24;
-    MovieFrameSource source;
-    source.draw = [&](int32_t point, K_Offscreen* port) { return scene.Draw(point, port); };
-    source.step = [](int32_t, int32_t) { return 0; };
+    const MovieFrameSource source = SceneFrames();
     int64_t written = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -3,8 +3,10 @@
 // Needs a display (textures take its depth) and the texture-coordinate service.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "platform/K_Offscreen.h"
 #include "platform/Light.h"
 #include "platform/LightList.h"
+#include "platform/PreferenceGroups.h"
 #include "tests/model/SceneParts.h"
 
 namespace walklevel {
@@ -27,6 +30,16 @@ namespace walklevel {
 using ::FaceFacing;
 
 constexpr Fixed Fx(double v) { return Fixed(v * 65536.0); }
+
+// Drawn as the pipeline's reviewed frames are: fills, shades, textures, see-through sides, no
+// smoothing or dither.
+inline void DrawAsReviewed(RenderingPreferences* r)
+{
+    r->shading = 1 | 0x10;
+    r->drawing = 4;
+    r->options = 3;
+    std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
+}
 
 inline DynArray* Rectangle(double w, double h)
 {

@@ -47,11 +47,7 @@ struct WalkWindowEditor {
             return;
         level = std::make_unique<walklevel::Level>(
             static_cast<DesignWorld*>(model->world), model->LayerAt(0));
-        RenderingPreferences* r = model->GetPreferences()->Rendering();
-        r->shading = 1 | 0x10;
-        r->drawing = 4;
-        r->options = 3;
-        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
+        walklevel::DrawAsReviewed(model->GetPreferences()->Rendering());
         model->GetPreferences()->Navigation()->flags = 0;
         fd->OpenChildWindow('P');
         PumpShellMessages(400);

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as an object library: the index alone, with icons into offscreens of
 // their own and with icons into icon caches. Whatever reads whole is edited (an item renamed,
 // duplicated and deleted), and each edit must leave a file that reads whole again.
+#include "fuzz/DisplaySetup.h"
 #include "fuzz/formats/FuzzFile.h"
 #include "library/IconCache.h"
 #include "library/LibraryIndex.h"
@@ -23,10 +24,7 @@ void Setup()
     if (done)
         return;
     done = true;
-    AlertBoxHook = [](const char*) {};
-    MeasureDisplay();
-    InitColorEnvironments();
-    InitScreenPorts();
+    SetupDisplayOnce();
     const RECT frame = {0, 0, kIconSize, kIconSize};
     g_colour = new IconCache;
     g_mono = new IconCache;

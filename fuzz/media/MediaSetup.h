@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/ChunkInput.h"
+#include "fuzz/DisplaySetup.h"
 #include "apps/gridwork/MediaServices.h"
 #include "apps/gridwork/TextureReaders.h"
 #include "model/TextureStore.h"
@@ -19,10 +21,7 @@ inline void SetupMediaOnce(bool withTextures)
     if (done)
         return;
     done = true;
-    AlertBoxHook = [](const char*) {};
-    MeasureDisplay();
-    InitColorEnvironments();
-    InitScreenPorts();
+    SetupDisplayOnce();
     InstallMediaServices();
     if (withTextures) {
         InstallTextureReaders();
@@ -30,10 +29,3 @@ inline void SetupMediaOnce(bool withTextures)
     }
 }
 
-// Puts `size` bytes into the stream and turns it round for reading from the start.
-inline void LoadForReading(ChunkStream* s, const uint8_t* data, size_t size)
-{
-    s->TransferBytes(const_cast<uint8_t*>(data), int32_t(size));
-    s->SetMode(0);
-    s->Seek(0);
-}

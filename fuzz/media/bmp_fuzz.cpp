@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1 << 20))
         return 0;
     ChunkStream s(1);
-    LoadForReading(&s, data, size);
+    LoadChunkInput(s, data, size);
     K_Offscreen* o = Read(&s);
     if (!o)
         return 0;

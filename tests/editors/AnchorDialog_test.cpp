@@ -36,17 +36,7 @@ class AnchorDialogTest : public DesignWindowShellTest {
 protected:
     DesignObject* AnchorBox(double x)
     {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, 20}, {30, 20}, {30, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(10));
-        outline->Destroy();
-        o->SetTranslation(F(x), 0, 0);
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
-        o->Update();
-        return o;
+        return AddBox(x, 0, 30, 20, 10);
     }
     AnchorBytes AnchorSaved(const char* name)
     {

@@ -46,11 +46,7 @@ class DesignToolsTest : public DesignWindowShellTest {
 protected:
     void Open()
     {
-        StartUntitled();
-        if (HasFatalFailure())
-            return;
-        Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
-        Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
+        StartWithABrownLayer();
         // Points where the pointer is, not on the rulers' grid, so that the tables can say
         // where every edit lands.
         for (Ruler* r : {view->GetHorizontalRuler(), view->GetVerticalRuler()})
@@ -59,16 +55,7 @@ protected:
     }
     DesignObject* AddBox(const ToolsBoxSpec& b)
     {
-        DesignDocument* d = Model();
-        auto* o = static_cast<DesignObject*>(d->world->NewObject());
-        o->Init(d->world);
-        DynArray* outline = Outline({{0, 0}, {0, b.d}, {b.w, b.d}, {b.w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(b.height));
-        outline->Destroy();
-        o->SetTranslation(F(b.x), F(b.y), 0);
-        d->world->root->AddChild(o);
-        o->SetLayer(d->LayerAt(0), 1);
-        o->Update();
+        DesignObject* o = DesignWindowShellTest::AddBox(b.x, b.y, b.w, b.d, b.height);
         Pump();
         return o;
     }

@@ -38,15 +38,8 @@ protected:
             l->color = {0x2000, 0x8000, 0x2000};
             l->SetFlag(kLayerColored, 1);
         }
-        auto* o = static_cast<DesignObject*>(d->world->NewObject());
-        o->Init(d->world);
-        DynArray* outline = Outline({{0, 0}, {0, b.d}, {b.w, b.d}, {b.w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(b.height));
-        outline->Destroy();
-        o->SetTranslation(F(b.x), F(b.y), F(floor));
-        d->world->root->AddChild(o);
-        o->SetLayer(d->LayerAt(b.layer), 1);
-        o->Update();
+        DesignObject* o
+            = DesignWindowShellTest::AddBox(b.x, b.y, b.w, b.d, b.height, floor, b.layer);
         d->UpdateModelBounds(d->world->root);
         Pump();
         return o;
@@ -181,9 +174,7 @@ TEST_F(DesignCanvasShellTest, AMovedObjectIsDrawnAgainAtItsNewPlace)
 
 TEST_F(DesignCanvasShellTest, ASmallLevelWithItsSelectionMatchesItsReviewedPicture)
 {
-    Open();
-    Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
-    Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
+    StartWithABrownLayer();
     std::vector<DesignObject*> made;
     for (const auto& b : kDesignCanvasRoom)
         made.push_back(AddBox(b));
@@ -203,9 +194,7 @@ TEST_F(DesignCanvasShellTest, ASmallLevelWithItsSelectionMatchesItsReviewedPictu
 
 TEST_F(DesignCanvasShellTest, EachOrientationDrawsTheObjectsWhereItProjectsThem)
 {
-    Open();
-    Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
-    Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
+    StartWithABrownLayer();
     // Below the world's origin, so that the side views show it from where they start.
     constexpr double floor = -200;
     for (const auto& b : kDesignCanvasRoom)

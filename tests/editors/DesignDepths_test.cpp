@@ -32,15 +32,7 @@ protected:
     }
     DesignObject* AddBox(double x, double y, double w, double d, ModelColor colour)
     {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(40));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), 0);
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
+        DesignObject* o = DesignWindowShellTest::AddBox(x, y, w, d, 40);
         o->SetColor(colour, 0xFFFF, 1);
         o->PropagateColor();
         o->Update();

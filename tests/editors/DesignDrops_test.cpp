@@ -25,6 +25,7 @@
 #include "apps/gridwork/TextureReaders.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "media/panels/TexturePanes.h"
+#include "tests/media/TextureCells.h"
 #include "model/DocumentFile.h"
 #include "model/Layer.h"
 #include "model/TextureEntry.h"
@@ -212,34 +213,17 @@ protected:
         ClickCell(0);
         return Model()->textures.GetCount() == 1 ? Model()->textures.Get(0) : nullptr;
     }
-    POINT CellPoint(int i)
-    {
-        RECT thumb;
-        textures->RowAt(i)->GetThumbRect(&thumb);
-        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-        ClientToScreen(textures->GetHWND(), &p);
-        return p;
-    }
+    POINT CellPoint(int i) { return texturecells::CellPoint(textures, i); }
     // A press on a cell drags it until the release: both are queued before the grid runs.
     void ClickCell(int cell)
     {
-        const POINT p = CellPoint(cell);
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y, 0);
-        TestMouseUp(p.x, p.y, 0);
+        texturecells::QueueClicks(textures, cell, 1);
         Pump();
     }
     // A cell of the Textures grid dragged by the mouse to a screen point.
     void DragCellTo(int cell, POINT into)
     {
-        const POINT from = CellPoint(cell);
-        TestAdvanceClock(2000);
-        TestMouseMove(from.x, from.y);
-        TestMouseDown(from.x, from.y, 0);
-        TestMouseMove((from.x + into.x) / 2, (from.y + into.y) / 2);
-        TestMouseMove(into.x, into.y);
-        TestMouseUp(into.x, into.y, 0);
+        texturecells::QueueDrag(textures, cell, into);
         Pump();
     }
     // A cell dragged as a person moves the mouse: each point of the way is taken by the drag

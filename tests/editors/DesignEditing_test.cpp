@@ -49,6 +49,8 @@ namespace {
 
 using EditingBytes = std::vector<char>;
 
+const char* DesignStripClassName(int32_t id) { return id == 3 ? "(Monster) Archer" : nullptr; }
+
 class DesignEditingTest : public DesignWindowShellTest {
 protected:
     void Open() { StartUntitled(); }
@@ -59,6 +61,29 @@ protected:
         second = AddBox(200, -160, 30, 30, 50);
         SelectObjects(canvas, {first});
         Pump();
+    }
+    // The pointer moved over the canvas's world point (in units), the move handled by
+    // `pumps` pumps.
+    void PointTo(double wx, double wy, int pumps = 1)
+    {
+        const ScrollPoint at = canvas->WorldToScreen(F(wx), F(wy), 1);
+        POINT p{at.x, at.y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        TestMouseMove(p.x, p.y);
+        for (int i = 0; i < pumps; i++)
+            Pump();
+    }
+    // The scene, its second box an archer (class 3), the class strip on and named by
+    // DesignStripClassName.
+    void AnArcherUnderTheStrip()
+    {
+        EntityClassNameHook = DesignStripClassName;
+        Open();
+        Scene();
+        EntityRecord entity;
+        entity.class_id = 3;
+        ASSERT_EQ(entity.StoreIn(second->GetAttributes()), 1);
+        canvas->SetGuideFlags(uint8_t(canvas->guideFlags | 8));
     }
     EditingBytes Saved(const char* name)
     {
@@ -80,11 +105,7 @@ protected:
     // A key as the design window gets it: the window passes it to its panes.
     void Key(int vk, int modifier = 0)
     {
-        if (modifier)
-            TestKeyDown(modifier);
-        TestKeyPress(vk);
-        if (modifier)
-            TestKeyUp(modifier);
+        QueueKey(vk, modifier);
         Pump();
     }
     bool UndoEnabled()
@@ -750,8 +771,6 @@ TEST_F(DesignEditingTest, ResettingTheRotationIsAStepOfItsOwn)
     EXPECT_EQ(Saved("turned-again.GWX"), turned);
 }
 
-const char* DesignStripClassName(int32_t id) { return id == 3 ? "(Monster) Archer" : nullptr; }
-
 int g_designStripDialogs = 0;
 int32_t g_designStripDialogClass = -1;
 int DesignStripDialog(PropertySnapshot* snapshot, Document*, int)
@@ -766,23 +785,12 @@ int DesignStripDialog(PropertySnapshot* snapshot, Document*, int)
 
 TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOpensItsProperties)
 {
-    EntityClassNameHook = DesignStripClassName;
-    Open();
-    Scene();
+    ASSERT_NO_FATAL_FAILURE(AnArcherUnderTheStrip());
     EntityRecord entity;
     entity.class_id = 217;
     ASSERT_EQ(entity.StoreIn(first->GetAttributes()), 1);
-    entity.class_id = 3;
-    ASSERT_EQ(entity.StoreIn(second->GetAttributes()), 1);
-    canvas->SetGuideFlags(uint8_t(canvas->guideFlags | 8));
     Pump();
-    auto pointTo = [&](double wx, double wy) {
-        const ScrollPoint at = canvas->WorldToScreen(F(wx), F(wy), 1);
-        POINT p{at.x, at.y};
-        ClientToScreen(canvas->GetHWND(), &p);
-        TestMouseMove(p.x, p.y);
-        Pump();
-    };
+    auto pointTo = [&](double wx, double wy) { PointTo(wx, wy); };
     // The box's outline under the pointer: its edge at x = 40.
     pointTo(40, -60);
     EXPECT_EQ(canvas->GetStripText(), "Geometry");
@@ -847,19 +855,9 @@ std::vector<uint32_t> StripBand(DesignCanvas* canvas)
 
 TEST_F(DesignEditingTest, TheStripStaysThroughARepaintOfTheCanvas)
 {
-    EntityClassNameHook = DesignStripClassName;
-    Open();
-    Scene();
-    EntityRecord entity;
-    entity.class_id = 3;
-    ASSERT_EQ(entity.StoreIn(second->GetAttributes()), 1);
-    canvas->SetGuideFlags(uint8_t(canvas->guideFlags | 8));
+    ASSERT_NO_FATAL_FAILURE(AnArcherUnderTheStrip());
     Pump();
-    const ScrollPoint at = canvas->WorldToScreen(F(215), F(-160), 1);
-    POINT p{at.x, at.y};
-    ClientToScreen(canvas->GetHWND(), &p);
-    TestMouseMove(p.x, p.y);
-    Pump();
+    PointTo(215, -160);
     ASSERT_EQ(canvas->GetStripText(), "(Monster) Archer");
     const std::vector<uint32_t> shown = StripBand(canvas);
     ASSERT_FALSE(shown.empty());
@@ -887,23 +885,10 @@ TEST_F(DesignEditingTest, TheStripStaysThroughARepaintOfTheCanvas)
 // rest of the empty view.
 TEST_F(DesignEditingTest, TheStripIsThereOnlyWhileItNamesSomething)
 {
-    EntityClassNameHook = DesignStripClassName;
-    Open();
-    Scene();
-    EntityRecord entity;
-    entity.class_id = 3;
-    ASSERT_EQ(entity.StoreIn(second->GetAttributes()), 1);
-    canvas->SetGuideFlags(uint8_t(canvas->guideFlags | 8));
+    ASSERT_NO_FATAL_FAILURE(AnArcherUnderTheStrip());
     InvalidateRect(canvas->GetHWND(), nullptr, TRUE);
     Pump();
-    auto pointTo = [&](double wx, double wy) {
-        const ScrollPoint at = canvas->WorldToScreen(F(wx), F(wy), 1);
-        POINT p{at.x, at.y};
-        ClientToScreen(canvas->GetHWND(), &p);
-        TestMouseMove(p.x, p.y);
-        Pump();
-        Pump();
-    };
+    auto pointTo = [&](double wx, double wy) { PointTo(wx, wy, 2); };
     auto greys = [&] {
         const std::vector<uint32_t> band = StripBand(canvas);
         EXPECT_FALSE(band.empty());

@@ -175,17 +175,7 @@ TEST_F(DesignMenuLayersTest, ANewLayerTakesTheObjectsDrawnNextAndDeleteLayerRemo
     ASSERT_FALSE(BoxLog().empty());
     EXPECT_NE(BoxLog().back().text.find("This operation cannot be undone"), std::string::npos);
     EXPECT_EQ(Model()->LayerCount(), 2);
-    OnNextBox([](ModalDialog* d) {
-        for (HWND h : d->Controls())
-            if (Caption(h) == "OK") {
-                RECT r;
-                GetWindowRect(h, &r);
-                TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                return;
-            }
-        TestKeyPress(VK_ESCAPE);
-    });
+    PressBoxButton("OK");
     DesignMenuItem('D');
     EXPECT_EQ(Names(), (std::vector<std::string>{"Layer 1"}));
     ASSERT_EQ(Root()->CountMembers(), 1);

@@ -25,17 +25,7 @@ class DesignMovesTest : public DesignWindowShellTest {
 protected:
     DesignObject* MovesBox(double x, double y, double z, double w, double d, double h)
     {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(h));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), F(z));
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
-        o->Update();
-        return o;
+        return AddBox(x, y, w, d, h, z);
     }
     MovesBytes MovesSaved(const char* name)
     {

@@ -65,17 +65,7 @@ class DesignTraceTest : public DesignWindowShellTest {
 protected:
     DesignObject* TraceAddBox(double x, double width)
     {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, 20}, {width, 20}, {width, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(10));
-        outline->Destroy();
-        o->SetTranslation(F(x), 0, 0);
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
-        o->Update();
-        return o;
+        return AddBox(x, 0, width, 20, 10);
     }
     // A trace of the file in the front document, its group placed at (x, y).
     TraceRecord* TraceAdd(const std::string& fileName, double x, double y)

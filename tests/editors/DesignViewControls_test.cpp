@@ -40,11 +40,7 @@ class ViewCtlTest : public DesignWindowShellTest {
 protected:
     void Open()
     {
-        StartUntitled();
-        if (HasFatalFailure())
-            return;
-        Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
-        Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
+        StartWithABrownLayer();
     }
     DesignMenu* ViewCtlMenu()
     {

@@ -31,11 +31,7 @@ protected:
     }
     void Key(int vk, int modifier = 0)
     {
-        if (modifier)
-            TestKeyDown(modifier);
-        TestKeyPress(vk);
-        if (modifier)
-            TestKeyUp(modifier);
+        QueueKey(vk, modifier);
         Pump();
         Pump();
     }

@@ -32,8 +32,10 @@ protected:
         RemoveEditorHooks();
         Undo_Clear();
     }
-    // A box w by d, `height` tall, at (x, y) in the front document's first layer.
-    DesignObject* AddBox(double x, double y, double w, double d, double height)
+    // A box w by d, `height` tall, its lower corner at (x, y, z), in the front document's layer
+    // `layer` (the first by default).
+    DesignObject* AddBox(
+        double x, double y, double w, double d, double height, double z = 0, int layer = 0)
     {
         DesignDocument* doc = Model();
         auto* o = static_cast<DesignObject*>(doc->world->NewObject());
@@ -41,9 +43,9 @@ protected:
         DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
         o->MakeExtrusion(3, 1, outline, 0, F(height));
         outline->Destroy();
-        o->SetTranslation(F(x), F(y), 0);
+        o->SetTranslation(F(x), F(y), F(z));
         doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
+        o->SetLayer(doc->LayerAt(layer), 1);
         o->Update();
         return o;
     }
@@ -80,6 +82,16 @@ protected:
         ASSERT_EQ(Start(""), 0);
         Pump();
         Attach();
+    }
+
+    // StartUntitled, the first layer drawn in its own brown.
+    void StartWithABrownLayer()
+    {
+        StartUntitled();
+        if (HasFatalFailure())
+            return;
+        Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
+        Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
     }
 
     DesignWindowChild* child = nullptr;

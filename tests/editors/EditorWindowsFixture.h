@@ -5,6 +5,8 @@
 #include "tests/framework/DesignShellFixture.h"
 
 #include "editors/DesignWindow.h"
+#include "editors/ViewCanvas.h"
+#include "editors/ViewPane.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/DocumentFrames.h"
 #include "model/ChangeGroup.h"
@@ -22,6 +24,29 @@ protected:
         DesignShellTest::TearDown();
         NewDesignWindowHook = nullptr;
     }
+};
+
+// The running editor with its untitled document in the design window, and that window's view
+// pane and canvas at hand.
+class DesignViewShellTest : public DesignWindowsShellTest {
+protected:
+    void Open()
+    {
+        ASSERT_EQ(Start(""), 0);
+        Pump();
+        ASSERT_NE(Model(), nullptr);
+        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        ASSERT_NE(child, nullptr);
+        view = child->GetViewPane();
+        ASSERT_NE(view, nullptr);
+        canvas = view->GetCanvas();
+        ASSERT_NE(canvas, nullptr);
+        ASSERT_NE(canvas->GetHWND(), nullptr);
+    }
+
+    DesignWindowChild* child = nullptr;
+    ViewPane* view = nullptr;
+    ViewCanvas* canvas = nullptr;
 };
 
 class EditorWindowsShellTest : public DesignWindowsShellTest {

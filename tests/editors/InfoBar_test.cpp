@@ -190,18 +190,13 @@ TEST(InfoBar, DepthReadOutsComeFromTheDocumentsRangeAlongTheDepthAxis)
 // ---------------------------------------------------------------------------------------------
 // In the running editor
 
-class InfoBarShellTest : public DesignWindowsShellTest {
+class InfoBarShellTest : public DesignViewShellTest {
 protected:
     void Open()
     {
-        ASSERT_EQ(Start(""), 0);
-        Pump();
-        ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-        ASSERT_NE(child, nullptr);
-        view = child->GetViewPane();
-        ASSERT_NE(view, nullptr);
-        canvas = view->GetCanvas();
+        DesignViewShellTest::Open();
+        if (HasFatalFailure())
+            return;
         bar = view->GetInfoBar();
         ASSERT_NE(bar, nullptr);
     }
@@ -217,9 +212,6 @@ protected:
             {child->GetDesignWindow()->GetHWND(), tools ? tools->GetHWND() : nullptr});
     }
 
-    DesignWindowChild* child = nullptr;
-    ViewPane* view = nullptr;
-    ViewCanvas* canvas = nullptr;
     InfoPalette* bar = nullptr;
 };
 

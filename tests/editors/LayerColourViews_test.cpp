@@ -17,17 +17,7 @@ class LayerColourTest : public DesignWindowShellTest {
 protected:
     DesignObject* AddBox(double x, double y, double w, double d)
     {
-        DesignDocument* doc = Model();
-        auto* o = static_cast<DesignObject*>(doc->world->NewObject());
-        o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
-        o->MakeExtrusion(3, 1, outline, 0, F(40));
-        outline->Destroy();
-        o->SetTranslation(F(x), F(y), 0);
-        doc->world->root->AddChild(o);
-        o->SetLayer(doc->LayerAt(0), 1);
-        o->Update();
-        return o;
+        return DesignWindowShellTest::AddBox(x, y, w, d, 40);
     }
     // The desktop pixel at a world point of the top view.
     uint32_t PixelAt(double wx, double wy)
@@ -43,11 +33,9 @@ protected:
 
 TEST_F(LayerColourTest, TheLayerMenuOpensAboveTheWindoidAndANewColourShowsEverywhere)
 {
-    StartUntitled();
-    ASSERT_FALSE(HasFatalFailure());
     // The layer draws its objects in its own colour.
-    Model()->LayerAt(0)->color = {0x9000, 0x5000, 0x2000};
-    Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
+    StartWithABrownLayer();
+    ASSERT_FALSE(HasFatalFailure());
     // Boxes at both ends of the view: the dialog (answered from a script) covers neither.
     AddBox(40, -100, 60, 60);
     AddBox(300, -280, 40, 40);

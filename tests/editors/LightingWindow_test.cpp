@@ -4,6 +4,7 @@
 // step that Undo takes back, "Revert" drops the edits, closing with edits asks; lights travel
 // through the editor's clipboard and a record that is not one of lights pastes nothing.
 #include "tests/editors/EditorWindowsFixture.h"
+#include "tests/support/StreamBytes.h"
 #include "editors/DesignWindow.h"
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
@@ -369,11 +370,8 @@ TEST_F(LightingWindowTest, APasteOfARecordThatIsNotOneOfLightsIsRefusedWhole)
     const std::vector<LightingSeen> original = Target();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clip->SetMode(1);
-        clip->Seek(0);
-        clip->SetSize(0);
-        std::vector<uint8_t> bytes = c.bytes;
-        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        const std::vector<uint8_t>& bytes = c.bytes;
+        ASSERT_EQ(streambytes::Replace(*clip, bytes), 0);
         ClearBoxLog();
         Chord(VK_CONTROL, 'V');
         // Without the lights' word Edit > Paste stays off; the command itself refuses it too.

@@ -2,7 +2,7 @@
 // (by name, or through the document's window registry on the design view's selection), it
 // draws an opening and a decal, moves and reshapes them, and Edit > Undo takes back each step
 // and redoes it; the wall exported with its new opening leaves the opening open.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/SurfaceShellFixture.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
@@ -26,6 +26,7 @@
 #include "framework/Menu.h"
 #include "framework/WindowMenu.h"
 #include "media/panels/TexturePanes.h"
+#include "tests/media/TextureCells.h"
 #include "game/ModelMapExport.h"
 #include "editors/TextureAssign.h"
 #include "model/TextureEntry.h"
@@ -143,52 +144,8 @@ bool SurfaceAnyBrushHolds(const std::vector<SurfaceMapBrush>& brushes, double x,
     return false;
 }
 
-class SurfaceEditorTest : public DesignShellTest {
+class SurfaceEditorTest : public SurfaceShellTest {
 protected:
-    // Its presses stay on the real clock that the program's timers run on.
-    SurfaceEditorTest() { pressesApart = false; }
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-        // As the editor's start-up does: removed objects leave every view.
-        InstallEditorHooks();
-    }
-    void TearDown() override
-    {
-        DesignShellTest::TearDown();
-        RemoveEditorHooks();
-        NewDesignWindowHook = nullptr;
-        SetDocumentWindowFactory('Q', nullptr);
-        SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
-        OutlineTextureHook = nullptr;
-        Undo_Clear();
-    }
-    // A wall 128 units along x, 16 thick, 96 high, standing on the first layer.
-    void AddWall()
-    {
-        DesignDocument* d = Model();
-        ASSERT_NE(d, nullptr);
-        wall = static_cast<DesignObject*>(d->world->NewObject());
-        wall->Init(d->world);
-        wall->SetLayer(d->LayerAt(0), 0);
-        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
-        for (auto [u, v] : {std::pair{0, 0}, {0, 16}, {128, 16}, {128, 0}}) {
-            FixedPoint2 p = {Fixed(u << 16), Fixed(v << 16)};
-            outline->Append(&p);
-        }
-        wall->MakeExtrusion(3, 1, outline, 0, Fixed(96 << 16));
-        outline->Destroy();
-        wall->SetTranslation(0, 0, 0);
-        // Light grey stone on both sides, opaque.
-        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 0);
-        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 2);
-        d->world->root->AddChild(wall);
-        face = FacingSurface(wall, 0, -1, 0);
-        ASSERT_GE(face, 0);
-        d->SetDirty(0);
-        Undo_Clear();
-    }
     void Open()
     {
         ASSERT_EQ(Start(""), 0);
@@ -259,8 +216,6 @@ protected:
         Pump();
     }
 
-    DesignObject* wall = nullptr;
-    int32_t face = -1;
     SurfacePane* pane = nullptr;
     DesignSurface* surface = nullptr;
 };
@@ -1848,16 +1803,7 @@ protected:
     }
     void ClickCell(int cell, int clicks)
     {
-        RECT thumb;
-        textures->RowAt(cell)->GetThumbRect(&thumb);
-        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-        ClientToScreen(textures->GetHWND(), &p);
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        for (int k = 0; k < clicks; k++) {
-            TestMouseDown(p.x, p.y, 0);
-            TestMouseUp(p.x, p.y, 0);
-        }
+        texturecells::QueueClicks(textures, cell, clicks);
         Pump();
     }
     DesignWindowChild* design = nullptr;
@@ -2014,6 +1960,25 @@ protected:
         char text[kUnitTextSize];
         pane->GetInfoBar()->GetUnit(kInfoUnitLength).FormatLength(value, text);
         return Trim(text);
+    }
+    // The Rectangle tool pressed at a and carried by way of the middle to b, still held there:
+    // the info bar reads the drag's size, given in `size` (the end less the start on the plane).
+    void HoldRectangleDrag(POINT a, POINT b, FixedPoint2* size)
+    {
+        TestAdvanceClock(1000);
+        TestMouseMove(a.x, a.y);
+        TestMouseDown(a.x, a.y);
+        Pump();
+        const FixedPoint2 start = Canvas()->lastWorldPoint;
+        TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+        Pump();
+        TestMouseMove(b.x, b.y);
+        Pump();
+        const FixedPoint2 end = Canvas()->lastWorldPoint;
+        *size = FixedPoint2{end.x - start.x, end.y - start.y};
+        ASSERT_GE(pane->GetInfoBar()->ShownCount(), 4);
+        EXPECT_EQ(Shown(2), Length(end.x - start.x));
+        EXPECT_EQ(Shown(3), Length(end.y - start.y));
     }
     // The feature made by the last step: the one feature not among `before`.
     DesignFeature* NewFeature(const std::vector<DesignFeature*>& before)
@@ -2385,19 +2350,8 @@ TEST_F(SurfacePaneTest, RectanglesPolygonsAndIrregularFeaturesAreDrawnWithTheirS
     ASSERT_EQ(pane->GetTool(), kSurfaceToolRectangle);
     const POINT a = At(0.1, 0.1), b = At(0.35, 0.5);
     std::vector<DesignFeature*> before = SurfaceFeatures(surface);
-    TestAdvanceClock(1000);
-    TestMouseMove(a.x, a.y);
-    TestMouseDown(a.x, a.y);
-    Pump();
-    const FixedPoint2 start = Canvas()->lastWorldPoint;
-    TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
-    Pump();
-    TestMouseMove(b.x, b.y);
-    Pump();
-    const FixedPoint2 end = Canvas()->lastWorldPoint;
-    ASSERT_GE(pane->GetInfoBar()->ShownCount(), 4);
-    EXPECT_EQ(Shown(2), Length(end.x - start.x));
-    EXPECT_EQ(Shown(3), Length(end.y - start.y));
+    FixedPoint2 size{0, 0};
+    ASSERT_NO_FATAL_FAILURE(HoldRectangleDrag(a, b, &size));
     TestMouseUp(b.x, b.y);
     Pump();
     DesignFeature* rectangle = NewFeature(before);
@@ -2405,8 +2359,8 @@ TEST_F(SurfacePaneTest, RectanglesPolygonsAndIrregularFeaturesAreDrawnWithTheirS
     EXPECT_EQ(rectangle->shape, kShapeRectangle);
     EXPECT_EQ(rectangle->CountPoints(), 4);
     const SurfacePlaneBox box = SurfaceFeatureBox(rectangle);
-    EXPECT_NEAR(box.hx - box.lx, std::fabs(end.x - start.x) / 65536.0, 2e-3);
-    EXPECT_NEAR(box.hy - box.ly, std::fabs(end.y - start.y) / 65536.0, 2e-3);
+    EXPECT_NEAR(box.hx - box.lx, std::fabs(size.x) / 65536.0, 2e-3);
+    EXPECT_NEAR(box.hy - box.ly, std::fabs(size.y) / 65536.0, 2e-3);
     EXPECT_LT(SurfaceWinding(rectangle), 0) << "cut clockwise";
     EXPECT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{rectangle});
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "New Decal");
@@ -2670,19 +2624,8 @@ TEST_F(SurfacePaneTest, TheEditSurfaceToolBorrowsTheDesignWindowAndTheReturnButt
     Button(kSurfaceRectangleButton);
     std::vector<DesignFeature*> before = SurfaceFeatures(surface);
     const POINT a = At(0.1, 0.15), b = At(0.4, 0.55);
-    TestAdvanceClock(1000);
-    TestMouseMove(a.x, a.y);
-    TestMouseDown(a.x, a.y);
-    Pump();
-    const FixedPoint2 start = Canvas()->lastWorldPoint;
-    TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
-    Pump();
-    TestMouseMove(b.x, b.y);
-    Pump();
-    const FixedPoint2 end = Canvas()->lastWorldPoint;
-    ASSERT_GE(pane->GetInfoBar()->ShownCount(), 4);
-    EXPECT_EQ(Shown(2), Length(end.x - start.x));
-    EXPECT_EQ(Shown(3), Length(end.y - start.y));
+    FixedPoint2 size{0, 0};
+    ASSERT_NO_FATAL_FAILURE(HoldRectangleDrag(a, b, &size));
     EXPECT_NE(Shown(2), Length(0));
     TestMouseUp(b.x, b.y);
     Pump();
@@ -2690,8 +2633,8 @@ TEST_F(SurfacePaneTest, TheEditSurfaceToolBorrowsTheDesignWindowAndTheReturnButt
     ASSERT_NE(rectangle, nullptr);
     EXPECT_EQ(rectangle->shape, kShapeRectangle);
     const SurfacePlaneBox box = SurfaceFeatureBox(rectangle);
-    EXPECT_NEAR(box.hx - box.lx, std::fabs(end.x - start.x) / 65536.0, 2e-3);
-    EXPECT_NEAR(box.hy - box.ly, std::fabs(end.y - start.y) / 65536.0, 2e-3);
+    EXPECT_NEAR(box.hx - box.lx, std::fabs(size.x) / 65536.0, 2e-3);
+    EXPECT_NEAR(box.hy - box.ly, std::fabs(size.y) / 65536.0, 2e-3);
     onTicks(rectangle);
 
     // A hexagon: the shape group's six sides.

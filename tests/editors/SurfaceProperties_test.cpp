@@ -2,7 +2,7 @@
 // dialog opened by a double click on a decal and by a right click on the bare wall, values typed,
 // Apply, OK and Cancel; each applied change is one step that Undo takes back byte for byte;
 // wrong values are refused with a message and change nothing.
-#include "tests/framework/DesignShellFixture.h"
+#include "tests/editors/SurfaceShellFixture.h"
 #include "tests/framework/DialogSteps.h"
 #include "support/WaitUntil.h"
 
@@ -57,50 +57,20 @@ std::string SurfacePropsText(HWND w)
     return text;
 }
 
-class SurfacePropsTest : public DesignShellTest {
+class SurfacePropsTest : public SurfaceShellTest {
 protected:
-    // Its presses stay on the real clock that the program's timers run on.
-    SurfacePropsTest() { pressesApart = false; }
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallDesignWindows();
-        InstallEditorHooks();
-    }
     void TearDown() override
     {
         dialogsteps::Clear();
-        DesignShellTest::TearDown();
-        RemoveEditorHooks();
-        NewDesignWindowHook = nullptr;
-        SetDocumentWindowFactory('Q', nullptr);
-        SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
-        OutlineTextureHook = nullptr;
-        Undo_Clear();
+        SurfaceShellTest::TearDown();
     }
     // The surface editor on the long face of a wall 128 units along x, 16 thick, 96 high, with
     // a decal drawn on it with the Rectangle tool; the Select tool is on again.
     void Open()
     {
         ASSERT_EQ(Start(""), 0);
+        ASSERT_NO_FATAL_FAILURE(AddWall());
         DesignDocument* d = Model();
-        ASSERT_NE(d, nullptr);
-        wall = static_cast<DesignObject*>(d->world->NewObject());
-        wall->Init(d->world);
-        wall->SetLayer(d->LayerAt(0), 0);
-        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
-        for (auto [u, v] : {std::pair{0, 0}, {0, 16}, {128, 16}, {128, 0}}) {
-            FixedPoint2 p = {Fixed(u << 16), Fixed(v << 16)};
-            outline->Append(&p);
-        }
-        wall->MakeExtrusion(3, 1, outline, 0, Fixed(96 << 16));
-        outline->Destroy();
-        wall->SetTranslation(0, 0, 0);
-        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 0);
-        wall->SetColor(ModelColor{0xB000, 0xB000, 0xA000}, 0xFFFF, 2);
-        d->world->root->AddChild(wall);
-        const int32_t face = FacingSurface(wall, 0, -1, 0);
-        ASSERT_GE(face, 0);
         pane = OpenSurfaceEditor(d, wall, face);
         ASSERT_NE(pane, nullptr);
         Pump();
@@ -197,7 +167,6 @@ protected:
         return texts;
     }
 
-    DesignObject* wall = nullptr;
     SurfacePane* pane = nullptr;
     DesignSurface* surface = nullptr;
     DesignFeature* decal = nullptr;

@@ -4,6 +4,7 @@
 // turns and lines), the Slices windoid lists them and shows the chosen one, and each slice edit
 // is one step that Edit > Undo takes back and a second Undo redoes.
 #include "tests/editors/EditorWindowsFixture.h"
+#include "tests/support/StreamBytes.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
@@ -30,6 +31,7 @@
 #include "framework/WindowMenu.h"
 #include "framework/ToolGlyphs.h"
 #include "media/panels/TexturePanes.h"
+#include "tests/media/TextureCells.h"
 #include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
@@ -90,6 +92,31 @@ TumbleExtent TumbleExtentOf(const std::vector<FixedPoint3>& points)
     return e;
 }
 
+// The pixel (on the desktop) in the middle of the face the model lists at `k`.
+POINT TumbleFaceMiddle(TumbleCanvas* canvas, size_t k)
+{
+    canvas->model->Project(canvas->trackball.matrix);
+    const SurfaceRender* f = canvas->model->Faces()[k];
+    int32_t sx = 0, sy = 0;
+    for (uint16_t i : f->indices)
+        sx += canvas->model->projected[i].x, sy += canvas->model->projected[i].y;
+    const int32_t n = int32_t(f->indices.size());
+    POINT p{sx / n - canvas->GetOriginOffset().x, sy / n - canvas->GetOriginOffset().y};
+    ClientToScreen(canvas->GetHWND(), &p);
+    return p;
+}
+
+// The faces that look at the viewer, as the model lists them.
+std::vector<size_t> TumbleFacingFaces(TumbleCanvas* canvas)
+{
+    canvas->model->Project(canvas->trackball.matrix);
+    std::vector<size_t> out;
+    for (size_t k = 0; k < canvas->model->Faces().size(); k++)
+        if (canvas->model->facing[k] < -20)
+            out.push_back(k);
+    return out;
+}
+
 // The editor's hooks of the running program, for one test.
 struct TumbleProgramHooks {
     TumbleProgramHooks() { InstallEditorHooks(); }
@@ -132,6 +159,24 @@ protected:
         canvas = editor->GetCanvas();
     }
     // A click on the tumble palette's button for the tool (kTumbleToolSelect and the others).
+    // The cube turned by a drag so that two or more faces look out (`facing`), and with Select
+    // the one of them furthest right clicked, which alone is picked: a Textures windoid opened
+    // later stands at the left.
+    void TurnAndPickTheRightmostFace(std::vector<size_t>* facing)
+    {
+        Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+        *facing = TumbleFacingFaces(canvas);
+        ASSERT_GE(facing->size(), 2u);
+        Tool(kTumbleToolSelect);
+        POINT pick = TumbleFaceMiddle(canvas, (*facing)[0]);
+        for (size_t face : *facing)
+            if (TumbleFaceMiddle(canvas, face).x > pick.x)
+                pick = TumbleFaceMiddle(canvas, face);
+        TestAdvanceClock(1000);
+        TestClick(pick.x, pick.y);
+        Pump();
+        ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    }
     void Tool(int32_t id)
     {
         ButtonPalette* palette = editor->GetToolPane()->GetPalette();
@@ -721,12 +766,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
     // The clipboard's bytes as copied: good, then damaged in several ways.
     ChunkStream* clip = GetClipboardStream();
     ASSERT_NE(clip, nullptr);
-    int32_t size = 0;
-    clip->GetSize(&size);
-    std::vector<uint8_t> good(size_t(size), 0);
-    clip->SetMode(0);
-    clip->Seek(0);
-    ASSERT_EQ(clip->TransferBytes(good.data(), size), 0);
+    const std::vector<uint8_t> good = streambytes::Contents(*clip);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -745,11 +785,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clip->SetMode(1);
-        clip->Seek(0);
-        clip->SetSize(0);
-        std::vector<uint8_t> bytes = c.bytes;
-        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        ASSERT_EQ(streambytes::Replace(*clip, c.bytes), 0);
         ClearBoxLog();
         canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
         Pump();
@@ -758,10 +794,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
         EXPECT_EQ(BoxLog()[0].text, "The clipboard holds no slice that can be pasted.");
     }
     // The good record pastes again afterwards: a second slice.
-    clip->SetMode(1);
-    clip->Seek(0);
-    clip->SetSize(0);
-    ASSERT_EQ(clip->TransferBytes(good.data(), int32_t(good.size())), 0);
+    ASSERT_EQ(streambytes::Replace(*clip, good), 0);
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(box->CountSlices(), 2);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 2);
@@ -876,31 +909,6 @@ TEST(TumbleSlicePlaneTest, TheLinesDirectionEndsAndLengthShapeThePlane)
 } // namespace
 
 namespace {
-
-// The pixel (on the desktop) in the middle of the face the model lists at `k`.
-POINT TumbleFaceMiddle(TumbleCanvas* canvas, size_t k)
-{
-    canvas->model->Project(canvas->trackball.matrix);
-    const SurfaceRender* f = canvas->model->Faces()[k];
-    int32_t sx = 0, sy = 0;
-    for (uint16_t i : f->indices)
-        sx += canvas->model->projected[i].x, sy += canvas->model->projected[i].y;
-    const int32_t n = int32_t(f->indices.size());
-    POINT p{sx / n - canvas->GetOriginOffset().x, sy / n - canvas->GetOriginOffset().y};
-    ClientToScreen(canvas->GetHWND(), &p);
-    return p;
-}
-
-// The faces that look at the viewer, as the model lists them.
-std::vector<size_t> TumbleFacingFaces(TumbleCanvas* canvas)
-{
-    canvas->model->Project(canvas->trackball.matrix);
-    std::vector<size_t> out;
-    for (size_t k = 0; k < canvas->model->Faces().size(); k++)
-        if (canvas->model->facing[k] < -20)
-            out.push_back(k);
-    return out;
-}
 
 bool TumbleSameColor(const ModelColor& a, const ModelColor& b)
 {
@@ -1052,19 +1060,8 @@ TEST_F(TumbleEditorTest, ATextureDroppedOnAFaceTexturesThatFaceAsOneStep)
 
     // The front face is picked; the texture is dropped on another face, which alone takes
     // it, and the pick stays.
-    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
-    const std::vector<size_t> facing = TumbleFacingFaces(canvas);
-    ASSERT_GE(facing.size(), 2u);
-    Tool(kTumbleToolSelect);
-    // The facing face furthest right: the Textures windoid, opened later, stands at the left.
-    POINT pick = TumbleFaceMiddle(canvas, facing[0]);
-    for (size_t face : facing)
-        if (TumbleFaceMiddle(canvas, face).x > pick.x)
-            pick = TumbleFaceMiddle(canvas, face);
-    TestAdvanceClock(1000);
-    TestClick(pick.x, pick.y);
-    Pump();
-    ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    std::vector<size_t> facing;
+    ASSERT_NO_FATAL_FAILURE(TurnAndPickTheRightmostFace(&facing));
     const int32_t picked = canvas->selectedFaces.front();
     const int32_t target = canvas->model->Faces()[facing[1]]->face;
     Surface* face = canvas->GetFaceSurface(target);
@@ -1158,22 +1155,14 @@ TEST_F(TumbleEditorTest, APastedSliceIsScaledFromTheUnitItWasCopiedIn)
     Chord(VK_CONTROL, 'C');
     ChunkStream* clip = GetClipboardStream();
     ASSERT_NE(clip, nullptr);
-    int32_t size = 0;
-    clip->GetSize(&size);
-    std::vector<uint8_t> good(size_t(size), 0);
-    clip->SetMode(0);
-    clip->Seek(0);
-    ASSERT_EQ(clip->TransferBytes(good.data(), size), 0);
+    const std::vector<uint8_t> good = streambytes::Contents(*clip);
     const uint8_t unitTag[4] = {'U', 'N', 'I', 'T'};
     const auto unitAt = std::search(good.begin(), good.end(), unitTag, unitTag + 4);
     ASSERT_NE(unitAt, good.end()) << "the record names the unit it was copied in";
     const size_t unitOffset = size_t(unitAt - good.begin());
 
     auto pasteBytes = [&](std::vector<uint8_t> bytes) {
-        clip->SetMode(1);
-        clip->Seek(0);
-        clip->SetSize(0);
-        ASSERT_EQ(clip->TransferBytes(bytes.data(), int32_t(bytes.size())), 0);
+        ASSERT_EQ(streambytes::Replace(*clip, bytes), 0);
         ClearBoxLog();
         canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
         Pump();
@@ -1382,23 +1371,10 @@ protected:
         TumbleEditorTest::TearDown();
         RemoveTexturePanes();
     }
-    POINT CellPoint(int i)
-    {
-        RECT thumb;
-        textures->RowAt(i)->GetThumbRect(&thumb);
-        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-        ClientToScreen(textures->GetHWND(), &p);
-        return p;
-    }
+    POINT CellPoint(int i) { return texturecells::CellPoint(textures, i); }
     void ClickCell(int cell, int clicks)
     {
-        const POINT p = CellPoint(cell);
-        TestAdvanceClock(2000);
-        TestMouseMove(p.x, p.y);
-        for (int k = 0; k < clicks; k++) {
-            TestMouseDown(p.x, p.y, 0);
-            TestMouseUp(p.x, p.y, 0);
-        }
+        texturecells::QueueClicks(textures, cell, clicks);
         Pump();
     }
     TextureListPane* textures = nullptr;
@@ -1411,19 +1387,8 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     auto* slate = new TextureEntry(&Model()->textures);
     slate->SetName("slate");
     Open(box);
-    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
-    const std::vector<size_t> facing = TumbleFacingFaces(canvas);
-    ASSERT_GE(facing.size(), 2u);
-    Tool(kTumbleToolSelect);
-    // The facing face furthest right: the Textures windoid, opened later, stands at the left.
-    POINT pick = TumbleFaceMiddle(canvas, facing[0]);
-    for (size_t face : facing)
-        if (TumbleFaceMiddle(canvas, face).x > pick.x)
-            pick = TumbleFaceMiddle(canvas, face);
-    TestAdvanceClock(1000);
-    TestClick(pick.x, pick.y);
-    Pump();
-    ASSERT_EQ(canvas->selectedFaces.size(), 1u);
+    std::vector<size_t> facing;
+    ASSERT_NO_FATAL_FAILURE(TurnAndPickTheRightmostFace(&facing));
     Surface* picked = canvas->GetFaceSurface(canvas->selectedFaces.front());
     ASSERT_NE(picked, nullptr);
 

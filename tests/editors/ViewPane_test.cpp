@@ -21,26 +21,12 @@ namespace {
 
 constexpr Fixed ViewPaneF(double v) { return Fixed(v * 65536.0); }
 
-class ViewPaneShellTest : public DesignWindowsShellTest {
+class ViewPaneShellTest : public DesignViewShellTest {
 protected:
     void TearDown() override
     {
-        DesignWindowsShellTest::TearDown();
+        DesignViewShellTest::TearDown();
         Undo_Clear();
-    }
-    // The editor with its untitled document in the design window.
-    void Open()
-    {
-        ASSERT_EQ(Start(""), 0);
-        Pump();
-        ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-        ASSERT_NE(child, nullptr);
-        view = child->GetViewPane();
-        ASSERT_NE(view, nullptr);
-        canvas = view->GetCanvas();
-        ASSERT_NE(canvas, nullptr);
-        ASSERT_NE(canvas->GetHWND(), nullptr);
     }
     RECT Client() const
     {
@@ -84,9 +70,6 @@ protected:
         return shot.At(p.x, p.y) & 0xFFFFFF;
     }
 
-    DesignWindowChild* child = nullptr;
-    ViewPane* view = nullptr;
-    ViewCanvas* canvas = nullptr;
 };
 
 TEST_F(ViewPaneShellTest, TheDocumentOpensInItsDesignWindowWithRulersAroundTheCanvas)
@@ -466,19 +449,7 @@ TEST_F(ViewPaneShellTest, LayerActionsGoThroughTheViewToItsDocumentAfterTheQuest
     ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
     Pump();
     ASSERT_NE(FindLayerList(Frame()), nullptr);
-    auto pressOk = [] {
-        OnNextBox([](ModalDialog* box) {
-            for (HWND h : box->Controls())
-                if (Caption(h) == "OK") {
-                    RECT r;
-                    GetWindowRect(h, &r);
-                    TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    return;
-                }
-            TestKeyPress(VK_ESCAPE);
-        });
-    };
+    auto pressOk = [] { PressBoxButton("OK"); };
     const int32_t before = d->layers->GetCount();
     // Cancel keeps the layer; OK deletes it, and the document counts as changed.
     ScriptBox(IDCANCEL);

@@ -42,6 +42,7 @@
 #include "win32/golden_util.h"
 #include "tests/win32/dialog_person.h"
 #include "tests/support/MenuPicture.h"
+#include "tests/support/StreamBytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -756,17 +757,7 @@ TEST_F(GalleryWindowsTest, CutAndDeleteInTheLibraryWindowChangeTheLibraryOnly)
     // A write that fails: the file, the cells and the clipboard stay.
     const std::vector<uint8_t> file = LibraryWinBytes(path);
     const std::vector<std::string> cells = CellNames();
-    const std::vector<uint8_t> clipboard = [] {
-        ChunkStream* c = GetClipboardStream();
-        int32_t n = 0;
-        c->GetSize(&n);
-        std::vector<uint8_t> bytes(size_t(std::max(n, 0)));
-        c->SetMode(0);
-        c->Seek(0);
-        if (n > 0)
-            c->TransferBytes(bytes.data(), n);
-        return bytes;
-    }();
+    const std::vector<uint8_t> clipboard = streambytes::Contents(*GetClipboardStream());
     LibraryWriteFailHook = [](int64_t, int32_t) { return 1; };
     ClickCell(0);
     SetFocus(Library()->grid->GetHWND());
@@ -777,15 +768,7 @@ TEST_F(GalleryWindowsTest, CutAndDeleteInTheLibraryWindowChangeTheLibraryOnly)
     LibraryWriteFailHook = nullptr;
     EXPECT_EQ(LibraryWinBytes(path), file);
     EXPECT_EQ(CellNames(), cells);
-    ChunkStream* c = GetClipboardStream();
-    int32_t n = 0;
-    c->GetSize(&n);
-    std::vector<uint8_t> after(size_t(std::max(n, 0)));
-    c->SetMode(0);
-    c->Seek(0);
-    if (n > 0)
-        c->TransferBytes(after.data(), n);
-    EXPECT_EQ(after, clipboard);
+    EXPECT_EQ(streambytes::Contents(*GetClipboardStream()), clipboard);
     int notChanged = 0;
     for (const std::string& a : Alerts())
         notChanged += a.rfind("The library \"" + path + "\" was not changed", 0) == 0;
@@ -1032,16 +1015,7 @@ TEST_F(GalleryWindowsTest, ANewGalleryIsSavedInTheGalleriesFolderAndFoundAtTheNe
     LoadGalleriesFrom(dir.string().c_str());
     const std::filesystem::path folder = dir / "3GALLERY";
     ASSERT_FALSE(std::filesystem::exists(folder));
-    OnNextBox([](ModalDialog* d) {
-        for (HWND h : d->Controls())
-            if (Caption(h) == "Create") {
-                RECT r;
-                GetWindowRect(h, &r);
-                TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                return;
-            }
-        TestKeyPress(VK_ESCAPE);
-    });
+    PressBoxButton("Create");
     // A box that starts elsewhere starts at home: the test's own folder stands for it.
     const char* home = std::getenv("HOME");
     const std::string oldHome = home ? home : "";

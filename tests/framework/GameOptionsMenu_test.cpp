@@ -2,6 +2,7 @@
 // storing nothing, a CD track the field refuses keeping the dialog open, and OK storing hx2.ini
 // beside the program and the level's world record.
 #include "DesignShellFixture.h"
+#include "support/KeptFile.h"
 #include "DialogSteps.h"
 
 #include "framework/GameSettingsDialog.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <optional>
 
 namespace {
 
@@ -85,10 +87,7 @@ protected:
         char program[2048] = {};
         ProgramDirectory(program);
         settings = std::string(program) + "hx2.ini";
-        std::ifstream in(settings, std::ios::binary);
-        hadSettings = in.good();
-        if (hadSettings)
-            savedSettings.assign(std::istreambuf_iterator<char>(in), {});
+        kept.emplace(settings);
         dialogsteps::Clear();
         dialogsteps::StillShown() = [] { return Shown() != nullptr; };
         MenuShown() = 0;
@@ -101,10 +100,7 @@ protected:
             AlertBoxHook = savedAlert;
         dialogsteps::Clear();
         // hx2.ini beside the test program goes back to what it was.
-        if (hadSettings)
-            std::ofstream(settings, std::ios::binary) << savedSettings;
-        else
-            std::filesystem::remove(settings);
+        kept.reset();
         DesignShellTest::TearDown();
     }
     std::string Settings() const
@@ -130,8 +126,8 @@ protected:
         dialogsteps::Stop();
     }
 
-    std::string settings, savedSettings;
-    bool hadSettings = false;
+    std::string settings;
+    std::optional<KeptFile> kept;
     void (*savedAlert)(const char*) = nullptr;
 };
 

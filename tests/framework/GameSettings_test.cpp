@@ -1,6 +1,7 @@
 // The Game Options dialog of the running editor driven as a person would: what it shows for the
 // settings file and the world record, and what OK and Cancel leave in both.
 #include "DesignShellFixture.h"
+#include "support/ComboText.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
 
@@ -41,26 +42,6 @@ protected:
         auto* dialog = dynamic_cast<GameSettingsDialog*>(ModalDialog::Current());
         Control* c = dialog ? dialog->Item(id) : nullptr;
         return c ? c->GetWindow() : nullptr;
-    }
-    static std::string ComboText(HWND combo)
-    {
-        const LRESULT i = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-        if (i == CB_ERR)
-            return "";
-        char text[512] = {};
-        SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-        return text;
-    }
-    static std::vector<std::string> ComboItems(HWND combo)
-    {
-        std::vector<std::string> items;
-        const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; i++) {
-            char text[512] = {};
-            SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-            items.push_back(text);
-        }
-        return items;
     }
     static std::string FieldText(HWND dialog, int id)
     {

@@ -172,21 +172,7 @@ protected:
             TestKeyPress(VK_RETURN);
         });
     }
-    void PressButton(const char* caption)
-    {
-        std::string wanted = caption;
-        OnNextBox([wanted](ModalDialog* d) {
-            for (HWND h : d->Controls())
-                if (Caption(h) == wanted) {
-                    RECT r;
-                    GetWindowRect(h, &r);
-                    TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    return;
-                }
-            TestKeyPress(VK_ESCAPE);
-        });
-    }
+    void PressButton(const char* caption) { PressBoxButton(caption); }
     int32_t SceneObjects()
     {
         LibraryWindow* w = Library();

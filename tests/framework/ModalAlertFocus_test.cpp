@@ -2,6 +2,7 @@
 // it closes, not to the frame behind it: File > Game Options with a CD track the field refuses,
 // the real alert box answered by input, and the dialog still taking what is typed next.
 #include "DesignShellFixture.h"
+#include "support/KeptFile.h"
 #include "DialogSteps.h"
 
 #include "editors/DesignWindow.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <strings.h>
 #include <vector>
+#include <optional>
 
 namespace {
 
@@ -28,10 +30,7 @@ protected:
         char program[2048] = {};
         ProgramDirectory(program);
         settings = std::string(program) + "hx2.ini";
-        std::ifstream in(settings, std::ios::binary);
-        hadSettings = in.good();
-        if (hadSettings)
-            savedSettings.assign(std::istreambuf_iterator<char>(in), {});
+        kept.emplace(settings);
         dialogsteps::Clear();
         dialogsteps::StillShown() = [] { return AlertFocusDialog() != nullptr; };
         GameSettingsShownHook = [](HWND) { dialogsteps::Begin(); };
@@ -40,10 +39,7 @@ protected:
     {
         GameSettingsShownHook = nullptr;
         dialogsteps::Clear();
-        if (hadSettings)
-            std::ofstream(settings, std::ios::binary) << savedSettings;
-        else
-            std::filesystem::remove(settings);
+        kept.reset();
         DesignShellTest::TearDown();
         NewDesignWindowHook = nullptr;
     }
@@ -62,6 +58,18 @@ protected:
         RECT r{};
         GetWindowRect(AlertFocusItem(id), &r);
         TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The CD track field clicked, its text selected with the keys and replaced by "7x", which
+    // the dialog refuses.
+    static void AlertFocusTypeABadCdTrack()
+    {
+        AlertFocusClick(kGameCdTrack);
+        TestKeyPress(VK_HOME);
+        TestKeyDown(VK_SHIFT);
+        TestKeyPress(VK_END);
+        TestKeyUp(VK_SHIFT);
+        TestKeyPress(VK_DELETE);
+        TestTypeText("7x");
     }
     // Lets every paint the queue holds run, as the loop would before it waits again.
     static void AlertFocusPaintAll()
@@ -106,8 +114,8 @@ protected:
             }
         return differ;
     }
-    std::string settings, savedSettings;
-    bool hadSettings = false;
+    std::string settings;
+    std::optional<KeptFile> kept;
 };
 
 } // namespace
@@ -121,15 +129,7 @@ TEST_F(AlertFocusTest, TheKeyboardIsBackInTheDialogOnceTheFieldsAlertCloses)
     dialogActive = frameActive = keyboardInDialog = false;
     alertText.clear();
     dialogsteps::Steps() = {
-        [] {
-            AlertFocusClick(kGameCdTrack);
-            TestKeyPress(VK_HOME);
-            TestKeyDown(VK_SHIFT);
-            TestKeyPress(VK_END);
-            TestKeyUp(VK_SHIFT);
-            TestKeyPress(VK_DELETE);
-            TestTypeText("7x");
-        },
+        [] { AlertFocusTypeABadCdTrack(); },
         [] {
             // Enter in the field presses OK; the refusal's alert: read it and answer it as a
             // person would.
@@ -180,15 +180,7 @@ TEST_F(AlertFocusTest, AButtonPressedAsTheFieldsAlertOpensIsUpAgainOnceItCloses)
     alertFocusBox = RECT{};
     alertFocusLeft = -1;
     dialogsteps::Steps() = {
-        [] {
-            AlertFocusClick(kGameCdTrack);
-            TestKeyPress(VK_HOME);
-            TestKeyDown(VK_SHIFT);
-            TestKeyPress(VK_END);
-            TestKeyUp(VK_SHIFT);
-            TestKeyPress(VK_DELETE);
-            TestTypeText("7x");
-        },
+        [] { AlertFocusTypeABadCdTrack(); },
         [] {
             // The press on the WAD path's browse button moves the focus: the alert opens while
             // the button is held, and the release lands while it is up.

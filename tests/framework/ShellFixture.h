@@ -290,3 +290,19 @@ inline std::string Caption(HWND hwnd)
     GetWindowTextA(hwnd, buf, sizeof buf);
     return buf;
 }
+
+// The next box gets a person's click on its button captioned `caption`; Escape when it has no
+// such button.
+inline void PressBoxButton(const std::string& caption)
+{
+    OnNextBox([caption](ModalDialog* d) {
+        for (HWND h : d->Controls())
+            if (Caption(h) == caption) {
+                const POINT p = MiddleOnDesktop(h);
+                TestMouseMove(p.x, p.y);
+                TestClick(p.x, p.y);
+                return;
+            }
+        TestKeyPress(VK_ESCAPE);
+    });
+}

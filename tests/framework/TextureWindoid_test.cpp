@@ -16,11 +16,13 @@
 #include "apps/gridwork/MediaServices.h"
 #include "apps/gridwork/TextureReaders.h"
 #include "media/panels/TexturePanes.h"
+#include "tests/media/TextureCells.h"
 #include "model/DesignObject.h"
 #include "model/EntityRecord.h"
 #include "model/TextureEntry.h"
 #include "platform/K_Offscreen.h"
 #include "tests/media/PngTestFiles.h"
+#include "tests/formats/WadBytes.h"
 #include "win32/shell.h"
 
 #include <cstring>
@@ -38,30 +40,7 @@ namespace {
 // A WAD2 file of 8 x 8 mip textures; texture i has every pixel at palette index 72 + 48 i.
 std::vector<uint8_t> TexturesWad(const std::vector<std::string>& names)
 {
-    std::vector<uint8_t> out(12, 0);
-    std::vector<uint8_t> dir;
-    for (size_t i = 0; i < names.size(); ++i) {
-        WadLumpInfo l;
-        l.filepos = uint32_t(out.size());
-        l.type = TYP_MIPTEX;
-        l.SetName(names[i]);
-        MipTexHeader header;
-        header.name = names[i];
-        header.width = 8;
-        header.height = 8;
-        header.offsets[0] = 40;
-        uint8_t raw[40];
-        header.Write(raw);
-        out.insert(out.end(), raw, raw + 40);
-        out.insert(out.end(), 64, uint8_t(72 + 48 * i));
-        l.disksize = l.size = 104;
-        l.Put(dir);
-    }
-    std::memcpy(out.data(), "WAD2", 4);
-    SetU32(&out[4], uint32_t(names.size()));
-    SetU32(&out[8], uint32_t(out.size()));
-    out.insert(out.end(), dir.begin(), dir.end());
-    return out;
+    return Wad(names, 72, 48);
 }
 
 // An 8 x 8 BMP of one colour.
@@ -159,14 +138,7 @@ protected:
         return p;
     }
     // The middle of cell i's thumbnail, on the screen.
-    POINT CellPoint(int i)
-    {
-        RECT thumb;
-        list->RowAt(i)->GetThumbRect(&thumb);
-        POINT p{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-        ClientToScreen(list->GetHWND(), &p);
-        return p;
-    }
+    POINT CellPoint(int i) { return texturecells::CellPoint(list, i); }
     // A click on the swatch's pop-up button, and the menu's item picked by `downs` Down keys.
     void TextureMenu(int downs)
     {
@@ -883,13 +855,7 @@ TEST_F(TexturesWindoidTest, ACellDraggedOntoAViewTexturesTheSelectedObjects)
     // Drag cell 1 (slate), then cell 0 (no texture), onto the view.
     for (int cell : {1, 0}) {
         SCOPED_TRACE(cell);
-        const POINT from = CellPoint(cell);
-        TestAdvanceClock(2000);
-        TestMouseMove(from.x, from.y);
-        TestMouseDown(from.x, from.y, 0);
-        TestMouseMove((from.x + into.x) / 2, (from.y + into.y) / 2);
-        TestMouseMove(into.x, into.y);
-        TestMouseUp(into.x, into.y, 0);
+        texturecells::QueueDrag(list, cell, into);
         Pump();
         EXPECT_EQ(target->changed, 1);
         EXPECT_FALSE(list->Dragging());

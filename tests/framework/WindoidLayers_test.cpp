@@ -56,21 +56,7 @@ protected:
         });
     }
     // The next box gets a click on its button captioned `caption`.
-    void PressButton(const char* caption)
-    {
-        std::string wanted = caption;
-        OnNextBox([wanted](ModalDialog* d) {
-            for (HWND h : d->Controls())
-                if (Caption(h) == wanted) {
-                    RECT r;
-                    GetWindowRect(h, &r);
-                    TestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                    return;
-                }
-            TestKeyPress(VK_ESCAPE);
-        });
-    }
+    void PressButton(const char* caption) { PressBoxButton(caption); }
     // A right click on the row, and the layer menu's item picked by `downs` Down keys.
     void LayerMenu(int shownRow, int downs) { PopupMenuAt(RowPoint(shownRow), 1, MenuPick(downs)); }
     std::vector<std::string> Names()

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/FileText.h"
+#include "MapRoundTrip.h"
 #include "MapTestSupport.h"
 #include "game/MapImport.h"
 #include "game/MapPlanes.h"
@@ -347,32 +348,9 @@ MapExportSetup NoStringsFile()
 std::string ThroughTheEditor(const std::string& name, const std::string& map, ImportCounts* counts,
     const std::function<void(DesignDocument*)>& change = nullptr)
 {
-    const std::string dir = Folder();
-    std::ofstream(dir + name + ".map", std::ios::binary) << map;
-    MapImportServices s;
-    s.chooseWad = [](const char*, std::string*) { return false; };
-    DesignDocument* d = ImportMapDocument(dir + name + ".map", s, counts);
-    if (!d) {
-        ADD_FAILURE() << "not imported";
-        return "";
-    }
-    d->preferences->Export()->SetSaveFileType(0);
-    const std::string saved = dir + name + ".GWX";
-    EXPECT_EQ(SaveDocumentFile(d, saved.c_str(), kSaveDocument, 0), 0);
-    d->Destroy();
-    DesignDocument* back = nullptr;
-    if (OpenDocumentFile(saved.c_str(), &back) != 0 || !back) {
-        ADD_FAILURE() << "not reopened";
-        return "";
-    }
-    if (change)
-        change(back);
-    const std::string out = dir + name + "-out.map";
     MapExportSetup setup = NoStringsFile();
-    setup.documentPath = saved;
-    EXPECT_EQ(ExportDocumentMap(back, out, setup, 0), kMapExportDone);
-    back->Destroy();
-    return FileText(out);
+    setup.documentPath = Folder() + name + ".GWX";
+    return MapThroughTheEditor(Folder(), name, map, counts, setup, change);
 }
 
 // Each brush of the map read matched to a brush of the same entity written: its faces on their
@@ -662,18 +640,6 @@ TEST(MapCompilerPlanes, ADocumentSavedWithoutKeptPointsStillExportsItsPlanes)
     EXPECT_EQ(out.fractions, 0);
     ASSERT_FALSE(out.entities.empty());
     ExpectSameBrushes(in.entities[0], out.entities[0]);
-}
-
-// The first object under the root (groups searched) whose record has the class.
-ModelObject* EntityOf(ModelObject* o, int32_t classId)
-{
-    EntityRecord r;
-    if (r.LoadFrom(o->GetAttributes()) == 1 && r.class_id == classId)
-        return o;
-    for (int32_t i = 0; i < o->CountMembers(); i++)
-        if (ModelObject* found = EntityOf(o->GetMember(i), classId))
-            return found;
-    return nullptr;
 }
 
 TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)

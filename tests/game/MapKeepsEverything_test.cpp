@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/FileText.h"
+#include "MapRoundTrip.h"
 #include "MapTestSupport.h"
 #include "game/KeptKeys.h"
 #include "game/MapImport.h"
@@ -178,33 +179,7 @@ std::string Folder()
 // import -> save -> reopen -> export; the text exported.
 std::string ThroughTheEditor(const std::string& name, const std::string& map, ImportCounts* counts)
 {
-    const std::string dir = Folder();
-    std::ofstream(dir + name + ".map", std::ios::binary) << map;
-    MapImportServices s;
-    s.chooseWad = [](const char*, std::string*) { return false; };
-    DesignDocument* d = ImportMapDocument(dir + name + ".map", s, counts);
-    if (!d) {
-        ADD_FAILURE() << "not imported";
-        return "";
-    }
-    d->preferences->Export()->SetSaveFileType(0);
-    const std::string saved = dir + name + ".GWX";
-    const int save = SaveDocumentFile(d, saved.c_str(), kSaveDocument, 0);
-    d->Destroy();
-    EXPECT_EQ(save, 0);
-    EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
-    DesignDocument* back = nullptr;
-    if (OpenDocumentFile(saved.c_str(), &back) != 0 || !back) {
-        std::string alerts;
-        for (const std::string& a : AlertCatcher::Texts())
-            alerts += a + "\n";
-        ADD_FAILURE() << "not reopened: " << alerts;
-        return "";
-    }
-    const std::string out = dir + name + "-out.map";
-    EXPECT_EQ(ExportDocumentMap(back, out, MapExportSetup(), 0), kMapExportDone);
-    back->Destroy();
-    return FileText(out);
+    return MapThroughTheEditor(Folder(), name, map, counts, MapExportSetup());
 }
 
 std::string Face(const std::array<double, 9>& p, const std::string& texture = "wall")
@@ -439,18 +414,6 @@ TEST(MapKeepsEverything, ImportSaveReopenExportKeepsPlanesFacesCornersAndKeys)
 namespace map_keeps {
 
 namespace {
-
-// The first object under the root (groups searched) whose record has the class.
-ModelObject* EntityOf(ModelObject* o, int32_t classId)
-{
-    EntityRecord r;
-    if (r.LoadFrom(o->GetAttributes()) == 1 && r.class_id == classId)
-        return o;
-    for (int32_t i = 0; i < o->CountMembers(); i++)
-        if (ModelObject* found = EntityOf(o->GetMember(i), classId))
-            return found;
-    return nullptr;
-}
 
 void Edit(ModelObject* o, void (*change)(EntityRecord*))
 {

@@ -371,19 +371,30 @@ struct ExportRun {
         solids.push_back(s);
         return o;
     }
-    std::string Run(MapWriter& w, ModelObject* root = nullptr)
+    // The map text; with a `group`, the objects are walked as that entity group's members.
+    std::string Run(MapWriter& w, ModelObject* root = nullptr, ModelObject* group = nullptr)
     {
         MapStringSink sink;
         w.Init();
         w.SetViewpoint(view[0], view[1], view[2], view[3], view[4], view[5]);
         w.Begin(&sink, 1, 2.54);
         w.WriteWorldSpawn(root, setup);
-        for (size_t i = 0; i < objects.size(); i++)
-            WalkSolid(w, objects[i], solids[i]);
-        w.EndFirstPass();
-        w.pass = 1;
-        for (size_t i = 0; i < objects.size(); i++)
-            WalkSolid(w, objects[i], solids[i]);
+        for (int pass = 0; pass < 2; pass++) {
+            if (group) {
+                w.SetCurrentGroup(group);
+                w.BeginEntityGroup(0, 0, 0);
+            }
+            for (size_t i = 0; i < objects.size(); i++)
+                WalkSolid(w, objects[i], solids[i]);
+            if (group) {
+                w.SetCurrentGroup(group);
+                w.EndEntityGroup();
+            }
+            if (pass == 0) {
+                w.EndFirstPass();
+                w.pass = 1;
+            }
+        }
         w.End();
         return sink.text;
     }

@@ -736,26 +736,11 @@ TEST(MapWriter, EntityGroupsWriteTheirMembersBrushesWithTheGroupRecord)
     ModelObject* m1 = run.Add(Box(0, 0, 0, 12, 12, 12));
     ModelObject* m2 = run.Add(Box(24, 0, 0, 36, 12, 12));
     SetRecord(m2, Defaults(3)); // ignored inside the group
+    ASSERT_EQ(run.objects, (std::vector<ModelObject*>{m1, m2}));
     MapWriter w;
     AlertCatcher alerts;
-    MapStringSink sink;
-    w.Init();
-    w.Begin(&sink, 1, 2.54);
-    w.WriteWorldSpawn(nullptr, run.setup);
-    for (int pass = 0; pass < 2; pass++) {
-        w.SetCurrentGroup(group);
-        w.BeginEntityGroup(0, 0, 0);
-        WalkSolid(w, m1, run.solids[0]);
-        WalkSolid(w, m2, run.solids[1]);
-        w.SetCurrentGroup(group);
-        w.EndEntityGroup();
-        if (pass == 0) {
-            w.EndFirstPass();
-            w.pass = 1;
-        }
-    }
-    w.End();
-    std::vector<std::string> lines = Lines(sink.text);
+    const std::string text = run.Run(w, nullptr, group);
+    std::vector<std::string> lines = Lines(text);
     size_t i = 0;
     while (lines[i] != "}")
         i++;
@@ -770,7 +755,7 @@ TEST(MapWriter, EntityGroupsWriteTheirMembersBrushesWithTheGroupRecord)
     EXPECT_EQ(lines[i + 15], "{");
     EXPECT_EQ(lines[i + 23], "}");
     EXPECT_EQ(lines[i + 24], "{"); // the player start
-    EXPECT_EQ(sink.text.find("monster_archer"), std::string::npos);
+    EXPECT_EQ(text.find("monster_archer"), std::string::npos);
     group->Destroy();
 }
 
@@ -781,29 +766,14 @@ TEST(MapWriter, GroupOfAnUnknownClassIsNoEntity)
     group->Init(run.world);
     group->MakeGroup();
     SetRecord(group, Defaults(999));
-    ModelObject* m1 = run.Add(Box(0, 0, 0, 12, 12, 12));
+    run.Add(Box(0, 0, 0, 12, 12, 12));
     MapWriter w;
     AlertCatcher alerts;
-    MapStringSink sink;
-    w.Init();
-    w.Begin(&sink, 1, 2.54);
-    w.WriteWorldSpawn(nullptr, run.setup);
-    for (int pass = 0; pass < 2; pass++) {
-        w.SetCurrentGroup(group);
-        w.BeginEntityGroup(0, 0, 0);
-        WalkSolid(w, m1, run.solids[0]);
-        w.SetCurrentGroup(group);
-        w.EndEntityGroup();
-        if (pass == 0) {
-            w.EndFirstPass();
-            w.pass = 1;
-        }
-    }
-    w.End();
+    const std::string text = run.Run(w, nullptr, group);
     // The member is plain geometry of the world; no empty entity block.
-    auto brushes = ParseBrushes(sink.text);
+    auto brushes = ParseBrushes(text);
     EXPECT_EQ(brushes.size(), 1u);
-    EXPECT_EQ(sink.text.find("{\r\n}\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("{\r\n}\r\n"), std::string::npos);
     EXPECT_EQ(w.entityDepth, 0);
     bool warned = false;
     for (const std::string& a : alerts.Texts())

@@ -1,5 +1,6 @@
 #include "library/textures/Wad2Textures.h"
 #include "formats/TempDir.h"
+#include "tests/formats/WadBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,32 +18,12 @@ struct Entry {
 // A WAD2 file of mip textures (or other lumps) laid out one after another.
 Bytes MakeWad(const std::vector<Entry>& entries)
 {
-    Bytes out(12, 0);
-    Bytes dir;
+    std::vector<WadTestLump> lumps;
     for (const Entry& e : entries) {
-        WadLumpInfo l;
-        l.filepos = uint32_t(out.size());
-        l.type = e.type;
-        l.SetName(e.name);
-        MipTexHeader h;
-        h.name = e.name;
-        h.width = e.width;
-        h.height = e.height;
-        h.offsets[0] = 40;
-        uint8_t raw[40];
-        h.Write(raw);
-        out.insert(out.end(), raw, raw + 40);
-        for (uint32_t y = 0; y < e.height; ++y)
-            for (uint32_t x = 0; x < e.width; ++x)
-                out.push_back(uint8_t(e.fill + y));
-        l.disksize = l.size = uint32_t(out.size() - l.filepos);
-        l.Put(dir);
+        const auto rows = [&e](uint32_t, uint32_t y) { return e.fill + y; };
+        lumps.push_back({e.name, e.type, MipLumpBytes(e.name, e.width, e.height, rows)});
     }
-    std::memcpy(out.data(), "WAD2", 4);
-    SetU32(&out[4], uint32_t(entries.size()));
-    SetU32(&out[8], uint32_t(out.size()));
-    out.insert(out.end(), dir.begin(), dir.end());
-    return out;
+    return WadBytes(lumps);
 }
 
 std::vector<std::string> Names(const WadLumpList& list)

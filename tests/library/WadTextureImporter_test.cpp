@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formats/TempDir.h"
+#include "tests/formats/WadBytes.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortFixture.h"
 
@@ -13,30 +14,8 @@ namespace {
 // A WAD2 file with one mip texture whose pixel (x, y) is index (x * 16 + y * 7) & 255.
 Bytes OneTextureWad(const std::string& name, uint32_t w, uint32_t h)
 {
-    Bytes out(12, 0);
-    WadLumpInfo l;
-    l.filepos = 12;
-    l.type = TYP_MIPTEX;
-    l.SetName(name);
-    MipTexHeader header;
-    header.name = name;
-    header.width = w;
-    header.height = h;
-    header.offsets[0] = 40;
-    uint8_t raw[40];
-    header.Write(raw);
-    out.insert(out.end(), raw, raw + 40);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x)
-            out.push_back(uint8_t((x * 16 + y * 7) & 255));
-    l.disksize = l.size = uint32_t(out.size() - 12);
-    Bytes dir;
-    l.Put(dir);
-    std::memcpy(out.data(), "WAD2", 4);
-    SetU32(&out[4], 1);
-    SetU32(&out[8], uint32_t(out.size()));
-    out.insert(out.end(), dir.begin(), dir.end());
-    return out;
+    return WadBytes({{name, TYP_MIPTEX,
+        MipLumpBytes(name, w, h, [](uint32_t x, uint32_t y) { return (x * 16 + y * 7) & 255; })}});
 }
 
 class WadTextureImporterTest : public PortFixture {};

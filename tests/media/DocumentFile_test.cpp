@@ -86,6 +86,19 @@ std::vector<std::pair<std::string, Bytes>> Chunks(const Bytes& b, size_t from, s
 class DocumentFileTest : public TextureFolderFixture {
 protected:
     DocumentFileTest() : TextureFolderFixture("document-file") {}
+    // The bytes written as bad.GWX in the folder and opened, the alerts cleared first: the
+    // open fails and gives no document.
+    void ExpectRefused(const Bytes& bytes)
+    {
+        const std::string path = dir_ + "/bad.GWX";
+        WriteAll(path, bytes);
+        PortAlerts().clear();
+        DesignDocument* out = reinterpret_cast<DesignDocument*>(1);
+        EXPECT_NE(OpenDocumentFile(path.c_str(), &out), 0);
+        EXPECT_EQ(out, nullptr);
+        if (out != reinterpret_cast<DesignDocument*>(1))
+            delete out;
+    }
     void SetUp() override
     {
         // A document stores the screen it was made on: the reviewed files were made on the
@@ -1133,12 +1146,7 @@ TEST_F(DocumentFileTest, DamagedDocumentsAreRefusedWhole)
         }
         for (const auto& [name, bytes] : cases) {
             SCOPED_TRACE(name + (compression ? " compressed" : " plain"));
-            const std::string path = dir_ + "/bad.GWX";
-            WriteAll(path, bytes);
-            PortAlerts().clear();
-            DesignDocument* out = reinterpret_cast<DesignDocument*>(1);
-            EXPECT_NE(OpenDocumentFile(path.c_str(), &out), 0);
-            EXPECT_EQ(out, nullptr);
+            ExpectRefused(bytes);
             ASSERT_EQ(PortAlerts().size(), 1u);
             // Only bytes too few to hold the document's tag may pass for another kind of file.
             if (bytes.size() < 4) {
@@ -1249,18 +1257,11 @@ TEST_F(DocumentFileTest, DocumentsWhoseChunkLengthsDoNotAddUpAreRefused)
         }
         for (const auto& [name, bytes] : cases) {
             SCOPED_TRACE(name + (compression ? " compressed" : " plain"));
-            const std::string path = dir_ + "/bad.GWX";
-            WriteAll(path, bytes);
-            PortAlerts().clear();
-            DesignDocument* out = reinterpret_cast<DesignDocument*>(1);
-            EXPECT_NE(OpenDocumentFile(path.c_str(), &out), 0);
-            EXPECT_EQ(out, nullptr);
-            if (out != reinterpret_cast<DesignDocument*>(1))
-                delete out;
+            ExpectRefused(bytes);
             EXPECT_EQ(PortAlerts(),
                 std::vector<std::string>{
                     "Error in reading file \"bad.GWX.\"  The file is damaged or incomplete."});
-            EXPECT_EQ(ReadAll(path), bytes) << "the file is left as it was";
+            EXPECT_EQ(ReadAll(dir_ + "/bad.GWX"), bytes) << "the file is left as it was";
         }
     }
 }

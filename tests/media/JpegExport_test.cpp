@@ -5,6 +5,7 @@
 // report a failure instead of answering success with no file.
 #include "OptionsPanelControls.h"
 #include "PropertyDialogsFixture.h"
+#include "WalkLevelFixture.h"
 
 #include "bench/walkview/WalkLevel.h"
 #include "framework/Progress.h"
@@ -26,27 +27,17 @@
 
 namespace {
 
-class JpegExportTest : public PropertyDialogsTest {
+class JpegExportTest : public WalkLevelDialogsTest {
 protected:
     void SetUp() override
     {
-        PropertyDialogsTest::SetUp();
-        InstallOptionPanels();
+        WalkLevelDialogsTest::SetUp();
         InstallViewPictureExport();
-        InstallWalkViewTables();
-        InstallWalkWindows();
     }
     void TearDown() override
     {
         RemoveViewPictureExport();
-        RemoveOptionPanels();
-        PropertyDialogsTest::TearDown();
-        // The documents are gone: the level's textures can go.
-        jpegLevel.reset();
-        RemoveWalkWindows();
-        NewObserverHook = nullptr;
-        SetWalkViewTables(WalkViewTables{});
-        ComputeSurfaceTextureCoordsHook = nullptr;
+        WalkLevelDialogsTest::TearDown();
     }
     ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
     static OptionsDialog* Panel() { return CurrentOptionsPanel(); }
@@ -83,18 +74,9 @@ protected:
     // The walk window on the walk level, its view 160 x 120 and drawn without smoothing.
     void OpenJpegWalk()
     {
-        DesignDocument* d = Model();
-        ASSERT_NE(d, nullptr);
-        jpegLevel = std::make_unique<walklevel::Level>(
-            static_cast<DesignWorld*>(d->world), d->LayerAt(0));
-        RenderingPreferences* r = d->GetPreferences()->Rendering();
-        r->shading = 1 | 0x10;
-        r->drawing = 4;
-        r->options = 3;
-        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
-        d->GetPreferences()->Navigation()->flags = 0;
-        auto* observer = dynamic_cast<PathObserver*>(d->observer);
+        PathObserver* observer = PutTheWalkLevelIn();
         ASSERT_NE(observer, nullptr);
+        DesignDocument* d = Model();
         jpegWalk = OpenWalkSized(d, kJpegWalkW, kJpegWalkH);
         ASSERT_NE(jpegWalk, nullptr);
         // The doorway between the two rooms, seen from the first.
@@ -116,7 +98,6 @@ protected:
     }
 
     static constexpr int kJpegWalkW = 160, kJpegWalkH = 120;
-    std::unique_ptr<walklevel::Level> jpegLevel;
     WalkWindow* jpegWalk = nullptr;
 };
 

@@ -5,12 +5,14 @@
 // and nothing is written.
 #include "OptionsPanelControls.h"
 #include "PropertyDialogsFixture.h"
+#include "WalkLevelFixture.h"
 
 #include "FlicTestReader.h"
 #include "MovieProbe.h"
 #include "bench/walkview/WalkLevel.h"
 #include "framework/Progress.h"
 #include "media/ViewPictureExport.h"
+#include "tests/media/AviTestFrames.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "media/panels/OptionsPanel.h"
 #include "media/panels/SnapshotOptionsPanel.h"
@@ -29,26 +31,8 @@ namespace {
 
 constexpr int kMovieMenuW = 160, kMovieMenuH = 120;
 
-class MovieMenuTest : public PropertyDialogsTest {
+class MovieMenuTest : public WalkLevelDialogsTest {
 protected:
-    void SetUp() override
-    {
-        PropertyDialogsTest::SetUp();
-        InstallOptionPanels();
-        InstallWalkViewTables();
-        InstallWalkWindows();
-    }
-    void TearDown() override
-    {
-        RemoveOptionPanels();
-        PropertyDialogsTest::TearDown();
-        // The documents are gone: the level's textures can go.
-        movieLevel.reset();
-        RemoveWalkWindows();
-        NewObserverHook = nullptr;
-        SetWalkViewTables(WalkViewTables{});
-        ComputeSurfaceTextureCoordsHook = nullptr;
-    }
     ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
     static OptionsDialog* Panel() { return CurrentOptionsPanel(); }
     template <class T>
@@ -68,17 +52,7 @@ protected:
     void OpenMovieLevel()
     {
         Open();
-        DesignDocument* d = Model();
-        ASSERT_NE(d, nullptr);
-        movieLevel = std::make_unique<walklevel::Level>(
-            static_cast<DesignWorld*>(d->world), d->LayerAt(0));
-        RenderingPreferences* r = d->GetPreferences()->Rendering();
-        r->shading = 1 | 0x10;
-        r->drawing = 4;
-        r->options = 3;
-        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
-        d->GetPreferences()->Navigation()->flags = 0;
-        observer = dynamic_cast<PathObserver*>(d->observer);
+        observer = PutTheWalkLevelIn();
         ASSERT_NE(observer, nullptr);
         observer->FindContainingSpace();
     }
@@ -181,38 +155,7 @@ protected:
         Settings()->extraWord = 0;
     }
 
-    // The frames of an uncompressed 24-bit AVI movie as 0xRRGGBB, top row first.
-    static std::vector<std::vector<uint32_t>> MovieMenuAviFrames(
-        const std::string& path, int w, int h)
-    {
-        std::ifstream in(path, std::ios::binary);
-        const std::string b((std::istreambuf_iterator<char>(in)), {});
-        std::vector<std::vector<uint32_t>> frames;
-        const size_t movi = b.find("movi");
-        if (movi == std::string::npos)
-            return frames;
-        const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
-        for (size_t at = movi + 4; at + 8 <= b.size();) {
-            const uint32_t size = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8
-                | uint8_t(b[at + 6]) << 16 | uint32_t(uint8_t(b[at + 7])) << 24;
-            if (b.compare(at, 4, "idx1") == 0)
-                break;
-            if (b.compare(at, 4, "00db") == 0 && size == row * h && at + 8 + size <= b.size()) {
-                std::vector<uint32_t> f(size_t(w) * h);
-                for (int y = 0; y < h; y++)
-                    for (int x = 0; x < w; x++) {
-                        const size_t p = at + 8 + size_t(h - 1 - y) * row + size_t(x) * 3;
-                        f[size_t(y) * w + x] = uint32_t(uint8_t(b[p + 2])) << 16
-                            | uint32_t(uint8_t(b[p + 1])) << 8 | uint8_t(b[p]);
-                    }
-                frames.push_back(std::move(f));
-            }
-            at += 8 + size + (size & 1);
-        }
-        return frames;
-    }
 
-    std::unique_ptr<walklevel::Level> movieLevel;
     PathObserver* observer = nullptr;
     WalkWindow* walk = nullptr;
 };
@@ -263,7 +206,7 @@ TEST_F(MovieMenuTest, MenuMoviesHoldThePanelsFramesAndRate)
     EXPECT_EQ(Alerts(), std::vector<std::string>{});
     EXPECT_EQ(MovieMenuEntries(), entries + 2) << "the two movies and nothing beside them";
 
-    const auto frames = MovieMenuAviFrames(avi.string(), kMovieMenuW, kMovieMenuH);
+    const auto frames = AviTestFrames(avi.string(), kMovieMenuW, kMovieMenuH);
     ASSERT_EQ(frames.size(), 3u);
     for (size_t f = 0; f < frames.size(); f++) {
         const TestImage want = MovieMenuViewAt(int32_t(f) + 1);
@@ -425,7 +368,7 @@ TEST_F(MovieMenuTest, WindowSizeInTheMoviePanelsIsTheWalkViewsOwn)
         EXPECT_EQ(Settings()->value10, 5);
         ASSERT_TRUE(std::filesystem::exists(path));
     }
-    EXPECT_EQ(MovieMenuAviFrames((dir / "window.avi").string(), kMovieMenuW, kMovieMenuH).size(),
+    EXPECT_EQ(AviTestFrames((dir / "window.avi").string(), kMovieMenuW, kMovieMenuH).size(),
         3u);
     const flictest::FlicMovie movie
         = flictest::FlicReader(flictest::FlicReadFile((dir / "window.flc").string())).Read();

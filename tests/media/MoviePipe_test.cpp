@@ -129,6 +129,19 @@ protected:
             }
     }
 
+    // MoviePipeDraw's w x h frames, each counted in `drawn` as it is drawn; every step goes on.
+    static MovieFrameSource CountedStripes(int* drawn, int w, int h)
+    {
+        MovieFrameSource source;
+        source.draw = [drawn, w, h](int32_t point, K_Offscreen* port) {
+            ++*drawn;
+            MoviePipeDraw(port, point, w, h);
+            return 0;
+        };
+        source.step = [](int32_t, int32_t) { return 0; };
+        return source;
+    }
+
     void KeepOldMovie(const std::string& path) { std::ofstream(path) << "the old movie"; }
     void ExpectOldMovieAlone(const std::string& path)
     {
@@ -166,12 +179,7 @@ TEST_F(MoviePipeWriterTest, FlicStopWhileFramesWaitDropsThemAndKeepsTheOldFile)
     ASSERT_EQ(driver.Attach(&settings, &file), 0);
     ASSERT_EQ(driver.Begin(&rect, 8, 12), 0);
     int drawn = 0, steps = 0;
-    MovieFrameSource source;
-    source.draw = [&](int32_t point, K_Offscreen* port) {
-        ++drawn;
-        MoviePipeDraw(port, point, w, h);
-        return 0;
-    };
+    MovieFrameSource source = CountedStripes(&drawn, w, h);
     source.step = [&](int32_t, int32_t) {
         if (++steps < 3)
             return 0;
@@ -217,13 +225,7 @@ TEST_F(MoviePipeWriterTest, FlicWriteFailingOnThePipeIsAnsweredAndKeepsTheOldFil
     ASSERT_EQ(driver.Attach(&settings, &file), 0);
     ASSERT_EQ(driver.Begin(&rect, 8, frames), 0);
     int drawn = 0;
-    MovieFrameSource source;
-    source.draw = [&](int32_t point, K_Offscreen* port) {
-        ++drawn;
-        MoviePipeDraw(port, point, w, h);
-        return 0;
-    };
-    source.step = [](int32_t, int32_t) { return 0; };
+    const MovieFrameSource source = CountedStripes(&drawn, w, h);
     EXPECT_EQ(driver.Run(source), -1);
     EXPECT_EQ(driver.Finish(), -1);
     driver.Destroy();
@@ -258,13 +260,7 @@ TEST_F(MoviePipeWriterTest, AviWriteFailingMidMovieIsReportedOnceAndKeepsTheOldF
     ASSERT_EQ(driver.Attach(&settings, &file), 0);
     ASSERT_EQ(driver.Begin(&rect, 24, 40), 0);
     int drawn = 0;
-    MovieFrameSource source;
-    source.draw = [&](int32_t point, K_Offscreen* port) {
-        ++drawn;
-        MoviePipeDraw(port, point, w, h);
-        return 0;
-    };
-    source.step = [](int32_t, int32_t) { return 0; };
+    const MovieFrameSource source = CountedStripes(&drawn, w, h);
     EXPECT_EQ(driver.Run(source), -1);
     EXPECT_EQ(driver.Finish(), -1);
     driver.Destroy();

@@ -5,6 +5,7 @@
 #include "tests/framework/DesignShellFixture.h"
 #include "tests/framework/DialogSteps.h"
 #include "support/WaitUntil.h"
+#include "support/ComboText.h"
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignWindow.h"
@@ -196,26 +197,6 @@ protected:
         if (w)
             GetWindowTextA(w, text, sizeof text);
         return text;
-    }
-    static std::string ComboText(HWND combo)
-    {
-        const LRESULT i = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-        if (i == CB_ERR)
-            return "";
-        char text[512] = {};
-        SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-        return text;
-    }
-    static std::vector<std::string> ComboItems(HWND combo)
-    {
-        std::vector<std::string> items;
-        const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; i++) {
-            char text[512] = {};
-            SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-            items.push_back(text);
-        }
-        return items;
     }
     // Shown to a person: the control is visible and, for windows, its window is.
     static bool Shown(Control* c)

@@ -63,14 +63,6 @@ protected:
         AlertBoxHook = nullptr;
         TextureFolderFixture::TearDown();
     }
-    std::string WriteWad(const std::string& name, const std::vector<std::string>& lumps)
-    {
-        const std::string path = dir_ + "/" + name;
-        const Bytes b = Wad(lumps);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-        return path;
-    }
     std::string Bmp(const std::string& name, uint8_t red)
     {
         K_Offscreen* o = NewOffscreen(8, 8, 24, 1);

@@ -23,35 +23,7 @@
 #include "platform/K_Offscreen.h"
 #include "platform/PortFixture.h"
 #include "support/StreamBytes.h"
-
-// A WAD2 file of 8 x 8 mip textures; texture i has every index i + 1.
-inline std::vector<uint8_t> Wad(const std::vector<std::string>& names)
-{
-    std::vector<uint8_t> out(12, 0);
-    std::vector<uint8_t> dir;
-    for (size_t i = 0; i < names.size(); ++i) {
-        WadLumpInfo l;
-        l.filepos = uint32_t(out.size());
-        l.type = TYP_MIPTEX;
-        l.SetName(names[i]);
-        MipTexHeader header;
-        header.name = names[i];
-        header.width = 8;
-        header.height = 8;
-        header.offsets[0] = 40;
-        uint8_t raw[40];
-        header.Write(raw);
-        out.insert(out.end(), raw, raw + 40);
-        out.insert(out.end(), 64, uint8_t(i + 1));
-        l.disksize = l.size = 104;
-        l.Put(dir);
-    }
-    std::memcpy(out.data(), "WAD2", 4);
-    SetU32(&out[4], uint32_t(names.size()));
-    SetU32(&out[8], uint32_t(out.size()));
-    out.insert(out.end(), dir.begin(), dir.end());
-    return out;
-}
+#include "tests/formats/WadBytes.h"
 
 class TextureFolderFixture : public PortFixture {
 protected:
@@ -89,7 +61,15 @@ protected:
         EXPECT_EQ(writer->Export(24, 0, 0), 0);
         FreeImageFile(writer);
         o->Dispose();
-        const std::vector<uint8_t> bytes = streambytes::Contents(s);
+        return WriteBytes(name, streambytes::Contents(s));
+    }
+    // Writes a WAD2 file of `Wad(lumps)` named `name` in the folder; the path.
+    std::string WriteWad(const std::string& name, const std::vector<std::string>& lumps)
+    {
+        return WriteBytes(name, Wad(lumps));
+    }
+    std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
         const std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -229,13 +229,6 @@ TEST(ChangeGroupTest, CollectTargetsAndFindByCode)
     Undo_Clear();
 }
 
-void UndoCurrent()
-{
-    ChangeGroup* g = Undo_CurrentGroup();
-    g->Invert();
-    g->Apply();
-}
-
 void MixedEdit(bool grouped);
 
 // A real edit of two objects made of codes 22 and 9: apply, undo, redo, undo through the
@@ -274,12 +267,7 @@ void MixedEdit(bool grouped)
     EXPECT_NE(after, before);
     EXPECT_EQ(a->parent, home);
     EXPECT_EQ(b->parent, home);
-    UndoCurrent();
-    EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "undo");
-    UndoCurrent();
-    EXPECT_SAME_MODEL(SaveModel(w.Root()), after, "redo");
-    UndoCurrent();
-    EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "undo again");
+    ExpectUndoRedoUndo([&] { return SaveModel(w.Root()); }, before, after);
     Undo_Clear();
 }
 
@@ -347,12 +335,7 @@ TEST(ChangeGroupTest, DiscardedGroupsFreeWhatTheyOwn)
     int32_t face = 0;
     auto* s = dynamic_cast<DesignSurface*>(c->GetSurface(face));
     ASSERT_NE(s, nullptr);
-    auto* f = dynamic_cast<DesignFeature*>(s->NewFeature());
-    f->Init();
-    DynArray* square = Outline({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    f->MakePolygon(square, 0, 0);
-    square->Destroy();
-    s->AddFeature(f, 2);
+    auto* f = dynamic_cast<DesignFeature*>(AddSquareFeature(s, 2, 0, 0, 1));
     g = Undo_NewGroup(kChangeSurfaceEditor);
     MakeChangeRecord(g, 5);
     g->AddFeatureTarget(s, f);
@@ -374,12 +357,7 @@ TEST(ChangeGroupTest, SurfaceEditorRecordsThatCannotApply)
     // Feature-only records answer -1 without a feature; the group's follow-up answers 0.
     EXPECT_EQ(PtrAt<ChangeRecord>(g->GetList(0), 0)->Apply(), -1);
     // A shading change on a feature changes nothing and leaves 0 in the record.
-    auto* f = dynamic_cast<DesignFeature*>(s->NewFeature());
-    f->Init();
-    DynArray* square = Outline({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    f->MakePolygon(square, 0, 0);
-    square->Destroy();
-    s->AddFeature(f, 2);
+    auto* f = dynamic_cast<DesignFeature*>(AddSquareFeature(s, 2, 0, 0, 1));
     g = Undo_NewGroup(kChangeSurfaceEditor);
     auto* shade = dynamic_cast<FeatureShortChange*>(MakeChangeRecord(g, 50));
     shade->SetValues(1, 2);

@@ -56,14 +56,6 @@ struct Scene {
     bool handedOver = false;
 };
 
-void Undo()
-{
-    ChangeGroup* g = Undo_CurrentGroup();
-    ASSERT_NE(g, nullptr);
-    g->Invert();
-    g->Apply();
-}
-
 template <typename T>
 T* As(ChangeRecord* r)
 {
@@ -181,12 +173,7 @@ TEST(FeatureChangeTest, EveryCodeUndoesAndRedoes)
         EXPECT_EQ(g->Apply(), 0);
         const Bytes after = s.Save();
         EXPECT_NE(after, before) << "the edit changed nothing";
-        Undo();
-        EXPECT_SAME_MODEL(s.Save(), before, "undo");
-        Undo();
-        EXPECT_SAME_MODEL(s.Save(), after, "redo");
-        Undo();
-        EXPECT_SAME_MODEL(s.Save(), before, "second undo");
+        ExpectUndoRedoUndo([&] { return s.Save(); }, before, after);
         Undo_Clear();
     }
 }
@@ -194,8 +181,6 @@ TEST(FeatureChangeTest, EveryCodeUndoesAndRedoes)
 } // namespace
 
 namespace {
-
-ChangeRecord* FirstCopy(ChangeGroup* g) { return PtrAt<ChangeRecord>(g->GetList(0), 0); }
 
 TEST(FeatureChangeTest, RecordsKeepWhatUndoNeeds)
 {
@@ -209,7 +194,7 @@ TEST(FeatureChangeTest, RecordsKeepWhatUndoNeeds)
     EXPECT_EQ(s.f[0]->GetOpacity(), 0x8000);
     EXPECT_EQ(s.f[0]->GetColors(), (ModelColor{0xFF00, 0, 0}));
     EXPECT_EQ(As<FeatureWordChange>(FirstCopy(g))->side, 1);
-    Undo();
+    UndoCurrent();
     EXPECT_EQ(s.f[0]->GetColors(), (ModelColor{1, 2, 3}));
 
     // To the back and undone: forward again by as many places.
@@ -218,7 +203,7 @@ TEST(FeatureChangeTest, RecordsKeepWhatUndoNeeds)
     g->AddFeatureTarget(s.top, s.f[1]);
     g->Apply();
     EXPECT_EQ(s.top->GetFeature(2, 0), s.f[1]);
-    Undo();
+    UndoCurrent();
     EXPECT_EQ(s.top->GetFeature(2, 1), s.f[1]);
 
     // Deleted and undone: back on its side, selected.
@@ -227,7 +212,7 @@ TEST(FeatureChangeTest, RecordsKeepWhatUndoNeeds)
     g->AddFeatureTarget(s.top, s.f[2]);
     g->Apply();
     EXPECT_EQ(s.top->CountFeatures(0), 0);
-    Undo();
+    UndoCurrent();
     ASSERT_EQ(s.top->CountFeatures(0), 1);
     EXPECT_EQ(s.f[2]->editMark, 8);
 
@@ -238,7 +223,7 @@ TEST(FeatureChangeTest, RecordsKeepWhatUndoNeeds)
     g->Apply();
     EXPECT_EQ(s.f[0]->GetTexture(), &g_textures[1]);
     EXPECT_EQ(g_textures[1].CountFeatureUsers(), 1);
-    Undo();
+    UndoCurrent();
     EXPECT_EQ(s.f[0]->GetTexture(), nullptr);
     EXPECT_EQ(g_textures[1].CountFeatureUsers(), 0);
     Undo_Clear();

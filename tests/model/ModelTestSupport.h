@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "model/ModelObject.h"
+#include "model/Surface.h"
+#include "model/SurfaceFeature.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
 
@@ -34,6 +36,19 @@ inline DynArray* Outline(std::initializer_list<std::pair<double, double>> points
         list->Append(&p);
     }
     return list;
+}
+
+// A square polygon feature `size` units across with its corner at (u, v) on the surface, added
+// on `side`.
+inline SurfaceFeature* AddSquareFeature(Surface* s, int side, double u, double v, double size)
+{
+    DynArray* square = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
+    SurfaceFeature* f = s->NewFeature();
+    f->Init();
+    f->MakePolygon(square, F(u), F(v));
+    square->Destroy();
+    s->AddFeature(f, side);
+    return f;
 }
 
 // A regular n-gon of radius r about the origin, counter-clockwise from angle 0.

@@ -65,14 +65,6 @@ struct Scene {
     Bytes Save() { return SaveModel(w.Root()); }
 };
 
-void Undo()
-{
-    ChangeGroup* g = Undo_CurrentGroup();
-    ASSERT_NE(g, nullptr);
-    g->Invert();
-    g->Apply();
-}
-
 struct Case {
     const char* what;
     int code;
@@ -262,12 +254,7 @@ TEST(ObjectChangeTest, EveryCodeUndoesAndRedoes)
             if (grouped && s.a->parent != nullptr) {
                 EXPECT_TRUE(s.a->parent->IsGroup()) << "a left its group";
             }
-            Undo();
-            EXPECT_SAME_MODEL(s.Save(), before, "undo");
-            Undo();
-            EXPECT_SAME_MODEL(s.Save(), after, "redo");
-            Undo();
-            EXPECT_SAME_MODEL(s.Save(), before, "second undo");
+            ExpectUndoRedoUndo([&] { return s.Save(); }, before, after);
             Undo_Clear();
         }
     }
@@ -276,8 +263,6 @@ TEST(ObjectChangeTest, EveryCodeUndoesAndRedoes)
 } // namespace
 
 namespace {
-
-ChangeRecord* FirstCopy(ChangeGroup* g) { return PtrAt<ChangeRecord>(g->GetList(0), 0); }
 
 TEST(ObjectChangeTest, RecordsKeepWhatUndoNeeds)
 {
@@ -374,13 +359,13 @@ TEST(ObjectChangeTest, GroupCarriedAcrossRoomsComesBack)
     EXPECT_EQ(crate->parent, chest);
     EXPECT_EQ(chest->parent, hall);
     const Bytes after = SaveModel(w.Root());
-    Undo();
+    UndoCurrent();
     EXPECT_EQ(crate->parent, chest);
     EXPECT_EQ(chest->parent, room);
     EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "undo");
-    Undo();
+    UndoCurrent();
     EXPECT_SAME_MODEL(SaveModel(w.Root()), after, "redo");
-    Undo();
+    UndoCurrent();
     EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "second undo");
     Undo_Clear();
 }
@@ -405,15 +390,15 @@ TEST(ObjectChangeTest, MoveIntoAPlacedRoomUndoesToThePlaceItLeft)
     ASSERT_EQ(crate->parent, room);
     EXPECT_EQ(crate->worldTransform->GetTranslation().x, FixAdd(start.x, F(50)));
     const Bytes after = SaveModel(w.Root());
-    Undo();
+    UndoCurrent();
     EXPECT_EQ(crate->parent, hall);
     EXPECT_EQ(crate->worldTransform->GetTranslation().x, start.x);
     EXPECT_EQ(crate->worldTransform->GetTranslation().y, start.y);
     EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "undo");
-    Undo();
+    UndoCurrent();
     EXPECT_EQ(crate->parent, room);
     EXPECT_SAME_MODEL(SaveModel(w.Root()), after, "redo");
-    Undo();
+    UndoCurrent();
     EXPECT_SAME_MODEL(SaveModel(w.Root()), before, "second undo");
     Undo_Clear();
 }

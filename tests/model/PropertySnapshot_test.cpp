@@ -24,13 +24,6 @@ ObjectSnapshot* NewObjectSnapshot()
     return s;
 }
 
-void UndoCurrent()
-{
-    ChangeGroup* g = Undo_CurrentGroup();
-    g->Invert();
-    g->Apply();
-}
-
 TEST(ValueChangeTest, MarkerDragUndoesAndRedoes)
 {
     RulerMarker marker;
@@ -202,12 +195,7 @@ TEST(PropertySnapshotTest, SurfaceAndFeatureAttributeEditsTakeEffect)
     EXPECT_EQ(Count(surface->GetAttributes2()), 1);
     ss->Destroy();
 
-    SurfaceFeature* f = surface->NewFeature();
-    f->Init();
-    DynArray* square = Outline({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    f->MakePolygon(square, 0, 0);
-    square->Destroy();
-    surface->AddFeature(f, 2);
+    SurfaceFeature* f = AddSquareFeature(surface, 2, 0, 0, 1);
     auto* fs = new FeatureSnapshot();
     fs->Init();
     fs->CaptureAttributes(f);

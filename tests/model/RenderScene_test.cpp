@@ -95,17 +95,6 @@ bool ReadPng(const std::string& path, Image* im)
     return true;
 }
 
-SurfaceFeature* AddSquareFeature(Surface* s, int side, double u, double v, double size)
-{
-    DynArray* square = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
-    SurfaceFeature* f = s->NewFeature();
-    f->Init();
-    f->MakePolygon(square, F(u), F(v));
-    square->Destroy();
-    s->AddFeature(f, side);
-    return f;
-}
-
 class RenderSceneTest : public PortFixture, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override

@@ -27,13 +27,7 @@ ModelObject* Box(const TestWorld& w, double x, double size = 16, double height =
 
 SurfaceFeature* AddSquare(Surface* s, int side, double x, double y, double size = 2)
 {
-    DynArray* square = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
-    SurfaceFeature* f = s->NewFeature();
-    f->Init();
-    f->MakePolygon(square, F(x), F(y));
-    square->Destroy();
-    s->AddFeature(f, side);
-    return f;
+    return AddSquareFeature(s, side, x, y, size);
 }
 
 struct V {

@@ -37,12 +37,7 @@ protected:
 
 TEST_F(TextureReferenceTest, AWadTextureReferenceLoadsItsTextureAgainOrStaysNamed)
 {
-    const std::string wad = dir_ + "/walls.wad";
-    {
-        const Bytes b = Wad({"ash", "brick", "clay"});
-        std::ofstream(wad, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    }
+    const std::string wad = WriteWad("walls.wad", {"ash", "brick", "clay"});
     std::vector<WadLumpChoice> lumps;
     ASSERT_EQ(WadTextureListHook(wad.c_str(), &lumps), 0);
     ASSERT_EQ(lumps.size(), 3u);
@@ -111,12 +106,7 @@ TEST_F(TextureReferenceTest, AMovedWadIsLocatedOnceAndBecomesTheLevelsWad)
 {
     std::filesystem::create_directories(dir_ + "/old");
     std::filesystem::create_directories(dir_ + "/new");
-    const std::string wad = dir_ + "/old/walls.wad";
-    {
-        const Bytes b = Wad({"ash", "brick", "clay"});
-        std::ofstream(wad, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    }
+    const std::string wad = WriteWad("old/walls.wad", {"ash", "brick", "clay"});
     std::vector<WadLumpChoice> lumps;
     ASSERT_EQ(WadTextureListHook(wad.c_str(), &lumps), 0);
     ASSERT_EQ(lumps.size(), 3u);

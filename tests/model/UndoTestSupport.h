@@ -3,6 +3,8 @@
 // not model state: undo selects what it brings back).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +13,7 @@
 #include "DesignTestWorld.h"
 #include "ModelTestSupport.h"
 #include "model/DesignObject.h"
+#include "model/ChangeGroup.h"
 #include "model/DesignSurface.h"
 #include "model/PtrAt.h"
 #include "model/Surface.h"
@@ -123,3 +126,28 @@ inline std::string FirstDifference(const Bytes& a, const Bytes& b)
 
 #define EXPECT_SAME_MODEL(a, b, what)                                                              \
     EXPECT_TRUE((a) == (b)) << (what) << ": " << FirstDifference(a, b)
+
+// Edit > Undo on the current group: inverted and applied (the same again redoes it).
+inline void UndoCurrent()
+{
+    ChangeGroup* g = Undo_CurrentGroup();
+    ASSERT_NE(g, nullptr);
+    g->Invert();
+    g->Apply();
+}
+
+// The current group undone, redone and undone again: the model saved by `save` is `before`,
+// `after`, then `before` again.
+template <class Save>
+void ExpectUndoRedoUndo(Save save, const Bytes& before, const Bytes& after)
+{
+    UndoCurrent();
+    EXPECT_SAME_MODEL(save(), before, "undo");
+    UndoCurrent();
+    EXPECT_SAME_MODEL(save(), after, "redo");
+    UndoCurrent();
+    EXPECT_SAME_MODEL(save(), before, "second undo");
+}
+
+// The group's first record.
+inline ChangeRecord* FirstCopy(ChangeGroup* g) { return PtrAt<ChangeRecord>(g->GetList(0), 0); }

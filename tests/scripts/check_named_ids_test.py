@@ -3,14 +3,11 @@
 # tool, a comparison, an assignment, a call, a palette list, a flag test or set, a file's own
 # flag constant, a tracker's number) and leaves alone the numbers that are neither: control ids, a pane's creation
 # flags, another object's flags, comments and strings, and the tumble editor's files.
-import os
-import subprocess
 import sys
 
-here = os.path.dirname(os.path.abspath(__file__))
-check = os.path.join(here, "..", "..", "scripts", "check-named-ids")
-run = subprocess.run([sys.executable, check, os.path.join(here, "named_ids")],
-                     capture_output=True, text=True)
+sys.dont_write_bytecode = True  # no cache folder beside the sources
+from report_check import expect_report  # noqa: E402
+
 expected = {
     "editors/Bare.cpp:2: a second name for an input flag: kFlagShift",
     "editors/Bare.cpp:7: tool id 56 by number",
@@ -36,15 +33,4 @@ expected = {
     "editors/Bare.cpp:46: tracker number 4: DrawEditFeedback(x, y, flags, 4);",
     "editors/Bare.cpp:47: tracker number 0: trackState = 0;",
 }
-found = {line.strip() for line in run.stdout.splitlines()[1:]}
-failed = False
-if run.returncode != 1:
-    print(f"check-named-ids ended with {run.returncode}, not 1:\n{run.stdout}{run.stderr}")
-    failed = True
-for line in sorted(expected - found):
-    print(f"not reported: {line}")
-    failed = True
-for line in sorted(found - expected):
-    print(f"reported but allowed: {line}")
-    failed = True
-sys.exit(1 if failed else 0)
+expect_report("check-named-ids", "named_ids", expected)

@@ -38,6 +38,17 @@ inline void ClickDialogItem(HWND dialog, int id)
     TestClick(p.x, p.y);
 }
 
+// A key pressed and released, `modifier` (a virtual key, 0 for none) held around it; only
+// queued: the caller's pump hands it to the program.
+inline void QueueKey(int vk, int modifier = 0)
+{
+    if (modifier)
+        TestKeyDown(modifier);
+    TestKeyPress(vk);
+    if (modifier)
+        TestKeyUp(modifier);
+}
+
 // The pop-up menu once it is on screen; null when none came before the deadline.
 inline HWND WaitForPopupMenu()
 {

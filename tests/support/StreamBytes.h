@@ -34,4 +34,16 @@ inline void Load(ChunkStream& s, const Bytes& bytes)
     s.Seek(0);
 }
 
+// Makes the stream hold exactly the bytes, left as a writer leaves it (at their end); answers
+// what the write answered.
+inline int32_t Replace(ChunkStream& s, const Bytes& bytes)
+{
+    s.SetMode(1);
+    s.Seek(0);
+    s.SetSize(0);
+    if (bytes.empty())
+        return 0;
+    return s.TransferBytes(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
+}
+
 } // namespace streambytes

@@ -32,6 +32,8 @@
 #include "framework/ColorPalette.h"
 #include "apps/gridwork/MediaServices.h"
 #include "media/panels/TexturePanes.h"
+#include "tests/media/TextureCells.h"
+#include "tests/media/AviTestFrames.h"
 #include "media/dialogs/PreferencesDialog.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "model/Attribute.h"
@@ -120,11 +122,7 @@ protected:
         DesignDocument* d = Model();
         ASSERT_NE(d, nullptr);
         level = std::make_unique<walklevel::Level>(static_cast<DesignWorld*>(d->world), d->LayerAt(0));
-        RenderingPreferences* r = d->GetPreferences()->Rendering();
-        r->shading = 1 | 0x10;
-        r->drawing = 4;
-        r->options = 3;
-        std::fill(std::begin(r->bytes), std::end(r->bytes), uint8_t(0));
+        walklevel::DrawAsReviewed(d->GetPreferences()->Rendering());
         NavigationPreferences* n = d->GetPreferences()->Navigation();
         n->flags = flags;
         n->sizeSwitch = 0;
@@ -224,6 +222,16 @@ protected:
         Pump();
     }
 
+    // The level in the walk window (navigation flags 2) with the observer at (100, 100, 50)
+    // facing north, where the recorded paths start, and the window's buttons there.
+    void OpenAtTheStartOfAPath()
+    {
+        OpenLevel(2);
+        OpenWalkWindow();
+        const int16_t start[3] = {100, 100, 50};
+        Place(start, 0);
+        ASSERT_NE(walk->toolPalette, nullptr);
+    }
     void Place(const int16_t at[3], int16_t heading)
     {
         observer->SetPosition(at);
@@ -273,6 +281,29 @@ protected:
         if (modifierKey)
             TestKeyUp(modifierKey);
         Pump();
+    }
+    // The design views' outlines, which their clicks hit, for as long as it stands.
+    struct EditorHooksInPlace {
+        EditorHooksInPlace() { InstallEditorHooks(); }
+        ~EditorHooksInPlace() { RemoveEditorHooks(); }
+    };
+    // The document's design view at the left and the walk window beside it, as a person puts
+    // them; answers the design view's canvas (null, and the test failed, when there is none).
+    DesignCanvas* DesignViewBesideTheWalkWindow()
+    {
+        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        EXPECT_NE(design, nullptr);
+        auto* canvas
+            = design ? dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas()) : nullptr;
+        EXPECT_NE(canvas, nullptr);
+        if (!canvas)
+            return nullptr;
+        const HWND walkHwnd = child->GetWalkWindow()->GetHWND();
+        MoveWindow(design->GetDesignWindow()->GetHWND(), 0, 0, 420, 420, TRUE);
+        RECT w;
+        GetWindowRect(walkHwnd, &w);
+        MoveWindow(walkHwnd, 430, 0, w.right - w.left, w.bottom - w.top, TRUE);
+        return canvas;
     }
     TestImage ViewPicture()
     {
@@ -584,16 +615,7 @@ TEST_F(WalkWindowShellTest, TexturesDroppedFromTheTexturesWindoid)
     GetWindowRect(v->GetHWND(), &view);
     POINT into = OnDesktop(v, at.x, at.y);
     ASSERT_FALSE(PtInRect(&cells, into));
-    RECT thumb;
-    list->RowAt(1)->GetThumbRect(&thumb);
-    POINT from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-    ClientToScreen(list->GetHWND(), &from);
-    TestAdvanceClock(2000);
-    TestMouseMove(from.x, from.y);
-    TestMouseDown(from.x, from.y, 0);
-    TestMouseMove((from.x + into.x) / 2, (from.y + into.y) / 2);
-    TestMouseMove(into.x, into.y);
-    TestMouseUp(into.x, into.y, 0);
+    texturecells::QueueDrag(list, 1, into);
     Pump();
     EXPECT_FALSE(list->Dragging());
     EXPECT_EQ(wall->GetTexture(0), level->tile);
@@ -915,12 +937,8 @@ TEST_F(WalkWindowShellTest, TheToolsWindoidsCubeTurnsWithTheObserver)
 // back, and a crafted point count is refused.
 TEST_F(WalkWindowShellTest, RecordsPlaysSavesAndReadsThePath)
 {
-    OpenLevel(2);
-    OpenWalkWindow();
-    const int16_t start[3] = {100, 100, 50};
-    Place(start, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAtTheStartOfAPath());
     ToolPalettePane* buttons = walk->toolPalette;
-    ASSERT_NE(buttons, nullptr);
     PressButton(buttons, 0);
     EXPECT_EQ(walk->pathMode, kPathRecording);
     EXPECT_EQ(observer->recording, 1);
@@ -1054,12 +1072,8 @@ TEST_F(WalkWindowShellTest, AHeldKeyWalksUntilItIsReleased)
 // where the walk ended.
 TEST_F(WalkWindowShellTest, ARecordedWalkHoldsAPointPerFrameOfTheMovie)
 {
-    OpenLevel(2);
-    OpenWalkWindow();
-    const int16_t start[3] = {100, 100, 50};
-    Place(start, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAtTheStartOfAPath());
     ToolPalettePane* buttons = walk->toolPalette;
-    ASSERT_NE(buttons, nullptr);
     PressButton(buttons, 0);
     ASSERT_EQ(observer->recording, 1);
     const int32_t framesBefore = walk->view->FramesDrawn();
@@ -1361,36 +1375,6 @@ protected:
         walk->view->navigator.options = options;
         return shot;
     }
-    // The frames of an uncompressed 24-bit AVI movie as 0xRRGGBB, top row first.
-    static std::vector<std::vector<uint32_t>> WalkExportAviFrames(
-        const std::string& path, int w, int h)
-    {
-        std::ifstream in(path, std::ios::binary);
-        const std::string b((std::istreambuf_iterator<char>(in)), {});
-        std::vector<std::vector<uint32_t>> frames;
-        const size_t movi = b.find("movi");
-        if (movi == std::string::npos)
-            return frames;
-        const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
-        for (size_t at = movi + 4; at + 8 <= b.size();) {
-            const uint32_t size = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8
-                | uint8_t(b[at + 6]) << 16 | uint32_t(uint8_t(b[at + 7])) << 24;
-            if (b.compare(at, 4, "00db") == 0 && size == row * h && at + 8 + size <= b.size()) {
-                std::vector<uint32_t> f(size_t(w) * h);
-                for (int y = 0; y < h; y++)
-                    for (int x = 0; x < w; x++) {
-                        const size_t p = at + 8 + size_t(h - 1 - y) * row + size_t(x) * 3;
-                        f[size_t(y) * w + x] = uint32_t(uint8_t(b[p + 2])) << 16
-                            | uint32_t(uint8_t(b[p + 1])) << 8 | uint8_t(b[p]);
-                    }
-                frames.push_back(std::move(f));
-            } else if (b.compare(at, 4, "idx1") == 0) {
-                break;
-            }
-            at += 8 + size + (size & 1);
-        }
-        return frames;
-    }
     int WriteWalkAvi(const std::string& path)
     {
         AviFile file(kFileWrite, 0, 0, nullptr, nullptr);
@@ -1409,6 +1393,33 @@ protected:
         if (out.OpenBeside(path.c_str()) != 0)
             return -100;
         return out.CloseAndSettle(walk->Export(&out, 26));
+    }
+    // The picture of the BMP file at `path`, row by row, each pixel as 0xRRGGBB, and its size;
+    // empty when the file does not read as a picture.
+    static std::vector<uint32_t> BmpPixels(const std::string& path, int* width, int* height)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ChunkStream s(0);
+        streambytes::Load(s, streambytes::Bytes(bytes.begin(), bytes.end()));
+        auto* reader = new BmpReader;
+        reader->Init(&s);
+        K_Offscreen* picture = reader->Import(-1) == 0 ? reader->TakeOffscreen() : nullptr;
+        FreeImageFile(reader);
+        std::vector<uint32_t> pixels;
+        *width = *height = 0;
+        if (!picture)
+            return pixels;
+        *width = picture->GetWidth();
+        *height = picture->GetHeight();
+        for (int y = 0; y < picture->GetHeight(); y++)
+            for (int x = 0; x < picture->GetWidth(); x++) {
+                const RGB16 c = picture->GetPixel(x, y);
+                pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8
+                    | (c.blue >> 8));
+            }
+        picture->Dispose();
+        return pixels;
     }
     // A progress window with Stop, as the export command opens it, whose Stop is pressed: the
     // movie sees it at its first step, when its first frame is already written.
@@ -1447,27 +1458,16 @@ TEST_F(WalkExportTest, StillPictureHoldsTheViewsPixels)
     File file(kFileFromPath, 0, 0, nullptr, nullptr);
     file.InitFromPath(path.c_str());
     ASSERT_EQ(walk->Export(&file, 24), 0);
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    ChunkStream s(0);
-    streambytes::Load(s, streambytes::Bytes(bytes.begin(), bytes.end()));
-    auto* reader = new BmpReader;
-    reader->Init(&s);
-    K_Offscreen* picture = reader->Import(-1) == 0 ? reader->TakeOffscreen() : nullptr;
-    FreeImageFile(reader);
-    ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(picture->GetWidth(), kWalkWinViewW);
-    ASSERT_EQ(picture->GetHeight(), kWalkWinViewH);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> picture = BmpPixels(path, &width, &height);
+    ASSERT_FALSE(picture.empty());
+    ASSERT_EQ(width, kWalkWinViewW);
+    ASSERT_EQ(height, kWalkWinViewH);
     int differ = 0;
     for (int y = 0; y + 1 < kWalkWinViewH; y++)
-        for (int x = 0; x < kWalkWinViewW; x++) {
-            const RGB16 c = picture->GetPixel(x, y);
-            const uint32_t rgb
-                = uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
-            differ += rgb != (screen.At(x, y) & 0xFFFFFF);
-        }
+        for (int x = 0; x < kWalkWinViewW; x++)
+            differ += picture[size_t(y * width + x)] != (screen.At(x, y) & 0xFFFFFF);
     EXPECT_EQ(differ, 0);
-    picture->Dispose();
     EXPECT_EQ(walk->view->navigator.options, int16_t(options | kWalkCrossHair | kWalkZoneTicks));
     EXPECT_LT(walk->Export(&file, 3), 0) << "no writer for that kind: a failure";
     EXPECT_EQ(walk->Export(&file, 22), -1) << "not the walk window's format";
@@ -1533,7 +1533,7 @@ TEST_F(WalkExportTest, PathMovieHoldsTheViewAtEachPoint)
     std::vector<TestImage> want;
     for (int32_t point : {3, 2, 1})
         want.push_back(WalkExportViewAt(point));
-    const auto frames = WalkExportAviFrames(avi, kWalkWinViewW, kWalkWinViewH);
+    const auto frames = AviTestFrames(avi, kWalkWinViewW, kWalkWinViewH);
     ASSERT_EQ(frames.size(), 3u);
     for (size_t f = 0; f < frames.size(); f++) {
         int differ = 0;
@@ -1705,6 +1705,19 @@ POINT WalkWinShownHit(HWND hwnd, int want)
     return POINT{-1, -1};
 }
 
+// A person's click on that part of the window where it shows; false, and nothing clicked, when
+// no point of it does.
+bool ClickShownHit(HWND hwnd, int want)
+{
+    const POINT p = WalkWinShownHit(hwnd, want);
+    if (p.x < 0)
+        return false;
+    TestAdvanceClock(1000);
+    TestMouseMove(p.x, p.y);
+    TestClick(p.x, p.y);
+    return true;
+}
+
 // Every point of the window's minimise, maximise and close boxes.
 std::vector<POINT> WalkWinBoxPoints(HWND hwnd)
 {
@@ -1767,22 +1780,14 @@ TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsM
         ASSERT_FALSE(PtInRect(&t, p)) << "over the walk window's own box";
     const TestImage placed = golden::WindowPicture(Front()->GetHWND());
 
-    const POINT minimise = WalkWinShownHit(walkWindow, HTMINBUTTON);
-    ASSERT_GE(minimise.x, 0);
-    TestAdvanceClock(1000);
-    TestMouseMove(minimise.x, minimise.y);
-    TestClick(minimise.x, minimise.y);
+    ASSERT_TRUE(ClickShownHit(walkWindow, HTMINBUTTON));
     EXPECT_LT(Pump(5000), 5000);
     ASSERT_TRUE(IsIconic(walkWindow));
     EXPECT_FALSE(tools->IsVisible()) << "hidden with its window";
     const POINT was{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
     EXPECT_NE(WindowFromPoint(was), tools->GetHWND());
 
-    const POINT restore = WalkWinShownHit(walkWindow, HTMINBUTTON);
-    ASSERT_GE(restore.x, 0);
-    TestAdvanceClock(1000);
-    TestMouseMove(restore.x, restore.y);
-    TestClick(restore.x, restore.y);
+    ASSERT_TRUE(ClickShownHit(walkWindow, HTMINBUTTON));
     EXPECT_LT(Pump(5000), 5000);
     ASSERT_FALSE(IsIconic(walkWindow));
     EXPECT_TRUE(tools->IsVisible()) << "back with its window";
@@ -1854,11 +1859,7 @@ TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsI
     ASSERT_NE(child, nullptr);
     walk = child->Controller();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
-    const POINT caption = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION);
-    ASSERT_GE(caption.x, 0);
-    TestAdvanceClock(1000);
-    TestMouseMove(caption.x, caption.y);
-    TestClick(caption.x, caption.y);
+    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
     Pump();
     Window* tools = design->GetToolWindoid();
     ASSERT_TRUE(tools->IsVisible());
@@ -1901,11 +1902,7 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowStaysInSightAndComesBackByItsBox
     GetWindowRect(walkWindow, &shown);
     for (const char* how : {"its box", "Window > Walk"}) {
         SCOPED_TRACE(how);
-        const POINT minimise = WalkWinShownHit(walkWindow, HTMINBUTTON);
-        ASSERT_GE(minimise.x, 0);
-        TestAdvanceClock(1000);
-        TestMouseMove(minimise.x, minimise.y);
-        TestClick(minimise.x, minimise.y);
+        ASSERT_TRUE(ClickShownHit(walkWindow, HTMINBUTTON));
         EXPECT_LT(Pump(5000), 5000);
         ASSERT_TRUE(IsIconic(walkWindow));
         RECT icon, area, both;
@@ -1917,11 +1914,8 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowStaysInSightAndComesBackByItsBox
         EXPECT_EQ(icon.bottom, area.bottom);
         EXPECT_EQ(GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
         if (std::string(how) == "its box") {
-            const POINT restore = WalkWinShownHit(walkWindow, HTMINBUTTON);
-            ASSERT_GE(restore.x, 0) << "a box of its own under the pointer";
-            TestAdvanceClock(1000);
-            TestMouseMove(restore.x, restore.y);
-            TestClick(restore.x, restore.y);
+            ASSERT_TRUE(ClickShownHit(walkWindow, HTMINBUTTON))
+                << "a box of its own under the pointer";
         } else {
             WindowMenuWalk();
         }
@@ -1953,11 +1947,7 @@ namespace {
 // view: the object under it is selected.
 TEST_F(WalkWindowShellTest, AClickInsideTheInactiveDesignViewActivatesItAndActs)
 {
-    // The design views' outlines, which their clicks hit.
-    InstallEditorHooks();
-    struct Removed {
-        ~Removed() { RemoveEditorHooks(); }
-    } removed;
+    EditorHooksInPlace hooks;
     ASSERT_EQ(Start(""), 0);
     Pump();
     // A box in the part of the world the view shows at first.
@@ -2008,22 +1998,11 @@ namespace {
 // new place at once (not only when activated again), and the document has changed.
 TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
 {
-    InstallEditorHooks();
-    struct Removed {
-        ~Removed() { RemoveEditorHooks(); }
-    } removed;
+    EditorHooksInPlace hooks;
     OpenLevel(2);
     OpenWalkWindow();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(design, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    DesignCanvas* canvas = DesignViewBesideTheWalkWindow();
     ASSERT_NE(canvas, nullptr);
-    // Side by side, as a person puts them.
-    const HWND walkHwnd = child->GetWalkWindow()->GetHWND();
-    MoveWindow(design->GetDesignWindow()->GetHWND(), 0, 0, 420, 420, TRUE);
-    RECT w;
-    GetWindowRect(walkHwnd, &w);
-    MoveWindow(walkHwnd, 430, 0, w.right - w.left, w.bottom - w.top, TRUE);
     // Outside the level, looking at its south wall.
     const int16_t start[3] = {150, -200, 50};
     Place(start, 0);
@@ -2038,18 +2017,25 @@ TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
         ClientToScreen(canvas->GetHWND(), &p);
         return p;
     };
-    const POINT from = onScreen(150, -200), to = onScreen(150, -120);
-    TestAdvanceClock(1000);
-    TestMouseMove(from.x, from.y);
-    TestMouseDown(from.x, from.y);
-    Pump(24);
-    for (int k = 1; k <= 4; k++) {
-        TestMouseMove(from.x, from.y + (to.y - from.y) * k / 4);
+    // Pressed, carried there in four steps, each taken before the next, and released.
+    auto drag = [&](POINT from, POINT to, int modifier) {
+        TestAdvanceClock(1000);
+        TestMouseMove(from.x, from.y);
+        if (modifier)
+            TestKeyDown(modifier);
+        TestMouseDown(from.x, from.y);
         Pump(24);
-    }
-    TestMouseUp(to.x, to.y);
-    Pump();
-    Pump();
+        for (int k = 1; k <= 4; k++) {
+            TestMouseMove(from.x + (to.x - from.x) * k / 4, from.y + (to.y - from.y) * k / 4);
+            Pump(24);
+        }
+        TestMouseUp(to.x, to.y);
+        if (modifier)
+            TestKeyUp(modifier);
+        Pump();
+        Pump();
+    };
+    drag(onScreen(150, -200), onScreen(150, -120), 0);
     ASSERT_NEAR(observer->y, -120, 1) << "the drag moved the observer";
     EXPECT_GT(walk->view->FramesDrawn(), framesBefore) << "the walk view drew again";
     const TestImage after = ViewPicture();
@@ -2061,19 +2047,7 @@ TEST_F(WalkWindowShellTest, TheWalkViewFollowsTheObserverMovedInTheDesignView)
     // quarter turn right (heading 0 looks north, along +y).
     const POINT eye = onScreen(150, -120), east = onScreen(250, -120);
     const int framesTurned = walk->view->FramesDrawn();
-    TestAdvanceClock(1000);
-    TestMouseMove(eye.x, eye.y);
-    TestKeyDown(VK_CONTROL);
-    TestMouseDown(eye.x, eye.y);
-    Pump(24);
-    for (int k = 1; k <= 4; k++) {
-        TestMouseMove(eye.x + (east.x - eye.x) * k / 4, eye.y);
-        Pump(24);
-    }
-    TestMouseUp(east.x, eye.y);
-    TestKeyUp(VK_CONTROL);
-    Pump();
-    Pump();
+    drag(eye, east, VK_CONTROL);
     EXPECT_EQ(observer->heading, 256 - 64);
     EXPECT_NEAR(observer->y, -120, 1) << "turned where it stood";
     EXPECT_GT(walk->view->FramesDrawn(), framesTurned);
@@ -2087,21 +2061,11 @@ namespace {
 // the open walk window: the edit repaints every view of the document.
 TEST_F(WalkWindowShellTest, ATextureDroppedInTheDesignViewShowsInTheWalkView)
 {
-    InstallEditorHooks();
-    struct Removed {
-        ~Removed() { RemoveEditorHooks(); }
-    } removed;
+    EditorHooksInPlace hooks;
     OpenLevel(2);
     OpenWalkWindow();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(design, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    DesignCanvas* canvas = DesignViewBesideTheWalkWindow();
     ASSERT_NE(canvas, nullptr);
-    const HWND walkHwnd = child->GetWalkWindow()->GetHWND();
-    MoveWindow(design->GetDesignWindow()->GetHWND(), 0, 0, 420, 420, TRUE);
-    RECT w;
-    GetWindowRect(walkHwnd, &w);
-    MoveWindow(walkHwnd, 430, 0, w.right - w.left, w.bottom - w.top, TRUE);
     // In room A, looking at its brick back wall.
     const int16_t middle[3] = {100, 60, 50};
     Place(middle, 0);
@@ -2135,16 +2099,7 @@ TEST_F(WalkWindowShellTest, ATextureDroppedInTheDesignViewShowsInTheWalkView)
         if (list->RowAt(i)->GetTexture() == level->tile)
             tileRow = i;
     ASSERT_GE(tileRow, 0);
-    RECT thumb;
-    list->RowAt(tileRow)->GetThumbRect(&thumb);
-    POINT from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-    ClientToScreen(list->GetHWND(), &from);
-    TestAdvanceClock(2000);
-    TestMouseMove(from.x, from.y);
-    TestMouseDown(from.x, from.y, 0);
-    TestMouseMove((from.x + into.x) / 2, (from.y + into.y) / 2);
-    TestMouseMove(into.x, into.y);
-    TestMouseUp(into.x, into.y, 0);
+    texturecells::QueueDrag(list, tileRow, into);
     Pump();
     Pump();
     ASSERT_EQ(level->roomA->GetTexture(0), level->tile) << "the drop textured room A";
@@ -2177,26 +2132,10 @@ TEST_F(WalkExportTest, ThePictureIsTheWindowInFront)
         const std::string path = (dir / name).string();
         File file(kFileFromPath, 0, 0, nullptr, nullptr);
         file.InitFromPath(path.c_str());
-        std::vector<uint32_t> pixels;
         EXPECT_EQ(write(&file), 0) << name;
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        ChunkStream s(0);
-        streambytes::Load(s, streambytes::Bytes(bytes.begin(), bytes.end()));
-        auto* reader = new BmpReader;
-        reader->Init(&s);
-        K_Offscreen* picture = reader->Import(-1) == 0 ? reader->TakeOffscreen() : nullptr;
-        FreeImageFile(reader);
-        EXPECT_NE(picture, nullptr) << name;
-        if (!picture)
-            return pixels;
-        for (int y = 0; y < picture->GetHeight(); y++)
-            for (int x = 0; x < picture->GetWidth(); x++) {
-                const RGB16 c = picture->GetPixel(x, y);
-                pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8
-                    | (c.blue >> 8));
-            }
-        picture->Dispose();
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = BmpPixels(path, &width, &height);
+        EXPECT_FALSE(pixels.empty()) << name;
         return pixels;
     };
     const auto document = written("document.bmp", [this](File* f) { return Model()->WritePicture(f, 24); });
@@ -2256,11 +2195,7 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
         << "the keys walked";
     EXPECT_EQ(Frame()->IsDirty(), 0) << "the observer walked";
 
-    const POINT caption = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION);
-    ASSERT_GE(caption.x, 0);
-    TestAdvanceClock(1000);
-    TestMouseMove(caption.x, caption.y);
-    TestClick(caption.x, caption.y);
+    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
     Pump();
     Pump();
     ASSERT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
@@ -2284,11 +2219,7 @@ TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSigh
     AddTetrahedron(0, 64);
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
-    const POINT maximise = WalkWinShownHit(design->GetDesignWindow()->GetHWND(), HTMAXBUTTON);
-    ASSERT_GE(maximise.x, 0);
-    TestAdvanceClock(1000);
-    TestMouseMove(maximise.x, maximise.y);
-    TestClick(maximise.x, maximise.y);
+    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTMAXBUTTON));
     Pump();
     ASSERT_TRUE(IsZoomed(design->GetDesignWindow()->GetHWND()));
     OpenWalkWindowWhereItOpens();
@@ -2368,11 +2299,7 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
     OpenLevel(1 | 2);
     OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
-    const POINT maximise = WalkWinShownHit(walkWindow, HTMAXBUTTON);
-    ASSERT_GE(maximise.x, 0);
-    TestAdvanceClock(1000);
-    TestMouseMove(maximise.x, maximise.y);
-    TestClick(maximise.x, maximise.y);
+    ASSERT_TRUE(ClickShownHit(walkWindow, HTMAXBUTTON));
     Pump();
     ASSERT_TRUE(IsZoomed(walkWindow));
     RECT whole;

@@ -8,14 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/test}
-for tool in xvfb-run import convert compare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+. tests/support/xvfb_compare.sh
 
 KELBOR_HOME="$out" "$build/tests/framework/framework_tests" \
   --gtest_filter='GoldenTest.StartupFrameForTheXvfbComparison' >/dev/null
@@ -35,8 +28,4 @@ KELBOR_HOME="$out" KELBOR_DESKTOP=800x600 KELBOR_SCALE=1 ASAN_OPTIONS=detect_lea
       fi
     done
     kill \$pid; wait \$pid || true"
-convert "$out/screen.png" -crop 800x600+112+84 +repage "$out/sdl.png"
-diff=$(compare -metric AE "$out/sdl.png" "$out/gridwork_headless.png" null: 2>&1 || true)
-cp "$out/sdl.png" "$out/gridwork_headless.png" "${KELBOR_XVFB_KEEP:-/tmp}/" 2>/dev/null || true
-echo "pixels that differ: $diff"
-[ "$diff" = "0" ]
+compare_with_capture 800x600+112+84 gridwork_headless.png

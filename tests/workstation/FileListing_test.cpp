@@ -3,6 +3,7 @@
 #include "workstation/views/FileListing.h"
 
 #include "WorkstationFixture.h"
+#include "LocalTime.h"
 #include "workstation/app/PathText.h"
 
 #include <sys/stat.h>
@@ -26,22 +27,10 @@ TEST(FileListingTest, SizeTextRoundsUpToKilobytesGroupedInThousands)
 
 TEST(FileListingTest, DateTextIsMonthFirstOrDayFirstWithATwelveHourClock)
 {
-    struct tm when {};
-    when.tm_year = 97;
-    when.tm_mon = 2;
-    when.tm_mday = 14;
-    when.tm_hour = 21;
-    when.tm_min = 5;
-    when.tm_isdst = -1;
-    time_t t = mktime(&when);
+    time_t t = testtime::LocalTime(1997, 3, 14, 21, 5);
     EXPECT_EQ(FormatDate(t, false), "3/14/97 9:05 PM");
     EXPECT_EQ(FormatDate(t, true), "14/3/97 9:05 PM");
-    when.tm_hour = 11;
-    when.tm_min = 59;
-    when.tm_mday = 1;
-    when.tm_mon = 11;
-    when.tm_year = 103;
-    EXPECT_EQ(FormatDate(mktime(&when), false), "12/1/03 11:59 AM");
+    EXPECT_EQ(FormatDate(testtime::LocalTime(2003, 12, 1, 11, 59), false), "12/1/03 11:59 AM");
 }
 
 namespace {

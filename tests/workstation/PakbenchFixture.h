@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "GameTree.h"
 #include "RunningProgram.h"
+#include "support/PersonInput.h"
 #include "support/WaitUntil.h"
 
 #include "support/TempFolder.h"
@@ -144,11 +145,7 @@ protected:
     }
     void Keys(int modifier, int vk)
     {
-        if (modifier)
-            TestKeyDown(modifier);
-        TestKeyPress(vk);
-        if (modifier)
-            TestKeyUp(modifier);
+        QueueKey(vk, modifier);
         Pump();
     }
     std::vector<std::string> Labels(HTREEITEM parent) const
@@ -176,6 +173,22 @@ protected:
         EXPECT_NE(id1, nullptr);
         if (id1)
             ClickTree(id1);
+        return id1;
+    }
+    // SelectId1, then Enter: id1 opens and shows its directories.
+    HTREEITEM OpenId1()
+    {
+        HTREEITEM id1 = SelectId1();
+        if (id1)
+            Keys(0, VK_RETURN);
+        return id1;
+    }
+    // OpenId1, then a click on its maps directory: the list shows the maps.
+    HTREEITEM ListId1Maps()
+    {
+        HTREEITEM id1 = OpenId1();
+        if (id1)
+            ClickTree(tree->FindChild(id1, "maps"));
         return id1;
     }
 

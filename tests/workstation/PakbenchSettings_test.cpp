@@ -3,6 +3,7 @@
 // file at exit and, where the program reads it at start-up, after a restart.
 #include "ListInput.h"
 #include "PakbenchFixture.h"
+#include "LocalTime.h"
 #include "support/PersonInput.h"
 #include "support/WaitUntil.h"
 #include "win32/testing_media.h"
@@ -218,16 +219,9 @@ TEST_F(PakbenchSettingsTest, ChangeDefaultsAreStoredAtExitAndReadAtTheNextStart)
     EXPECT_EQ(Profile("Misc", "PakLower"), "FALSE");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 
-    // 14 March 1997, 9:05 in the evening, local time.
-    struct tm when {};
-    when.tm_year = 97;
-    when.tm_mon = 2;
-    when.tm_mday = 14;
-    when.tm_hour = 21;
-    when.tm_min = 5;
-    when.tm_isdst = -1;
     fs::last_write_time(Path("quake/id1/gfx.wad"),
-        fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(mktime(&when))));
+        fs::file_time_type::clock::from_sys(
+            std::chrono::system_clock::from_time_t(testtime::ReviewedTime())));
     Start();
     EXPECT_EQ(list->m_settings.m_GammaCorrect, 0.75);
     EXPECT_EQ(list->m_settings.m_DefaultPath, Path("h2") + "/");
@@ -330,9 +324,8 @@ TEST_F(PakbenchSettingsTest, FiltersShowAgainWhatIsRemovedFromThem)
 {
     WriteSettings("[WinPosition]\nWinCx=900\n");
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = OpenId1();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
     HTREEITEM progs = tree->FindChild(id1, "progs");
     ClickTree(progs);
     Keys(0, VK_RETURN);
@@ -391,10 +384,8 @@ TEST_F(PakbenchSettingsTest, FiltersShowAgainWhatIsRemovedFromThem)
     EXPECT_EQ(Profile("DirExceptions", "0"), "");
 
     Start();
-    id1 = SelectId1();
+    id1 = ListId1Maps();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
-    ClickTree(tree->FindChild(id1, "maps"));
     EXPECT_NE(ListRow("e1.bsp"), -1);
     EXPECT_EQ(ListRow("e2.bsp"), -1);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});

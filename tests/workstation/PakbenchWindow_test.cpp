@@ -1,6 +1,7 @@
 // The program object itself on the headless desktop with a small game tree: its frame, tree
 // and list, driven by input and checked on disk and in the settings file.
 #include "PakbenchFixture.h"
+#include "LocalTime.h"
 #include "formats/Mip.h"
 #include "formats/GameFolder.h"
 #include "workstation/formats/PakFile.h"
@@ -80,10 +81,8 @@ protected:
         WriteSettings("[WinPosition]\nWinX=10\nWinY=10\nWinCx=640\nWinCy=400\nTreeWidth=170\n");
         SetProfile("Misc", "SortType", "0");
         Start();
-        HTREEITEM id1 = SelectId1();
+        HTREEITEM id1 = ListId1Maps();
         ASSERT_NE(id1, nullptr);
-        Keys(0, VK_RETURN);
-        ClickTree(tree->FindChild(id1, "maps"));
     }
 };
 
@@ -213,10 +212,8 @@ TEST_F(PakbenchWindowTest, ListShowsKnownFilesAndSortsOnEachColumn)
     WriteSettings("[WinPosition]\nWinCx=900\n");
     SetProfile("Misc", "SortType", "0");
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = ListId1Maps();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
-    ClickTree(tree->FindChild(id1, "maps"));
     EXPECT_EQ(
         ListNames(), (std::vector<std::string>{"zdir", "big.wad", "readme.txt", "Small.pcx"}));
     EXPECT_EQ(list->CellText(ListRow("big.wad"), 1), "3KB");
@@ -244,9 +241,8 @@ TEST_F(PakbenchWindowTest, CopyCutPasteAndDeleteWorkOnTheDisk)
 {
     WriteSettings();
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = OpenId1();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
     HTREEITEM maps = tree->FindChild(id1, "maps");
     HTREEITEM progs = tree->FindChild(id1, "progs");
     ClickTree(maps);
@@ -325,10 +321,8 @@ TEST_F(PakbenchWindowTest, DeleteMovesFilesAndFoldersToTheTrash)
     };
     WriteSettings();
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = ListId1Maps();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
-    ClickTree(tree->FindChild(id1, "maps"));
     ClickList(list->RowRect(ListRow("e3.bsp")));
     list->SetFocus();
     Keys(0, VK_DELETE);
@@ -352,9 +346,8 @@ TEST_F(PakbenchWindowTest, CreatePackThenOpenIt)
 {
     WriteSettings();
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = OpenId1();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
     // In the list of id1: select the maps directory and make a pack of it.
     ClickList(list->RowRect(ListRow("maps")));
     TestClearMessageBoxLog();
@@ -416,14 +409,7 @@ namespace {
 // the evening, local time.
 void StampTheReviewedTime(const std::string& folder)
 {
-    struct tm when {};
-    when.tm_year = 97;
-    when.tm_mon = 2;
-    when.tm_mday = 14;
-    when.tm_hour = 21;
-    when.tm_min = 5;
-    when.tm_isdst = -1;
-    time_t t = mktime(&when);
+    time_t t = testtime::ReviewedTime();
     for (const auto& e : fs::recursive_directory_iterator(folder))
         if (e.is_regular_file()) {
             struct timespec times[2] = {{t, 0}, {t, 0}};
@@ -498,9 +484,8 @@ TEST_F(PakbenchWindowTest, RenameThroughTheCommandRenamesOnDiskAndRefusesATakenN
 {
     WriteSettings();
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = OpenId1();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
     HTREEITEM progs = tree->FindChild(id1, "progs");
     ClickTree(progs);
     Keys(0, VK_RETURN); // opened: its child is loaded under the old path
@@ -574,9 +559,8 @@ TEST_F(PakbenchWindowTest, UpdateViewsAddsFoldersMadeOnDisk)
 {
     WriteSettings();
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = OpenId1();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
     HTREEITEM maps = tree->FindChild(id1, "maps");
     ASSERT_NE(maps, nullptr);
     EXPECT_EQ(tree->FindChild(id1, "fresh"), nullptr);
@@ -603,9 +587,8 @@ TEST_F(PakbenchWindowTest, SelectingADirectoryThatVanishedDropsItAndSelectsItsPa
 {
     WriteSettings();
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = OpenId1();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
     HTREEITEM maps = tree->FindChild(id1, "maps");
     ASSERT_NE(maps, nullptr);
     fs::remove_all(Path("quake/id1/maps"));
@@ -626,10 +609,8 @@ TEST_F(PakbenchWindowTest, ListRenameRenamesOnDiskAndEscapeCancels)
     WriteSettings("[WinPosition]\nWinCx=900\n");
     SetProfile("Misc", "SortType", "0");
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = ListId1Maps();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
-    ClickTree(tree->FindChild(id1, "maps"));
     ClickList(list->RowRect(ListRow("e5.bsp")));
     frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
     Pump();
@@ -671,10 +652,8 @@ TEST_F(PakbenchWindowTest, ListSelectsRenamesAndSizesColumnsThroughTheControl)
     WriteSettings("[WinPosition]\nWinCx=900\n");
     SetProfile("Misc", "SortType", "0");
     Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = ListId1Maps();
     ASSERT_NE(id1, nullptr);
-    Keys(0, VK_RETURN);
-    ClickTree(tree->FindChild(id1, "maps"));
     ClickList(list->RowRect(ListRow("e1.bsp")));
     TestKeyDown(VK_SHIFT);
     ClickList(list->RowRect(ListRow("e3.bsp")));

@@ -2,6 +2,7 @@
 #include "workstation/formats/WadArchive.h"
 #include "formats/Pak.h"
 #include "formats/TempDir.h"
+#include "tests/formats/WadBytes.h"
 #include "TestPalettes.h"
 
 #include <gtest/gtest.h>
@@ -11,33 +12,12 @@
 
 namespace {
 
-struct L {
-    std::string name;
-    uint8_t type;
-    Bytes data;
-};
+using L = WadTestLump;
 
 // An archive laid out the way the rebuild lays it out, optionally with a gap before lump `gapAt`.
 Bytes MakeWad(const std::vector<L>& lumps, size_t gapAt = SIZE_MAX, size_t gap = 0)
 {
-    Bytes out(12, 0);
-    Bytes dir;
-    for (size_t i = 0; i < lumps.size(); ++i) {
-        if (i == gapAt)
-            out.insert(out.end(), gap, 0xEE);
-        WadLumpInfo l;
-        l.filepos = uint32_t(out.size());
-        l.disksize = l.size = uint32_t(lumps[i].data.size());
-        l.type = lumps[i].type;
-        l.SetName(lumps[i].name);
-        l.Put(dir);
-        out.insert(out.end(), lumps[i].data.begin(), lumps[i].data.end());
-    }
-    std::memcpy(out.data(), "WAD2", 4);
-    SetU32(&out[4], uint32_t(lumps.size()));
-    SetU32(&out[8], uint32_t(out.size()));
-    out.insert(out.end(), dir.begin(), dir.end());
-    return out;
+    return WadBytes(lumps, gapAt, gap);
 }
 
 Bytes Qpic(uint32_t w, uint32_t h, uint8_t v)
