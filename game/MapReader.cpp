@@ -75,13 +75,8 @@ bool Token(const char* s, size_t* at, const char* separators, std::string* out)
 bool SplitKeyLine(const char* line, std::pair<std::string, std::string>* out)
 {
     const char* q[4];
-    const char* p = line;
-    for (int i = 0; i < 4; i++) {
-        q[i] = std::strchr(p, '"');
-        if (!q[i])
-            return false;
-        p = q[i] + 1;
-    }
+    if (!FindQuotedPair(line, q))
+        return false;
     *out = {std::string(q[0] + 1, q[1]), std::string(q[2] + 1, q[3])};
     return true;
 }
