@@ -33,6 +33,19 @@ std::vector<Point> Vertices(const std::vector<Point>& outline)
     return v;
 }
 
+// The smallest box holding the points (there is at least one).
+SoftClipBox BoxAround(const std::vector<FixedPoint2>& points)
+{
+    SoftClipBox b{points[0].y, points[0].y, points[0].x, points[0].x};
+    for (const FixedPoint2& p : points) {
+        b.minY = std::min(b.minY, p.y);
+        b.maxY = std::max(b.maxY, p.y);
+        b.minX = std::min(b.minX, p.x);
+        b.maxX = std::max(b.maxX, p.x);
+    }
+    return b;
+}
+
 // More than two points whose outline keeps the clip's turning sense (clockwise on the screen)
 // and encloses some area, counted on the rounded coordinates.
 bool EnclosesArea(const std::vector<FixedPoint2>& p)
@@ -142,13 +155,7 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
         for (const IntPoint& p : points)
             clipped.push_back({Fixed(uint32_t(p.x) << 16), Fixed(uint32_t(p.y) << 16)});
     }
-    SoftClipBox b{clipped[0].y, clipped[0].y, clipped[0].x, clipped[0].x};
-    for (const FixedPoint2& p : clipped) {
-        b.minY = std::min(b.minY, p.y);
-        b.maxY = std::max(b.maxY, p.y);
-        b.minX = std::min(b.minX, p.x);
-        b.maxX = std::max(b.maxX, p.x);
-    }
+    SoftClipBox b = BoxAround(clipped);
     if (!hasOutline_) {
         // The right and bottom edges of integer points are exclusive.
         b.maxX -= 1;
@@ -216,13 +223,7 @@ Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
     r->bounded_ = 1;
     r->outerBox_ = outerBox_;
     r->sides_.swap(sides);
-    SoftClipBox b{kept[0].y, kept[0].y, kept[0].x, kept[0].x};
-    for (const FixedPoint2& p : kept) {
-        b.minY = std::min(b.minY, p.y);
-        b.maxY = std::max(b.maxY, p.y);
-        b.minX = std::min(b.minX, p.x);
-        b.maxX = std::max(b.maxX, p.x);
-    }
+    SoftClipBox b = BoxAround(kept);
     r->box_ = b;
     if (int64_t(b.maxX) - b.minX <= g_minimumSize || int64_t(b.maxY) - b.minY <= g_minimumSize) {
         r->Destroy();

@@ -54,14 +54,22 @@ RECT BarRect(const RECT& client, int bar)
         client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
 }
 
-RECT ScreenBar(HWND hwnd, int bar)
+// The client rectangle on the screen, and its origin there.
+RECT ScreenClient(HWND hwnd, POINT* origin)
 {
     RECT c;
     GetClientRect(hwnd, &c);
     POINT o{0, 0};
     ClientToScreen(hwnd, &o);
     OffsetRect(&c, o.x, o.y);
-    return BarRect(c, bar);
+    *origin = o;
+    return c;
+}
+
+RECT ScreenBar(HWND hwnd, int bar)
+{
+    POINT o;
+    return BarRect(ScreenClient(hwnd, &o), bar);
 }
 
 void RedrawFrame(HWND hwnd) { user::PaintFrame(hwnd); }
@@ -111,11 +119,8 @@ void RedrawBar(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 void TrackControl(HWND hwnd, POINT client)
 {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    POINT o{0, 0};
-    ClientToScreen(hwnd, &o);
-    OffsetRect(&rc, o.x, o.y);
+    POINT o;
+    const RECT rc = ScreenClient(hwnd, &o);
     POINT start{client.x + o.x, client.y + o.y};
     bool vertical = Vertical(hwnd);
     HWND parent = GetParent(hwnd);
