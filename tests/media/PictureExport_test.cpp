@@ -4,7 +4,7 @@
 // drawing, a cancelled print that prints nothing, and one picture and one movie panel against
 // their reviewed pictures.
 #include "OptionsPanelControls.h"
-#include "PropertyDialogsFixture.h"
+#include "ViewExportFixture.h"
 
 #include "editors/SurfaceCanvas.h"
 #include "editors/SurfacePane.h"
@@ -67,23 +67,14 @@ size_t PictureInked(const std::vector<uint32_t>& px)
     return n;
 }
 
-class PictureExportTest : public PropertyDialogsTest {
+class PictureExportTest : public ViewExportTest {
 protected:
-    void SetUp() override
-    {
-        PropertyDialogsTest::SetUp();
-        InstallOptionPanels();
-        InstallViewPictureExport();
-    }
     void TearDown() override
     {
-        RemoveViewPictureExport();
-        RemoveOptionPanels();
         unsetenv("KELBOR_PRINT_FOLDER");
-        PropertyDialogsTest::TearDown();
+        ViewExportTest::TearDown();
         SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
     }
-    ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
     // A File menu item by its underlined letter, its panel driven by the steps.
     void FileItemWithPanel(int letter, std::vector<std::function<void()>> steps)
     {
