@@ -119,6 +119,16 @@ protected:
         Pump();
     }
     TestImage CanvasPicture() { return golden::WindowPicture(Canvas()->GetHWND()); }
+    // The lighting window gives the design view its window back, and the view is active again.
+    void BackToTheDesignView()
+    {
+        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        ASSERT_NE(design, nullptr);
+        ReturnBorrowedWindow(Model(), nullptr);
+        Pump();
+        pane = nullptr;
+        ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
+    }
 
     ModelObject* object = nullptr;
     LightingPane* pane = nullptr;
@@ -190,13 +200,7 @@ TEST_F(LightingWindowTest, EditsOfTheCopyChangeThePreviewAndApplyIsOneUndoableSt
 
     // Edit > Undo (Ctrl+Z) in the design view gives the object its old lights; a second one
     // redoes.
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(design, nullptr);
-    // Back in the design view: the lighting window gives the window back.
-    ReturnBorrowedWindow(Model(), nullptr);
-    Pump();
-    pane = nullptr;
-    ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
+    ASSERT_NO_FATAL_FAILURE(BackToTheDesignView());
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(Target(), original);
     Chord(VK_CONTROL, 'Z');
@@ -298,13 +302,7 @@ TEST_F(LightingWindowTest, CopiedLightsPasteAtOnceEachWithItsRow)
     Chord(VK_CONTROL, 'D');
     ASSERT_EQ(Target().size(), 5u);
     EXPECT_EQ(Target()[4], four[3]);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(design, nullptr);
-    // Back in the design view: the lighting window gives the window back.
-    ReturnBorrowedWindow(Model(), nullptr);
-    Pump();
-    pane = nullptr;
-    ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
+    ASSERT_NO_FATAL_FAILURE(BackToTheDesignView());
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(Target(), four);
 }
