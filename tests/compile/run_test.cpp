@@ -17,6 +17,16 @@ using namespace kilnset;
 
 class KilnsetRun : public KilnsetTest {
 protected:
+    // gui.INI naming the BSP builder and a light tool that only reports, and the settings read
+    // from it with light on.
+    CompileSettings BspThenLight(const std::string& bsp)
+    {
+        const std::string light = MakeCompiler("light.sh", {});
+        WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
+        CompileSettings s = LoadSettings(dir);
+        s.light = true;
+        return s;
+    }
     std::string program = KILNSET_PROGRAM_DIR;
 };
 
@@ -76,10 +86,7 @@ TEST_F(KilnsetRun, FullRunShowsEveryLineInOrderAndCopiesIntoTheGame)
 TEST_F(KilnsetRun, AFailingStageSkipsTheLaterOnesAndSetsTheExitCode)
 {
     std::string bsp = MakeCompiler("qbsp.sh", {"h1"}, 1);
-    std::string light = MakeCompiler("light.sh", {});
-    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
-    CompileSettings s = LoadSettings(dir);
-    s.light = true;
+    const CompileSettings s = BspThenLight(bsp);
     RecordingSink sink;
     CompileRun run(program, dir, sink);
     ASSERT_TRUE(RunsToItsEnd(run, s));
@@ -199,10 +206,7 @@ TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)
 {
     std::string bsp = MakeCompiler("qbsp.sh", {"h1"}, 0,
         "echo $$ > '" + Path("compiler.pid") + "'\necho waiting\nexec sleep 60\n");
-    std::string light = MakeCompiler("light.sh", {});
-    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
-    CompileSettings s = LoadSettings(dir);
-    s.light = true;
+    const CompileSettings s = BspThenLight(bsp);
     RecordingSink sink;
     CompileRun run(program, dir, sink);
     run.Start(s, map);
