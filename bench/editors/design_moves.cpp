@@ -123,6 +123,24 @@ struct MovesEditor {
     std::vector<DesignObject*> objects;
 };
 
+// The step just made undone, then redone (Undo takes back the undo), each timed with the
+// window's messages served after it into t[1] and t[2], the serving's share added to `paint`;
+// then undone again, untimed, so that every iteration starts alike.
+void UndoRedoAndBack(MovesEditor& editor, double t[3], bool* failed, double* paint)
+{
+    for (int i = 1; i < 3; i++) {
+        const MovesClock::time_point start = MovesClock::now();
+        *failed = *failed || UndoModelEdit(editor.canvas) != 1;
+        const MovesClock::time_point served = MovesClock::now();
+        PumpShellMessages(400);
+        t[i] = bench::Seconds(start);
+        *paint += bench::Seconds(served);
+    }
+    UndoModelEdit(editor.canvas);
+    PumpShellMessages(400);
+    Undo_NewGroup(kChangeNone);
+}
+
 void BM_EditorMoveUndoRedoTenThousand(benchmark::State& state)
 {
     MovesEditor editor;
@@ -141,18 +159,7 @@ void BM_EditorMoveUndoRedoTenThousand(benchmark::State& state)
         PumpShellMessages(400);
         t[0] = bench::Seconds(start);
         paint += bench::Seconds(served);
-        for (int i = 1; i < 3; i++) {
-            start = MovesClock::now();
-            failed = failed || UndoModelEdit(editor.canvas) != 1;
-            served = MovesClock::now();
-            PumpShellMessages(400);
-            t[i] = bench::Seconds(start);
-            paint += bench::Seconds(served);
-        }
-        // Back where they started, untimed, so that every iteration starts alike.
-        UndoModelEdit(editor.canvas);
-        PumpShellMessages(400);
-        Undo_NewGroup(kChangeNone);
+        UndoRedoAndBack(editor, t, &failed, &paint);
         state.SetIterationTime(*std::max_element(t, t + 3));
         for (int i = 0; i < 3; i++)
             steps[i] += t[i];
@@ -199,16 +206,9 @@ void BM_EditorDuplicateUndoTenThousand(benchmark::State& state)
         failed = failed || DuplicateSelection(editor.canvas) != 1;
         PumpShellMessages(400);
         t[0] = bench::Seconds(start);
-        for (int i = 1; i < 3; i++) {
-            start = MovesClock::now();
-            failed = failed || UndoModelEdit(editor.canvas) != 1;
-            PumpShellMessages(400);
-            t[i] = bench::Seconds(start);
-        }
-        // The copies gone again and the originals selected, untimed, as every iteration starts.
-        UndoModelEdit(editor.canvas);
-        PumpShellMessages(400);
-        Undo_NewGroup(kChangeNone);
+        double served = 0; // not reported here
+        UndoRedoAndBack(editor, t, &failed, &served);
+        // The originals selected again, untimed, as every iteration starts.
         SelectObjects(editor.canvas, editor.objects);
         PumpShellMessages(400);
         state.SetIterationTime(std::max(t[1], t[2]));
