@@ -38,6 +38,16 @@ namespace fs = std::filesystem;
 
 class PakbenchWindowTest : public PakbenchProgramTest {
 protected:
+    // The frame with its commands' states brought up to date and everything painted again.
+    void PaintTheFrameAfresh(TestImage* shot)
+    {
+        frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
+        RedrawWindow(
+            frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, shot));
+    }
     // The frame as it stands matches it painted again whole: nothing was left stale.
     void ExpectPaintedAsWhole(const char* when)
     {
@@ -421,12 +431,8 @@ TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
     ClickList(list->RowRect(ListRow("start.bsp")));
     EXPECT_EQ(list->CellText(ListRow("start.bsp"), 3), "3/14/97 9:05 PM");
     EXPECT_EQ(list->CellText(ListRow("start.bsp"), 1), "1,500KB");
-    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
-    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
-    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
     TestImage shot;
-    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &shot));
+    ASSERT_NO_FATAL_FAILURE(PaintTheFrameAfresh(&shot));
     golden::Compare(shot, "pakbench_main_window.png");
 }
 
@@ -449,12 +455,8 @@ TEST_F(PakbenchWindowTest, TheWindowLooksAsBeforeRightAfterAMessageBoxCloses)
     // Fixed times, as in the reviewed main window.
     StampTheReviewedTime(Path("quake"));
     ASSERT_NO_FATAL_FAILURE(StartAtTheReviewedMapsFolder());
-    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
-    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
-    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
     TestImage before;
-    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &before));
+    ASSERT_NO_FATAL_FAILURE(PaintTheFrameAfresh(&before));
     // A box of the program's own, centred on the desktop: over the list and the status bar.
     TestInteractiveMessageBoxes(TRUE);
     SetTimer(nullptr, 0, 10, AnswerTheBox);
