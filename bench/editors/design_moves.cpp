@@ -123,6 +123,50 @@ struct MovesEditor {
     std::vector<DesignObject*> objects;
 };
 
+// A step's times over the iterations (the step, its undo and its redo, each with the window's
+// messages served after it), the part of them the serving took, and the reference's: the same
+// objects moved there and back directly.
+struct StepTimes {
+    double steps[3] = {0, 0, 0}, direct = 0, paint = 0;
+    bool failed = false;
+
+    // The step just made undone, then redone (Undo takes back the undo), timed into t[1] and
+    // t[2]; then undone again, untimed, so that every iteration starts alike.
+    void UndoRedoAndBack(MovesEditor& editor, double t[3])
+    {
+        for (int i = 1; i < 3; i++) {
+            const MovesClock::time_point start = MovesClock::now();
+            failed = failed || UndoModelEdit(editor.canvas) != 1;
+            const MovesClock::time_point served = MovesClock::now();
+            PumpShellMessages(400);
+            t[i] = bench::Seconds(start);
+            paint += bench::Seconds(served);
+        }
+        UndoModelEdit(editor.canvas);
+        PumpShellMessages(400);
+        Undo_NewGroup(kChangeNone);
+    }
+    // The iteration's times, and the reference's taken now.
+    void Add(MovesEditor& editor, const double t[3])
+    {
+        for (int i = 0; i < 3; i++)
+            steps[i] += t[i];
+        direct += (editor.Direct(1) + editor.Direct(-1)) / 2;
+    }
+    // Each step's mean, the first under its own name, and the reference's.
+    void Report(benchmark::State& state, const char* first) const
+    {
+        if (failed)
+            state.SkipWithError("a step was not made");
+        const double n = double(state.iterations());
+        state.counters["objects"] = kMovesObjects;
+        state.counters[first] = steps[0] / n;
+        state.counters["undo_s"] = steps[1] / n;
+        state.counters["redo_s"] = steps[2] / n;
+        state.counters["direct_s"] = direct / n;
+    }
+};
+
 void BM_EditorMoveUndoRedoTenThousand(benchmark::State& state)
 {
     MovesEditor editor;
@@ -131,46 +175,27 @@ void BM_EditorMoveUndoRedoTenThousand(benchmark::State& state)
         return;
     }
     editor.Fill(state.range(0) != 0);
-    double steps[3] = {0, 0, 0}, direct = 0, paint = 0;
-    bool failed = false;
+    StepTimes times;
     for (auto _ : state) {
         double t[3];
-        MovesClock::time_point start = MovesClock::now();
-        failed = failed || MoveObjects(editor.canvas, editor.objects, {MovesF(1), 0, 0}) != 0;
-        MovesClock::time_point served = MovesClock::now();
+        const MovesClock::time_point start = MovesClock::now();
+        times.failed = times.failed
+            || MoveObjects(editor.canvas, editor.objects, {MovesF(1), 0, 0}) != 0;
+        const MovesClock::time_point served = MovesClock::now();
         PumpShellMessages(400);
         t[0] = bench::Seconds(start);
-        paint += bench::Seconds(served);
-        for (int i = 1; i < 3; i++) {
-            start = MovesClock::now();
-            failed = failed || UndoModelEdit(editor.canvas) != 1;
-            served = MovesClock::now();
-            PumpShellMessages(400);
-            t[i] = bench::Seconds(start);
-            paint += bench::Seconds(served);
-        }
-        // Back where they started, untimed, so that every iteration starts alike.
-        UndoModelEdit(editor.canvas);
-        PumpShellMessages(400);
-        Undo_NewGroup(kChangeNone);
+        times.paint += bench::Seconds(served);
+        times.UndoRedoAndBack(editor, t);
         state.SetIterationTime(*std::max_element(t, t + 3));
-        for (int i = 0; i < 3; i++)
-            steps[i] += t[i];
         // The reference moves there and back, as the steps together do.
-        direct += (editor.Direct(1) + editor.Direct(-1)) / 2;
+        times.Add(editor, t);
     }
-    if (failed)
-        state.SkipWithError("a step was not made");
-    const double n = double(state.iterations());
-    state.counters["objects"] = kMovesObjects;
-    state.counters["move_s"] = steps[0] / n;
-    state.counters["undo_s"] = steps[1] / n;
-    state.counters["redo_s"] = steps[2] / n;
-    state.counters["direct_s"] = direct / n;
+    times.Report(state, "move_s");
     // Of the steps, the time the view took to draw the result (on average per step).
-    state.counters["paint_s"] = paint / n / 3;
-    state.counters["ratio_to_reference"]
-        = direct > 0 ? *std::max_element(steps, steps + 3) / direct : 0;
+    state.counters["paint_s"] = times.paint / double(state.iterations()) / 3;
+    state.counters["ratio_to_reference"] = times.direct > 0
+        ? *std::max_element(times.steps, times.steps + 3) / times.direct
+        : 0;
 }
 BENCHMARK(BM_EditorMoveUndoRedoTenThousand)
     ->ArgName("rooms")
@@ -191,41 +216,23 @@ void BM_EditorDuplicateUndoTenThousand(benchmark::State& state)
         return;
     }
     editor.Fill(false);
-    double steps[3] = {0, 0, 0}, direct = 0;
-    bool failed = false;
+    StepTimes times;
     for (auto _ : state) {
         double t[3];
-        MovesClock::time_point start = MovesClock::now();
-        failed = failed || DuplicateSelection(editor.canvas) != 1;
+        const MovesClock::time_point start = MovesClock::now();
+        times.failed = times.failed || DuplicateSelection(editor.canvas) != 1;
         PumpShellMessages(400);
         t[0] = bench::Seconds(start);
-        for (int i = 1; i < 3; i++) {
-            start = MovesClock::now();
-            failed = failed || UndoModelEdit(editor.canvas) != 1;
-            PumpShellMessages(400);
-            t[i] = bench::Seconds(start);
-        }
-        // The copies gone again and the originals selected, untimed, as every iteration starts.
-        UndoModelEdit(editor.canvas);
-        PumpShellMessages(400);
-        Undo_NewGroup(kChangeNone);
+        times.UndoRedoAndBack(editor, t);
+        // The originals selected again, untimed, as every iteration starts.
         SelectObjects(editor.canvas, editor.objects);
         PumpShellMessages(400);
         state.SetIterationTime(std::max(t[1], t[2]));
-        for (int i = 0; i < 3; i++)
-            steps[i] += t[i];
-        direct += (editor.Direct(1) + editor.Direct(-1)) / 2;
+        times.Add(editor, t);
     }
-    if (failed)
-        state.SkipWithError("a step was not made");
-    const double n = double(state.iterations());
-    state.counters["objects"] = kMovesObjects;
-    state.counters["dup_s"] = steps[0] / n;
-    state.counters["undo_s"] = steps[1] / n;
-    state.counters["redo_s"] = steps[2] / n;
-    state.counters["direct_s"] = direct / n;
+    times.Report(state, "dup_s");
     state.counters["ratio_to_reference"]
-        = direct > 0 ? std::max(steps[1], steps[2]) / direct : 0;
+        = times.direct > 0 ? std::max(times.steps[1], times.steps[2]) / times.direct : 0;
 }
 BENCHMARK(BM_EditorDuplicateUndoTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -122,6 +122,20 @@ struct LibraryBenchEditor {
 };
 
 // Opening the 1,000-item library (its icons built and stored once before) and drawing its grid.
+// The open libraries closed, untimed; then the references timed: the library's bytes read
+// plainly and one walk frame drawn.
+void CloseAndTimeTheReferences(benchmark::State& state, LibraryBenchEditor& bench,
+    const std::string& path, double* plainTime, double* frameTime)
+{
+    state.PauseTiming();
+    CloseLibraries();
+    state.ResumeTiming();
+    const Clock::time_point plain = Clock::now();
+    benchmark::DoNotOptimize(FileBytes(path).data());
+    *plainTime += bench::Seconds(plain);
+    *frameTime += WalkFrameSeconds(bench.editor);
+}
+
 void BM_OpenLibraryWindow(benchmark::State& state)
 {
     LibraryBenchEditor bench;
@@ -149,13 +163,7 @@ void BM_OpenLibraryWindow(benchmark::State& state)
         openTime += bench::Seconds(t0);
         cells = window->grid->CellCount();
         rendered = window->IconsRendered();
-        state.PauseTiming();
-        CloseLibraries();
-        state.ResumeTiming();
-        const Clock::time_point plain = Clock::now();
-        benchmark::DoNotOptimize(FileBytes(path).data());
-        plainTime += bench::Seconds(plain);
-        frameTime += WalkFrameSeconds(bench.editor);
+        CloseAndTimeTheReferences(state, bench, path, &plainTime, &frameTime);
     }
     state.counters["items"] = cells;
     state.counters["icons_rendered"] = rendered;
@@ -183,13 +191,7 @@ void BM_BuildIcons(benchmark::State& state)
         OpenLibraryFile(LibraryFileObject(path));
         buildTime += bench::Seconds(t0);
         rendered = OpenLibraries().empty() ? 0 : OpenLibraries().back()->Controller()->IconsRendered();
-        state.PauseTiming();
-        CloseLibraries();
-        state.ResumeTiming();
-        const Clock::time_point plain = Clock::now();
-        benchmark::DoNotOptimize(FileBytes(path).data());
-        plainTime += bench::Seconds(plain);
-        frameTime += WalkFrameSeconds(bench.editor);
+        CloseAndTimeTheReferences(state, bench, path, &plainTime, &frameTime);
     }
     state.counters["icons_rendered"] = rendered;
     // Per icon, against one walk frame; the whole build against reading the library's bytes.

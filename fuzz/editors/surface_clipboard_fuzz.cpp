@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "editors/SurfaceClipboard.h"
+#include "fuzz/editors/ClipboardRoundTrip.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
-#include "model/Document.h"
-#include "model/TextureStore.h"
-#include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 
 namespace {
@@ -33,50 +31,29 @@ DesignObject* Box(DesignDocument* document)
     return o;
 }
 
-void Free(std::vector<DesignFeature*>& features)
-{
-    for (DesignFeature* f : features)
-        f->Destroy();
-    features.clear();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    TextureIO::Init();
-    auto* document = new DesignDocument;
-    if (document->Init() != 0)
-        std::abort();
+    FuzzDesignDocument run;
+    DesignDocument* document = run.document;
     DesignObject* box = Box(document);
     auto* surface = dynamic_cast<DesignSurface*>(box->GetSurface(0));
     if (surface == nullptr)
         std::abort();
-    ChunkStream clip(1);
-    if (size > 0)
-        clip.TransferBytes(const_cast<uint8_t*>(data), int32_t(size));
-    std::vector<DesignFeature*> read;
-    const int r = ReadFeaturesFromClipboard(&clip, document, surface, &read);
-    if (r != 0 && !read.empty())
-        std::abort();
-    if (r == 0) {
-        ChunkStream again(1);
-        if (CopyFeaturesToClipboard(&again, document, read) != 0)
-            std::abort();
-        std::vector<DesignFeature*> twice;
-        if (ReadFeaturesFromClipboard(&again, document, surface, &twice) != 0
-            || twice.size() != read.size())
-            std::abort();
-        for (size_t i = 0; i < read.size(); ++i)
-            if (twice[i]->CountPoints() != read[i]->CountPoints())
-                std::abort();
-        Free(twice);
-    }
-    Free(read);
+    CheckClipboardRoundTrip<DesignFeature>(
+        data, size,
+        [&](ChunkStream* s, std::vector<DesignFeature*>* out) {
+            return ReadFeaturesFromClipboard(s, document, surface, out);
+        },
+        [&](ChunkStream* s, const std::vector<DesignFeature*>& features) {
+            return CopyFeaturesToClipboard(s, document, features);
+        },
+        [](const DesignFeature& a, const DesignFeature& b) {
+            return a.CountPoints() == b.CountPoints();
+        });
     box->Destroy();
-    document->Destroy();
-    TextureIO::Destroy();
     return 0;
 }

@@ -24,11 +24,6 @@ extern char** environ;
 
 namespace {
 
-bool Finished(CompileRun& run)
-{
-    return testwait::WaitUntil([&] { return !run.Running(); }, [&] { run.Poll(20); });
-}
-
 const char* kBspSwitches
     = "-notjunc -nofill -noclip -onlyents -verbose -usehulls -hullnum -watervis";
 
@@ -92,8 +87,7 @@ TEST_F(KilnsetCompilers, AZeroByteInAnOutputLineKeepsTheRestOfTheLine)
     WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
     RecordingSink sink;
     CompileRun run(program, dir, sink);
-    run.Start(LoadSettings(dir), map);
-    ASSERT_TRUE(Finished(run));
+    ASSERT_TRUE(RunsToItsEnd(run, LoadSettings(dir)));
     auto name = std::find(sink.lines.begin(), sink.lines.end(), "name: castle");
     ASSERT_NE(name, sink.lines.end());
     ASSERT_GE(sink.lines.end() - name, 3);
@@ -141,8 +135,7 @@ TEST_F(KilnsetCompilers, ACompilerKilledByASignalIsReportedWithItsName)
     s.light = true;
     RecordingSink sink;
     CompileRun run(program, dir, sink);
-    run.Start(s, map);
-    ASSERT_TRUE(Finished(run));
+    ASSERT_TRUE(RunsToItsEnd(run, s));
     auto half = std::find(sink.lines.begin(), sink.lines.end(), "half way");
     ASSERT_NE(half, sink.lines.end());
     ASSERT_NE(half + 1, sink.lines.end());
@@ -186,8 +179,7 @@ TEST_F(KilnsetCompilers, ACompilerThatFailsIsNamedWithItsExitStatus)
         s.light = s.vis = true;
         RecordingSink sink;
         CompileRun run(program, dir, sink);
-        run.Start(s, map);
-        ASSERT_TRUE(Finished(run));
+        ASSERT_TRUE(RunsToItsEnd(run, s));
         EXPECT_TRUE(run.LastRunFailed());
         auto said = std::find(sink.lines.begin(), sink.lines.end(), "cannot go on");
         ASSERT_NE(said, sink.lines.end());
@@ -251,8 +243,7 @@ TEST_F(KilnsetCompilers, OnlySwitchesTheCompilerAcceptsArePassed)
         s.visOptions.testLevel = "3";
         RecordingSink sink;
         CompileRun run(program, dir, sink);
-        run.Start(s, map);
-        ASSERT_TRUE(Finished(run));
+        ASSERT_TRUE(RunsToItsEnd(run, s));
         EXPECT_FALSE(run.LastRunFailed());
         EXPECT_TRUE(sink.Has("visible"));
         std::vector<std::string> calls = Calls();
@@ -294,8 +285,7 @@ TEST_F(KilnsetCompilers, ALeakFailsTheRunAndKeepsThePointFile)
     ASSERT_TRUE(s.remove);
     RecordingSink sink;
     CompileRun run(program, dir, sink);
-    run.Start(s, map);
-    ASSERT_TRUE(Finished(run));
+    ASSERT_TRUE(RunsToItsEnd(run, s));
     EXPECT_TRUE(sink.Has(
         "leak: the map is not sealed; the point file " + Path("castle.pts") + " traces the leak."));
     EXPECT_EQ(Calls().size(), 1u);
@@ -310,8 +300,7 @@ TEST_F(KilnsetCompilers, ALeakFailsTheRunAndKeepsThePointFile)
     WriteSettings("[Compilers]\nBsp=" + sealed + "\nLight=" + light + "\n");
     RecordingSink sink2;
     CompileRun run2(program, dir, sink2);
-    run2.Start(s, map);
-    ASSERT_TRUE(Finished(run2));
+    ASSERT_TRUE(RunsToItsEnd(run2, s));
     EXPECT_FALSE(run2.LastRunFailed());
     EXPECT_TRUE(sink2.Has("lit"));
 }
@@ -329,8 +318,7 @@ TEST_F(KilnsetCompilers, HullRunsKeepTheirHullFiles)
     s.bspOptions.hullNum = "1";
     RecordingSink sink;
     CompileRun run(program, dir, sink);
-    run.Start(s, map);
-    ASSERT_TRUE(Finished(run));
+    ASSERT_TRUE(RunsToItsEnd(run, s));
     EXPECT_TRUE(run.LastRunFailed());
     EXPECT_TRUE(sink.Has("The BSP builder wrote no " + Path("castle.bsp") + " for hull 1."));
     EXPECT_TRUE(Exists("castle.h1"));
@@ -339,8 +327,7 @@ TEST_F(KilnsetCompilers, HullRunsKeepTheirHullFiles)
     s.bspOptions.useHulls = true;
     RecordingSink sink2;
     CompileRun run2(program, dir, sink2);
-    run2.Start(s, map);
-    ASSERT_TRUE(Finished(run2));
+    ASSERT_TRUE(RunsToItsEnd(run2, s));
     EXPECT_FALSE(run2.LastRunFailed());
     EXPECT_FALSE(sink2.Has("no hull file"));
     EXPECT_TRUE(Exists("castle.h1"));
@@ -357,8 +344,7 @@ TEST_F(KilnsetCompilers, AMissingCompilerIsFoundBeforeTheFirstStage)
     s.light = s.vis = true;
     RecordingSink sink;
     CompileRun run(program, dir, sink);
-    run.Start(s, map);
-    ASSERT_TRUE(Finished(run));
+    ASSERT_TRUE(RunsToItsEnd(run, s));
     EXPECT_TRUE(Calls().empty());
     ASSERT_GE(sink.lines.size(), 3u);
     EXPECT_NE(sink.lines[0].find(Path("no-vis")), std::string::npos) << sink.lines[0];

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "compile/CompileRun.h"
 #include "compile/OutputSink.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 #include "win32/kernel_hooks.h"
 #include "win32/windows.h"
 
@@ -25,6 +27,12 @@ inline bool Alive(pid_t pid)
         if (line.rfind("State:", 0) == 0)
             return line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
     return false;
+}
+
+// Polls the run until it ends; false only at the shared deadline.
+inline bool Finished(kilnset::CompileRun& run)
+{
+    return testwait::WaitUntil([&] { return !run.Running(); }, [&] { run.Poll(20); });
 }
 
 struct RecordingSink : kilnset::OutputSink {
@@ -123,6 +131,12 @@ protected:
         WriteBytes(name, s.str());
         chmod(Path(name).c_str(), 0755);
         return Path(name);
+    }
+    // Starts the run on the map and polls it to its end; false only at the shared deadline.
+    bool RunsToItsEnd(kilnset::CompileRun& run, const kilnset::CompileSettings& s)
+    {
+        run.Start(s, map);
+        return Finished(run);
     }
     void WriteSettings(const std::string& text) { WriteBytes("gui.INI", text); }
     bool Exists(const std::string& name) const

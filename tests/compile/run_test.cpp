@@ -15,30 +15,18 @@
 
 using namespace kilnset;
 
-namespace {
-
-// Polls the run until it ends; false only at the shared deadline.
-bool PollUntilDone(CompileRun& run)
-{
-    return testwait::WaitUntil([&] { return !run.Running(); }, [&] { run.Poll(50); });
-}
-
-// A process that is gone or only a zombie no longer runs.
-bool ProcessRuns(pid_t pid)
-{
-    if (kill(pid, 0) != 0)
-        return false;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("State:", 0) == 0)
-            return line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
-    return false;
-}
-
-} // namespace
-
 class KilnsetRun : public KilnsetTest {
 protected:
+    // gui.INI naming the BSP builder and a light tool that only reports, and the settings read
+    // from it with light on.
+    CompileSettings BspThenLight(const std::string& bsp)
+    {
+        const std::string light = MakeCompiler("light.sh", {});
+        WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
+        CompileSettings s = LoadSettings(dir);
+        s.light = true;
+        return s;
+    }
     std::string program = KILNSET_PROGRAM_DIR;
 };
 
@@ -66,7 +54,7 @@ TEST_F(KilnsetRun, FullRunShowsEveryLineInOrderAndCopiesIntoTheGame)
     ASSERT_EQ(sink.elapsed.size(), 1u);
     EXPECT_EQ(sink.elapsed[0], "Elapsed Time: 0 hours, 0 minutes, 25 seconds");
     kelbor::AdvanceTickCount(3700000);
-    ASSERT_TRUE(PollUntilDone(run));
+    ASSERT_TRUE(Finished(run));
 
     std::vector<std::string> want
         = {"qbsp.sh starts", "qbsp.sh ends", "light.sh starts", "light.sh ends",
@@ -98,14 +86,10 @@ TEST_F(KilnsetRun, FullRunShowsEveryLineInOrderAndCopiesIntoTheGame)
 TEST_F(KilnsetRun, AFailingStageSkipsTheLaterOnesAndSetsTheExitCode)
 {
     std::string bsp = MakeCompiler("qbsp.sh", {"h1"}, 1);
-    std::string light = MakeCompiler("light.sh", {});
-    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
-    CompileSettings s = LoadSettings(dir);
-    s.light = true;
+    const CompileSettings s = BspThenLight(bsp);
     RecordingSink sink;
     CompileRun run(program, dir, sink);
-    run.Start(s, map);
-    ASSERT_TRUE(PollUntilDone(run));
+    ASSERT_TRUE(RunsToItsEnd(run, s));
     EXPECT_EQ(Calls().size(), 1u);
     EXPECT_TRUE(sink.Has("qbsp.sh ends"));
     EXPECT_FALSE(sink.Has("light.sh starts"));
@@ -136,8 +120,7 @@ TEST_F(KilnsetRun, CompilerThatCannotBeFoundIsALoadFailureNamingIt)
     WriteSettings("[Compilers]\nBsp=" + Path("no-such-qbsp") + "\n");
     RecordingSink sink;
     CompileRun run(program, dir, sink);
-    run.Start(LoadSettings(dir), map);
-    ASSERT_TRUE(PollUntilDone(run));
+    ASSERT_TRUE(RunsToItsEnd(run, LoadSettings(dir)));
     // What to mend comes first, then the failure as the stage reports it.
     ASSERT_GE(sink.lines.size(), 3u);
     EXPECT_NE(sink.lines[0].find(Path("no-such-qbsp")), std::string::npos) << sink.lines[0];
@@ -155,7 +138,7 @@ TEST_F(KilnsetRun, CompilerThatCannotBeFoundIsALoadFailureNamingIt)
     RecordingSink sink2;
     CompileRun run2(program, dir, sink2);
     run2.Start(s, map);
-    PollUntilDone(run2);
+    Finished(run2);
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_GE(sink2.lines.size(), 2u);
     EXPECT_NE(sink2.lines[0].find("\"vis\" was not found on PATH"), std::string::npos)
@@ -170,7 +153,7 @@ TEST_F(KilnsetRun, MissingLibraryAndMissingEntryPoint)
     RecordingSink sink;
     CompileRun run(dir, dir, sink);
     run.Start(CompileSettings{}, map);
-    ASSERT_TRUE(PollUntilDone(run));
+    ASSERT_TRUE(Finished(run));
     ASSERT_GE(sink.lines.size(), 4u);
     EXPECT_EQ(sink.lines[0], "Load Failed: 126");
     EXPECT_EQ(sink.lines[1], dir + "Brushcut.dll");
@@ -185,8 +168,7 @@ TEST_F(KilnsetRun, MissingLibraryAndMissingEntryPoint)
     s.light = true;
     RecordingSink sink2;
     CompileRun run2(dir, dir, sink2);
-    run2.Start(s, map);
-    ASSERT_TRUE(PollUntilDone(run2));
+    ASSERT_TRUE(RunsToItsEnd(run2, s));
     ASSERT_GE(sink2.lines.size(), 2u);
     EXPECT_EQ(sink2.lines[0], "Address Failed: 127");
     EXPECT_FALSE(sink2.lines[1].empty());
@@ -202,8 +184,7 @@ TEST_F(KilnsetRun, EachCallbackTextShowsOneLine)
     s.bspOptions.hullNum = "1"; // the fake library answers its hull number
     RecordingSink sink;
     CompileRun run(dir, dir, sink);
-    run.Start(s, map);
-    ASSERT_TRUE(PollUntilDone(run));
+    ASSERT_TRUE(RunsToItsEnd(run, s));
     ASSERT_GE(sink.lines.size(), 2u);
     EXPECT_EQ(sink.lines[0], "first line");
     EXPECT_EQ(sink.lines[1], "\n\nafter two line feeds");
@@ -213,8 +194,7 @@ TEST_F(KilnsetRun, EachCallbackTextShowsOneLine)
     RecordingSink sink2;
     CompileRun run2(dir, dir, sink2);
     SetGamePath("");
-    run2.Start(s, map);
-    ASSERT_TRUE(PollUntilDone(run2));
+    ASSERT_TRUE(RunsToItsEnd(run2, s));
     // The stages succeeded but there is no game directory: nothing is copied anywhere.
     EXPECT_TRUE(sink2.Has(text::kNoGameDirectory));
     ASSERT_EQ(sink2.alerts.size(), 1u);
@@ -226,10 +206,7 @@ TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)
 {
     std::string bsp = MakeCompiler("qbsp.sh", {"h1"}, 0,
         "echo $$ > '" + Path("compiler.pid") + "'\necho waiting\nexec sleep 60\n");
-    std::string light = MakeCompiler("light.sh", {});
-    WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n");
-    CompileSettings s = LoadSettings(dir);
-    s.light = true;
+    const CompileSettings s = BspThenLight(bsp);
     RecordingSink sink;
     CompileRun run(program, dir, sink);
     run.Start(s, map);
@@ -238,7 +215,7 @@ TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)
     pid_t stage = pid_t(run.StageProcessId());
     pid_t compiler = pid_t(std::stol(ReadBytes("compiler.pid")));
     ASSERT_GT(stage, 0);
-    EXPECT_TRUE(ProcessRuns(compiler));
+    EXPECT_TRUE(Alive(compiler));
 
     // The bar fills in ten ticks and starts again; hours are not limited to a day.
     kelbor::FreezeTickCount(0);
@@ -256,7 +233,7 @@ TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)
     EXPECT_EQ(ExitCode(false, run.LastRunFailed(), run.LastRunStopped()), kExitStopped);
     // The stage process is reaped at once; the compiler follows it.
     EXPECT_NE(kill(stage, 0), 0);
-    EXPECT_TRUE(testwait::WaitUntil([&] { return !ProcessRuns(compiler); },
+    EXPECT_TRUE(testwait::WaitUntil([&] { return !Alive(compiler); },
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
     EXPECT_FALSE(Exists("castle.h1"));
 
@@ -278,7 +255,7 @@ TEST_F(KilnsetRun, RelativeMapPathReachesTheCompilerWhole)
     RecordingSink sink;
     CompileRun run(program, dir, sink);
     run.Start(LoadSettings(dir), "sub/hall.map");
-    bool done = PollUntilDone(run);
+    bool done = Finished(run);
     ASSERT_EQ(chdir(old), 0);
     ASSERT_TRUE(done);
     EXPECT_FALSE(run.LastRunFailed());

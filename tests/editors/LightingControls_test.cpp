@@ -51,19 +51,6 @@ protected:
         const RECT& r = pane->GetCanvas()->VisibleRect();
         return OnDesktop(pane->GetCanvas(), (r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy);
     }
-    void DragCanvas(const std::vector<POINT>& path)
-    {
-        TestAdvanceClock(1000);
-        TestMouseMove(path[0].x, path[0].y);
-        TestMouseDown(path[0].x, path[0].y);
-        Pump();
-        for (size_t i = 1; i < path.size(); i++) {
-            TestMouseMove(path[i].x, path[i].y);
-            Pump();
-        }
-        TestMouseUp(path.back().x, path.back().y);
-        Pump();
-    }
     std::vector<int32_t> CubeMatrix()
     {
         int32_t m[9];
@@ -112,7 +99,7 @@ TEST_F(LightingControlsTest, TheSubjectButtonDeselectsTheLightSoThatDragsTurnThe
     // A drag now turns the cube and leaves the light's direction alone.
     const std::vector<int16_t> direction = Direction();
     const std::vector<int32_t> before = CubeMatrix();
-    DragCanvas({CanvasAt(-20, 0), CanvasAt(-10, 0), CanvasAt(0, 0), CanvasAt(10, 0)});
+    Drag({CanvasAt(-20, 0), CanvasAt(-10, 0), CanvasAt(0, 0), CanvasAt(10, 0)});
     EXPECT_NE(CubeMatrix(), before);
     EXPECT_EQ(Direction(), direction);
     EXPECT_FALSE(pane->IsChanged());
@@ -134,9 +121,9 @@ TEST_F(LightingControlsTest, TheAxisTogglesLimitTheTurnsOfTheCubeAndOfTheLight)
 
     // An up-and-down drag (a tilt) does nothing now; a sideways one still turns.
     const std::vector<int32_t> before = CubeMatrix();
-    DragCanvas({CanvasAt(0, -30), CanvasAt(0, -15), CanvasAt(0, 0), CanvasAt(0, 15)});
+    Drag({CanvasAt(0, -30), CanvasAt(0, -15), CanvasAt(0, 0), CanvasAt(0, 15)});
     EXPECT_EQ(CubeMatrix(), before);
-    DragCanvas({CanvasAt(-30, 0), CanvasAt(-15, 0), CanvasAt(0, 0), CanvasAt(15, 0)});
+    Drag({CanvasAt(-30, 0), CanvasAt(-15, 0), CanvasAt(0, 0), CanvasAt(15, 0)});
     EXPECT_NE(CubeMatrix(), before);
 
     // Back on: every turn is allowed again.

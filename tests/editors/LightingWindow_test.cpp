@@ -106,19 +106,17 @@ protected:
         GetWindowRect(Canvas()->GetHWND(), &r);
         return POINT{(r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy};
     }
-    void DragCanvas(const std::vector<POINT>& path)
-    {
-        TestMouseMove(path[0].x, path[0].y);
-        TestMouseDown(path[0].x, path[0].y);
-        Pump();
-        for (size_t i = 1; i < path.size(); i++) {
-            TestMouseMove(path[i].x, path[i].y);
-            Pump();
-        }
-        TestMouseUp(path.back().x, path.back().y);
-        Pump();
-    }
     TestImage CanvasPicture() { return golden::WindowPicture(Canvas()->GetHWND()); }
+    // The lighting window gives the design view its window back, and the view is active again.
+    void BackToTheDesignView()
+    {
+        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        ASSERT_NE(design, nullptr);
+        ReturnBorrowedWindow(Model(), nullptr);
+        Pump();
+        pane = nullptr;
+        ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
+    }
 
     ModelObject* object = nullptr;
     LightingPane* pane = nullptr;
@@ -148,7 +146,7 @@ TEST_F(LightingWindowTest, EditsOfTheCopyChangeThePreviewAndApplyIsOneUndoableSt
     EXPECT_NE(lit.pixels, before.pixels) << "the new light lights the cube";
 
     // Dragging turns the arrow and so the light, which stays about unit length.
-    DragCanvas({CanvasAt(0, -30), CanvasAt(0, -15), CanvasAt(0, 0), CanvasAt(0, 15)});
+    Drag({CanvasAt(0, -30), CanvasAt(0, -15), CanvasAt(0, 0), CanvasAt(0, 15)});
     const Light* turned = Working()->GetLight(1);
     EXPECT_NE(turned->direction[1], 0);
     const double length = std::sqrt(double(turned->direction[0]) * turned->direction[0]
@@ -190,13 +188,7 @@ TEST_F(LightingWindowTest, EditsOfTheCopyChangeThePreviewAndApplyIsOneUndoableSt
 
     // Edit > Undo (Ctrl+Z) in the design view gives the object its old lights; a second one
     // redoes.
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(design, nullptr);
-    // Back in the design view: the lighting window gives the window back.
-    ReturnBorrowedWindow(Model(), nullptr);
-    Pump();
-    pane = nullptr;
-    ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
+    ASSERT_NO_FATAL_FAILURE(BackToTheDesignView());
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(Target(), original);
     Chord(VK_CONTROL, 'Z');
@@ -298,13 +290,7 @@ TEST_F(LightingWindowTest, CopiedLightsPasteAtOnceEachWithItsRow)
     Chord(VK_CONTROL, 'D');
     ASSERT_EQ(Target().size(), 5u);
     EXPECT_EQ(Target()[4], four[3]);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(design, nullptr);
-    // Back in the design view: the lighting window gives the window back.
-    ReturnBorrowedWindow(Model(), nullptr);
-    Pump();
-    pane = nullptr;
-    ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
+    ASSERT_NO_FATAL_FAILURE(BackToTheDesignView());
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(Target(), four);
 }
@@ -418,9 +404,9 @@ TEST_F(LightingWindowTest, TheWindowMatchesItsReviewedPicture)
 {
     Open();
     // The cube turned to show three faces, then a new light turned off the view's axis.
-    DragCanvas({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
+    Drag({CanvasAt(-40, -30), CanvasAt(-25, -18), CanvasAt(-10, -6), CanvasAt(5, 6)});
     LightMenu('N');
-    DragCanvas({CanvasAt(-10, -30), CanvasAt(-5, -15), CanvasAt(0, 0), CanvasAt(5, 10)});
+    Drag({CanvasAt(-10, -30), CanvasAt(-5, -15), CanvasAt(0, 0), CanvasAt(5, 10)});
     golden::Compare(golden::WindowPicture(pane->GetLightingWindow()->GetHWND()),
         "lighting_window.png");
     Window* tools = Frame()->GetToolWindoid();

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kWireW = 160, kWireH = 120;
+constexpr int32_t kWireIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
 
 class WireframeModelTest : public PortFixture {
 protected:
@@ -53,6 +54,13 @@ protected:
                 if (Pixel(x + dx, y + dy) == 0)
                     return true;
         return false;
+    }
+    // The model of the object as the pane shows it, not yet projected.
+    void ShowObject(WireframeModel& m, DesignObject* o)
+    {
+        m.Init();
+        m.SetObject(o);
+        m.SetView(&view);
     }
     // A projected point in pane pixels.
     static IntPoint Pane(IntPoint p) { return {p.x + kWireW / 2, p.y + kWireH / 2}; }
@@ -132,11 +140,8 @@ TEST_F(WireframeModelTest, TheIdentityShowsXRightAndZUpAndCullsFacesThatLookAway
         DesignLayersWorld w({"Things"}, 0);
         DesignObject* o = c.make(w);
         WireframeModel m;
-        m.Init();
-        m.SetObject(o);
-        m.SetView(&view);
-        const int32_t identity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
-        m.Project(identity);
+        ShowObject(m, o);
+        m.Project(kWireIdentity);
         ASSERT_EQ(int32_t(m.projected.size()), o->localVertices->GetCount()) << c.name;
         const FixedPoint3 s = o->localTransform->GetScale();
         for (int32_t i = 0; i < o->localVertices->GetCount(); i++) {
@@ -172,9 +177,7 @@ TEST_F(WireframeModelTest, VisibleFacesAreFramedAlongTheirEdgesAndFilledInside)
             DesignObject* o = c.make(w);
             o->SetColor({0x4000, 0xB000, 0x5000}, 0xFFFF, 1);
             WireframeModel m;
-            m.Init();
-            m.SetObject(o);
-            m.SetView(&view);
+            ShowObject(m, o);
             m.SetDrawFlags(kWireFrame);
             m.Project(mc.m);
             m.Draw();
@@ -228,11 +231,8 @@ TEST_F(WireframeModelTest, HitFaceFindsTheSeenFaceUnderThePointAndNothingOutside
     DesignLayersWorld w({"Things"}, 0);
     DesignObject* o = WireCentredBox(w, 15, 10, 12);
     WireframeModel m;
-    m.Init();
-    m.SetObject(o);
-    m.SetView(&view);
-    const int32_t identity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
-    m.Project(identity);
+    ShowObject(m, o);
+    m.Project(kWireIdentity);
     // Seen from the front only the face looking down -y shows: x -15..15, z -12..12.
     int32_t front = -1;
     const std::vector<SurfaceRender*> faces = m.Faces();
@@ -298,11 +298,8 @@ TEST_F(WireframeModelTest, ColourIndexChoosesBlackFillHalfToneOrSolidFrame)
         DesignObject* o = WireCentredBox(w, 30, 30, 30);
         o->SetColor({0xFFFF, 0xFFFF, 0xFFFF}, c.index, 1);
         WireframeModel m;
-        m.Init();
-        m.SetObject(o);
-        m.SetView(&view);
-        const int32_t identity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
-        m.Project(identity);
+        ShowObject(m, o);
+        m.Project(kWireIdentity);
         m.Draw();
         EXPECT_EQ(Pixel(kWireW / 2, kWireH / 2), c.blackFill ? 0u : 0xFFFFFFu) << c.index;
         if (c.blackFill)
@@ -330,11 +327,8 @@ TEST_F(WireframeModelTest, HighlightsDrawOnlyFacesThatShow)
     DesignObject* o = WireCentredBox(w, 30, 30, 30);
     o->SetColor({0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, 1);
     WireframeModel m;
-    m.Init();
-    m.SetObject(o);
-    m.SetView(&view);
-    const int32_t identity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
-    m.Project(identity);
+    ShowObject(m, o);
+    m.Project(kWireIdentity);
     // A face turned away: nothing at all.
     const std::vector<SurfaceRender*> faces = m.Faces();
     int32_t hidden = -1, shown = -1;

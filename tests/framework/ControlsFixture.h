@@ -182,6 +182,15 @@ protected:
         pane->AddControl(control);
         return control;
     }
+    // A dialog opened with a "Width" field (id 70) of those limits, showing 5.
+    IntegerField* OpenDialogWithWidthField(int32_t min = 1, int32_t max = 10)
+    {
+        OpenDialog();
+        auto* field = Add(new IntegerField(), RECT{20, 20, 200, 44}, 70);
+        field->SetLimits(min, max, "Width");
+        field->SetNumber(5);
+        return field;
+    }
 
     Window* dialog = nullptr;
     ControlPane* pane = nullptr;

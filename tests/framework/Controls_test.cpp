@@ -289,6 +289,23 @@ TEST_F(ControlsTest, GetTextCutsToTheBuffer)
 // ---------------------------------------------------------------------------------------------
 // Number fields.
 
+// A range-checked field beside an edit control, in a shown dialog.
+class FieldCheckTest : public ControlsTest {
+protected:
+    // Types into the field and tabs to the next control: no dialog button ends the dialog, the
+    // focus moves on and the field shows `textAfter`, with as many alerts as said.
+    void TypeAndTab(EditControl* field, EditControl* next, const char* typed,
+        const std::string& textAfter, int alerts)
+    {
+        TypeInto(field, typed);
+        TestKeyPress(VK_TAB);
+        EXPECT_EQ(RunDialog(), 0);
+        EXPECT_EQ(GetFocus(), next->GetWindow());
+        EXPECT_EQ(WindowText(field->GetWindow()), textAfter);
+        EXPECT_EQ((int)Alerts().size(), alerts);
+    }
+};
+
 struct IntegerCase {
     const char* name;
     const char* typed;
@@ -298,23 +315,15 @@ struct IntegerCase {
     int32_t number; // GetNumber afterwards
 };
 
-class IntegerCases : public ControlsTest, public ::testing::WithParamInterface<IntegerCase> {};
+class IntegerCases : public FieldCheckTest, public ::testing::WithParamInterface<IntegerCase> {};
 
 TEST_P(IntegerCases, TabChecksTheEntry)
 {
     const IntegerCase& c = GetParam();
-    OpenDialog();
-    auto* field = Add(new IntegerField(), RECT{20, 20, 200, 44}, 70);
-    field->SetLimits(c.min, c.max, "Width");
-    field->SetNumber(5);
+    IntegerField* field = OpenDialogWithWidthField(c.min, c.max);
     auto* other = Add(new EditControl(), RECT{20, 60, 200, 84}, 71);
     ShowDialog();
-    TypeInto(field, c.typed);
-    TestKeyPress(VK_TAB);
-    EXPECT_EQ(RunDialog(), 0);
-    EXPECT_EQ(GetFocus(), other->GetWindow());
-    EXPECT_EQ(WindowText(field->GetWindow()), c.textAfter);
-    EXPECT_EQ((int)Alerts().size(), c.alerts);
+    TypeAndTab(field, other, c.typed, c.textAfter, c.alerts);
     if (c.alerts) {
         EXPECT_EQ(Alerts().back(),
             "Width out of range. (" + std::to_string(c.min) + " to " + std::to_string(c.max) + ")");
@@ -350,10 +359,7 @@ TEST_F(ControlsTest, OkWithAnOutOfRangeValueKeepsTheDialogOpen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Alerts().clear();
-        OpenDialog();
-        auto* field = Add(new IntegerField(), RECT{20, 20, 200, 44}, 70);
-        field->SetLimits(1, 10, "Width");
-        field->SetNumber(5);
+        IntegerField* field = OpenDialogWithWidthField();
         auto* ok = Add(new DialogButton(), RECT{20, 240, 110, 264}, 1);
         ok->SetCaption("OK");
         ok->SetRefValue(IDOK);
@@ -379,10 +385,7 @@ TEST_F(ControlsTest, OkWithAnOutOfRangeValueKeepsTheDialogOpen)
 
 TEST_F(ControlsTest, CancelIgnoresAnOutOfRangeValue)
 {
-    OpenDialog();
-    auto* field = Add(new IntegerField(), RECT{20, 20, 200, 44}, 70);
-    field->SetLimits(1, 10, "Width");
-    field->SetNumber(5);
+    IntegerField* field = OpenDialogWithWidthField();
     auto* cancel = Add(new DialogButton(), RECT{20, 240, 110, 264}, 2);
     cancel->SetCaption("Cancel");
     cancel->SetRefValue(IDCANCEL);
@@ -417,7 +420,7 @@ struct RealCase {
     double number;
 };
 
-class RealCases : public ControlsTest, public ::testing::WithParamInterface<RealCase> {};
+class RealCases : public FieldCheckTest, public ::testing::WithParamInterface<RealCase> {};
 
 TEST_P(RealCases, EntriesAreNormalisedOrRefused)
 {
@@ -429,12 +432,7 @@ TEST_P(RealCases, EntriesAreNormalisedOrRefused)
     auto* other = Add(new EditControl(), RECT{20, 60, 200, 84}, 81);
     ShowDialog();
     EXPECT_EQ(WindowText(field->GetWindow()), "1.5");
-    TypeInto(field, c.typed);
-    TestKeyPress(VK_TAB);
-    EXPECT_EQ(RunDialog(), 0);
-    EXPECT_EQ(GetFocus(), other->GetWindow());
-    EXPECT_EQ(WindowText(field->GetWindow()), c.textAfter);
-    EXPECT_EQ((int)Alerts().size(), c.alerts);
+    TypeAndTab(field, other, c.typed, c.textAfter, c.alerts);
     if (c.alerts) {
         EXPECT_EQ(Alerts().back(), "Scale out of range. (-100.0000 to 100.0000)");
     }

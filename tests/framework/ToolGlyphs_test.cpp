@@ -1,5 +1,6 @@
 // The tool palettes' button pictures: a button whose id has a picture shows exactly that picture
 // in its glyph colour, centred in its cell; one without keeps its font character.
+#include "WhiteCanvas.h"
 #include "framework/Palette.h"
 #include "framework/ToolGlyphs.h"
 #include "platform/PortDrawing.h"
@@ -11,46 +12,7 @@
 
 namespace {
 
-constexpr int kToolGlyphCanvasSize = 48;
-
-// A white 32-bit bitmap made the current port, its pixels read back.
-struct ToolGlyphCanvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    ToolGlyphCanvas()
-    {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = kToolGlyphCanvasSize;
-        bi.bmiHeader.biHeight = -kToolGlyphCanvasSize;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, kToolGlyphCanvasSize, kToolGlyphCanvasSize, WHITENESS);
-        SetCurrentDC(dc);
-        PortPenNormal();
-    }
-    ~ToolGlyphCanvas()
-    {
-        SetCurrentDC(nullptr);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
-    std::vector<COLORREF> All() const
-    {
-        std::vector<COLORREF> all;
-        for (int y = 0; y < kToolGlyphCanvasSize; ++y)
-            for (int x = 0; x < kToolGlyphCanvasSize; ++x)
-                all.push_back(At(x, y));
-        return all;
-    }
-};
+using ToolGlyphCanvas = WhiteCanvas;
 
 bool ToolGlyphBit(const ToolGlyph& g, int col, int row)
 {

@@ -2,6 +2,7 @@
 // click, help texts in the info line, a sub-palette opened by holding a button on the test clock;
 // and the layout and hit testing the palettes share.
 #include "ShellFixture.h"
+#include "WhiteCanvas.h"
 #include "framework/Palette.h"
 #include "platform/PortDrawing.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
@@ -217,43 +218,7 @@ TEST(ToolPaletteLayout, PlacementsBesideAnAnchorOrInTheProposedRectangle)
 }
 
 // A button drawn in the 3-D look into a white 32-bit bitmap, its pixels read back.
-struct PaletteButtonCanvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    PaletteButtonCanvas()
-    {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = 48;
-        bi.bmiHeader.biHeight = -48;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, 48, 48, WHITENESS);
-        SetCurrentDC(dc);
-        PortPenNormal();
-    }
-    ~PaletteButtonCanvas()
-    {
-        SetCurrentDC(nullptr);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
-    bool Holds(COLORREF c) const
-    {
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 48; ++x)
-                if (At(x, y) == c)
-                    return true;
-        return false;
-    }
-};
+using PaletteButtonCanvas = WhiteCanvas;
 
 TEST(ToolPaletteDrawing, AButtonsBevelGlyphAndTriangleFollowItsState)
 {

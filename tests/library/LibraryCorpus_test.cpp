@@ -56,20 +56,8 @@ protected:
         static_cast<LibraryIconItem*>(index.GetItem(1))->TakeIcon();
 
         // Made elsewhere: colour tables for the icons in the item, not in the records.
-        Bytes record;
-        Put16(record, kIconSize);
-        Put16(record, kIconSize);
-        Put16(record, 8);
-        Put16(record, 0);
-        Put32(record, kIconSize);
-        Put32(record, kIconSize * kIconSize);
-        record = Join({record, Chunk("DATA", Bytes(kIconSize * kIconSize, 1))});
-        Bytes table;
-        Put32(table, 0);
-        Put32(table, 0x3366CC);
-        Bytes group;
-        Put32(group, 2);
-        group = Join({group, Chunk("CMAP", table), Chunk("CMAP", table)});
+        const Bytes record = TablelessImageRecord(kIconSize, kIconSize, 1);
+        const Bytes group = ColourTableGroup(2, {0, 0x3366CC});
         out["item_colour_tables"] = LibraryBytes({ItemBytes("PRSM",
             {Chunk("NAME", NameData("Tiles")), Chunk("CGRP", group),
                 IconChunk(2, {Chunk("BMAP", record), Chunk("BMAP", record)})})});

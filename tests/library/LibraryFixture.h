@@ -85,18 +85,43 @@ inline Bytes ItemBytes(const char* kind, std::initializer_list<Bytes> chunks, co
         data.insert(data.end(), c.begin(), c.end());
     return Chunk("FORM", data);
 }
-// An image record of a plain 8-bit picture whose every pixel is colour index 1 (of a two-entry
-// table: black, then the given colour).
-inline Bytes IconRecord(int width, int height, uint32_t rgb = 0xFF0000)
+// The start of a plain 8-bit image record: its size, depth, flags, row bytes and data size.
+inline Bytes ImageRecordStart(int width, int height)
 {
     Bytes b;
-    const int32_t rowBytes = width;
     Put16(b, uint16_t(width));
     Put16(b, uint16_t(height));
     Put16(b, 8);
     Put16(b, 0);
-    Put32(b, uint32_t(rowBytes));
-    Put32(b, uint32_t(rowBytes * height));
+    Put32(b, uint32_t(width));
+    Put32(b, uint32_t(width * height));
+    return b;
+}
+// An 8-bit image record with no colour table of its own (its item's tables colour it): every
+// pixel is the given index.
+inline Bytes TablelessImageRecord(int width, int height, uint8_t index)
+{
+    return Join(
+        {ImageRecordStart(width, height), Chunk("DATA", Bytes(size_t(width * height), index))});
+}
+// An item's 'CGRP' of colour tables: `count` of them, each of the given colours.
+inline Bytes ColourTableGroup(int32_t count, std::initializer_list<uint32_t> colours)
+{
+    Bytes table;
+    for (uint32_t c : colours)
+        Put32(table, c);
+    Bytes group;
+    Put32(group, uint32_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        group = Join({group, Chunk("CMAP", table)});
+    return group;
+}
+// An image record of a plain 8-bit picture whose every pixel is colour index 1 (of a two-entry
+// table: black, then the given colour).
+inline Bytes IconRecord(int width, int height, uint32_t rgb = 0xFF0000)
+{
+    Bytes b = ImageRecordStart(width, height);
+    const int32_t rowBytes = width;
     Bytes table;
     Put32(table, 0);
     Put32(table, rgb);

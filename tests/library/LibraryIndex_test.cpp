@@ -62,6 +62,23 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    // The file and its index as they stand, to hold them to after edits that cannot be written.
+    struct AsItWas {
+        Bytes bytes;
+        Snapshot index;
+    };
+    static AsItWas Keep(const std::string& path, const LibraryIndex& index)
+    {
+        return {ReadFileBytes(path), Take(index)};
+    }
+    // The file and the index are as they were, and the folder holds no other file.
+    void ExpectAsItWas(const std::string& path, const LibraryIndex& index, const AsItWas& was) const
+    {
+        EXPECT_EQ(ReadFileBytes(path), was.bytes);
+        EXPECT_EQ(Take(index), was.index);
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{std::filesystem::path(path).filename()});
+    }
 };
 
 TEST_F(LibraryIndexTest, ANewLibraryIsTwelveBytesAndReadsEmpty)
@@ -271,17 +288,14 @@ TEST_F(LibraryIndexTest, AFailedWriteLeavesTheOldFileByteForByte)
             MakeBody(big, "PGRP", 80000);
             LibraryFilePtr file(LibraryFileObject(path));
             ASSERT_EQ(index.InsertItem(file.get(), 3, &big), 0);
-            const Bytes old = ReadFileBytes(path);
-            const Snapshot before = Take(index);
+            const AsItWas was = Keep(path, index);
             PortAlerts().clear();
             failAt = at;
             EXPECT_EQ(e.run(index, file.get()), kLibraryWriteFailed);
             failAt = INT64_MAX;
-            EXPECT_EQ(ReadFileBytes(path), old);
-            EXPECT_EQ(Take(index), before);
+            ExpectAsItWas(path, index, was);
             EXPECT_EQ(PortAlerts(), std::vector<std::string>{
                 "Could not save the library \"edit.AMZ\".  It was left as it was."});
-            EXPECT_EQ(FolderNames(), std::vector<std::string>{"edit.AMZ"});
             ExpectAgree(path, index);
         }
     }
@@ -296,14 +310,13 @@ TEST_F(LibraryIndexTest, ADiskThatTakesNoMoreLeavesTheOldFile)
     const std::string path = Path("edit.AMZ");
     LibraryIndex index;
     MakeThreeItems(path, index);
-    const Bytes old = ReadFileBytes(path);
-    const Snapshot before = Take(index);
+    const AsItWas was = Keep(path, index);
     LibraryFilePtr file(LibraryFileObject(path));
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = old.size();
+    small.rlim_cur = was.bytes.size();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ChunkStream body(1);
     MakeBody(body, "PRSM", 100);
@@ -313,9 +326,7 @@ TEST_F(LibraryIndexTest, ADiskThatTakesNoMoreLeavesTheOldFile)
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(r, kLibraryWriteFailed);
     EXPECT_EQ(renamed, kLibraryWriteFailed);
-    EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_EQ(Take(index), before);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"edit.AMZ"});
+    ExpectAsItWas(path, index, was);
 }
 
 // A folder that takes no new file: its write permission taken away, or, for root (who passes
@@ -348,8 +359,7 @@ TEST_F(LibraryIndexTest, AnUnwritableFolderLeavesTheOldFile)
     const std::string path = Path("edit.AMZ");
     LibraryIndex index;
     MakeThreeItems(path, index);
-    const Bytes old = ReadFileBytes(path);
-    const Snapshot before = Take(index);
+    const AsItWas was = Keep(path, index);
     LibraryFilePtr file(LibraryFileObject(path));
     if (!LibraryLockFolder(folder_, true))
         GTEST_SKIP() << "this file system has no way to lock a folder against its owner";
@@ -362,9 +372,7 @@ TEST_F(LibraryIndexTest, AnUnwritableFolderLeavesTheOldFile)
     EXPECT_EQ(deleted, kLibraryWriteFailed);
     EXPECT_EQ(inserted, kLibraryWriteFailed);
     EXPECT_EQ(renamed, kLibraryWriteFailed);
-    EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_EQ(Take(index), before);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"edit.AMZ"});
+    ExpectAsItWas(path, index, was);
 }
 
 // A file changed behind the index's back is not edited by what the index remembers.
@@ -575,20 +583,8 @@ TEST_F(LibraryIndexTest, IconsReadIntoCachesOrOwnPictures)
 // An item's own colour tables serve the icons read after them.
 TEST_F(LibraryIndexTest, AnItemsColourTablesColourItsIcons)
 {
-    Bytes record;
-    Put16(record, kIconSize);
-    Put16(record, kIconSize);
-    Put16(record, 8);
-    Put16(record, 0);
-    Put32(record, kIconSize);
-    Put32(record, kIconSize * kIconSize);
-    record = Join({record, Chunk("DATA", Bytes(kIconSize * kIconSize, 2))});
-    Bytes table;
-    for (uint32_t c : {0x000000u, 0xFFFFFFu, 0x00FF00u})
-        Put32(table, c);
-    Bytes group;
-    Put32(group, 2);
-    group = Join({group, Chunk("CMAP", table), Chunk("CMAP", table)});
+    const Bytes record = TablelessImageRecord(kIconSize, kIconSize, 2);
+    const Bytes group = ColourTableGroup(2, {0x000000u, 0xFFFFFFu, 0x00FF00u});
     const std::string path = Path("tables.AMZ");
     WriteFileBytes(path, LibraryBytes({ItemBytes("PRSM", {Chunk("CGRP", group),
                                           IconChunk(2, {Chunk("BMAP", record), Chunk("BMAP", record)})})}));

@@ -102,6 +102,21 @@ protected:
         Select(box);
         return box;
     }
+    // A box of the named class with fields of both pages filled in: a target name, health, the
+    // first object flag and a torch count. Null when its record cannot be read back.
+    DesignObject* FilledBoxOfClass(const char* className)
+    {
+        DesignObject* box = BoxOfClass(EntityDialogClassNamed(className));
+        EntityRecord r;
+        if (!RecordOf(box, &r))
+            return nullptr;
+        std::snprintf(r.targetname, sizeof r.targetname, "%s", "gate");
+        r.health = 25;
+        r.object_flags |= 0x1;
+        r.cnt_torch = 2;
+        StoreRecord(box, r);
+        return box;
+    }
     // The field of the value row, or the edit of the text row, labelled so.
     static HWND FieldLabelled(const char* label)
     {
@@ -718,14 +733,7 @@ TEST_F(EntityDialogTest, BothPagesOfTwoClassesMatchTheirReviewedPictures)
     Open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.className);
-        DesignObject* box = BoxOfClass(EntityDialogClassNamed(c.className));
-        EntityRecord r;
-        ASSERT_TRUE(RecordOf(box, &r));
-        std::snprintf(r.targetname, sizeof r.targetname, "%s", "gate");
-        r.health = 25;
-        r.object_flags |= 0x1;
-        r.cnt_torch = 2;
-        StoreRecord(box, r);
+        ASSERT_NE(FilledBoxOfClass(c.className), nullptr);
         TestImage object, advanced;
         RunEntityDialog({
             [&] { object = DialogPicture(EntityDialog()); ClickEntityTab(2); },
@@ -746,14 +754,7 @@ TEST_F(EntityDialogTest, BothPagesOfTwoClassesMatchTheirReviewedPictures)
 TEST_F(EntityDialogTest, TheObjectPageLooksAsBeforeAfterTheAdvancedPage)
 {
     Open();
-    DesignObject* box = BoxOfClass(EntityDialogClassNamed("(Functioning) Door"));
-    EntityRecord r;
-    ASSERT_TRUE(RecordOf(box, &r));
-    std::snprintf(r.targetname, sizeof r.targetname, "%s", "gate");
-    r.health = 25;
-    r.object_flags |= 0x1;
-    r.cnt_torch = 2;
-    StoreRecord(box, r);
+    ASSERT_NE(FilledBoxOfClass("(Functioning) Door"), nullptr);
     // The texts of the page's controls without an id, in the template's order.
     auto unnamed = [] {
         std::vector<std::string> texts;

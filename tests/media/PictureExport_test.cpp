@@ -4,7 +4,7 @@
 // drawing, a cancelled print that prints nothing, and one picture and one movie panel against
 // their reviewed pictures.
 #include "OptionsPanelControls.h"
-#include "PropertyDialogsFixture.h"
+#include "ViewExportFixture.h"
 
 #include "editors/SurfaceCanvas.h"
 #include "editors/SurfacePane.h"
@@ -19,9 +19,6 @@
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -62,32 +59,6 @@ PictureFacts PictureHeader(const std::filesystem::path& path)
     return f;
 }
 
-// A PNG page as 0xRRGGBB pixels.
-bool PictureReadPng(const std::filesystem::path& path, std::vector<uint32_t>* px, int* w, int* h)
-{
-    FILE* f = std::fopen(path.string().c_str(), "rb");
-    if (!f)
-        return false;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    bool ok = png_image_begin_read_from_stdio(&image, f) != 0;
-    std::vector<uint8_t> rgb;
-    if (ok) {
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-    }
-    std::fclose(f);
-    if (!ok)
-        return false;
-    *w = int(image.width);
-    *h = int(image.height);
-    px->resize(size_t(*w) * *h);
-    for (size_t i = 0; i < px->size(); ++i)
-        (*px)[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
-    return true;
-}
-
 size_t PictureInked(const std::vector<uint32_t>& px)
 {
     size_t n = 0;
@@ -96,23 +67,14 @@ size_t PictureInked(const std::vector<uint32_t>& px)
     return n;
 }
 
-class PictureExportTest : public PropertyDialogsTest {
+class PictureExportTest : public ViewExportTest {
 protected:
-    void SetUp() override
-    {
-        PropertyDialogsTest::SetUp();
-        InstallOptionPanels();
-        InstallViewPictureExport();
-    }
     void TearDown() override
     {
-        RemoveViewPictureExport();
-        RemoveOptionPanels();
         unsetenv("KELBOR_PRINT_FOLDER");
-        PropertyDialogsTest::TearDown();
+        ViewExportTest::TearDown();
         SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
     }
-    ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
     // A File menu item by its underlined letter, its panel driven by the steps.
     void FileItemWithPanel(int letter, std::vector<std::function<void()>> steps)
     {
@@ -236,9 +198,10 @@ TEST_F(PictureExportTest, WindowPictureHoldsTheViewsPixels)
     TestScriptFileName(path.string().c_str());
     FileItemWithPanel('T', {[] { ClickWindow(PanelButton("OK")->GetWindow()); }});
     Pump();
-    std::vector<uint32_t> picture;
-    int w = 0, h = 0;
-    ASSERT_TRUE(PictureReadPng(path, &picture, &w, &h));
+    TestImage read;
+    ASSERT_TRUE(golden::ReadPng(path.string(), &read));
+    const std::vector<uint32_t>& picture = read.pixels;
+    const int w = read.width, h = read.height;
     TestImage shot;
     TestCaptureWindow(canvas->GetHWND(), &shot);
     ASSERT_EQ(shot.width, w);
@@ -368,13 +331,12 @@ TEST_F(PictureExportTest, SurfaceEditorWritesItsPaneAsAPicture)
         EXPECT_EQ(shown, std::make_pair(std::to_string(paneW), std::to_string(paneH)))
             << "the editor's size offered as the window's";
         EXPECT_TRUE(Alerts().empty());
-        std::vector<uint32_t> picture;
-        int w = 0, h = 0;
-        ASSERT_TRUE(PictureReadPng(path, &picture, &w, &h));
-        EXPECT_EQ(w, c.expectW ? c.expectW : paneW);
-        EXPECT_EQ(h, c.expectH ? c.expectH : paneH);
-        EXPECT_GT(PictureInked(picture), 100u) << "the surface's outline";
-        written.push_back(std::move(picture));
+        TestImage picture;
+        ASSERT_TRUE(golden::ReadPng(path.string(), &picture));
+        EXPECT_EQ(picture.width, c.expectW ? c.expectW : paneW);
+        EXPECT_EQ(picture.height, c.expectH ? c.expectH : paneH);
+        EXPECT_GT(PictureInked(picture.pixels), 100u) << "the surface's outline";
+        written.push_back(std::move(picture.pixels));
     }
 
     // Against the pane's own picture drawing with nothing selected: the same pixels.
@@ -535,11 +497,10 @@ TEST_F(PictureExportTest, PrintingPutsTheViewOnAPngPage)
     FileMenuItem('P');
     ASSERT_TRUE(testwait::WaitUntil([&] { return pages().size() == 1; }, [this] { Pump(); }));
     const std::filesystem::path empty = pages()[0];
-    std::vector<uint32_t> before, after;
-    int w = 0, h = 0;
-    ASSERT_TRUE(PictureReadPng(empty, &before, &w, &h));
-    EXPECT_EQ(w, 850);
-    EXPECT_EQ(h, 1100);
+    TestImage before, after;
+    ASSERT_TRUE(golden::ReadPng(empty.string(), &before));
+    EXPECT_EQ(before.width, 850);
+    EXPECT_EQ(before.height, 1100);
     std::filesystem::remove(empty);
 
     AddBox(20, -100);
@@ -548,8 +509,9 @@ TEST_F(PictureExportTest, PrintingPutsTheViewOnAPngPage)
     TestScriptPrint(TRUE);
     FileMenuItem('P');
     ASSERT_TRUE(testwait::WaitUntil([&] { return pages().size() == 1; }, [this] { Pump(); }));
-    ASSERT_TRUE(PictureReadPng(pages()[0], &after, &w, &h));
-    EXPECT_GT(PictureInked(after), PictureInked(before) + 200) << "the boxes' outlines";
+    ASSERT_TRUE(golden::ReadPng(pages()[0].string(), &after));
+    EXPECT_GT(PictureInked(after.pixels), PictureInked(before.pixels) + 200)
+        << "the boxes' outlines";
     EXPECT_TRUE(Alerts().empty());
 }
 

@@ -3,7 +3,7 @@
 // reader against what the view shows; File > Export Illustrator... with a preview writes the
 // PostScript and the preview TIFF of the same picture.
 #include "OptionsPanelControls.h"
-#include "PropertyDialogsFixture.h"
+#include "ViewExportFixture.h"
 
 #include "TiffTestReader.h"
 #include "media/ViewPictureExport.h"
@@ -17,21 +17,8 @@
 
 namespace {
 
-class TiffEpsExportTest : public PropertyDialogsTest {
+class TiffEpsExportTest : public ViewExportTest {
 protected:
-    void SetUp() override
-    {
-        PropertyDialogsTest::SetUp();
-        InstallOptionPanels();
-        InstallViewPictureExport();
-    }
-    void TearDown() override
-    {
-        RemoveViewPictureExport();
-        RemoveOptionPanels();
-        PropertyDialogsTest::TearDown();
-    }
-    ExportPreferences* TiffEpsSettings() { return Model()->GetPreferences()->Export(); }
     static OptionsDialog* TiffEpsPanel() { return CurrentOptionsPanel(); }
     static ButtonControl* TiffEpsButton(const char* caption) { return OptionsPanelButton(caption); }
     static void TiffEpsClick(const char* caption)
@@ -85,7 +72,7 @@ TEST_F(TiffEpsExportTest, TiffFollowsThePanelAndTheView)
     };
     for (const TiffExportCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TiffEpsSettings()->value10 = 5; // "Window"
+        Settings()->value10 = 5; // "Window"
         ClearBoxLog();
         const std::filesystem::path path = dir / c.name;
         TestScriptFileName(path.string().c_str());
@@ -150,9 +137,9 @@ TEST_F(TiffEpsExportTest, IllustratorWithPreviewHoldsTheView)
     canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
     AddBox(20, -100);
     Pump();
-    TiffEpsSettings()->value10 = 5;
-    TiffEpsSettings()->value14 = 1; // colour, until the panel says grey
-    TiffEpsSettings()->value16 = 0;
+    Settings()->value10 = 5;
+    Settings()->value14 = 1; // colour, until the panel says grey
+    Settings()->value16 = 0;
     const std::filesystem::path path = dir / "view.ai";
     TestScriptFileName(path.string().c_str());
     ClearBoxLog();

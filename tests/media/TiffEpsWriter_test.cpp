@@ -17,6 +17,7 @@
 #include "media/EpsWriter.h"
 #include "media/TiffWriter.h"
 #include "support/JpegTestDecoder.h"
+#include "support/ProgramOutput.h"
 #include "TiffTestReader.h"
 
 using namespace tifftest;
@@ -311,33 +312,15 @@ namespace {
 // Ghostscript's picture of an EPS at one pixel a point, as RGB bytes; false where it fails.
 bool TiffEpsGhostscript(const std::string& path, int w, int h, std::vector<uint8_t>* rgb)
 {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeEnds[1], 1);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        const char* const argv[] = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
-            "-r72", "-sDEVICE=ppmraw", "-sOutputFile=-", path.c_str(), nullptr};
-        ::execvp("gs", const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
     std::string out;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, size_t(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const bool ran = ProgramOutput({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
+                                       "-r72", "-sDEVICE=ppmraw", "-sOutputFile=-", path.c_str()},
+        &out);
     // "P6", a comment line, the size, the largest value, then the pixels.
     const std::string size = "\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
     const size_t at = out.find(size);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.rfind("P6\n", 0) != 0
-        || at == std::string::npos || out.size() != at + size.size() + size_t(w) * size_t(h) * 3)
+    if (!ran || out.rfind("P6\n", 0) != 0 || at == std::string::npos
+        || out.size() != at + size.size() + size_t(w) * size_t(h) * 3)
         return false;
     rgb->assign(out.begin() + long(at + size.size()), out.end());
     return true;

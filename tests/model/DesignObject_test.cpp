@@ -50,6 +50,17 @@ void Rewind(ChunkStream& s)
     s.Seek(0);
 }
 
+// The object's last face whose plane's normal has this z (256 straight up, -256 straight down);
+// -1 when none has.
+int32_t FaceWithNormalZ(DesignObject* o, int32_t z)
+{
+    int32_t found = -1;
+    for (int32_t f = 0; f < o->CountSurfaces(); f++)
+        if (o->GetSurfacePolygon(f)->normal[2] == z)
+            found = f;
+    return found;
+}
+
 TEST(DesignObjectTest, LockFlagsAndLayerChunks)
 {
     DesignTestWorld w;
@@ -315,13 +326,7 @@ TEST(DesignObjectTest, CoplanarFacesTouchAndAreRechecked)
         }
         int32_t top = a->EndCapSurfaceIndex(1) == 0 ? a->CountBaseSurfaces() - 1 : 0;
         // Find the faces by their normals.
-        int32_t up = -1, down = -1;
-        for (int32_t f = 0; f < a->CountSurfaces(); f++)
-            if (a->GetSurfacePolygon(f)->normal[2] == 256)
-                up = f;
-        for (int32_t f = 0; f < b->CountSurfaces(); f++)
-            if (b->GetSurfacePolygon(f)->normal[2] == -256)
-                down = f;
+        const int32_t up = FaceWithNormalZ(a, 256), down = FaceWithNormalZ(b, -256);
         (void)top;
         ASSERT_GE(up, 0);
         ASSERT_GE(down, 0);
@@ -571,10 +576,7 @@ TEST(DesignObjectTest, ShapeRules)
     EXPECT_EQ(o->CanDragEnd(4), 1);
     // Probing: the top's normal and a point dropped onto it.
     DesignObject* b = w.Box(0, 0, 0, 16, 8);
-    int32_t up = -1;
-    for (int32_t f = 0; f < b->CountSurfaces(); f++)
-        if (b->GetSurfacePolygon(f)->normal[2] == 256)
-            up = f;
+    const int32_t up = FaceWithNormalZ(b, 256);
     ASSERT_GE(up, 0);
     EXPECT_EQ(b->GetSurfaceNormal(up).z, 256 * kFixedOne);
     FixedPoint3 dropped = b->ProjectOntoSurface({F(3), F(4), F(20)}, up);
@@ -591,10 +593,7 @@ TEST(DesignObjectTest, RecenterFitsTheFeatures)
     DesignTestWorld w;
     DesignObject* o = w.Box(0, 0, 0, 16, 8);
     w.Root()->AddChild(o);
-    int32_t up = -1;
-    for (int32_t f = 0; f < o->CountSurfaces(); f++)
-        if (o->GetSurfacePolygon(f)->normal[2] == 256)
-            up = f;
+    const int32_t up = FaceWithNormalZ(o, 256);
     Surface* s = o->GetSurface(up);
     DynArray* square = Outline({{0, 0}, {0, 4}, {6, 4}, {6, 0}});
     SurfaceFeature* f = s->NewFeature();
@@ -615,10 +614,7 @@ TEST(DesignObjectTest, SurfaceEditorShowsTheFaceWithTheObjectsScale)
     DesignTestWorld w;
     DesignObject* o = w.Box(0, 0, 0, 16, 8);
     w.Root()->AddChild(o);
-    int32_t up = -1;
-    for (int32_t f = 0; f < o->CountSurfaces(); f++)
-        if (o->GetSurfacePolygon(f)->normal[2] == 256)
-            up = f;
+    const int32_t up = FaceWithNormalZ(o, 256);
     auto* s = dynamic_cast<DesignSurface*>(o->GetSurface(up));
     ASSERT_NE(s, nullptr);
     // Without features the bounds are the outline's, the top being the largest y.

@@ -1,11 +1,8 @@
 // The model drawn through its render nodes onto offscreens of 8, 16 and 32 bits: a reviewed
 // picture of a small scene at each depth, and properties that hold whatever the picture.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -28,72 +25,11 @@
 #include "model/ModelWalker.h"
 #include "platform/ChunkStream.h"
 #include "support/StreamBytes.h"
+#include "win32/golden_util.h"
 
 namespace {
 
 constexpr int kW = 160, kH = 120;
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t At(int x, int y) const
-    {
-        const uint8_t* p = &rgb[size_t(y * width + x) * 3];
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-};
-
-bool WritePng(const Image& im, const std::string& path)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, uint32_t(im.width), uint32_t(im.height), 8, PNG_COLOR_TYPE_RGB,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < im.height; y++)
-        png_write_row(png, const_cast<uint8_t*>(&im.rgb[size_t(y * im.width) * 3]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    fclose(f);
-    return true;
-}
-
-bool ReadPng(const std::string& path, Image* im)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_strip_16(png);
-    png_set_palette_to_rgb(png);
-    png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    im->width = int(png_get_image_width(png, info));
-    im->height = int(png_get_image_height(png, info));
-    im->rgb.assign(size_t(im->width * im->height) * 3, 0);
-    for (int y = 0; y < im->height; y++)
-        png_read_row(png, &im->rgb[size_t(y * im->width) * 3], nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    fclose(f);
-    return true;
-}
 
 class RenderSceneTest : public PortFixture, public ::testing::WithParamInterface<int> {
 protected:
@@ -129,19 +65,17 @@ protected:
         clip->Destroy();
         all->Destroy();
     }
-    Image Capture() const
+    TestImage Capture() const
     {
-        Image im;
+        TestImage im;
         im.width = kW;
         im.height = kH;
-        im.rgb.resize(size_t(kW * kH) * 3);
+        im.pixels.resize(size_t(kW * kH));
         for (int y = 0; y < kH; y++)
             for (int x = 0; x < kW; x++) {
                 const RGB16 c = WindowOffscreen->GetPixel(x, y);
-                uint8_t* p = &im.rgb[size_t(y * kW + x) * 3];
-                p[0] = uint8_t(c.red >> 8);
-                p[1] = uint8_t(c.green >> 8);
-                p[2] = uint8_t(c.blue >> 8);
+                im.pixels[size_t(y * kW + x)] = uint32_t(c.red >> 8) << 16
+                    | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
             }
         return im;
     }
@@ -235,25 +169,7 @@ TEST_P(RenderSceneTest, SmallSceneMatchesItsReviewedPicture)
     RenderTestView view(kW, kH);
     LookFromDoor(&view, s);
     Render(&view);
-    const Image shot = Capture();
-    const std::string path = std::string(KELBOR_MODEL_TEST_DIR) + "/golden/render_scene_"
-        + std::to_string(Depth()) + ".png";
-    const char* update = getenv("KELBOR_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        ASSERT_TRUE(WritePng(shot, path));
-        GTEST_SKIP() << "wrote " << path;
-    }
-    Image want;
-    ASSERT_TRUE(ReadPng(path, &want)) << "missing golden " << path;
-    ASSERT_EQ(want.width, kW);
-    ASSERT_EQ(want.height, kH);
-    int diffs = 0;
-    for (size_t i = 0; i < shot.rgb.size(); i++)
-        diffs += shot.rgb[i] != want.rgb[i];
-    if (diffs) {
-        WritePng(shot, path + ".actual.png");
-        ADD_FAILURE() << diffs << " bytes differ; the picture taken is beside it as .actual.png";
-    }
+    golden::Compare(Capture(), ("render_scene_" + std::to_string(Depth()) + ".png").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, RenderSceneTest, ::testing::Values(8, 16, 32));
@@ -302,10 +218,10 @@ TEST_F(RenderPropertyTest, ANearerObjectAlwaysCoversAFartherOne)
         view.SetOptions(kViewFills | kViewFrames);
         f->SetHidden(1);
         Render(&view);
-        const Image alone = Capture();
+        const TestImage alone = Capture();
         f->SetHidden(0);
         Render(&view);
-        const Image both = Capture();
+        const TestImage both = Capture();
         int covered = 0;
         for (int y = 0; y < kH; y++)
             for (int x = 0; x < kW; x++)
@@ -321,7 +237,7 @@ TEST_F(RenderPropertyTest, ANearerObjectAlwaysCoversAFartherOne)
 TEST_F(RenderPropertyTest, AHiddenLayerDrawsNothing)
 {
     RenderTestView view(kW, kH);
-    Image without;
+    TestImage without;
     {
         RenderedScene s;
         s.group->RemoveChild(s.a);
@@ -339,13 +255,13 @@ TEST_F(RenderPropertyTest, AHiddenLayerDrawsNothing)
     s.w.Root()->ApplyLayerVisibility(&s.w.layers[1]);
     LookFromDoor(&view, s);
     Render(&view);
-    const Image hidden = Capture();
-    EXPECT_EQ(hidden.rgb, without.rgb);
+    const TestImage hidden = Capture();
+    EXPECT_EQ(hidden.pixels, without.pixels);
     // Shown again, the boxes are drawn.
     s.w.layers[1].SetFlag(kLayerRendered, 1);
     s.w.Root()->ApplyLayerVisibility(&s.w.layers[1]);
     Render(&view);
-    EXPECT_NE(Capture().rgb, without.rgb);
+    EXPECT_NE(Capture().pixels, without.pixels);
 }
 
 struct PickScene {
@@ -369,7 +285,7 @@ TEST_F(RenderPropertyTest, PickingAPixelAnswersTheObjectDrawnThere)
     LookFromDoor(&view, s);
     view.SetOptions(kViewFills); // base colours, no edges: one colour per object
     Render(&view);
-    const Image shot = Capture();
+    const TestImage shot = Capture();
     auto colourOf = [](const ModelColor& c) {
         return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
     };
@@ -526,7 +442,7 @@ TEST_F(RenderPropertyTest, ASmoothFacesPixelsLieBetweenItsCornerShades)
     view.eyeNode = w.Root()->GetRenderNode(0);
     view.SetOptions(kViewFills | kViewLighting | kViewVertexValues);
     Render(&view);
-    const Image shot = Capture();
+    const TestImage shot = Capture();
     RenderNode* node = column->GetRenderNode(0);
     int faces = 0, graded = 0;
     for (int32_t k = 0; k < node->CountPolygons(); k++) {
@@ -587,7 +503,7 @@ TEST_F(RenderPropertyTest, AnOpeningShowsWhatLiesBehindIt)
     LookFromDoor(&view, s);
     view.SetOptions(kViewSeeThrough | kViewFills | kViewLighting);
     Render(&view);
-    const Image full = Capture();
+    const TestImage full = Capture();
     ASSERT_EQ(s.opening->screenPoints.size(), 4u);
     const std::vector<IntPoint> hole = s.opening->screenPoints;
     std::vector<IntPoint> turned(hole.rbegin(), hole.rend());
@@ -604,7 +520,7 @@ TEST_F(RenderPropertyTest, AnOpeningShowsWhatLiesBehindIt)
     s.w.world->BumpChangeStamp();
     view.eyeNode = s.w.Root()->GetRenderNode(0);
     Render(&view);
-    const Image alone = Capture();
+    const TestImage alone = Capture();
     const uint32_t sky = full.At(0, 0) == alone.At(0, 0) ? alone.At(0, 0) : 0x6090E0;
     int shown = 0;
     for (int y = 0; y < kH; y++)
@@ -620,7 +536,7 @@ TEST_F(RenderPropertyTest, AnOpeningShowsWhatLiesBehindIt)
     s.w.world->BumpChangeStamp();
     view.eyeNode = s.room->GetRenderNode(0);
     Render(&view);
-    const Image walled = Capture();
+    const TestImage walled = Capture();
     int wall = 0;
     for (int y = 0; y < kH; y++)
         for (int x = 0; x < kW; x++)
@@ -667,7 +583,7 @@ TEST_F(RenderPropertyTest, FeaturesOfLinkedFacesShowOnTheWall)
         view.eyeNode = room->GetRenderNode(0);
         view.SetOptions(kViewSeeThrough | kViewStacks | kViewFills);
         Render(&view);
-        const Image shot = Capture();
+        const TestImage shot = Capture();
         int n = 0;
         for (int y = 0; y < kH; y++)
             for (int x = 0; x < kW; x++)
@@ -893,10 +809,10 @@ TEST_F(RenderPropertyTest, AnOpenedModelDrawsPicksBoundsAndExportsAsTheBuiltOne)
     openedView.SetOptions(kViewInnerSeeThrough | kViewSeeThrough | kViewFills | kViewFrames
         | kViewLighting | kViewVertexValues);
     Render(&builtView);
-    const Image builtShot = Capture();
+    const TestImage builtShot = Capture();
     Render(&openedView);
-    const Image openedShot = Capture();
-    EXPECT_EQ(openedShot.rgb, builtShot.rgb);
+    const TestImage openedShot = Capture();
+    EXPECT_EQ(openedShot.pixels, builtShot.pixels);
 
     int picked = 0;
     for (int y = 4; y < kH; y += 9)

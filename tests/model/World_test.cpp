@@ -291,14 +291,22 @@ TextureEntry* known[2];
 int32_t IndexOf(TextureEntry* e) { return e == known[0] ? 0 : 1; }
 TextureEntry* EntryAt(int32_t i) { return i >= 0 && i < 2 ? known[i] : nullptr; }
 
+// A 64-unit cube whose third face has the second of the two entries, which the hooks above know
+// by index.
+ModelObject* CubeWithKnownTexture(TestWorld& w, TextureEntry& first, TextureEntry& second)
+{
+    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    known[0] = &first;
+    known[1] = &second;
+    o->AssignTexture(&second, 2);
+    return o;
+}
+
 TEST(WorldTest, TextureChunk)
 {
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
     TextureEntry a, b;
-    known[0] = &a;
-    known[1] = &b;
-    o->AssignTexture(&b, 2);
+    ModelObject* o = CubeWithKnownTexture(w, a, b);
     ChunkStream s(1);
     EXPECT_EQ(o->TransferTextures(&s), -1); // no texture table to name it by
     ChunkStream t(1);
@@ -329,11 +337,8 @@ TEST(WorldTest, TextureChunk)
 TEST(WorldTest, TextureChunkThatCannotBeginLeavesTheEnclosingChunkOpen)
 {
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
     TextureEntry a, b;
-    known[0] = &a;
-    known[1] = &b;
-    o->AssignTexture(&b, 2);
+    ModelObject* o = CubeWithKnownTexture(w, a, b);
     ChunkStream t(1);
     ASSERT_EQ(t.BeginChunk(MakeTag("PLTX")), 0);
     // Fill the buffer to its first step and lock it: the next chunk header cannot be written.

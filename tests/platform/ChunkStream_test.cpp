@@ -456,6 +456,33 @@ public:
     int byteReads = 0;
 };
 
+int busyCalls = 0; // the busy cursor's turns since the run began
+
+// Runs the script over the bytes on a plain stream, then on a windowed one over the same bytes;
+// each run's log ends with its busy-cursor turns. The two logs must be the same: the plain one
+// is the answer.
+template <class Script>
+std::vector<int64_t> SameLogThroughTheWindow(const Bytes& bytes, Script script)
+{
+    StreamBusyHook = [](int) { busyCalls++; };
+    std::vector<std::vector<int64_t>> logs;
+    for (bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "windowed" : "plain");
+        WindowedStream s;
+        Load(s, bytes);
+        if (windowed)
+            s.OpenWindow();
+        busyCalls = 0;
+        std::vector<int64_t> log;
+        script(s, log);
+        log.push_back(busyCalls);
+        logs.push_back(log);
+    }
+    StreamBusyHook = nullptr;
+    EXPECT_EQ(logs[0], logs[1]);
+    return logs[0];
+}
+
 // Values read straight from the window answer, move and fill exactly as the byte reads do:
 // the same script of chunk steps, seeks and reads of every type, on a plain stream and on a
 // windowed one over the same bytes, leaves the same log, busy-cursor calls included.
@@ -466,16 +493,7 @@ TEST(ChunkStreamTest, ReadWindowReadsAsTheByteReadsDo)
         Header("TAIL", 1), {0x55}, {0}, Header("LAST", 5), {3, 'a', 'b', 'c', 0x99}, {0}});
     const int types[] = {kValueByte, kValueInt16, kValueInt32, kValueDouble, kValuePString,
         kValueRaw2, kValueRaw4, kValueRaw8, 3};
-    static int busyCalls = 0;
-    StreamBusyHook = [](int) { busyCalls++; };
-    std::vector<std::vector<int64_t>> logs;
-    for (bool windowed : {false, true}) {
-        WindowedStream s;
-        Load(s, bytes);
-        if (windowed)
-            s.OpenWindow();
-        busyCalls = 0;
-        std::vector<int64_t> log;
+    SameLogThroughTheWindow(bytes, [&](WindowedStream& s, std::vector<int64_t>& log) {
         uint32_t seed = 12345;
         auto next = [&seed](uint32_t n) {
             seed = seed * 1103515245u + 12345u;
@@ -502,11 +520,7 @@ TEST(ChunkStreamTest, ReadWindowReadsAsTheByteReadsDo)
             log.push_back(s.GetChunkLength());
             log.push_back(s.GetChunkStart());
         }
-        log.push_back(busyCalls);
-        logs.push_back(log);
-    }
-    StreamBusyHook = nullptr;
-    EXPECT_EQ(logs[0], logs[1]);
+    });
 
     // A whole value within the chunk takes no byte read; one cut by the chunk's end does.
     WindowedStream s;
@@ -554,18 +568,9 @@ TEST(ChunkStreamTest, WindowedHeadersOpenAsByteReadHeadersDo)
         {"header cut by the parent", Cat({Header("OUTR", 6), {'C', 'U', 'T', ' ', 0, 0}}), 2},
         {"header cut by the stream", Cat({{'C', 'U', 'T', ' ', 0, 0}}), 1},
     };
-    static int busyCalls = 0;
-    StreamBusyHook = [](int) { busyCalls++; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::vector<int64_t>> logs;
-        for (bool windowed : {false, true}) {
-            WindowedStream s;
-            Load(s, c.bytes);
-            if (windowed)
-                s.OpenWindow();
-            busyCalls = 0;
-            std::vector<int64_t> log;
+        const auto steps = [&](WindowedStream& s, std::vector<int64_t>& log) {
             for (int step = 0; step < c.steps; step++) {
                 const int32_t tag = s.NextChunk();
                 log.insert(log.end(), {tag, s.GetPosition(), s.GetChunkLength(),
@@ -576,13 +581,9 @@ TEST(ChunkStreamTest, WindowedHeadersOpenAsByteReadHeadersDo)
                     log.push_back(s.TransferBytes(body, s.GetChunkLength()));
                 }
             }
-            log.push_back(busyCalls);
-            logs.push_back(log);
-        }
-        EXPECT_EQ(logs[0], logs[1]);
-        EXPECT_FALSE(logs[0].empty());
+        };
+        EXPECT_FALSE(SameLogThroughTheWindow(c.bytes, steps).empty());
     }
-    StreamBusyHook = nullptr;
 
     // The windowed path opens headers without a byte read.
     WindowedStream s;
@@ -611,17 +612,7 @@ TEST(ChunkStreamTest, DeeplyNestedChunksComeBackWhole)
         Bytes inner = bytes;
         bytes = Cat({Header("NEST", uint32_t(2 + inner.size())), {uint8_t(level >> 8), uint8_t(level)}, inner});
     }
-    static int busyCalls = 0;
-    StreamBusyHook = [](int) { busyCalls++; };
-    std::vector<std::vector<int64_t>> logs;
-    for (bool windowed : {false, true}) {
-        SCOPED_TRACE(windowed ? "windowed" : "plain");
-        WindowedStream s;
-        Load(s, bytes);
-        if (windowed)
-            s.OpenWindow();
-        busyCalls = 0;
-        std::vector<int64_t> log;
+    const auto down = [&](WindowedStream& s, std::vector<int64_t>& log) {
         for (int level = 0; level < kDepth; level++) {
             ASSERT_EQ(s.NextChunk(), MakeTag("NEST"));
             EXPECT_EQ(s.GetChunkStart(), 10 * level + 8);
@@ -642,13 +633,8 @@ TEST(ChunkStreamTest, DeeplyNestedChunksComeBackWhole)
         }
         EXPECT_EQ(s.GetChunkLength(), -1);
         EXPECT_EQ(s.GetPosition(), int32_t(bytes.size()));
-        log.push_back(busyCalls);
-        logs.push_back(log);
-    }
-    StreamBusyHook = nullptr;
-    ASSERT_EQ(logs.size(), 2u);
-    EXPECT_EQ(logs[0], logs[1]);
-    EXPECT_GE(logs[0].back(), 3 * kDepth / 64);
+    };
+    EXPECT_GE(SameLogThroughTheWindow(bytes, down).back(), 3 * kDepth / 64);
 }
 
 // A 16.16 number is stored as its high and low halves: read from the window both come at once,
@@ -669,26 +655,18 @@ TEST(ChunkStreamTest, WindowedFixedNumbersReadAsTheirHalvesDo)
         {"cut inside the second number", {0, 2, 0, 0, 0x7F}, kRecordFixedPoint2},
         {"nothing left", {}, kRecordFixed},
     };
-    static int busyCalls = 0;
-    StreamBusyHook = [](int) { busyCalls++; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::vector<int64_t>> logs;
-        for (bool windowed : {false, true}) {
-            WindowedStream s;
-            Load(s, Cat({Header("NUMS", uint32_t(c.body.size())), c.body, {0, 0, 0, 0}}));
-            if (windowed)
-                s.OpenWindow();
+        const Bytes bytes = Cat({Header("NUMS", uint32_t(c.body.size())), c.body, {0, 0, 0, 0}});
+        SameLogThroughTheWindow(bytes, [&](WindowedStream& s, std::vector<int64_t>& log) {
             ASSERT_EQ(s.NextChunk(), MakeTag("NUMS"));
-            busyCalls = 0;
+            const int32_t opened = busyCalls;
             int32_t values[3] = {0x0A0B0C0D, 0x0A0B0C0D, 0x0A0B0C0D};
-            std::vector<int64_t> log = {Stream::TransferByCode(&s, values, c.kind)};
-            log.insert(log.end(), {values[0], values[1], values[2], s.GetPosition(), busyCalls});
-            logs.push_back(log);
-        }
-        EXPECT_EQ(logs[0], logs[1]);
+            log.push_back(Stream::TransferByCode(&s, values, c.kind));
+            log.insert(
+                log.end(), {values[0], values[1], values[2], s.GetPosition(), busyCalls - opened});
+        });
     }
-    StreamBusyHook = nullptr;
     WindowedStream s;
     Load(s, Cat({Header("NUMS", 4), {0x80, 0x01, 0xFE, 0xFF}}));
     s.OpenWindow();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
@@ -31,6 +32,22 @@ std::string Chunk(const std::string& tag, const std::string& body)
     if (n & 1)
         out += '\0';
     return out;
+}
+
+// The files of a list of File pointers, in its order.
+std::vector<File*> FilesOf(DynArray* list)
+{
+    std::vector<File*> files(size_t(list->GetCount()));
+    for (int32_t i = 0; i < list->GetCount(); i++)
+        list->GetItem(i, &files[size_t(i)]);
+    return files;
+}
+
+std::string BaseName(const File* f)
+{
+    char base[256];
+    f->GetBaseName(base);
+    return base;
 }
 
 class FileRefTest : public FileTestFolder {
@@ -227,12 +244,8 @@ TEST_F(FileRefTest, ListingPutsTheFirstNameFirstAndSortsTheRest)
     DynArray* list = DynArray::Create(0, sizeof(File*), 4);
     EXPECT_EQ(ListFilesOfType(&folderRecord, "FIRST", MakeTag("WAD"), list), 6);
     std::string names;
-    for (int32_t i = 0; i < list->GetCount(); i++) {
-        File* f = nullptr;
-        list->GetItem(i, &f);
-        char base[256];
-        f->GetBaseName(base);
-        names += std::string(base) + " ";
+    for (File* f : FilesOf(list)) {
+        names += BaseName(f) + " ";
         EXPECT_EQ(f->GetType(), MakeTag("WAD"));
     }
     EXPECT_EQ(names, "first alpha Bravo charlie delta echo ");
@@ -255,13 +268,8 @@ TEST_F(FileRefTest, SortedInsertKeepsOrder)
             FindSortedInsertPos(list, &f, 0);
     }
     std::string order;
-    for (int32_t i = 0; i < list->GetCount(); i++) {
-        File* f = nullptr;
-        list->GetItem(i, &f);
-        char base[256];
-        f->GetBaseName(base);
-        order += base;
-    }
+    for (File* f : FilesOf(list))
+        order += BaseName(f);
     EXPECT_EQ(order, "abcdefkmxyz");
     EXPECT_EQ(list->GetLockCount(), 0);
     DestroyFileList(list);
@@ -286,13 +294,8 @@ TEST_F(FileRefTest, SortedInsertOrdersMixedCaseWithoutRegardToCase)
         EXPECT_EQ(FindSortedInsertPos(list, &f, 0), c.index) << c.name;
     }
     std::string order;
-    for (int32_t i = 0; i < list->GetCount(); i++) {
-        File* f = nullptr;
-        list->GetItem(i, &f);
-        char base[256];
-        f->GetBaseName(base);
-        order += std::string(base) + " ";
-    }
+    for (File* f : FilesOf(list))
+        order += BaseName(f) + " ";
     EXPECT_EQ(order, "apple Apricot Banana Cherry mango Zoo ");
     DestroyFileList(list);
     list->Destroy();

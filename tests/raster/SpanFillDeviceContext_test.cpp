@@ -49,6 +49,23 @@ HDC DcOfTexture(K_Offscreen* texture) { return reinterpret_cast<HDC>(texture); }
 HDC NoDc(Port*) { return nullptr; }
 const SpanDeviceContexts Installed{DcOfPort, DcOfTexture};
 
+// A span of `count` texels along the destination's top row at depth 5, one texture row `width`
+// wide; `depth` is both the row it tests against and the one it writes.
+SpanRecord RowSpan(const DibDc& dest, const DibDc& texture, int32_t count, int32_t width,
+    uint32_t* depth)
+{
+    SpanRecord r{};
+    r.count = count;
+    r.width = width;
+    r.height = 1;
+    r.destPort = reinterpret_cast<Port*>(dest.dc);
+    r.texture = reinterpret_cast<K_Offscreen*>(texture.dc);
+    r.z = 5;
+    r.depthTest = depth;
+    r.depthWrite = depth;
+    return r;
+}
+
 uint32_t Pick(std::mt19937& rng, uint32_t lo, uint32_t hi)
 {
     return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
@@ -149,19 +166,11 @@ TEST(DeviceContextFillExamples, WhiteIsSkippedOnlyWithTheKeyAndBlackIsDrawn)
         for (int x = 0; x < 4; ++x)
             SetPixel(dest.dc, x, 0, RGB(9, 9, 9));
         uint32_t depth[2] = {0, 0};
-        SpanRecord r{};
-        r.count = 2;
+        SpanRecord r = RowSpan(dest, texture, 2, 2, depth);
         r.x = 1;
         r.du = 65536;
         r.uMask = 1;
-        r.width = 2;
-        r.height = 1;
         r.keyColor = 0x00FFFFFF;
-        r.destPort = reinterpret_cast<Port*>(dest.dc);
-        r.texture = reinterpret_cast<K_Offscreen*>(texture.dc);
-        r.z = 5;
-        r.depthTest = depth;
-        r.depthWrite = depth;
         SpanFillTable[SpanFillIndex(flags, SpanFormatDeviceContext)](&r);
         EXPECT_EQ(RGB(9, 9, 9), GetPixel(dest.dc, 0, 0));
         EXPECT_EQ(flags ? RGB(9, 9, 9) : RGB(255, 255, 255), GetPixel(dest.dc, 1, 0));
@@ -183,17 +192,10 @@ TEST(DeviceContextFillExamples, UnreadableTexelsAreSkipped)
     for (int x = 0; x < 3; ++x)
         SetPixel(dest.dc, x, 0, RGB(1, 2, 3));
     uint32_t depth[3] = {0, 0, 0};
-    SpanRecord r{};
-    r.count = 3;
+    // Wider than the bitmap behind the device context.
+    SpanRecord r = RowSpan(dest, texture, 3, 4, depth);
     r.du = 65536;
     r.uMask = 3;
-    r.width = 4; // wider than the bitmap behind the device context
-    r.height = 1;
-    r.destPort = reinterpret_cast<Port*>(dest.dc);
-    r.texture = reinterpret_cast<K_Offscreen*>(texture.dc);
-    r.z = 5;
-    r.depthTest = depth;
-    r.depthWrite = depth;
     SpanFillTable[SpanFillIndex(0, SpanFormatDeviceContext)](&r);
     EXPECT_EQ(RGB(10, 20, 30), GetPixel(dest.dc, 0, 0));
     EXPECT_EQ(RGB(1, 2, 3), GetPixel(dest.dc, 1, 0));
@@ -210,15 +212,7 @@ TEST(DeviceContextFillExamples, WithoutDeviceContextsNothingIsDrawn)
     DibDc texture(1, 1, 32), dest(2, 1, 32);
     SetPixel(dest.dc, 0, 0, RGB(1, 2, 3));
     uint32_t depth[1] = {0};
-    SpanRecord r{};
-    r.count = 1;
-    r.width = 1;
-    r.height = 1;
-    r.destPort = reinterpret_cast<Port*>(dest.dc);
-    r.texture = reinterpret_cast<K_Offscreen*>(texture.dc);
-    r.z = 5;
-    r.depthTest = depth;
-    r.depthWrite = depth;
+    SpanRecord r = RowSpan(dest, texture, 1, 1, depth);
     const SpanDeviceContexts noPort{NoDc, DcOfTexture};
     for (const SpanDeviceContexts* source :
         {static_cast<const SpanDeviceContexts*>(nullptr), &noPort}) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramOutput.h"
+
 namespace jpegtest {
 
 struct Picture {
@@ -407,30 +409,12 @@ inline bool FfmpegInstalled()
 
 inline bool FfmpegDecode(const std::string& path, int width, int height, std::vector<uint8_t>* rgb)
 {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeEnds[1], 1);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        const char* const argv[] = {"ffmpeg", "-v", "error", "-i", path.c_str(), "-f", "rawvideo",
-            "-pix_fmt", "rgb24", "-", nullptr};
-        ::execvp("ffmpeg", const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    rgb->clear();
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        rgb->insert(rgb->end(), buffer, buffer + n);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0
-        && rgb->size() == size_t(width) * size_t(height) * 3;
+    std::string out;
+    const bool ran = ProgramOutput(
+        {"ffmpeg", "-v", "error", "-i", path.c_str(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+        &out);
+    rgb->assign(out.begin(), out.end());
+    return ran && rgb->size() == size_t(width) * size_t(height) * 3;
 }
 
 } // namespace jpegtest

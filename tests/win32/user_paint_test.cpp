@@ -31,6 +31,27 @@ HWND White(const char* title, int x, int y, int w, int h, DWORD style)
         0, "RecorderWhite", title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
 }
 
+// The window paints its whole client red, though only the update area shows it; the others
+// paint as their class does.
+void PaintWholeClientRed(HWND window)
+{
+    Recorder::Get().On(WM_PAINT, [window](HWND w, WPARAM, LPARAM, bool* handled) {
+        if (w != window) {
+            *handled = false;
+            return (LRESULT)0;
+        }
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT all;
+        GetClientRect(w, &all);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        EndPaint(w, &ps);
+        return (LRESULT)0;
+    });
+}
+
 uint32_t Pixel(int x, int y)
 {
     TestImage img;
@@ -75,21 +96,7 @@ TEST_F(UserTest, PaintingIsClippedToWhatTheWindowShows)
     HWND a = White("A", 50, 50, 300, 200, WS_POPUP | WS_VISIBLE);
     HWND b = White("B", 100, 100, 100, 100, WS_POPUP | WS_VISIBLE);
     TestPump(100);
-    Recorder::Get().On(WM_PAINT, [&](HWND w, WPARAM, LPARAM, bool* handled) {
-        if (w != a) {
-            *handled = false;
-            return (LRESULT)0;
-        }
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        RECT all;
-        GetClientRect(w, &all);
-        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-        FillRect(dc, &all, red); // the whole client, though only the update area shows it
-        DeleteObject(red);
-        EndPaint(w, &ps);
-        return (LRESULT)0;
-    });
+    PaintWholeClientRed(a);
     RECT left{0, 0, 40, 200};
     InvalidateRect(a, &left, FALSE);
     TestPump(100);
@@ -118,21 +125,7 @@ TEST_F(UserTest, ScrollingRepaintsWhatCameFromUnderAnotherWindow)
     EnsureWhiteClass();
     HWND a = White("A", 50, 50, 300, 200, WS_POPUP | WS_VISIBLE);
     HWND b = White("B", 100, 100, 100, 100, WS_POPUP | WS_VISIBLE);
-    Recorder::Get().On(WM_PAINT, [&](HWND w, WPARAM, LPARAM, bool* handled) {
-        if (w != a) {
-            *handled = false;
-            return (LRESULT)0;
-        }
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        RECT all;
-        GetClientRect(w, &all);
-        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-        FillRect(dc, &all, red);
-        DeleteObject(red);
-        EndPaint(w, &ps);
-        return (LRESULT)0;
-    });
+    PaintWholeClientRed(a);
     InvalidateRect(a, nullptr, FALSE);
     TestPump(100);
     ASSERT_EQ(Pixel(150, 95), kRed);

@@ -191,6 +191,25 @@ protected:
             ClickTree(tree->FindChild(id1, "maps"));
         return id1;
     }
+    enum class Id1Step { select, open, listMaps };
+    // The settings written, the program started and id1 reached in the tree by that step: id1,
+    // or null where the program did not start or id1 is not there.
+    HTREEITEM StartAtId1(Id1Step step = Id1Step::open)
+    {
+        WriteSettings();
+        Start();
+        if (HasFatalFailure())
+            return nullptr;
+        switch (step) {
+        case Id1Step::select:
+            return SelectId1();
+        case Id1Step::listMaps:
+            return ListId1Maps();
+        case Id1Step::open:
+            break;
+        }
+        return OpenId1();
+    }
 
     using Step = std::function<void(HWND dialog)>;
     // Queues `open` (input that makes the program show a modal dialog), lets the program take

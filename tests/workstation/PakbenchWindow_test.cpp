@@ -38,6 +38,16 @@ namespace fs = std::filesystem;
 
 class PakbenchWindowTest : public PakbenchProgramTest {
 protected:
+    // The frame with its commands' states brought up to date and everything painted again.
+    void PaintTheFrameAfresh(TestImage* shot)
+    {
+        frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
+        RedrawWindow(
+            frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, shot));
+    }
     // The frame as it stands matches it painted again whole: nothing was left stale.
     void ExpectPaintedAsWhole(const char* when)
     {
@@ -239,9 +249,7 @@ TEST_F(PakbenchWindowTest, ListShowsKnownFilesAndSortsOnEachColumn)
 
 TEST_F(PakbenchWindowTest, CopyCutPasteAndDeleteWorkOnTheDisk)
 {
-    WriteSettings();
-    Start();
-    HTREEITEM id1 = OpenId1();
+    HTREEITEM id1 = StartAtId1();
     ASSERT_NE(id1, nullptr);
     HTREEITEM maps = tree->FindChild(id1, "maps");
     HTREEITEM progs = tree->FindChild(id1, "progs");
@@ -319,9 +327,7 @@ TEST_F(PakbenchWindowTest, DeleteMovesFilesAndFoldersToTheTrash)
         }
         return from;
     };
-    WriteSettings();
-    Start();
-    HTREEITEM id1 = ListId1Maps();
+    HTREEITEM id1 = StartAtId1(Id1Step::listMaps);
     ASSERT_NE(id1, nullptr);
     ClickList(list->RowRect(ListRow("e3.bsp")));
     list->SetFocus();
@@ -344,9 +350,7 @@ TEST_F(PakbenchWindowTest, DeleteMovesFilesAndFoldersToTheTrash)
 
 TEST_F(PakbenchWindowTest, CreatePackThenOpenIt)
 {
-    WriteSettings();
-    Start();
-    HTREEITEM id1 = OpenId1();
+    HTREEITEM id1 = StartAtId1();
     ASSERT_NE(id1, nullptr);
     // In the list of id1: select the maps directory and make a pack of it.
     ClickList(list->RowRect(ListRow("maps")));
@@ -427,12 +431,8 @@ TEST_F(PakbenchWindowTest, MainWindowLooksAsReviewed)
     ClickList(list->RowRect(ListRow("start.bsp")));
     EXPECT_EQ(list->CellText(ListRow("start.bsp"), 3), "3/14/97 9:05 PM");
     EXPECT_EQ(list->CellText(ListRow("start.bsp"), 1), "1,500KB");
-    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
-    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
-    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
     TestImage shot;
-    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &shot));
+    ASSERT_NO_FATAL_FAILURE(PaintTheFrameAfresh(&shot));
     golden::Compare(shot, "pakbench_main_window.png");
 }
 
@@ -455,12 +455,8 @@ TEST_F(PakbenchWindowTest, TheWindowLooksAsBeforeRightAfterAMessageBoxCloses)
     // Fixed times, as in the reviewed main window.
     StampTheReviewedTime(Path("quake"));
     ASSERT_NO_FATAL_FAILURE(StartAtTheReviewedMapsFolder());
-    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
-    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE);
-    RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
     TestImage before;
-    ASSERT_TRUE(TestCaptureWindow(frame->m_hWnd, &before));
+    ASSERT_NO_FATAL_FAILURE(PaintTheFrameAfresh(&before));
     // A box of the program's own, centred on the desktop: over the list and the status bar.
     TestInteractiveMessageBoxes(TRUE);
     SetTimer(nullptr, 0, 10, AnswerTheBox);
@@ -482,9 +478,7 @@ TEST_F(PakbenchWindowTest, TheWindowLooksAsBeforeRightAfterAMessageBoxCloses)
 
 TEST_F(PakbenchWindowTest, RenameThroughTheCommandRenamesOnDiskAndRefusesATakenName)
 {
-    WriteSettings();
-    Start();
-    HTREEITEM id1 = OpenId1();
+    HTREEITEM id1 = StartAtId1();
     ASSERT_NE(id1, nullptr);
     HTREEITEM progs = tree->FindChild(id1, "progs");
     ClickTree(progs);
@@ -557,9 +551,7 @@ TEST_F(PakbenchWindowTest, VanishedBaseDirectoriesAreReportedDroppedAndStaleKeys
 // yet opened when it is opened.
 TEST_F(PakbenchWindowTest, UpdateViewsAddsFoldersMadeOnDisk)
 {
-    WriteSettings();
-    Start();
-    HTREEITEM id1 = OpenId1();
+    HTREEITEM id1 = StartAtId1();
     ASSERT_NE(id1, nullptr);
     HTREEITEM maps = tree->FindChild(id1, "maps");
     ASSERT_NE(maps, nullptr);
@@ -585,9 +577,7 @@ TEST_F(PakbenchWindowTest, UpdateViewsAddsFoldersMadeOnDisk)
 
 TEST_F(PakbenchWindowTest, SelectingADirectoryThatVanishedDropsItAndSelectsItsParent)
 {
-    WriteSettings();
-    Start();
-    HTREEITEM id1 = OpenId1();
+    HTREEITEM id1 = StartAtId1();
     ASSERT_NE(id1, nullptr);
     HTREEITEM maps = tree->FindChild(id1, "maps");
     ASSERT_NE(maps, nullptr);
@@ -716,22 +706,10 @@ TEST_F(PakbenchWindowTest, FirstRunAsksForTheGameAndAddsItsId1Project)
 // palette comes from data1/pak0.pak and Hexen II's data1 is the first project.
 TEST_F(PakbenchWindowTest, FirstRunTakesTheSuitesGameFolderWithoutAsking)
 {
-    const std::string hexen2 = Path("hexen2");
-    WriteBytes("hexen2/data1/pack/gfx/palette.lmp", std::string(768, '\x21'));
-    const std::string pack = CreatePak(hexen2 + "/data1/pack", true);
-    ASSERT_FALSE(pack.empty());
-    std::filesystem::rename(pack, hexen2 + "/data1/pak0.pak");
-    std::filesystem::remove_all(hexen2 + "/data1/pack");
-    struct KeyGuard {
-        ~KeyGuard() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kGameFolderKey); }
-    } guard;
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameFolderKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                  nullptr, &key, nullptr),
-        ERROR_SUCCESS);
-    RegSetValueExA(key, kGameFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(hexen2.c_str()),
-        DWORD(hexen2.size() + 1));
-    RegCloseKey(key);
+    const std::string hexen2 = GameWithPackedPalette(Path("hexen2"), std::string(768, '\x21'));
+    ASSERT_FALSE(hexen2.empty());
+    const StoredGameFolder stored(hexen2);
+    ASSERT_TRUE(stored.stored);
     const bool closed = StartAnsweringTheAboutBox();
     EXPECT_TRUE(closed);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{}) << "no setup question, no palette one";
@@ -763,9 +741,7 @@ bool Enabled(CMainFrame* frame, UINT id, std::string* text = nullptr)
 
 TEST_F(PakbenchWindowTest, CommandsFollowTheActiveViewAndItsSelection)
 {
-    WriteSettings();
-    Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = StartAtId1(Id1Step::select);
     ASSERT_NE(id1, nullptr);
     // The tree is active: the list-only commands have no handler on the route.
     EXPECT_EQ(frame->GetActiveView(), (CView*)tree);
@@ -893,9 +869,7 @@ TEST_F(PakbenchWindowTest, AClickOnASoundFilePlaysIt)
 {
     WriteBytes("quake/id1/BEEP.WAV", soundfiles::Wave(64));
     WriteBytes("quake/id1/readme.txt", "text");
-    WriteSettings();
-    Start();
-    HTREEITEM id1 = SelectId1();
+    HTREEITEM id1 = StartAtId1(Id1Step::select);
     ASSERT_NE(id1, nullptr);
     ASSERT_NE(ListRow("Beep.wav"), -1) << ::testing::PrintToString(ListNames()); // display form
     TestClearSoundLog();

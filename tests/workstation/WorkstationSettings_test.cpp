@@ -160,27 +160,13 @@ TEST_F(SettingsTest, CancelledFirstRunLeavesAUsableWorkstation)
 TEST_F(SettingsTest, FirstRunStartsFromTheSuitesGameFolderAndItsPalette)
 {
     // A Hexen II folder as kilnset --set-game-folder stores it, its palette inside data1/pak0.pak.
-    const std::string game = Path("hexen2");
-    std::filesystem::create_directories(game + "/data1/pack/gfx");
     std::string lump(768, '\x03');
     lump[0] = char(77);
-    WriteBytes("hexen2/data1/pack/gfx/palette.lmp", lump);
-    std::string pack = CreatePak(game + "/data1/pack", true);
-    ASSERT_FALSE(pack.empty());
-    std::filesystem::rename(pack, game + "/data1/pak0.pak");
-    std::filesystem::remove_all(game + "/data1/pack");
+    const std::string game = GameWithPackedPalette(Path("hexen2"), lump);
+    ASSERT_FALSE(game.empty());
     WriteBytes("hexen2/glhexen2", "#!/bin/sh\n");
-    struct KeyGuard {
-        ~KeyGuard() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kGameFolderKey); }
-    } guard;
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameFolderKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                  nullptr, &key, nullptr),
-        ERROR_SUCCESS);
-    const std::string stored = game + "/";
-    RegSetValueExA(key, kGameFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(stored.c_str()),
-        DWORD(stored.size() + 1));
-    RegCloseKey(key);
+    const StoredGameFolder stored(game + "/");
+    ASSERT_TRUE(stored.stored);
 
     ScriptedHost host; // would cancel any question
     WorkstationSettings s;
