@@ -14,6 +14,20 @@
 
 using namespace kilnset;
 
+namespace {
+// Waits for the started process to end and lets its handles go; its exit code (99 when none).
+DWORD ExitCodeOnceEnded(const PROCESS_INFORMATION& info)
+{
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 99;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    if (info.hThread != info.hProcess)
+        CloseHandle(info.hThread);
+    return code;
+}
+} // namespace
+
 TEST_F(KilnsetTest, BaseNameStripsTheRealExtension)
 {
     WriteBytes("my.level.bsp2", "");
@@ -149,13 +163,7 @@ TEST_F(KilnsetTest, BatchFileRunsTheSameCompilersUnderSh)
     std::string command = "\"" + Path("comph2.bat") + "\"";
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
         folder.c_str(), &startup, &info));
-    WaitForSingleObject(info.hProcess, INFINITE);
-    DWORD code = 99;
-    GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hProcess);
-    if (info.hThread != info.hProcess)
-        CloseHandle(info.hThread);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ExitCodeOnceEnded(info), 0u);
 
     std::vector<std::string> want = {"q bsp.sh -noclip -hullnum 0; touch pwned " + oddMap,
         "light.sh -dist 1.6700 -range .5000 " + oddMap, "vis.sh " + oddMap};
@@ -248,13 +256,7 @@ protected:
         EXPECT_TRUE(CreateProcessA(
             nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
         CloseHandle(null);
-        WaitForSingleObject(info.hProcess, INFINITE);
-        DWORD code = 99;
-        GetExitCodeProcess(info.hProcess, &code);
-        CloseHandle(info.hProcess);
-        if (info.hThread != info.hProcess)
-            CloseHandle(info.hThread);
-        return code;
+        return ExitCodeOnceEnded(info);
     }
 };
 

@@ -94,12 +94,7 @@ protected:
         menu->UpdateItems();
         EXPECT_TRUE(menu->Item(DesignMenu::kAnchorUrl)->flags & 1);
         // Alt+D opens the Design menu; A is the item's letter.
-        TestKeyDown(VK_MENU);
-        TestKeyPress('D');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('A');
-        Pump();
-        Pump();
+        MenuItemByKeys('D', 'A');
         if (shown != "(no box)") {
             EXPECT_EQ(title, "Anchor URL");
         }

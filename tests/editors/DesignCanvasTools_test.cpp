@@ -29,6 +29,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +94,17 @@ protected:
         Press(x0, y0, modifier);
         MoveTo(x0, y0, x1, y1);
         Release(x1, y1, modifier);
+    }
+    // A creation tool's input at model points: an irregular outline's corners clicked in turn
+    // (a click on the first closes it); for the other tools a drag from the first to the second.
+    void DrawWith(int tool, const std::vector<std::pair<double, double>>& points)
+    {
+        if (tool == kToolIrregular) {
+            for (const auto& [x, y] : points)
+                Click(x, y);
+        } else {
+            Drag(points[0].first, points[0].second, points[1].first, points[1].second);
+        }
     }
     std::vector<DesignObject*> Selection()
     {
@@ -299,11 +311,15 @@ TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
         int type;
         int corners;
         ToolsExtent want;
+        std::vector<std::pair<double, double>> input;
     };
     const Make cases[] = {
-        {"rectangle", 50, 2, 4, {400, -100, z0, 480, -40, z1}},
-        {"regular polygon about the press through the release", 35, 3, sides, {0, 0, z0, 0, 0, z1}},
-        {"irregular outline", 53, 1, 4, {400, -100, z0, 470, -30, z1}},
+        {"rectangle", 50, 2, 4, {400, -100, z0, 480, -40, z1}, {{400, -100}, {480, -40}}},
+        {"regular polygon about the press through the release", 35, 3, sides,
+            {0, 0, z0, 0, 0, z1}, {{440, -70}, {480, -70}}},
+        // Corner by corner; a click on the first corner closes it.
+        {"irregular outline", 53, 1, 4, {400, -100, z0, 470, -30, z1},
+            {{400, -100}, {470, -100}, {470, -30}, {410, -40}, {401, -99}}},
     };
     for (const Make& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,18 +327,7 @@ TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
         const int32_t count = Root()->CountMembers();
         view->DoToolCommand(c.tool, 0, 1);
         ASSERT_EQ(view->GetCurrentTool(), c.tool);
-        if (c.tool == kToolIrregular) {
-            // Corner by corner; a click on the first corner closes it.
-            Click(400, -100);
-            Click(470, -100);
-            Click(470, -30);
-            Click(410, -40);
-            Click(401, -99);
-        } else if (c.tool == kToolPolygon) {
-            Drag(440, -70, 480, -70);
-        } else {
-            Drag(400, -100, 480, -40);
-        }
+        DrawWith(c.tool, c.input);
         ASSERT_EQ(Root()->CountMembers(), count + 1);
         auto* made = dynamic_cast<DesignObject*>(Root()->GetMember(count));
         ASSERT_NE(made, nullptr);
@@ -366,11 +371,12 @@ TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
     struct Make {
         const char* what;
         int tool;
+        std::vector<std::pair<double, double>> input;
     };
     const Make cases[] = {
-        {"rectangle", 50},
-        {"regular polygon", 35},
-        {"irregular outline", 53},
+        {"rectangle", 50, {{300, -60}, {380, -120}}},
+        {"regular polygon", 35, {{340, -90}, {380, -90}}},
+        {"irregular outline", 53, {{300, -60}, {370, -60}, {380, -120}, {320, -130}, {301, -61}}},
     };
     auto picture = [&] {
         TestImage shot;
@@ -384,17 +390,7 @@ TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
         SCOPED_TRACE(c.what);
         const int32_t count = Root()->CountMembers();
         view->DoToolCommand(c.tool, 0, 1);
-        if (c.tool == kToolIrregular) {
-            Click(300, -60);
-            Click(370, -60);
-            Click(380, -120);
-            Click(320, -130);
-            Click(301, -61);
-        } else if (c.tool == kToolPolygon) {
-            Drag(340, -90, 380, -90);
-        } else {
-            Drag(300, -60, 380, -120);
-        }
+        DrawWith(c.tool, c.input);
         ASSERT_EQ(Root()->CountMembers(), count + 1);
         auto* made = dynamic_cast<DesignObject*>(Root()->GetMember(count));
         ASSERT_NE(made, nullptr);
@@ -462,12 +458,7 @@ TEST_F(DesignToolsTest, AfterGroupTheOpenedEditMenuShowsUndoGreyed)
         {"Ctrl+G", [&] { Chord(VK_CONTROL, 'G'); }},
         {"Design > Group",
             [&] {
-                TestKeyDown(VK_MENU);
-                TestKeyPress('D');
-                TestKeyUp(VK_MENU);
-                TestKeyPress('G');
-                Pump();
-                Pump();
+                MenuItemByKeys('D', 'G');
             }},
     };
     for (const Case& c : cases) {

@@ -191,12 +191,7 @@ protected:
     // Window > Textures by the keyboard, with one texture dropped on its grid as a file.
     TextureEntry* OpenTexturesWithSlate()
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('X');
-        Pump();
-        Pump();
+        MenuItemByKeys('W', 'X');
         textures = FindTextureList(Front());
         EXPECT_NE(textures, nullptr);
         if (textures == nullptr)

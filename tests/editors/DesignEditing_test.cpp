@@ -95,12 +95,7 @@ protected:
     // Alt+E, then the item's letter.
     void EditMenuItem(int letter)
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('E');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
+        MenuItemByKeys('E', letter);
     }
     // A key as the design window gets it: the window passes it to its panes.
     void Key(int vk, int modifier = 0)

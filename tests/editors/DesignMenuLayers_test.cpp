@@ -32,12 +32,7 @@ protected:
     // Alt+D opens the Design menu; the item is chosen by its letter.
     void DesignMenuItem(int letter)
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('D');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
+        MenuItemByKeys('D', letter);
     }
     void AnswerText(const char* text)
     {

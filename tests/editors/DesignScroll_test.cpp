@@ -21,12 +21,7 @@ protected:
         const ScrollPoint at = canvas->WorldToScreen(F(wx), F(wy), 1);
         POINT p{at.x, at.y};
         ClientToScreen(canvas->GetHWND(), &p);
-        TestAdvanceClock(1000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y);
-        Pump();
-        TestMouseUp(p.x, p.y);
-        Pump();
+        ClickApart(p);
     }
     // The pointer takes a bar's thumb (SB_HORZ or SB_VERT) and lets it go over the bar's far
     // arrow (toEnd) or its near one.

@@ -93,12 +93,7 @@ TEST_F(DesignViewCommandsTest, SelectAllAndUnselectAllFromTheEditMenuSelectEvery
     EXPECT_EQ(all[1], second);
     EXPECT_EQ(first->GetMark(), kMarkSelected);
     // Edit > Unselect All (Alt+E, then the A of All) has no key of its own.
-    TestKeyDown(VK_MENU);
-    TestKeyPress('E');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('A');
-    Pump();
-    Pump();
+    MenuItemByKeys('E', 'A');
     EXPECT_EQ(Selected(), 0u);
     EXPECT_NE(first->GetMark(), kMarkSelected);
 }

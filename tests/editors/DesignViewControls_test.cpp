@@ -52,12 +52,7 @@ protected:
     // Alt+D opens the Design menu; the letter chooses the item.
     void Choose(char letter)
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('D');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
+        MenuItemByKeys('D', letter);
     }
     // The same for an item that asks for a number: the box is read, typed into and closed with
     // the key.

@@ -174,11 +174,7 @@ protected:
     void CloseBox(HWND hwnd)
     {
         const POINT box = FindHit(hwnd, HTCLOSE, true);
-        TestAdvanceClock(1000);
-        TestMouseMove(box.x, box.y);
-        TestMouseDown(box.x, box.y);
-        TestMouseUp(box.x, box.y);
-        Pump();
+        ClickApart(box, false);
         Pump();
     }
     void OpenThroughFileMenu(const std::filesystem::path& path)
@@ -196,12 +192,7 @@ protected:
         Front()->UpdateMenus();
         ASSERT_NE(menu->Item(item), nullptr);
         ASSERT_TRUE(menu->Item(item)->flags & 1) << "item " << item << " is disabled";
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
+        MenuItemByKeys('W', letter);
     }
     // A saved level with a tetrahedron, open in the editor.
     std::filesystem::path SavedLevel()

@@ -97,12 +97,7 @@ TEST_F(ImportRedrawTest, TheViewsPaintOnceTheImportEndsNotAtEveryLine)
     CountPaintsOf(canvas->GetHWND());
     // The map, then no texture file; the changed document is not kept; the report's OK.
     ImportReportShownHook = ClickDialogOk;
-    TestScriptFileName(map.c_str());
-    TestScriptFileName(nullptr);
-    ScriptBox(IDNO);
-    FileMenuItem('I');
-    Pump();
-    EXPECT_EQ(TestScriptsLeft(), 0);
+    ImportByMenu(map);
     // Read line by line (over 700 lines), the old view was painted at most as each of the two
     // progress windows (reading, textures) opened, not at the lines.
     EXPECT_LE(g_paintsWhileReading, 2);

@@ -45,12 +45,7 @@ TEST_F(LayerColourTest, TheLayerMenuOpensAboveTheWindoidAndANewColourShowsEveryw
     EXPECT_EQ(PixelAt(320, -260), 0x905020u);
 
     // Window > Layers by the keyboard.
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('L');
-    Pump();
-    Pump();
+    MenuItemByKeys('W', 'L');
     LayerListPane* list = FindLayerList(Front());
     ASSERT_NE(list, nullptr);
     Window* windoid = FindLayersWindoid(Front());

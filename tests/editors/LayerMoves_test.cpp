@@ -52,12 +52,7 @@ protected:
     // Window > Layers by the keyboard.
     LayerListPane* OpenLayers()
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('L');
-        Pump();
-        Pump();
+        MenuItemByKeys('W', 'L');
         return FindLayerList(Front());
     }
     // A double click on the layer's row, the question answered with OK.

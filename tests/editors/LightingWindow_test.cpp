@@ -81,12 +81,7 @@ protected:
     // Alt+L, then the item's letter.
     void LightMenu(int letter)
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('L');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
+        MenuItemByKeys('L', letter);
     }
     // A click at (x, y) of row `row`'s own coordinates.
     void ClickRow(int row, int x)
@@ -527,12 +522,7 @@ TEST_F(LightingTexturesTest, WindowTexturesIsOfferedAndItsWindoidCoversNoneOfThe
     const RECT& b = pane->GetReturnPane()->VisibleRect();
     POINT at{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
     ClientToScreen(pane->GetReturnPane()->GetHWND(), &at);
-    TestAdvanceClock(1000);
-    TestMouseMove(at.x, at.y);
-    TestMouseDown(at.x, at.y);
-    Pump();
-    TestMouseUp(at.x, at.y);
-    Pump();
+    ClickApart(at);
     Pump();
     EXPECT_EQ(FindLightingWindow(Model()), nullptr);
     pane = nullptr;

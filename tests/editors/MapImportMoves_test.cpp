@@ -194,12 +194,7 @@ protected:
         const std::string map = (dir / "level.map").string();
         std::ofstream(map, std::ios::binary) << text;
         ImportReportShownHook = ClickDialogOk;
-        TestScriptFileName(map.c_str());
-        TestScriptFileName(nullptr);
-        ScriptBox(IDNO);
-        FileMenuItem('I');
-        Pump();
-        EXPECT_EQ(TestScriptsLeft(), 0);
+        ImportByMenu(map);
         Attach();
     }
     // The smallest object of the model's root holding the map point (in whole model bounds).

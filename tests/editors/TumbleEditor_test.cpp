@@ -494,12 +494,7 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
     EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], 10, 0.5);
 
     // Tumble > Reverse Slice keeps the other side, as one step.
-    TestKeyDown(VK_MENU);
-    TestKeyPress('T');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('R');
-    Pump();
-    Pump();
+    MenuItemByKeys('T', 'R');
     TumbleExtent reversed = TumbleExtentOf(TumbleFacePoints(canvas));
     EXPECT_NEAR(reversed.low[0], 10, 0.5);
     EXPECT_NEAR(reversed.high[0], 32, 0.5);
@@ -1401,12 +1396,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     ASSERT_EQ(FindTumbleEditor(Model()), nullptr);
     editor = nullptr;
     canvas = nullptr;
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('X');
-    Pump();
-    Pump();
+    MenuItemByKeys('W', 'X');
     textures = FindTextureList(Front());
     ASSERT_NE(textures, nullptr);
     ASSERT_GE(textures->CellCount(), 2);
@@ -1680,12 +1670,7 @@ TEST_F(TumbleEditorTest, TheDocumentsEventsResetTheToolAndTheSurfaceToolOpensThe
     Tool(kTumbleToolSurface);
     ASSERT_EQ(canvas->tool, kTumbleToolSurface);
     const POINT middle = CanvasAt(0, 0);
-    TestAdvanceClock(1000);
-    TestMouseMove(middle.x, middle.y);
-    TestMouseDown(middle.x, middle.y);
-    Pump();
-    TestMouseUp(middle.x, middle.y);
-    Pump();
+    ClickApart(middle);
     Pump();
     SurfacePane* surface = FindSurfaceEditor(Model());
     ASSERT_NE(surface, nullptr);

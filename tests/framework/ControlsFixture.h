@@ -59,12 +59,8 @@ struct ControlPane : Pane {
 
 class ControlsTest : public ShellTest {
 protected:
-    static std::vector<std::string>& Alerts()
-    {
-        static std::vector<std::string> alerts;
-        return alerts;
-    }
-    static void RecordAlert(const char* text) { Alerts().push_back(text ? text : ""); }
+    static std::vector<std::string>& Alerts() { return KeptAlerts(); }
+    static void RecordAlert(const char* text) { KeepAlert(text); }
     static int& IdleEnded()
     {
         static int ended = 0;
@@ -161,12 +157,7 @@ protected:
     void TypeInto(EditControl* edit, const char* text)
     {
         ClickOn(edit->GetWindow());
-        TestKeyPress(VK_HOME);
-        TestKeyDown(VK_SHIFT);
-        TestKeyPress(VK_END);
-        TestKeyUp(VK_SHIFT);
-        TestKeyPress(VK_DELETE);
-        TestTypeText(text);
+        TypeOverField(text);
     }
     std::string WindowText(HWND w)
     {

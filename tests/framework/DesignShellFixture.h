@@ -69,12 +69,18 @@ protected:
     // Alt+F, then the item's underlined letter.
     void FileMenuItem(int letter)
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('F');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
+        MenuItemByKeys('F', letter);
+    }
+    // File > Hexen Import of the map as a person goes through it: the map, no texture file, the
+    // changed document not kept; each scripted answer is taken.
+    void ImportByMenu(const std::string& map)
+    {
+        TestScriptFileName(map.c_str());
+        TestScriptFileName(nullptr);
+        ScriptBox(IDNO);
+        FileMenuItem('I');
         Pump();
-        Pump();
+        EXPECT_EQ(TestScriptsLeft(), 0);
     }
     // The texts of the alerts shown so far.
     std::vector<std::string> Alerts()

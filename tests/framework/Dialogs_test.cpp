@@ -22,13 +22,6 @@
 
 namespace {
 
-void PaintNow()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&m);
-}
-
 HWND Top(ModalDialog* d) { return d->GetWindow() ? d->GetWindow()->GetHWND() : nullptr; }
 
 std::string ClassOf(HWND h)

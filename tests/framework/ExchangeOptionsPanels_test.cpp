@@ -2,7 +2,7 @@
 // before anything is written, what it loads from the export settings, what is chosen by input
 // stored at OK, the format list enabled and disabled at once as the texture choices change, and
 // one panel of each family against its reviewed picture.
-#include "DesignShellFixture.h"
+#include "OptionPanelsFixture.h"
 #ifndef KELBOR_GOLDEN_DIR
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #endif
@@ -60,13 +60,6 @@ void ExchangeChoose(Control* combo, int downs)
         TestKeyPress(downs > 0 ? VK_DOWN : VK_UP);
 }
 
-void ExchangePaintNow()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&m);
-}
-
 // Steps run inside the panel's loop, each once the input before it has been handled.
 std::vector<std::function<void(ModalDialog*)>>& ExchangeSteps()
 {
@@ -90,18 +83,12 @@ void CALLBACK ExchangeRunNext(HWND, UINT, UINT_PTR id, DWORD)
         SetTimer(nullptr, 0, 0, ExchangeRunNext);
 }
 
-class ExchangePanelsTest : public DesignShellTest {
+class ExchangePanelsTest : public OptionPanelsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallOptionPanels();
-    }
     void TearDown() override
     {
-        RemoveOptionPanels();
         ExchangeSteps().clear();
-        DesignShellTest::TearDown();
+        OptionPanelsShellTest::TearDown();
     }
     ExportPreferences* Settings() { return Model()->GetPreferences()->Export(); }
     // The export of the format, its panel driven by the steps; answers the export's result.
@@ -365,7 +352,7 @@ TEST_F(ExchangePanelsTest, OnePanelOfEachFamilyAsAPersonSeesIt)
         static SIZE client;
         shot = TestImage();
         ExportWith(c.format, {[](ModalDialog* d) {
-            ExchangePaintNow();
+            PaintNow();
             RECT r{};
             GetClientRect(d->GetHWND(), &r);
             client = SIZE{r.right, r.bottom};

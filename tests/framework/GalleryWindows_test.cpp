@@ -128,12 +128,7 @@ protected:
         SetActiveWindow(GetFrameHWND());
         Pump();
         Front()->UpdateMenus();
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
+        MenuItemByKeys('W', letter);
     }
     // The frame's command that shows the current gallery of the kind ('3': -141, '2': -142).
     void GalleryShowCommand(int letter)
@@ -346,9 +341,7 @@ TEST_F(GalleryWindowsTest, AClickInAnyLibraryPaneMakesItTheTargetOfTheEditMenu)
     AddTetrahedron(0, 32);
     OpenThroughFileMenu(path);
     ASSERT_NE(Library(), nullptr);
-    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(child, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    DesignCanvas* canvas = TopViewCanvas();
     ASSERT_NE(canvas, nullptr);
     const int32_t objects = Model()->world->root->CountMembers();
     SelectObjects(canvas, {static_cast<DesignObject*>(Model()->world->root->GetMember(0))});
@@ -457,9 +450,7 @@ TEST_F(GalleryWindowsTest, AnItemDraggedFromTheGridOntoTheDesignViewIsPlaced)
     const std::string path = MakeLibrary({"Pillar", "Torch"});
     OpenThroughFileMenu(path);
     ASSERT_NE(Library(), nullptr);
-    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(child, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    DesignCanvas* canvas = TopViewCanvas();
     ASSERT_NE(canvas, nullptr);
     const int32_t before = Model()->world->root->CountMembers();
 
@@ -686,9 +677,7 @@ TEST_F(GalleryWindowsTest, CutAndDeleteInTheLibraryWindowChangeTheLibraryOnly)
     OpenThroughFileMenu(path);
     ASSERT_NE(Library(), nullptr);
     // The design view's object selected: its Cut and Delete are enabled in the Edit menu.
-    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
-    ASSERT_NE(child, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    DesignCanvas* canvas = TopViewCanvas();
     ASSERT_NE(canvas, nullptr);
     auto* object = static_cast<DesignObject*>(Model()->world->root->GetMember(0));
     const int32_t objects = Model()->world->root->CountMembers();
@@ -905,11 +894,7 @@ TEST_F(GalleryWalkTest, AnObjectChosenInTheWalkWindowBringsTheObjectGalleryInFro
     auto click = [&](ToolPalettePane* pane, POINT at) {
         POINT p = at;
         ClientToScreen(pane ? pane->GetHWND() : walk->view->GetHWND(), &p);
-        TestAdvanceClock(1000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y);
-        TestMouseUp(p.x, p.y);
-        Pump();
+        ClickApart(p, false);
         Pump();
     };
     RECT button;
@@ -1089,12 +1074,7 @@ TEST_F(GalleryWindowsTest, TheGalleryTabsAreTheSharedPages)
     GalleryFolders();
     SetActiveWindow(GetFrameHWND());
     Pump();
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('X');
-    Pump();
-    Pump();
+    MenuItemByKeys('W', 'X');
     Window* texturesWindoid = FindTexturesWindoid(Front());
     ASSERT_NE(texturesWindoid, nullptr) << "Window > Textures";
     GalleryShowCommand('3');
@@ -1245,12 +1225,7 @@ TEST_F(GalleryWindowsTest, AGalleryServesTheFrameItWasShownFrom)
     // Window > 2-D Galleries chosen with the keys while the 3-D gallery has them.
     ClickCell(0);
     ASSERT_EQ(GetFocus(), Gallery(3)->grid->GetHWND());
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('A');
-    Pump();
-    Pump();
+    MenuItemByKeys('W', 'A');
     ASSERT_NE(Gallery(2), nullptr) << "Alt+W, A in the gallery";
     EXPECT_EQ(ShownGallery(2)->GetWindow()->GetPrintSettings(), document->GetPrintSettings());
 

@@ -73,12 +73,7 @@ protected:
     static void MenuType(int id, const char* text)
     {
         MenuClick(id);
-        TestKeyPress(VK_HOME);
-        TestKeyDown(VK_SHIFT);
-        TestKeyPress(VK_END);
-        TestKeyUp(VK_SHIFT);
-        TestKeyPress(VK_DELETE);
-        TestTypeText(text);
+        TypeOverField(text);
     }
 
     void SetUp() override

@@ -71,12 +71,7 @@ TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
     // Hexen Import: the map, then no texture file (the WAD dialog is cancelled), then the save
     // question of the changed document (No), then the report.
     ClearBoxLog();
-    TestScriptFileName(map.c_str());
-    TestScriptFileName(nullptr);
-    ScriptBox(IDNO);
-    FileMenuItem('I');
-    Pump();
-    EXPECT_EQ(TestScriptsLeft(), 0);
+    ImportByMenu(map);
     ASSERT_EQ(g_reports, 1);
     EXPECT_EQ(g_reportTexts,
         (std::vector<std::string>{"Hexen 2 Map Status", "1 Geometric Object", "1 Hexen 2 Entitiy",

@@ -64,22 +64,13 @@ protected:
     static void AlertFocusTypeABadCdTrack()
     {
         AlertFocusClick(kGameCdTrack);
-        TestKeyPress(VK_HOME);
-        TestKeyDown(VK_SHIFT);
-        TestKeyPress(VK_END);
-        TestKeyUp(VK_SHIFT);
-        TestKeyPress(VK_DELETE);
-        TestTypeText("7x");
+        TypeOverField("7x");
     }
     // Lets every paint the queue holds run, as the loop would before it waits again.
     static void AlertFocusPaintAll()
     {
-        testwait::WaitUntil([] { return !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT); },
-            [] {
-                MSG m;
-                while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-                    DispatchMessageA(&m);
-            });
+        testwait::WaitUntil(
+            [] { return !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT); }, [] { PaintNow(); });
     }
     // Pixels of the dialog's own face (its background and group boxes, not the controls that
     // draw themselves) inside `area` that differ between the two pictures.

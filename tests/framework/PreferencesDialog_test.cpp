@@ -87,12 +87,7 @@ void PrefsClick(int id)
 void PrefsType(int id, const char* text)
 {
     PrefsClick(id);
-    TestKeyPress(VK_HOME);
-    TestKeyDown(VK_SHIFT);
-    TestKeyPress(VK_END);
-    TestKeyUp(VK_SHIFT);
-    TestKeyPress(VK_DELETE);
-    TestTypeText(text);
+    TypeOverField(text);
     // Leaving the field re-reads the page.
     TestKeyPress(VK_TAB);
 }
@@ -127,13 +122,6 @@ void PrefsClickTab(int index)
     POINT p{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
     ClientToScreen(d->GetHWND(), &p);
     TestClick(p.x, p.y);
-}
-
-void PrefsPaintNow()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&m);
 }
 
 // Steps run one after another inside the dialog's own loop, each once the input the one before
@@ -192,9 +180,9 @@ protected:
         auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
         return child ? child->GetViewPane() : nullptr;
     }
-    // Edit > Preferences by its keys (Ctrl+;), the steps run inside; the last one ends the
-    // dialog should it still be open.
-    void OpenByKeys(std::vector<std::function<void()>> steps)
+    // Opens the dialog by `open`, the steps run inside; the last one ends the dialog should it
+    // still be open.
+    void RunSteps(std::vector<std::function<void()>> steps, const std::function<void()>& open)
     {
         steps.push_back([] {
             ADD_FAILURE() << "the dialog was still open after the last step";
@@ -204,27 +192,25 @@ protected:
         PrefsSteps() = std::move(steps);
         PrefsNext() = 0;
         OnNextBox([](ModalDialog*) { SetTimer(nullptr, 0, 0, PrefsRunNext); });
-        TestKeyDown(VK_CONTROL);
-        TestKeyPress(0xBA);
-        TestKeyUp(VK_CONTROL);
-        Pump();
-        Pump();
+        open();
         EXPECT_EQ(PrefsNext(), PrefsSteps().size() - 1) << "the dialog ended before every step";
+    }
+    // Edit > Preferences by its keys (Ctrl+;).
+    void OpenByKeys(std::vector<std::function<void()>> steps)
+    {
+        RunSteps(std::move(steps), [this] {
+            TestKeyDown(VK_CONTROL);
+            TestKeyPress(0xBA);
+            TestKeyUp(VK_CONTROL);
+            Pump();
+            Pump();
+        });
         EXPECT_EQ(PrefsShown(), nullptr);
     }
     // The same on a page the views ask for.
     void OpenOnPage(int page, std::vector<std::function<void()>> steps)
     {
-        steps.push_back([] {
-            ADD_FAILURE() << "the dialog was still open after the last step";
-            if (PreferencesDialog* d = PrefsShown())
-                d->EndWith(0);
-        });
-        PrefsSteps() = std::move(steps);
-        PrefsNext() = 0;
-        OnNextBox([](ModalDialog*) { SetTimer(nullptr, 0, 0, PrefsRunNext); });
-        PreferencesDialog::Run(Model(), page);
-        EXPECT_EQ(PrefsNext(), PrefsSteps().size() - 1) << "the dialog ended before every step";
+        RunSteps(std::move(steps), [this, page] { PreferencesDialog::Run(Model(), page); });
     }
     std::string file;
 };
@@ -669,7 +655,7 @@ TEST_F(PrefsDialogTest, EachPageAsAPersonSeesIt)
         shot = TestImage();
         OpenOnPage(page, {
             [] {
-                PrefsPaintNow();
+                PaintNow();
                 RECT r{};
                 GetClientRect(PrefsShown()->GetHWND(), &r);
                 client = SIZE{r.right, r.bottom};

@@ -12,13 +12,6 @@
 
 namespace {
 
-void PaintNow()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&m);
-}
-
 // The credits window at its first showing, and then the person's Cancel.
 TestImage g_shot;
 bool g_cancel = false;

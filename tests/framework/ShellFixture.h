@@ -167,6 +167,31 @@ inline void ObserveBox(ModalDialog* dialog)
 }
 } // namespace shelltest
 
+// Types `text` over all that the focused field holds: Home, Shift+End, Delete, then the text.
+inline void TypeOverField(const char* text)
+{
+    TestKeyPress(VK_HOME);
+    TestKeyDown(VK_SHIFT);
+    TestKeyPress(VK_END);
+    TestKeyUp(VK_SHIFT);
+    TestKeyPress(VK_DELETE);
+    TestTypeText(text);
+}
+// Runs the paints the queue holds now, so that a picture taken next shows them.
+inline void PaintNow()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessageA(&m);
+}
+// The texts of the alerts a test keeps (its alert hook) instead of showing them.
+inline std::vector<std::string>& KeptAlerts()
+{
+    static std::vector<std::string> alerts;
+    return alerts;
+}
+inline void KeepAlert(const char* text) { KeptAlerts().push_back(text ? text : ""); }
+
 // The answer the next box gets.
 inline void ScriptBox(int answer) { shelltest::TheBoxes().answers.push_back(answer); }
 // A test's own handling of the next box (it answers it too).
@@ -251,6 +276,26 @@ protected:
         TestResetDesktop(1024, 768);
     }
     int Pump(int limit = 400, int* quit = nullptr) { return PumpShellMessages(limit, quit); }
+    // A click at a desktop point, apart from any press before it; the program sees the button
+    // held before the release unless `seenHeld` is false.
+    void ClickApart(POINT p, bool seenHeld = true)
+    {
+        TestAdvanceClock(1000);
+        TestMouseMove(p.x, p.y);
+        TestMouseDown(p.x, p.y);
+        if (seenHeld)
+            Pump();
+        TestMouseUp(p.x, p.y);
+        Pump();
+    }
+    // Alt+`menu`, then the item's underlined letter; what the item posts is handled too.
+    void MenuItemByKeys(int menu, int item)
+    {
+        shelltest::AltKey(menu);
+        TestKeyPress(item);
+        Pump();
+        Pump();
+    }
     std::string MakeFile(const std::string& name, const char marker[4])
     {
         std::string path = (dir / name).string();

@@ -54,12 +54,8 @@ struct TabsLimitedPage : DialogDriver {
 
 class TabbedDialogTest : public ShellTest {
 protected:
-    static std::vector<std::string>& Alerts()
-    {
-        static std::vector<std::string> alerts;
-        return alerts;
-    }
-    static void RecordAlert(const char* text) { Alerts().push_back(text ? text : ""); }
+    static std::vector<std::string>& Alerts() { return KeptAlerts(); }
+    static void RecordAlert(const char* text) { KeepAlert(text); }
 
     void SetUp() override
     {
@@ -159,12 +155,7 @@ protected:
     {
         ASSERT_NE(field, nullptr);
         ClickOn(field->GetWindow());
-        TestKeyPress(VK_HOME);
-        TestKeyDown(VK_SHIFT);
-        TestKeyPress(VK_END);
-        TestKeyUp(VK_SHIFT);
-        TestKeyPress(VK_DELETE);
-        TestTypeText(text);
+        TypeOverField(text);
     }
     static void CtrlKey(int key, bool shift = false)
     {
@@ -495,9 +486,7 @@ TEST_F(TabbedDialogTest, LooksAsReviewed)
             // The focus rests on OK, so no caret blinks in the picture.
             ok->SetFocus();
             EXPECT_EQ(GetFocus(), ok->GetWindow());
-            MSG m;
-            while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-                DispatchMessageA(&m);
+            PaintNow();
             EXPECT_TRUE(TestCaptureWindow(d->GetWindow()->GetHWND(), &shot));
             TestKeyPress(VK_ESCAPE);
         },

@@ -26,6 +26,17 @@ struct TabsWindoidClient : TabbedWindoidClient {
     }
 };
 
+// Clicks the middle of tab i of the pane, as drawn, and lets the shell handle it.
+void ClickTab(TabStripPane* p, int i)
+{
+    p->Refresh(1);
+    const TabRecord& t = p->Tab(i);
+    POINT at{(t.left + t.right) / 2, 12};
+    ClientToScreen(p->GetHWND(), &at);
+    TestClick(at.x, at.y);
+    PumpShellMessages(400);
+}
+
 class TabbedWindoidTest : public ShellTest {
 protected:
     void SetUp() override
@@ -69,16 +80,6 @@ protected:
         for (int i = 0; i < p->TabCount(); ++i)
             names.push_back(p->Tab(i).name);
         return names;
-    }
-    // Clicks the middle of tab i of the pane, as drawn.
-    void ClickTab(TabStripPane* p, int i)
-    {
-        p->Refresh(1);
-        const TabRecord& t = p->Tab(i);
-        POINT at{(t.left + t.right) / 2, 12};
-        ClientToScreen(p->GetHWND(), &at);
-        TestClick(at.x, at.y);
-        Pump();
     }
 
     TabsWindoidClient client;
@@ -222,16 +223,8 @@ TEST_F(TabbedWindoidPanelTest, TheGalleryPageShowsAndHidesThePanel)
     };
     auto* textures = open(new TexturesTabPane(), &TexturesTabPane::InitTextures, 10, "Textures");
     auto* gallery = open(new GalleryTabPane(), &GalleryTabPane::InitGallery, 100, "Gallery");
-    auto click = [&](TabStripPane* p, int i) {
-        p->Refresh(1);
-        const TabRecord& t = p->Tab(i);
-        POINT at{(t.left + t.right) / 2, 12};
-        ClientToScreen(p->GetHWND(), &at);
-        TestClick(at.x, at.y);
-        Pump();
-    };
     ASSERT_EQ(gallery->Current(), 0);
-    click(textures, 1);
+    ClickTab(textures, 1);
     EXPECT_EQ(gallery->Current(), 1);
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_EQ(frame->GetPanelWindow(), nullptr);
@@ -240,13 +233,13 @@ TEST_F(TabbedWindoidPanelTest, TheGalleryPageShowsAndHidesThePanel)
     textures->GetWindow()->BringToFront();
     gallery->GetWindow()->BringToFront();
     Pump();
-    click(textures, 0);
+    ClickTab(textures, 0);
     EXPECT_EQ(gallery->Current(), 0);
     EXPECT_TRUE(panel->IsVisible());
     EXPECT_EQ(frame->GetPanelWindow(), panel);
     gallery->GetWindow()->BringToFront();
     Pump();
-    click(gallery, 1);
+    ClickTab(gallery, 1);
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_EQ(client.shown, (std::vector<std::pair<int, int>>{{'=', 3}, {'=', 3}}));
     for (TabStripPane* p : panes)

@@ -118,12 +118,7 @@ protected:
     // Window > Textures by the keyboard.
     void Open()
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('X');
-        Pump();
-        Pump();
+        MenuItemByKeys('W', 'X');
         list = FindTextureList(Front());
         ASSERT_NE(list, nullptr);
         windoid = FindTexturesWindoid(Front());

@@ -24,12 +24,7 @@ protected:
     {
         ASSERT_EQ(Start(""), 0);
         ASSERT_NE(Model(), nullptr);
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('L');
-        Pump();
-        Pump();
+        MenuItemByKeys('W', 'L');
         list = FindLayerList(Front());
         ASSERT_NE(list, nullptr);
         windoid = FindLayersWindoid(Front());

@@ -2,7 +2,7 @@
 // of range refused with the panel kept open, and what was typed in the exported worldspawn.
 // Also the options dialog host every export format's panel runs in: the registry, the shell's
 // buttons and the refresh.
-#include "DesignShellFixture.h"
+#include "OptionPanelsFixture.h"
 #ifndef KELBOR_GOLDEN_DIR
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #endif
@@ -43,12 +43,7 @@ void WorldInfoClick(HWND h)
 void WorldInfoTypeInto(HWND h, const char* text)
 {
     WorldInfoClick(h);
-    TestKeyPress(VK_HOME);
-    TestKeyDown(VK_SHIFT);
-    TestKeyPress(VK_END);
-    TestKeyUp(VK_SHIFT);
-    TestKeyPress(VK_DELETE);
-    TestTypeText(text);
+    TypeOverField(text);
 }
 
 // The panel's controls as the dialog holds them.
@@ -81,25 +76,8 @@ WorldInfoControls WorldInfoFind(ModalDialog* d)
     return c;
 }
 
-void WorldInfoPaintNow()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&m);
-}
-
-class WorldInfoPanelTest : public DesignShellTest {
+class WorldInfoPanelTest : public OptionPanelsShellTest {
 protected:
-    void SetUp() override
-    {
-        DesignShellTest::SetUp();
-        InstallOptionPanels();
-    }
-    void TearDown() override
-    {
-        RemoveOptionPanels();
-        DesignShellTest::TearDown();
-    }
     void WorldInfo() { FileMenuItem('W'); }
     AttributeList* RootList() { return Model()->world->root->GetAttributes(); }
     bool RootRecord(EntityRecord* record) { return record->LoadFrom(RootList()) == 1; }
@@ -354,7 +332,7 @@ TEST_F(WorldInfoPanelTest, PanelAsAPersonSeesIt)
     static SIZE client;
     shot = TestImage();
     OnNextBox([](ModalDialog* d) {
-        WorldInfoPaintNow();
+        PaintNow();
         RECT r{};
         GetClientRect(d->GetHWND(), &r);
         client = SIZE{r.right, r.bottom};
@@ -376,7 +354,7 @@ TEST_F(WorldInfoPanelTest, EachFieldShowsItsTextWhole)
     static std::vector<std::pair<std::string, int>> spare;
     spare.clear();
     OnNextBox([](ModalDialog* d) {
-        WorldInfoPaintNow();
+        PaintNow();
         const WorldInfoControls c = WorldInfoFind(d);
         const std::pair<const char*, Control*> fields[] = {
             {"Level Title", c.title}, {"CD Track", c.cdTrack}, {"World Light Level", c.light}};

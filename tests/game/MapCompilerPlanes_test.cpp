@@ -231,17 +231,6 @@ Points Facing(const Points& p, double dx, double dy, double dz)
     return q.n[0] * dx + q.n[1] * dy + q.n[2] * dz < 0 ? Reversed(p) : p;
 }
 
-std::string Block(const std::string& body) { return "{\n" + body + "}\n"; }
-
-std::string Entity(
-    const std::vector<std::pair<std::string, std::string>>& keys, const std::string& brushes = "")
-{
-    std::string out = "{\n";
-    for (const auto& [k, v] : keys)
-        out += "\"" + k + "\" \"" + v + "\"\n";
-    return out + brushes + "}\n";
-}
-
 // A small generator that gives the same numbers everywhere.
 struct Numbers {
     uint64_t state;
@@ -319,7 +308,7 @@ std::string SlopedBrush(Numbers* random, int faces, const std::array<long, 3>& c
 }
 
 const std::string kStart
-    = Entity({{"classname", "info_player_start"}, {"origin", "32 32 24"}, {"angle", "90"}});
+    = EntityText({{"classname", "info_player_start"}, {"origin", "32 32 24"}, {"angle", "90"}});
 
 // ---- Through the editor --------------------------------------------------------------------
 
@@ -410,38 +399,40 @@ TEST(MapCompilerPlanes, EveryFaceComesBackOnItsPlaneAsTheCompilersReadIt)
         const char* name;
         std::string map;
     } cases[] = {
-        {"split-wall", Entity({{"classname", "worldspawn"}, {"wad", "gfx.wad"}}, room) + kStart},
-        {"thin-plates", Entity({{"classname", "worldspawn"}}, plates) + kStart},
-        {"sloped", Entity({{"classname", "worldspawn"}}, sloped) + kStart},
+        {"split-wall",
+            EntityText({{"classname", "worldspawn"}, {"wad", "gfx.wad"}}, room) + kStart},
+        {"thin-plates", EntityText({{"classname", "worldspawn"}}, plates) + kStart},
+        {"sloped", EntityText({{"classname", "worldspawn"}}, sloped) + kStart},
         {"rotating",
-            Entity({{"classname", "worldspawn"}}, Block(Box(-512, -512, -16, 512, 512, 0)))
-                + Entity({{"classname", "func_rotating"}, {"origin", "128 0 64"},
+            EntityText({{"classname", "worldspawn"}}, Block(Box(-512, -512, -16, 512, 512, 0)))
+                + EntityText({{"classname", "func_rotating"}, {"origin", "128 0 64"},
                              {"speed", "50"}, {"spawnflags", "2"}},
                     Block(Box(120, -8, 56, 136, 8, 72)) + Block(Box(96, -2, 62, 160, 2, 66)))
-                + Entity({{"classname", "my_rotator"}, {"target", "t1"}},
+                + EntityText({{"classname", "my_rotator"}, {"target", "t1"}},
                     Block(Box(200, 200, 0, 232, 232, 33)))
-                + Entity({{"classname", "func_door"}, {"angle", "-1"}, {"targetname", "t1"}},
+                + EntityText({{"classname", "func_door"}, {"angle", "-1"}, {"targetname", "t1"}},
                     SlopedBrush(&random, 7, {-200, 200, 100}, 40, 1))
                 + kStart},
         {"far",
-            Entity({{"classname", "worldspawn"}},
+            EntityText({{"classname", "worldspawn"}},
                 Block(Box(-4096, -4096, -4096, -3968, 4096, -4064))
                     + Block(Box(3968, -4096, -4096, 4096, 4096, 4096)) + far)
-                + Entity({{"classname", "light"}, {"origin", "3008 -2048 4112"}, {"light", "200"}})
-                + Entity({{"classname", "light"}, {"origin", "-4095 4095 -4063"}})
-                + Entity({{"classname", "info_player_start"}, {"origin", "-4000 0 -4040"}})},
+                + EntityText(
+                    {{"classname", "light"}, {"origin", "3008 -2048 4112"}, {"light", "200"}})
+                + EntityText({{"classname", "light"}, {"origin", "-4095 4095 -4063"}})
+                + EntityText({{"classname", "info_player_start"}, {"origin", "-4000 0 -4040"}})},
         {"texture-case",
-            Entity({{"classname", "worldspawn"}},
+            EntityText({{"classname", "worldspawn"}},
                 Block(Box(0, 0, 0, 64, 64, 64, "+ATRIA")) + Block(Box(128, 0, 0, 192, 64, 64, "+atria"))
                     + Block(Box(256, 0, 0, 320, 64, 64, "Wall_Stone"))
                     + Block(Box(384, 0, 0, 448, 64, 64, "*LAVA1")))
                 + kStart},
         {"messages",
-            Entity({{"classname", "worldspawn"}, {"message", "The Keep"}},
+            EntityText({{"classname", "worldspawn"}, {"message", "The Keep"}},
                 Block(Box(-256, -256, -16, 256, 256, 0)))
-                + Entity({{"classname", "trigger_once"}, {"message", "You found a secret"}},
+                + EntityText({{"classname", "trigger_once"}, {"message", "You found a secret"}},
                     Block(Box(0, 0, 0, 64, 64, 64)))
-                + Entity({{"classname", "trigger_multiple"}, {"message", "The gate is locked"},
+                + EntityText({{"classname", "trigger_multiple"}, {"message", "The gate is locked"},
                              {"wait", "2"}},
                     Block(Box(100, 0, 0, 164, 64, 64)))
                 + kStart},
@@ -534,7 +525,7 @@ TEST(MapCompilerPlanes, MovedAndTurnedFacesGetWholePointsOfTheirNewPlanes)
     std::string brushes = Block(Box(0, 0, 0, 256, 256, 16)) + Block(Box(300, 0, 0, 420, 60, 90));
     for (int faces = 5; faces <= 9; faces++)
         brushes += SlopedBrush(&random, faces, {faces * 200L - 600, 400, 100}, 40, 1);
-    const std::string map = Entity({{"classname", "worldspawn"}}, brushes) + kStart;
+    const std::string map = EntityText({{"classname", "worldspawn"}}, brushes) + kStart;
 
     // Each brush moved by its own share of a unit, or by whole units, or turned about z, then
     // the planes each face now lies in.
@@ -630,7 +621,7 @@ TEST(MapCompilerPlanes, ADocumentSavedWithoutKeptPointsStillExportsItsPlanes)
     const Points split = {0, 256, 60, 300, 256, 150, 0, 272, 70};
     brushes += Block(BoxCut(0, 256, 0, 272, 272, 200, {{5, Reversed(split)}}))
         + Block(BoxCut(0, 256, 0, 272, 272, 200, {{4, split}}));
-    const std::string map = Entity({{"classname", "worldspawn"}}, brushes) + kStart;
+    const std::string map = EntityText({{"classname", "worldspawn"}}, brushes) + kStart;
     AlertCatcher alerts;
     ImportCounts counts;
     const std::string text = ThroughTheEditor("without-kept", map, &counts,
@@ -644,15 +635,16 @@ TEST(MapCompilerPlanes, ADocumentSavedWithoutKeptPointsStillExportsItsPlanes)
 
 TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)
 {
-    const std::string map = Entity({{"classname", "worldspawn"}}, Block(Box(-64, -64, -16, 64, 64, 0)))
-        + Entity({{"classname", "func_rotating"}, {"origin", "128 0 64"}},
+    const std::string map
+        = EntityText({{"classname", "worldspawn"}}, Block(Box(-64, -64, -16, 64, 64, 0)))
+        + EntityText({{"classname", "func_rotating"}, {"origin", "128 0 64"}},
             Block(Box(120, -8, 56, 136, 8, 72)))
-        + Entity({{"classname", "light"}, {"origin", "3008 -2048 4112"}})
-        + Entity({{"classname", "my_mover"}}, Block(Box(200, 200, 0, 232, 232, 33)))
-        + Entity({{"classname", "monster_imp_lord"}})
+        + EntityText({{"classname", "light"}, {"origin", "3008 -2048 4112"}})
+        + EntityText({{"classname", "my_mover"}}, Block(Box(200, 200, 0, 232, 232, 33)))
+        + EntityText({{"classname", "monster_imp_lord"}})
         // An origin that is not three numbers: kept while still; moved, the writer's own (where
         // the import put it, 12 34 0) rather than numbers made up from the text.
-        + Entity({{"classname", "light_flame_large_yellow"}, {"origin", "12 34"}}) + kStart;
+        + EntityText({{"classname", "light_flame_large_yellow"}, {"origin", "12 34"}}) + kStart;
     const struct {
         const char* name;
         int steps; // of 1.2 model units, a whole map unit each

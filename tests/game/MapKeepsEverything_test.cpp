@@ -227,17 +227,6 @@ std::string Chamfered(double x, double y)
         + Face({x + 62, y, 64, x + 62, y + 64, 64, x + 64, y, 62});
 }
 
-std::string Block(const std::string& body) { return "{\n" + body + "}\n"; }
-
-std::string EntityText(
-    const std::vector<std::pair<std::string, std::string>>& keys, const std::string& brushes = "")
-{
-    std::string out = "{\n";
-    for (const auto& [k, v] : keys)
-        out += "\"" + k + "\" \"" + v + "\"\n";
-    return out + brushes + "}\n";
-}
-
 const std::string kStart = EntityText({{"classname", "info_player_start"}, {"origin", "0 0 24"}});
 
 // Five-face brushes whose face lines name their planes by points thousands of units away, as

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MapTestSupport.h"
 #include "game/MapImport.h"
@@ -18,6 +20,17 @@
 #include "model/ModelObject.h"
 #include "platform/Preferences.h"
 #include "tests/support/FileText.h"
+
+// Map text: a brace block round `body`, and an entity of its keys and brushes.
+inline std::string Block(const std::string& body) { return "{\n" + body + "}\n"; }
+inline std::string EntityText(
+    const std::vector<std::pair<std::string, std::string>>& keys, const std::string& brushes = "")
+{
+    std::string out = "{\n";
+    for (const auto& [k, v] : keys)
+        out += "\"" + k + "\" \"" + v + "\"\n";
+    return out + brushes + "}\n";
+}
 
 // The map text written as `name`.map in `dir`, imported, saved as `name`.GWX, reopened (which
 // `change` may then edit) and exported with `setup` to `name`-out.map; the text exported, or

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AviTestWrite.h"
 #include "MovieFolderFixture.h"
 #include "MovieProbe.h"
 #include "media/AviWriter.h"
@@ -101,33 +102,28 @@ protected:
     int WriteMovie(const std::string& path, int w, int h, int frames, const MovieSettings& settings,
         std::function<int(int32_t, int32_t)> step = nullptr)
     {
-        AviFile file(kFileWrite, 0, 0, nullptr, nullptr);
-        PathRecord record;
-        record.Set(path.c_str());
-        file.SetPathRecord(&record);
-        if (file.Open(1) != 0)
-            return -100;
-        AviDriver driver;
-        const RECT rect = {0, 0, w, h};
-        int r = driver.Attach(&settings, &file);
-        if (r == 0)
-            r = driver.Begin(&rect, 8, frames);
-        MovieFrameSource source;
-        source.draw = [&](int32_t point, K_Offscreen* port) {
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t c = AviPattern(point, x, y);
-                    port->SetPixel(x, y, Rgb(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)));
-                }
-            return 0;
-        };
-        source.step = step ? step : [](int32_t, int32_t) { return 0; };
-        if (r == 0)
-            r = driver.Run(source);
-        r = driver.Finish();
-        driver.Destroy();
-        const int closed = file.Close();
-        return r != 0 ? r : closed;
+        return WriteAviFile(path, [&](AviFile* file) {
+            AviDriver driver;
+            const RECT rect = {0, 0, w, h};
+            int r = driver.Attach(&settings, file);
+            if (r == 0)
+                r = driver.Begin(&rect, 8, frames);
+            MovieFrameSource source;
+            source.draw = [&](int32_t point, K_Offscreen* port) {
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const uint32_t c = AviPattern(point, x, y);
+                        port->SetPixel(x, y, Rgb(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)));
+                    }
+                return 0;
+            };
+            source.step = step ? step : [](int32_t, int32_t) { return 0; };
+            if (r == 0)
+                r = driver.Run(source);
+            r = driver.Finish();
+            driver.Destroy();
+            return r;
+        });
     }
 
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AviTestWrite.h"
 #include "MovieFolderFixture.h"
 #include "media/AviWriter.h"
 #include "media/FlicWriter.h"
@@ -110,16 +111,10 @@ protected:
 
     int WriteAvi(const std::string& path, int w, int h, int frames)
     {
-        AviFile file(kFileWrite, 0, 0, nullptr, nullptr);
-        PathRecord record;
-        record.Set(path.c_str());
-        file.SetPathRecord(&record);
-        if (file.Open(1) != 0)
-            return -100;
-        AviDriver driver;
-        const int r = Drive(driver, &file, 15, w, h, 24, frames);
-        const int closed = file.Close();
-        return r != 0 ? r : closed;
+        return WriteAviFile(path, [&](AviFile* file) {
+            AviDriver driver;
+            return Drive(driver, file, 15, w, h, 24, frames);
+        });
     }
 };
 

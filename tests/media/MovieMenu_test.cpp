@@ -70,11 +70,7 @@ protected:
         POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         ClientToScreen(pane->GetHWND(), &p);
         // Apart from the last press, not a double click.
-        TestAdvanceClock(1000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y);
-        TestMouseUp(p.x, p.y);
-        Pump();
+        ClickApart(p, false);
         Pump();
         // A frozen clock holds back the dialogs' timers.
         TestReleaseClock();

@@ -538,9 +538,7 @@ TEST_F(PictureExportTest, PictureAndMoviePanelsAsAPersonSeesThem)
         RunDialog([this] { OptionsDialog::NewOptionsPanel(Model(), format, 0); },
             {
                 [] {
-                    MSG m;
-                    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-                        DispatchMessageA(&m);
+                    PaintNow();
                     TestCaptureWindow(Panel()->GetWindow()->GetHWND(), &shot);
                     TestKeyPress(VK_ESCAPE);
                 },

@@ -33,12 +33,7 @@ protected:
     // controller, or null (with a failure recorded) when the window did not open.
     WalkWindow* OpenWalkSized(DesignDocument* d, int w, int h)
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress('W');
-        Pump();
-        Pump();
+        MenuItemByKeys('W', 'W');
         auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
         EXPECT_NE(child, nullptr);
         WalkWindow* walk = child ? child->Controller() : nullptr;

@@ -26,12 +26,7 @@ protected:
     void GlueDoubleClick(double wx, double wy)
     {
         const POINT p = GlueScreen(wx, wy);
-        TestAdvanceClock(1000);
-        TestMouseMove(p.x, p.y);
-        TestMouseDown(p.x, p.y);
-        Pump();
-        TestMouseUp(p.x, p.y);
-        Pump();
+        ClickApart(p);
         TestMouseDown(p.x, p.y);
         for (int i = 0; i < 5; i++)
             Pump();

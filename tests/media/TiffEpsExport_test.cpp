@@ -47,6 +47,21 @@ bool TiffEpsScreenOnly(int x, int y)
     return x < 8 && y < 8;
 }
 
+// Each pixel of the shot a picture of `width` x `height` holds (less the scroll bars and the
+// corner mark): `look(x, y, bgr)`.
+template <class Look>
+void TiffEpsEachPixel(const TestImage& shot, int width, int height, Look look)
+{
+    for (int y = 0; y < height - 20; ++y)
+        for (int x = 0; x < width - 20; ++x) {
+            if (TiffEpsScreenOnly(x, y))
+                continue;
+            const uint32_t px = shot.At(x, y);
+            const uint8_t bgr[3] = {uint8_t(px), uint8_t(px >> 8), uint8_t(px >> 16)};
+            look(x, y, bgr);
+        }
+}
+
 } // namespace
 
 // Each colour kind and compression chosen in the TIFF panel gives a TIFF of that kind holding
@@ -100,29 +115,24 @@ TEST_F(TiffEpsExportTest, TiffFollowsThePanelAndTheView)
         ASSERT_EQ(t.width, shot.width);
         ASSERT_EQ(t.height, shot.height);
         size_t inked = 0, wrong = 0;
-        for (int y = 0; y < t.height - 20; ++y)
-            for (int x = 0; x < t.width - 20; ++x) {
-                if (TiffEpsScreenOnly(x, y))
-                    continue;
-                const uint32_t px = shot.At(x, y);
-                const uint8_t bgr[3] = {uint8_t(px), uint8_t(px >> 8), uint8_t(px >> 16)};
-                const int grey = tifftest::TiffEpsGrey(bgr);
-                inked += grey < 128;
-                for (int ch = 0; ch < c.samples; ++ch) {
-                    int expected = c.samples == 3 ? bgr[2 - ch] : grey;
-                    if (c.bits == 1)
-                        expected = grey >= 128 ? 1 : 0;
-                    int got;
-                    if (c.bits == 1) {
-                        const size_t rowBytes = (size_t(t.width) + 7) / 8;
-                        got = (t.rows[size_t(y) * rowBytes + size_t(x) / 8] >> (7 - x % 8)) & 1;
-                    } else {
-                        got = t.rows[(size_t(y) * size_t(t.width) + size_t(x)) * size_t(c.samples)
-                            + size_t(ch)];
-                    }
-                    wrong += got != expected;
+        TiffEpsEachPixel(shot, t.width, t.height, [&](int x, int y, const uint8_t* bgr) {
+            const int grey = tifftest::TiffEpsGrey(bgr);
+            inked += grey < 128;
+            for (int ch = 0; ch < c.samples; ++ch) {
+                int expected = c.samples == 3 ? bgr[2 - ch] : grey;
+                if (c.bits == 1)
+                    expected = grey >= 128 ? 1 : 0;
+                int got;
+                if (c.bits == 1) {
+                    const size_t rowBytes = (size_t(t.width) + 7) / 8;
+                    got = (t.rows[size_t(y) * rowBytes + size_t(x) / 8] >> (7 - x % 8)) & 1;
+                } else {
+                    got = t.rows[(size_t(y) * size_t(t.width) + size_t(x)) * size_t(c.samples)
+                        + size_t(ch)];
                 }
+                wrong += got != expected;
             }
+        });
         EXPECT_GT(inked, 100u) << "the boxes' outlines";
         EXPECT_EQ(wrong, 0u);
     }
@@ -173,13 +183,8 @@ TEST_F(TiffEpsExportTest, IllustratorWithPreviewHoldsTheView)
     ASSERT_EQ(t.height, shot.height);
     EXPECT_EQ(t.samples, 1);
     size_t wrong = 0;
-    for (int y = 0; y < t.height - 20; ++y)
-        for (int x = 0; x < t.width - 20; ++x) {
-            if (TiffEpsScreenOnly(x, y))
-                continue;
-            const uint32_t px = shot.At(x, y);
-            const uint8_t bgr[3] = {uint8_t(px), uint8_t(px >> 8), uint8_t(px >> 16)};
-            wrong += t.rows[size_t(y) * size_t(t.width) + size_t(x)] != tifftest::TiffEpsGrey(bgr);
-        }
+    TiffEpsEachPixel(shot, t.width, t.height, [&](int x, int y, const uint8_t* bgr) {
+        wrong += t.rows[size_t(y) * size_t(t.width) + size_t(x)] != tifftest::TiffEpsGrey(bgr);
+    });
     EXPECT_EQ(wrong, 0u);
 }

@@ -31,20 +31,27 @@ using Bytes = std::vector<uint8_t>;
 class TextureReferenceTest : public TextureFolderFixture {
 protected:
     TextureReferenceTest() : TextureFolderFixture("texture-reference") {}
+
+    // A WAD of three walls written at `name`, its lumps listed, and a new level to use them in.
+    void WallsAndLevel(const char* name)
+    {
+        wad = WriteWad(name, {"ash", "brick", "clay"});
+        ASSERT_EQ(WadTextureListHook(wad.c_str(), &lumps), 0);
+        ASSERT_EQ(lumps.size(), 3u);
+        d = new DesignDocument;
+        ASSERT_EQ(d->Init(), 0);
+        d->preferences->Export()->SetSaveFileType(0);
+    }
+    std::string wad;
+    std::vector<WadLumpChoice> lumps;
+    DesignDocument* d = nullptr;
 };
 
 } // namespace
 
 TEST_F(TextureReferenceTest, AWadTextureReferenceLoadsItsTextureAgainOrStaysNamed)
 {
-    const std::string wad = WriteWad("walls.wad", {"ash", "brick", "clay"});
-    std::vector<WadLumpChoice> lumps;
-    ASSERT_EQ(WadTextureListHook(wad.c_str(), &lumps), 0);
-    ASSERT_EQ(lumps.size(), 3u);
-
-    auto* d = new DesignDocument;
-    ASSERT_EQ(d->Init(), 0);
-    d->preferences->Export()->SetSaveFileType(0);
+    ASSERT_NO_FATAL_FAILURE(WallsAndLevel("walls.wad"));
     // The middle texture of the file, on an object: not the file's first.
     auto* brick = new TextureEntry(&d->textures);
     brick->SetName("brick");
@@ -106,14 +113,7 @@ TEST_F(TextureReferenceTest, AMovedWadIsLocatedOnceAndBecomesTheLevelsWad)
 {
     std::filesystem::create_directories(dir_ + "/old");
     std::filesystem::create_directories(dir_ + "/new");
-    const std::string wad = WriteWad("old/walls.wad", {"ash", "brick", "clay"});
-    std::vector<WadLumpChoice> lumps;
-    ASSERT_EQ(WadTextureListHook(wad.c_str(), &lumps), 0);
-    ASSERT_EQ(lumps.size(), 3u);
-
-    auto* d = new DesignDocument;
-    ASSERT_EQ(d->Init(), 0);
-    d->preferences->Export()->SetSaveFileType(0);
+    ASSERT_NO_FATAL_FAILURE(WallsAndLevel("old/walls.wad"));
     EntityRecord world;
     world.class_id = 1;
     std::strcpy(world.message, "The Keep");

@@ -10,6 +10,7 @@
 
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
+#include "tests/support/StreamBytes.h"
 
 namespace {
 
@@ -486,16 +487,6 @@ TEST(Transform, TwoDimensionalView)
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes TransformedContents(ChunkStream& s)
-{
-    int32_t size = 0;
-    s.GetSize(&size);
-    Bytes out(static_cast<size_t>(size));
-    if (size > 0)
-        std::memcpy(out.data(), s.GetBuffer()->ItemPtr(0), out.size());
-    return out;
-}
-
 void Rewind(ChunkStream& s, int32_t mode)
 {
     s.SetMode(mode);
@@ -517,7 +508,7 @@ TEST(TransformStream, WritesFourTriplesInOrder)
         0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // shear
         0x00, 0x01, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, // scale
     };
-    EXPECT_EQ(TransformedContents(s), want);
+    EXPECT_EQ(streambytes::Contents(s), want);
 
     ChunkStream two(1);
     EXPECT_EQ(t.Transfer2D(&two), 0);
@@ -527,7 +518,7 @@ TEST(TransformStream, WritesFourTriplesInOrder)
         0x00, 0x00, 0x00, 0x00, // shear x
         0x00, 0x01, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00, // scale x, y
     };
-    EXPECT_EQ(TransformedContents(two), want2);
+    EXPECT_EQ(streambytes::Contents(two), want2);
 }
 
 // Random placements written inside chunks and read back: every value and cache returns.

@@ -34,6 +34,7 @@
 #include "media/panels/TexturePanes.h"
 #include "tests/media/TextureCells.h"
 #include "tests/media/AviTestFrames.h"
+#include "tests/media/AviTestWrite.h"
 #include "media/dialogs/PreferencesDialog.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "model/Attribute.h"
@@ -164,12 +165,7 @@ protected:
     // The Window menu's item by its letter.
     void WindowMenuByKey(int letter)
     {
-        TestKeyDown(VK_MENU);
-        TestKeyPress('W');
-        TestKeyUp(VK_MENU);
-        TestKeyPress(letter);
-        Pump();
-        Pump();
+        MenuItemByKeys('W', letter);
     }
     // Window > Walk: the walk window where it opens, at the lower right of the document area.
     void OpenWalkWindowWhereItOpens()
@@ -1377,15 +1373,7 @@ protected:
     }
     int WriteWalkAvi(const std::string& path)
     {
-        AviFile file(kFileWrite, 0, 0, nullptr, nullptr);
-        PathRecord record;
-        record.Set(path.c_str());
-        file.SetPathRecord(&record);
-        if (file.Open(1) != 0)
-            return -100;
-        const int r = walk->Export(&file, 28);
-        const int closed = file.Close();
-        return r != 0 ? r : closed;
+        return WriteAviFile(path, [this](AviFile* file) { return walk->Export(file, 28); });
     }
     int WriteWalkFlic(const std::string& path)
     {
@@ -2158,12 +2146,7 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     ASSERT_EQ(Start(""), 0);
     Pump();
     AddTetrahedron(0, 64);
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('L');
-    Pump();
-    Pump();
+    MenuItemByKeys('W', 'L');
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
     Window* tools = design->GetToolWindoid();

@@ -112,12 +112,7 @@ TEST_F(CommonControls, TrackBarKeysAndClicksMoveTheThumbAndTellTheParent)
     int from = 9, to = rc.right - 10; // the channel's ends
     int thumbX = from + 6 * (to - from) / 10;
     POINT a = At(t, thumbX, 14), b = At(t, from + 2 * (to - from) / 10, 14);
-    TestMouseDown(a.x, a.y);
-    Pump();
-    TestMouseMove(b.x, b.y);
-    Pump();
-    TestMouseUp(b.x, b.y);
-    Pump();
+    DragBetween(a, b);
     EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), 2);
     want = {{TB_PAGEUP, 0}, {TB_ENDTRACK, 0}, {TB_THUMBTRACK, 2}, {TB_THUMBPOSITION, 2},
         {TB_ENDTRACK, 0}};

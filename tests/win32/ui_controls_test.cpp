@@ -421,12 +421,7 @@ TEST_F(Controls, EditSelectsByDraggingAndDoubleClicking)
 {
     HWND e = Make("Edit", "one two three", 0, 56, 10, 10, 200, 24);
     POINT a = At(e, 2, 10), b = At(e, 60, 10);
-    TestMouseDown(a.x, a.y);
-    Pump();
-    TestMouseMove(b.x, b.y);
-    Pump();
-    TestMouseUp(b.x, b.y);
-    Pump();
+    DragBetween(a, b);
     DWORD s = 99, t = 99;
     SendMessageA(e, EM_GETSEL, (WPARAM)&s, (LPARAM)&t);
     EXPECT_EQ(s, 0u);

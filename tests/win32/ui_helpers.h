@@ -53,6 +53,16 @@ inline void ClickAt(HWND hwnd, int x, int y)
     TestClick(p.x, p.y);
     Pump();
 }
+// Down at `from`, a move to `to` and up there, each step handled before the next.
+inline void DragBetween(POINT from, POINT to)
+{
+    TestMouseDown(from.x, from.y);
+    Pump();
+    TestMouseMove(to.x, to.y);
+    Pump();
+    TestMouseUp(to.x, to.y);
+    Pump();
+}
 inline POINT Middle(HWND hwnd)
 {
     RECT r;

@@ -411,14 +411,18 @@ TEST_F(UserTest, AnIdleProgramWaitsForInputWithoutWakingUp)
 {
     HWND h = Top("Idle", 10, 10, 200, 100);
     Settle();
+    // Another thread posts to the window once the program sleeps in the backend's wait.
+    auto postOnceWaiting = [h](WaitingBackend& waiting) {
+        return std::thread([h, &waiting] {
+            testwait::WaitUntil([&] { return waiting.Waits() > 0; });
+            PostMessageA(h, WM_USER + 9, 0, 0);
+        });
+    };
     for (bool message : {true, false}) {
         SCOPED_TRACE(message ? "GetMessage" : "WaitMessage");
         WaitingBackend waiting;
         std::optional<Installed> installed(&waiting);
-        std::thread other([&] {
-            testwait::WaitUntil([&] { return waiting.Waits() > 0; });
-            PostMessageA(h, WM_USER + 9, 0, 0);
-        });
+        std::thread other = postOnceWaiting(waiting);
         MSG m;
         if (message) {
             ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
@@ -436,10 +440,7 @@ TEST_F(UserTest, AnIdleProgramWaitsForInputWithoutWakingUp)
     SetTimer(h, 3, 400, nullptr);
     WaitingBackend waiting;
     std::optional<Installed> installed(&waiting);
-    std::thread other([&] {
-        testwait::WaitUntil([&] { return waiting.Waits() > 0; });
-        PostMessageA(h, WM_USER + 9, 0, 0);
-    });
+    std::thread other = postOnceWaiting(waiting);
     MSG m;
     ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
     other.join();

@@ -13,25 +13,11 @@
 
 #include <string>
 
-class RunningProgramTest : public TempFolderTest {
+class RunningProgramTest : public ProgramSettingsTest {
 protected:
-    explicit RunningProgramTest(const char* prefix) : TempFolderTest(prefix) {}
-
-    // A 1024x768 desktop, no message boxes logged, the settings file in the test's folder.
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        TestResetDesktop(1024, 768);
-        TestClearMessageBoxLog();
-        ini = Path("Pakbench.INI");
-        app.m_pszProfileName = ini.c_str();
-    }
-    void TearDown() override
-    {
-        TestClearScripts();
-        TestResetDesktop();
-        TempFolderTest::TearDown();
-    }
+    // A 1024x768 desktop.
+    explicit RunningProgramTest(const char* prefix) : ProgramSettingsTest(prefix, 1024, 768) {}
+    CWinApp& Program() override { return app; }
 
     // Starts the program: its frame with the directory tree and the file list.
     void Start()
@@ -80,7 +66,6 @@ protected:
     }
 
     CPakbenchApp app;
-    std::string ini;
     CMainFrame* frame = nullptr;
     CDirectoryTreeView* tree = nullptr;
     CFileListView* list = nullptr;

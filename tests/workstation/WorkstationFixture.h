@@ -58,17 +58,23 @@ inline std::string GameWithPackedPalette(const std::string& game, const std::str
     return game;
 }
 
-class WorkstationTest : public TempFolderTest {
+// A program object on a fresh desktop of the size given, no message boxes logged, its settings
+// file in the test's folder.
+class ProgramSettingsTest : public TempFolderTest {
 protected:
-    explicit WorkstationTest(const char* prefix = "pak") : TempFolderTest(prefix) {}
+    ProgramSettingsTest(const char* prefix, int width, int height)
+        : TempFolderTest(prefix), desktopWidth(width), desktopHeight(height)
+    {
+    }
+    virtual CWinApp& Program() = 0;
 
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        TestResetDesktop();
+        TestResetDesktop(desktopWidth, desktopHeight);
         TestClearMessageBoxLog();
         ini = Path("Pakbench.INI");
-        app.m_pszProfileName = ini.c_str();
+        Program().m_pszProfileName = ini.c_str();
     }
     void TearDown() override
     {
@@ -76,6 +82,15 @@ protected:
         TestResetDesktop();
         TempFolderTest::TearDown();
     }
+
+    int desktopWidth, desktopHeight;
+    std::string ini;
+};
+
+class WorkstationTest : public ProgramSettingsTest {
+protected:
+    explicit WorkstationTest(const char* prefix = "pak") : ProgramSettingsTest(prefix, 800, 600) {}
+    CWinApp& Program() override { return app; }
 
     std::string Profile(const char* section, const char* key) const
     {
@@ -93,5 +108,4 @@ protected:
     }
 
     CWinApp app{"Pakbench"};
-    std::string ini;
 };
