@@ -116,6 +116,17 @@ void Look(ModalDialog* d, Seen* seen)
         if (auto* icon = dynamic_cast<IconControl*>(d->GetControls()->At(i)))
             seen->hasIcon = seen->hasIcon || icon->GetIcon() != nullptr;
 }
+// The next box looked at, then left by Esc: what it showed, once it has run.
+const Seen& LookThenEscape()
+{
+    static Seen seen;
+    seen = Seen();
+    OnNextBox([](ModalDialog* d) {
+        Look(d, &seen);
+        Keys({VK_ESCAPE});
+    });
+    return seen;
+}
 
 class DialogsTest : public ShellTest {
 protected:
@@ -235,12 +246,7 @@ TEST_F(DialogsTest, AlertWidthAndLinesFollowTheText)
             true},
     };
     for (const Case& c : cases) {
-        static Seen seen;
-        seen = Seen();
-        OnNextBox([](ModalDialog* d) {
-            Look(d, &seen);
-            Keys({VK_ESCAPE});
-        });
+        const Seen& seen = LookThenEscape();
         EXPECT_EQ((new AlertDialog())->Run(c.text.c_str()), 1);
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(seen.size.cx, c.width) << c.text;
@@ -456,12 +462,7 @@ TEST_F(DialogsTest, LongNamesWidenOrTurnTheQuestionsTall)
         {std::string(400, 'w') + ".GWX", true, 370, 165},
     };
     for (const Case& c : cases) {
-        static Seen seen;
-        seen = Seen();
-        OnNextBox([](ModalDialog* d) {
-            Look(d, &seen);
-            Keys({VK_ESCAPE});
-        });
+        const Seen& seen = LookThenEscape();
         const int got = c.discard ? AskDiscardChanges(c.name.c_str()) : AskSaveChanges(c.name.c_str());
         EXPECT_EQ(got, c.discard ? 0 : 3);
         if (c.width > 0) {

@@ -19,6 +19,17 @@ namespace {
 // A size no model record has, so the counts below are this test's own.
 constexpr size_t kSlabTestSize = 200;
 
+// Takes `count` records of the test's size from the pool, each one there.
+void TakeRecords(size_t count, std::vector<void*>* taken)
+{
+    taken->reserve(count);
+    for (size_t i = 0; i < count; i++) {
+        void* p = slabpool::Take(kSlabTestSize);
+        ASSERT_NE(p, nullptr);
+        taken->push_back(p);
+    }
+}
+
 TEST(SlabPool, RecordsKeepTheirBytesWhileOthersComeAndGo)
 {
     std::mt19937 random(7);
@@ -64,12 +75,7 @@ TEST(SlabPool, EmptiedBlocksBeyondTheKeptFewGoBack)
     const size_t perBlock = slabpool::kBlockBytes / kSlabTestSize;
     const size_t count = perBlock * (slabpool::kKeptBlocks + 4);
     std::vector<void*> taken;
-    taken.reserve(count);
-    for (size_t i = 0; i < count; i++) {
-        void* p = slabpool::Take(kSlabTestSize);
-        ASSERT_NE(p, nullptr);
-        taken.push_back(p);
-    }
+    ASSERT_NO_FATAL_FAILURE(TakeRecords(count, &taken));
     EXPECT_GT(slabpool::BlocksHeld(kSlabTestSize), slabpool::kKeptBlocks + 2);
     for (void* p : taken)
         slabpool::Give(p, kSlabTestSize);
@@ -89,12 +95,7 @@ TEST(SlabPool, AClosedDocumentsBlocksWaitForTheNextOpen)
     const size_t blocks = 24;
     const size_t count = slabpool::kBlockBytes / kSlabTestSize * blocks;
     std::vector<void*> taken;
-    taken.reserve(count);
-    for (size_t i = 0; i < count; i++) {
-        void* p = slabpool::Take(kSlabTestSize);
-        ASSERT_NE(p, nullptr);
-        taken.push_back(p);
-    }
+    ASSERT_NO_FATAL_FAILURE(TakeRecords(count, &taken));
     const size_t held = slabpool::BlocksHeld(kSlabTestSize);
     ASSERT_GE(held, blocks);
     for (void* p : taken)
