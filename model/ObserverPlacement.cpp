@@ -197,6 +197,10 @@ int ObserverPlacement::GoToPoint(int32_t n)
     return 0;
 }
 
+namespace {
+
+// Whether input waiting in the queue ends a playback: a key stroke or a click, pressed and let
+// go. A key release alone (of the key that started it) is taken from the queue and does not.
 bool PlaybackInterrupted()
 {
     if (PollInputQueue(QS_KEY | QS_MOUSEBUTTON) != 0)
@@ -207,6 +211,8 @@ bool PlaybackInterrupted()
         PeekMessage(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE | PM_NOYIELD);
     return false;
 }
+
+} // namespace
 
 void ObserverPlacement::PlayPath()
 {

@@ -126,10 +126,6 @@ private:
     uint32_t lastRecorded_ = 0;
 };
 
-// Whether input waiting in the queue ends a playback: a key stroke or a click, pressed and let
-// go. A key release alone (of the key that started it) is taken from the queue and does not.
-bool PlaybackInterrupted();
-
 // Makes the document's observer; the walk view installs its path observer here at start-up.
 // Null: the model's own placement and path.
 extern ObserverPlacement* (*NewObserverHook)();
