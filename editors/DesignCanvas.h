@@ -108,6 +108,8 @@ public:
     // Edit menu codes ('UNDO', 'COPY', 'CUTT', 'CLER', 'PAST', 'DUPL', 'HIAL', 'SHAL', 'LOCK',
     // 'UNLK') and the view's object commands; 0 for codes it does not know.
     int DoCommand(int32_t code, int32_t arg) override;
+    // Smooth (1) or flat (0) shading of the selected objects, as one step.
+    void SetShading(int smooth) override;
     // The arrow keys nudge the selection.
     void NudgeSelection(int key, int modifiers) override;
     // Tab selects the object after the last selected one in its owner's members (Shift: before

@@ -83,12 +83,6 @@ std::optional<int> ObjectCommand(DesignCanvas* canvas, int32_t code, int flags)
     case FourCC('F', 'L', 'I', 'P'):
         FlipSelection(canvas, -1);
         return 1;
-    case FourCC('G', 'O', 'U', 'R'):
-        SetSelectionShading(canvas, 1);
-        return 1;
-    case FourCC('F', 'L', 'A', 'T'):
-        SetSelectionShading(canvas, 0);
-        return 1;
     case FourCC('U', 'R', 'O', 'T'):
         ResetSelectionTransform(canvas, kToolRotate);
         return 1;
@@ -243,6 +237,12 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
         if (const std::optional<int> done = group(this, code, flags))
             return *done;
     return ViewCanvas::DoCommand(code, arg);
+}
+
+void DesignCanvas::SetShading(int smooth)
+{
+    if (trackState == kTrackIdle && ownerPane != nullptr && ownerPane->document != nullptr)
+        SetSelectionShading(this, smooth);
 }
 
 void DesignCanvas::NudgeSelection(int key, int modifiers)

@@ -242,11 +242,11 @@ void DesignCanvas::OpenObjectEditor()
     const std::vector<void*> hit = dragList;
     const int pressed = tool;
     ViewCanvas::OpenObjectEditor();
-    if (hit.size() != 1 || ownerPane == nullptr || ownerPane->document == nullptr)
+    if (hit.empty() || ownerPane == nullptr || ownerPane->document == nullptr)
         return;
     auto* object = static_cast<DesignObject*>(hit.front());
-    // A group has no surface of its own; a rigid object is not edited this way.
-    if (object->IsGroup() || (object->flags & kDesignRigid))
+    // A group has no surface of its own.
+    if (object->IsGroup())
         return;
     const int32_t kind = pressed == kToolEditSurface ? 'N'
         : pressed == kToolLighting                   ? 'Q'

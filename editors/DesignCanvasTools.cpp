@@ -892,6 +892,8 @@ void DesignCanvas::CreateObject(int, int, int)
     }
     if (RefreshOutlinesHook != nullptr)
         RefreshOutlinesHook(o, 1);
-    doc->UpdateModelBounds(root);
     Invalidate();
+    // The document takes the new object into the model's bounds.
+    ownerPane->Notify(nullptr, kEventEdit, kCodeObjectMade, 0);
+    ownerPane->Notify(nullptr, kEventEdit, kCodeApply, 0);
 }

@@ -70,8 +70,11 @@ void EditDone(DesignCanvas* canvas)
 {
     if (DesignDocument* d = EditDocument(canvas)) {
         d->SetDirty(1);
-        d->UpdateModelBounds(d->world != nullptr ? d->world->root : nullptr);
+        const bool grew = d->UpdateModelBounds(d->world != nullptr ? d->world->root : nullptr);
         d->HandleEvent(kEventUpdate, kCodeGeometry);
+        // Objects beyond what the views could scroll to: they take the new bounds in.
+        if (grew)
+            d->HandleEvent(kEventUpdate, kCodeObjects);
     }
     InvalidateDesignCanvases();
 }
@@ -368,6 +371,8 @@ int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
         return r;
     }
     SelectObjects(canvas, objects);
+    if (canvas->ownerPane != nullptr)
+        canvas->ownerPane->Notify(nullptr, kEventEdit, kCodeObjectMade, 0);
     return r;
 }
 

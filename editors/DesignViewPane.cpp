@@ -8,7 +8,9 @@
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
 #include "editors/DesignMenu.h"
+#include "framework/ColorPalette.h"
 #include "framework/Framework.h"
+#include "framework/LayerListPane.h"
 #include "model/DesignObject.h"
 #include "model/DocumentEvents.h"
 #include "model/PtrAt.h"
@@ -423,13 +425,216 @@ void DesignPane::SetState(int32_t value)
         depthRuler_->Refresh(1);
 }
 
+void DesignPane::RedrawDepthRuler()
+{
+    if (depthRuler_ != nullptr && depthRuler_->IsAttached())
+        depthRuler_->Refresh(1);
+}
+
 void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
 {
-    if (what == kEventUpdate && code == kCodeCanvas) {
-        SelectTool(0, 2);
+    if (what == kEventTool) {
+        ViewPane::Notify(sender, what, code, value);
         return;
     }
-    ViewPane::Notify(sender, what, code, value);
+    if (what < kEventAdd || what > kEventUpdate)
+        return;
+    switch (what * 10000 + code) {
+    case kEventAdd * 10000 + kCodeLayers:
+    case kEventRemove * 10000 + kCodeLayers:
+        // The frame's layer list makes or deletes the layer, asking first.
+        ViewPane::Notify(sender, what, code, value);
+        return;
+    case kEventRemove * 10000 + kCodeDepthRuler:
+        // The depth ruler's window is going: the ruler goes with the view's hold on it.
+        if (depthRuler_ != nullptr) {
+            if (Window* w = depthRuler_->GetWindow())
+                w->RemovePane(depthRuler_);
+            depthRuler_->Destroy();
+            depthRuler_ = nullptr;
+        }
+        return;
+    case kEventRemove * 10000 + kCodeRulerGuide:
+    case kEventRemove * 10000 + kCodeRulerGuideMoved:
+    case kEventRedraw * 10000 + kCodeTextureList:
+    case kEventEdit * 10000 + kCodeTextureList:
+        return;
+    case kEventRedraw * 10000 + kCodeLayers:
+        if (LayerListPane* list = GetLayerList())
+            list->Refresh(3);
+        return;
+    case kEventRedraw * 10000 + kCodeRulerRange:
+        rangeLoaded_ = false;
+        NotifyUp(what, code, this, value);
+        return;
+    case kEventRedraw * 10000 + kCodeInfo:
+        NotifyUp(kEventRedraw, kCodeRulerRange, nullptr, value);
+        return;
+    case kEventRedraw * 10000 + kCodeColor:
+    case kEventRedraw * 10000 + kCodeTexture:
+    case kEventEdit * 10000 + kCodeTexture:
+        ViewPane::Notify(sender, what, code, value);
+        return;
+    case kEventEdit * 10000 + kCodeColor:
+        if (colourBar != nullptr)
+            colourBar->Refresh(1);
+        ViewPane::Notify(sender, what, code, value);
+        return;
+    case kEventRedraw * 10000 + kCodeCanvas:
+        if (canvas != nullptr)
+            canvas->Refresh(1);
+        RedrawDepthRuler();
+        return;
+    case kEventEdit * 10000 + kCodeLayers:
+        if (LayerListPane* list = GetLayerList())
+            list->Invalidate();
+        NotifyUp(what, code, this, value);
+        return;
+    case kEventEdit * 10000 + kCodeRulerRange:
+        rangeLoaded_ = false;
+        NotifyUp(kEventEdit, kCodeRulerRange, nullptr, value);
+        RedrawDepthRuler();
+        return;
+    case kEventEdit * 10000 + kCodeGeometry:
+        NotifyUp(kEventRedraw, kCodeObjects, nullptr, value);
+        return;
+    case kEventEdit * 10000 + kCodeRulerOrigin:
+        UpdateInfoOrigin();
+        NotifyUp(what, code, this, value);
+        return;
+    case kEventUpdate * 10000 + kCodeRulerRange:
+    case kEventUpdate * 10000 + kCodeDepthRuler:
+        rangeLoaded_ = false;
+        return;
+    case kEventUpdate * 10000 + kCodeCanvas:
+        SelectTool(0, 2);
+        return;
+    default:
+        NotifyUp(what, code, this, value);
+        return;
+    }
+}
+
+void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t value)
+{
+    (void)value;
+    auto refresh = [](Pane* p, int kind) {
+        if (p != nullptr)
+            p->Refresh(kind);
+    };
+    auto refit = [](Pane* p) {
+        if (p != nullptr && p->IsAttached())
+            p->AdjustToWindow();
+    };
+    Pane* c = canvas;
+    switch (what * 10000 + code) {
+    case kEventDone * 10000 + kCodeObjects:
+    case kEventRemove * 10000 + kCodeLayers:
+    case kEventUpdate * 10000 + kCodeObjects:
+    case kEventUpdate * 10000 + kCodeSlices:
+        refit(c);
+        return;
+    case kEventDone * 10000 + kDocumentRedraw:
+    case kEventRedraw * 10000 + kDocumentRedraw:
+    case kEventEdit * 10000 + kDocumentRedraw:
+    case kEventUpdate * 10000 + kDocumentRedraw:
+        // The observer's icon is drawn with the objects.
+        if (c != nullptr)
+            c->Invalidate();
+        return;
+    case kEventDone * 10000 + kDocumentRead:
+        if (colourBar != nullptr) {
+            colourBar->SetPane(this);
+            colourBar->Refresh(1);
+        }
+        if (canvas != nullptr)
+            canvas->Attach(this);
+        [[fallthrough]];
+    case kEventDone * 10000 + kDocumentNew:
+        ShowMarkersOnRulers();
+        if (LayerListPane* list = GetLayerList())
+            list->ShowLayersOf(document);
+        ReapplyZoom();
+        Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
+        return;
+    case kEventAdd * 10000 + kCodeObjectSetting:
+    case kEventAdd * 10000 + kCodeObjects:
+        if (sender != this)
+            refresh(c, 3);
+        return;
+    case kEventRemove * 10000 + kCodeObjectSetting:
+    case kEventRemove * 10000 + kCodeObjects:
+    case kEventRedraw * 10000 + kCodeObjects:
+    case kEventRedraw * 10000 + kCodeGeometry:
+    case kEventEdit * 10000 + kCodeObjectSetting:
+    case kEventEdit * 10000 + kCodeObjects:
+    case kEventEdit * 10000 + kCodeGeometry:
+        refresh(c, 3);
+        return;
+    case kEventRedraw * 10000 + kCodeLayers:
+        refresh(c, 1);
+        return;
+    case kEventRedraw * 10000 + kCodeRulerRange:
+    case kEventUpdate * 10000 + kCodeRulerRange:
+        rangeLoaded_ = false;
+        return;
+    case kEventRedraw * 10000 + kCodeInfo:
+    case kEventEdit * 10000 + kCodeInfo:
+        refresh(infoBar, 3);
+        return;
+    case kEventRedraw * 10000 + kCodeColor:
+        refresh(colourBar, 1);
+        return;
+    case kEventEdit * 10000 + kCodeColor:
+        refresh(colourBar, 3);
+        return;
+    case kEventEdit * 10000 + kCodeRulerRange:
+        rangeLoaded_ = false;
+        UpdateRulerMarkers(7);
+        RedrawRulers();
+        RedrawDepthRuler();
+        return;
+    case kEventEdit * 10000 + kCodeRulerOrigin:
+        UpdateRulerMarkers(11);
+        refresh(hRuler, 1);
+        refresh(vRuler, 1);
+        RedrawDepthRuler();
+        refresh(c, 1);
+        return;
+    case kEventEdit * 10000 + kCodePreferences:
+        if (supervisor != nullptr)
+            ApplyPreferences(supervisor->ForwardQuery(), 0);
+        return;
+    case kEventEdit * 10000 + kCodeRulerGuide:
+    case kEventEdit * 10000 + kCodeRulerGuideMoved:
+        UpdateRulerMarkers(17);
+        refresh(hRuler, 1);
+        refresh(vRuler, 1);
+        refresh(c, 1);
+        return;
+    case kEventUpdate * 10000 + kCodeLayers:
+        refit(GetLayerList());
+        return;
+    case kEventUpdate * 10000 + kCodeCanvas:
+        currentTool = kToolSelect;
+        SelectTool(0, 1);
+        return;
+    case kEventUpdate * 10000 + kCodeDepthRuler:
+        // The view's "Design" menu is its own: its owner is this view already.
+        return;
+    case kEventUpdate * 10000 + kCodeObjectMade:
+        // An object made beyond what the view could scroll to: the position lines go and the
+        // scroll range takes it in.
+        for (Ruler* r : {hRuler, vRuler})
+            if (r != nullptr) {
+                int32_t zero = 0;
+                r->TrackPosition(&zero, 0);
+            }
+        refit(c);
+        return;
+    default:
+        return;
+    }
 }
 
 bool PlaceOverViewSwitchRow(ViewPane* pane, RECT* rect, Controller* requester, int32_t id)

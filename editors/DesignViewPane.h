@@ -93,9 +93,16 @@ public:
     void ShowPalettes() override;
     // A double click on a shape button reshapes the selection; the rest as for every view.
     void DoToolCommand(int32_t tool, int32_t arg, int32_t mode) override;
-    // (7, 1012), the view activated: the tool goes back to the one before (an editor's tool
-    // such as Edit Surface does not stay down); the rest as for every view.
+    // What the view's canvas and controls tell it: what it handles itself (redraws, the depth
+    // range, the colour and texture for the selection, (7, 1012) the tool back to the one
+    // before), and every other notification of kinds 3 to 7 passed up to the document, some of
+    // them turned into what the document's other views follow ((6, 1013) as (5, 1002), (5, 1005)
+    // as (5, 1004)).
     void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
+    // The document's events, which it passes to every view: redraws, re-fits of the canvas to
+    // its window (among them (7, 1035), an object made beyond the model's bounds), the rulers'
+    // markers, the preferences, a document read or new.
+    void HandleEvent(void* sender, int32_t what, int32_t code, int32_t value) override;
     // The orientation commands: 'VTOP' 'VBOT' 'VFRN' 'VBAK' 'VRIT' 'VLFT' and 'VOPP'.
     int DoViewCommand(int32_t code, int32_t flags) override;
     using ViewPane::GetControlRect;
@@ -144,6 +151,7 @@ private:
     };
 
     void LoadDepthRange();
+    void RedrawDepthRuler();
     // The view point the screen keeps through a change of orientation, as a world point.
     FixedPoint3 ReferencePoint() const;
 

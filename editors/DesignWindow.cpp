@@ -61,12 +61,8 @@ void DesignWindowChild::HandleEvent(int32_t kind, int32_t event)
     if (kind == kEventEdit && event == kCodeTexture && active_ && view_ != nullptr && window_ != nullptr
         && window_->IsVisible())
         view_->Notify(nullptr, kEventEdit, kCodeTexture, 0);
-    // A layer's colour or flags, or the document redrawn: every object may look different. The
-    // observer moved in another view shows here too.
-    const bool redraw = kind == kEventRedraw && (event == kCodeGeometry || event == kDocumentRedraw);
-    if ((redraw || (kind == kEventEdit && event == kDocumentRedraw)) && view_ != nullptr)
-        if (Pane* canvas = view_->GetCanvas())
-            canvas->Invalidate();
+    if (view_ != nullptr)
+        view_->HandleEvent(nullptr, kind, event, 0);
 }
 
 int DesignWindowChild::HasSelection() const

@@ -206,6 +206,17 @@ void PaneWindowEntry::Supervisor::Notify(void*, int32_t what, int32_t code, int3
     // A moved origin or depth range is kept in the document's preferences.
     if ((code == kCodeRulerOrigin || code == kCodeRulerRange) && entry_->document_ != nullptr)
         entry_->document_->SetDirty(1);
+    // An object made: the model's bounds take it in; when they grew, every view of the document
+    // follows (its rulers and the range it scrolls over).
+    if (what == kEventEdit && code == kCodeObjectMade && entry_->document_ != nullptr) {
+        Document* d = entry_->document_;
+        d->SetDirty(1);
+        auto* design = dynamic_cast<DesignDocument*>(d);
+        const bool grew = design != nullptr && design->world != nullptr
+            && design->UpdateModelBounds(design->world->root);
+        d->HandleEvent(grew ? kEventUpdate : kEventEdit, code);
+        return;
+    }
     // The observer moved or turned in the view: a change of the document, which every one of
     // its windows shows at once.
     if (what == kEventEdit && code == kDocumentRedraw && entry_->document_ != nullptr) {

@@ -1193,6 +1193,26 @@ void SurfaceCanvas::SetOpacity(uint16_t value)
     PerformOnTargets(group, selection_, name);
 }
 
+void SurfaceCanvas::SetShading(int smooth)
+{
+    if (surface_ == nullptr || pressed_)
+        return;
+    // Features are always flat: only the surface itself takes a shading.
+    if (!selection_.empty()) {
+        if (smooth != 0)
+            AlertBox("Surface features cannot be smooth shaded.");
+        return;
+    }
+    if (!surfaceSelected_)
+        return;
+    ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
+    auto* record = group != nullptr ? MakeChange<FeatureShortChange>(group, change::kShading) : nullptr;
+    if (record == nullptr)
+        return;
+    record->SetValues(uint16_t(smooth != 0 ? 1 : 0), uint16_t(EditedSide(true)));
+    PerformOnTargets(group, {}, "Shading");
+}
+
 void SurfaceCanvas::OpenObjectEditor()
 {
     ViewCanvas::OpenObjectEditor();

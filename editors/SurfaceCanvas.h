@@ -120,6 +120,10 @@ public:
     // The opacity (0xFFFF opaque, 0x8000 translucent, 0 open) of the selected features, or of
     // the selected surface, as one step.
     void SetOpacity(uint16_t value);
+    // Smooth (1) or flat (0) shading of the side shown of the selected surface, as one step.
+    // Features are always flat: with features selected nothing changes, and asked to smooth
+    // them the editor says so.
+    void SetShading(int smooth) override;
 
     // The texture on the selected features, or on the side shown of the selected surface, as
     // one step; nothing without a selection.

@@ -262,9 +262,13 @@ void TumbleCanvas::ShowSlice(Slice* slice)
         sliceShown = 0;
         return;
     }
+    ShowSlice(slice->GetPoint());
+}
+
+void TumbleCanvas::ShowSlice(const FixedPoint3& angles)
+{
     sliceShown = 1;
-    const FixedPoint3 at = slice->GetPoint();
-    trackball.SetAngles(FixedToDouble(at.x), FixedToDouble(at.y), FixedToDouble(at.z));
+    trackball.SetAngles(FixedToDouble(angles.x), FixedToDouble(angles.y), FixedToDouble(angles.z));
     trackball.Orthonormalize();
 }
 
@@ -859,6 +863,17 @@ int TumbleCanvas::UndoStep()
     ChangeGroup* group = Undo_CurrentGroup();
     if (group == nullptr || target_ == nullptr)
         return 0;
+    if (group->GetKind() == kChangeNone) {
+        // Nothing edited since the editor opened: the empty step is turned over all the same,
+        // and the views hear of it as of any undo.
+        group->Invert();
+        group->Apply();
+        if (owner_ != nullptr) {
+            owner_->Notify(nullptr, kEventEdit, kCodeObjects, 0);
+            owner_->Notify(nullptr, kEventEdit, kCodeApply, 0);
+        }
+        return 0;
+    }
     if (group->GetKind() == kChangeSurfaceEditor) {
         // Face properties: the faces and the slices stay as they are. The faces' drawing
         // records are lit again from what the surfaces now say.
@@ -887,15 +902,21 @@ int TumbleCanvas::UndoStep()
         UndoChangedHook(group);
     ModelChanged();
     sliceShown = 0;
-    // A slice that came back (a deletion undone, a slice made again) is shown at its angles;
-    // after any other slice step none is shown.
-    auto* back = dynamic_cast<SliceChange*>(group->FindRecordByCode(change::kAddSlice));
-    Slice* shown = back != nullptr ? back->GetSlice() : nullptr;
+    // The step that made a slice, undone or done again: a made slice's record turns into a
+    // removal while the step stands undone.
+    auto* made = dynamic_cast<SliceChange*>(group->FindRecordByCode(
+        group->IsUndone() ? change::kRemoveSlice : change::kAddSlice));
+    Slice* shown = made != nullptr ? made->GetSlice() : nullptr;
     const int32_t row = shown != nullptr && target_->slices != nullptr ? target_->slices->Find(&shown) : -1;
-    if (owner_ != nullptr) {
+    if (owner_ != nullptr)
         owner_->SlicesChanged(row >= 0 ? int(row) : target_->CountSlices() == before ? kept : -1);
-        if (row < 0)
-            sliceShown = 0;
+    // The view turns to where the slice was drawn from, and shows it when it is there.
+    if (made != nullptr) {
+        ShowSlice(made->point);
+        if (owner_ != nullptr)
+            owner_->CanvasTurned();
+    } else {
+        sliceShown = 0;
     }
     Refresh(1);
     return 1;

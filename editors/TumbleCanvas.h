@@ -104,6 +104,8 @@ public:
     FixedPoint3 ViewAngles() const;
     // Turns the view to the angles the slice was drawn at and shows its line (null hides it).
     void ShowSlice(Slice* slice);
+    // The same for a slice's angles (16.16 radians), whether or not the slice is there.
+    void ShowSlice(const FixedPoint3& angles);
     // The slice's line in pane pixels at the present turn.
     void SliceEnds(const Slice* slice, POINT* end1, POINT* end2) const;
 

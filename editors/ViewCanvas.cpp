@@ -12,6 +12,7 @@
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
+#include "platform/Geometry.h"
 #include "platform/InputFlags.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
@@ -116,6 +117,19 @@ void ViewCanvas::Draw(int kind, int hScroll, int vScroll)
 
 void ViewCanvas::DrawContents(int) {}
 
+void ViewCanvas::SnapToRulers(int x, int y, int flags)
+{
+    if (ownerPane == nullptr)
+        return;
+    // A drag's angle: the rotate tool's turn, else the direction the pointer went from the press.
+    pointAngle = 0;
+    if (trackState != kTrackIdle && tool == kToolRotate)
+        pointAngle = DragAngle(x, y, flags);
+    else if (trackState != kTrackIdle && (x != anchorPoint.x || y != anchorPoint.y))
+        pointAngle = Fixed(VectorAngleDegrees(x - anchorPoint.x, y - anchorPoint.y) * 0x10000);
+    lastWorldPoint = ownerPane->SnapPoint(x, y, &pointAngle);
+}
+
 void ViewCanvas::DrawRulerLine(int position, int axis, int style)
 {
     // The line a ruler's dragged marker draws over the canvas, inverted so that drawing it again
@@ -193,8 +207,7 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
     tool = wanted;
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = -1;
-    if (ownerPane != nullptr)
-        lastWorldPoint = ownerPane->SnapPoint(x, y);
+    SnapToRulers(x, y, flags);
     switch (TrackerOf(tool)) {
     case kTrackerCreate:
         CreationTracker(kTrackPress, x, y, flags);
@@ -217,7 +230,12 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     const bool dragging = trackState != kTrackIdle && IsButtonHeld();
     const TrackerKind tracker = TrackerOf(tool);
     const RECT area = AreaLessBars();
-    const bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    // Over a library that would take the dragged objects (a gallery may stand over the view),
+    // the objects are not in the view any more.
+    if (within && dragging && tool == kToolSelect && trackState == kTrackDragging
+        && LibraryAt(x, y) != nullptr)
+        within = false;
     if (!dragging && !within) {
         // Leaving clears the rulers' position lines once, not on every move.
         if (pointerWasInside_ && ownerPane != nullptr)
@@ -248,8 +266,7 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     }
     if (dragging && (x != anchorPoint.x || y != anchorPoint.y))
         trackFlags |= 2;
-    if (ownerPane != nullptr)
-        lastWorldPoint = ownerPane->SnapPoint(x, y);
+    SnapToRulers(x, y, flags);
     const bool same = x == trackedPoint_.x && y == trackedPoint_.y && flags == trackedFlags_;
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = flags;
@@ -328,7 +345,7 @@ void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
                 box.left -= r->FrameRect().right - r->FrameRect().left;
         }
         const bool off = x < box.left || x >= box.right || y < box.top || y >= box.bottom;
-        if (off && LibraryAt(x, y) != nullptr) {
+        if (LibraryAt(x, y) != nullptr) {
             // Over the Textures panel that would take the objects: the drag frame and the arrow.
             dropState = 3;
             kind = kCursorArrow;
@@ -352,7 +369,7 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
         trackState = kTrackIdle;
         return;
     }
-    lastWorldPoint = ownerPane->SnapPoint(x, y);
+    SnapToRulers(x, y, flags);
     // Connecting answers to where the surfaces are, not to how far the pointer went.
     if (pressedTool == kToolConnect)
         trackFlags |= 2;
@@ -367,10 +384,11 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
         TransformTracker(kTrackRelease, x, y, flags);
         break;
     default:
-        // The editor tools open their editor on what the click hit.
+        // The editor tools open their editor on what the click hit, unless it may not be
+        // edited that way.
         if ((pressedTool == kToolEditSurface || pressedTool == kToolLighting
                 || pressedTool == kToolSlice)
-            && HitTest(mousePoint.x, mousePoint.y, flags) != 0)
+            && HitTest(mousePoint.x, mousePoint.y, flags) != 0 && CheckEditListSize() == 0)
             OpenObjectEditor();
         break;
     }
@@ -443,6 +461,10 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
             DrawIntoPort(port);
         return 1;
     }
+    case FourCC('F', 'L', 'A', 'T'):
+    case FourCC('G', 'O', 'U', 'R'):
+        SetShading(code == FourCC('G', 'O', 'U', 'R') ? 1 : 0);
+        return 1;
     case FourCC('C', 'T', 'R', 'W'):
         // Both bars at 0: the world's origin at the top left corner.
         ScrollTo(0, 0, 2);

@@ -120,12 +120,18 @@ public:
     static FixedPoint2 ScaleFactors(ScrollPoint current, ScrollPoint anchor, ScrollPoint reference,
         bool uniform);
     virtual int SelectionRefusesTransform();
+    // Before an editor opens on what a click hit (the drag list): in a design view, a warning
+    // unless exactly one object was hit, and 1 (refused) when a hit object is rigid; else 0.
+    int CheckEditListSize();
     // Path tools: 1 when the point closes the outline.
     int ClosePathCheck(int x, int y, int flags);
     // Whether a vertex at the pixel keeps the outline convex; 1 accepted.
     int CheckPathPoint(int x, int y);
     // The drag's angle in degrees (16.16) about the rotation centre, snapped with Shift.
     Fixed DragAngle(int x, int y, int flags) const;
+    // The pixel to the rulers (lastWorldPoint), with the drag's angle (pointAngle) for the
+    // info bar.
+    void SnapToRulers(int x, int y, int flags);
 
     // After a full redraw: what a running drag showed is drawn again over the new picture.
     void RedrawTrackFeedback();
@@ -178,8 +184,10 @@ public:
     uint8_t trackFlags = 0;
     uint8_t coordinateMode = 0;
     int32_t paneKind = 0;
-    // The view point of the last press, move or release, snapped to the rulers.
+    // The view point of the last press, move or release, snapped to the rulers, and the drag's
+    // angle there (degrees, 16.16) as the info bar shows it.
     FixedPoint2 lastWorldPoint{0, 0};
+    Fixed pointAngle = 0;
 
     // The drag's points: pixels and view points (snapped); for resize the first is the fixed one.
     std::vector<ScrollPoint> pixelPath;

@@ -14,7 +14,9 @@
 #include "editors/ViewPane.h"
 #include "framework/Dialogs.h"
 #include "framework/FrameWindow.h"
+#include "framework/Shell.h"
 #include "framework/Window.h"
+#include "model/DesignObject.h"
 #include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -128,6 +130,19 @@ FixedPoint2 ViewCanvas::ScaleFactors(
     if (uniform)
         s.x = s.y = std::max(s.x, s.y);
     return s;
+}
+
+int ViewCanvas::CheckEditListSize()
+{
+    // Only a design view's drag list holds its objects; other editors open on what they hit.
+    if (paneKind != kDesignViewKind)
+        return 0;
+    if (dragList.size() != 1)
+        MessageBoxA(GetFrameHWND(), "Too Many in edit list", "BAD", MB_OK);
+    for (void* item : dragList)
+        if (static_cast<const DesignObject*>(item)->flags & kDesignRigid)
+            return 1;
+    return 0;
 }
 
 int ViewCanvas::SelectionRefusesTransform()
@@ -451,18 +466,24 @@ LibraryDropTarget* ViewCanvas::LibraryAt(int x, int y)
     if (LibraryDropTargetHook == nullptr || GetHWND() == nullptr)
         return nullptr;
     FrameWindow* frame = FrontDocumentWindow();
-    Window* panel = frame != nullptr ? frame->GetTexturePanel() : nullptr;
-    if (panel == nullptr || panel->GetHWND() == nullptr || !panel->IsVisible())
+    if (frame == nullptr)
         return nullptr;
-    // The library the panel shows is the one standing at its point (100, 100).
-    POINT shown{100, 100};
-    ClientToScreen(panel->GetHWND(), &shown);
+    // The library the panel shows is the one standing at its point (100, 100): the gallery's
+    // window stands in the panel's place, and while it is there the panel is shown even when
+    // the Textures windoid is not.
+    RECT area{};
+    frame->GetTexturePanelRect(&area);
+    Window* panel = frame->GetTexturePanel();
+    const bool texturesShown = panel != nullptr && panel->GetHWND() != nullptr && panel->IsVisible();
+    POINT shown{area.left + 100, area.top + 100};
+    if (texturesShown) {
+        shown = POINT{100, 100};
+        ClientToScreen(panel->GetHWND(), &shown);
+    }
     LibraryDropTarget* target = LibraryDropTargetHook(shown);
     libraryReadOnly = target == nullptr || target->IsReadOnly() ? 1 : 0;
     if (libraryReadOnly || !CanDragToLibrary())
         return nullptr;
-    RECT area{};
-    frame->GetTexturePanelRect(&area);
     POINT screen{x, y};
     ClientToScreen(GetHWND(), &screen);
     return PtInRect(&area, screen) ? target : nullptr;
@@ -632,11 +653,11 @@ void ViewCanvas::TransformTracker(int step, int x, int y, int flags)
                     && std::abs(y - anchorPoint.y) <= kRotateStartPixels)
                     return;
                 trackState = kTrackDragging;
-                angleNext = DragAngle(x, y, flags);
+                angleNext = pointAngle;
                 DrawEditFeedback(x, y, flags, kFeedbackStart);
                 return;
             }
-            angleNext = DragAngle(x, y, flags);
+            angleNext = pointAngle;
             if (angleNext != angle || !SamePoint(previousPoint, ScrollPoint{x, y}))
                 DrawEditFeedback(x, y, flags, kFeedbackFollow);
             return;
@@ -667,7 +688,7 @@ void ViewCanvas::TransformTracker(int step, int x, int y, int flags)
             return;
         }
         if (tool == kToolRotate)
-            angleNext = trackState == kTrackDragging ? DragAngle(x, y, flags) : 0;
+            angleNext = trackState == kTrackDragging ? pointAngle : 0;
         else
             scaleNext = ScaleFactors(
                 currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());

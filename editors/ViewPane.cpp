@@ -425,11 +425,11 @@ void ViewPane::SetMode(int32_t value)
         mainPalette->Refresh(1);
 }
 
-void ViewPane::NotifyUp(int32_t what, int32_t code)
+void ViewPane::NotifyUp(int32_t what, int32_t code, void* sender, int32_t value)
 {
     lastNotifyCode = code;
     if (supervisor != nullptr)
-        supervisor->Notify(nullptr, what, code, 0);
+        supervisor->Notify(sender, what, code, value);
 }
 
 void ViewPane::Zoom(double factor)
@@ -819,11 +819,28 @@ void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
     *v = vRuler != nullptr ? vRuler->GetGridStep() : 0;
 }
 
-FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y)
+Fixed ViewPane::SnapRotateAngle(Fixed angle)
+{
+    // Whole degrees, 0 to 359, to the nearest multiple of 5; a full turn is none. Turns past a
+    // half are given back as negative ones, as the drag measures them.
+    int32_t degrees = ((int32_t(angle >> 16) % 360) + 360) % 360;
+    degrees = (degrees + 2) / 5 * 5;
+    if (degrees == 360)
+        degrees = 0;
+    if (degrees > 180)
+        degrees -= 360;
+    return Fixed(degrees * 0x10000);
+}
+
+FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y, Fixed* angle)
 {
     int32_t px = x, py = y;
     const Fixed wx = hRuler != nullptr ? hRuler->TrackPosition(&px, 1) : 0;
     const Fixed wy = vRuler != nullptr ? vRuler->TrackPosition(&py, 1) : 0;
+    // The rotate tool turns by whole multiples of 5 degrees while the rulers snap.
+    const int tracked = canvas != nullptr ? canvas->tool : GetCurrentTool();
+    if (angle != nullptr && tracked == kToolRotate && hRuler != nullptr && hRuler->GetFlags(4) != 0)
+        *angle = SnapRotateAngle(*angle);
     if (infoBar == nullptr || viewState == nullptr || canvas == nullptr)
         return FixedPoint2{wx, wy};
     // A press starts a measure: start and base are where it went down.
@@ -833,6 +850,7 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y)
     const int phase = canvas->trackState != kTrackIdle ? 2 : 1;
     MeasureRecord record = measure_;
     record.current = FixedPoint3{wx, wy, 0};
+    record.extra[2] = angle != nullptr ? *angle : 0;
     if (press || canvas->trackState == kTrackIdle) {
         record.start = record.base = record.current;
     } else {

@@ -101,8 +101,12 @@ public:
     // The modifier group's chosen opacity: opaque 0xFFFF, translucent 0x8000, else transparent;
     // opaque without the group.
     uint16_t GetOpacity() const;
-    // Each coordinate of a canvas pixel moved to its ruler's position line: a view point.
-    FixedPoint2 SnapPoint(int32_t x, int32_t y);
+    // Each coordinate of a canvas pixel moved to its ruler's position line: a view point. The
+    // info bar shows it with `angle` (degrees, 16.16; none reads 0), which the rotate tool has
+    // snapped to multiples of 5 degrees while the rulers snap.
+    FixedPoint2 SnapPoint(int32_t x, int32_t y, Fixed* angle = nullptr);
+    // Whole degrees to the nearest multiple of 5, a full turn none: 358 gives 0, 7 gives 5.
+    static Fixed SnapRotateAngle(Fixed angle);
     void ShowMarkersOnRulers();
     // A guide marker changed: the rulers show the markers again, the canvas redraws.
     void RedrawGuides();
@@ -206,9 +210,12 @@ public:
     // Whether the clipboard's record leads with `word`; the stream keeps its place and mode.
     static int ClipboardLeadsWith(ChunkStream* stream, int32_t word);
 
+protected:
+    // Tells the supervisor (the document), from `sender`.
+    void NotifyUp(int32_t what, int32_t code, void* sender = nullptr, int32_t value = 0);
+
 private:
     void Zoom(double factor);
-    void NotifyUp(int32_t what, int32_t code);
     int32_t lastNotifyCode = 0;
     // Filled while the pointer is snapped: start at the press, current at every move.
     MeasureRecord measure_;

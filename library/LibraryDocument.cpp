@@ -111,14 +111,16 @@ int LibraryDocument::Open()
         AlertBox("There is not enough memory allocated to complete this operation.");
         return -4;
     }
-    // Beside the front frame's tool palette, as high as its content area.
+    // In the front frame's Textures panel, as high as its content area down to the info line:
+    // objects dragged out of a design view onto the panel go into the library shown there.
     RECT area{};
-    if (FrameWindow* frame = GetCurrentFrame())
-        frame->GetContentRect(&area);
+    FrameWindow* shownIn = GetCurrentFrame();
+    if (shownIn != nullptr)
+        shownIn->GetTexturePanelRect(&area);
     else
         GetLimitedWorkRect(&area);
-    const int height = std::max<int>(400, area.bottom - area.top - 40);
-    RECT r{area.left + 40, area.top + 20, area.left + 40 + kLibraryWindowWidth, area.top + 20 + height};
+    const int height = std::max<int>(300, area.bottom - area.top);
+    RECT r{area.left, area.top, area.left + kLibraryWindowWidth, area.top + height};
     window_ = new Window();
     window_->Create(&r, "2-D Galleries", kLibraryWindowWidth, 300, kLibraryWindowWidth, 32000,
         32000, 32000, kWindowCaption | kWindowFloating | kWindowToolCaption, 1);
@@ -126,6 +128,15 @@ int LibraryDocument::Open()
         delete window_;
         window_ = nullptr;
         return -4;
+    }
+    if (shownIn != nullptr) {
+        // The whole window, caption and frame too, stands in the panel.
+        RECT outer{}, client{};
+        GetWindowRect(window_->GetHWND(), &outer);
+        GetClientRect(window_->GetHWND(), &client);
+        const int extraH = (outer.bottom - outer.top) - (client.bottom - client.top);
+        MoveWindow(window_->GetHWND(), area.left, area.top, outer.right - outer.left,
+            std::max<int>(300 + extraH, area.bottom - area.top), TRUE);
     }
     if (galleryKind_ == 2 || galleryKind_ == 3) {
         // A gallery's frame joins the application's frames, linked to the frame shown from.

@@ -836,6 +836,82 @@ TEST_F(DesignToolsTest, TheInfoBarReadsOutTheDragWhileItRuns)
     Release(130, -80);
 }
 
+// The rotate tool's read-out while it turns the selection: the turn in whole degrees, while the
+// rulers snap the nearest multiple of 5 (a full turn none), and the object turns by what was
+// read out.
+TEST_F(DesignToolsTest, TheRotateReadOutShowsTheTurnTheDragMakes)
+{
+    Open();
+    InfoPalette* bar = view->GetInfoBar();
+    ASSERT_NE(bar, nullptr);
+    auto angleShown = [&]() {
+        for (int k = 0; k < bar->ShownCount(); k++)
+            if (bar->ShownField(k)->GetNumber() == 11) {
+                std::string s = bar->ShownField(k)->ValueText();
+                s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+                return s;
+            }
+        return std::string("absent");
+    };
+    // A slab in the middle of the view.
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    const double cx = std::round(FixedToDouble(middle.x)), cy = std::round(FixedToDouble(middle.y));
+    DesignObject* slab = AddBox({cx - 30, cy - 10, 60, 20, 30});
+    Click(cx, cy);
+    ASSERT_EQ(Selection(), std::vector<DesignObject*>{slab});
+    struct Turn {
+        int degrees;
+        bool snap;
+        const char* shown;
+        double turned;
+    };
+    const Turn turns[] = {{30, false, "30\xB0", 30}, {32, false, "32\xB0", 32},
+        {32, true, "30\xB0", 30}, {-47, true, "-45\xB0", -45}, {-47, false, "-47\xB0", -47},
+        {118, true, "120\xB0", 120}, {-2, true, "0\xB0", 0}, {-4, false, "-4\xB0", -4}};
+    const int radius = std::min(extent.x, extent.y) / 3;
+    ASSERT_GT(radius, 80);
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(std::to_string(t.degrees) + (t.snap ? " snapped" : ""));
+        for (Ruler* r : {view->GetHorizontalRuler(), view->GetVerticalRuler()})
+            r->SetFlags(t.snap ? 1 : 0, 4);
+        view->DoToolCommand(kToolRotate, 0, 1);
+        const double before = FixedToDouble(slab->localTransform->GetRotation().z);
+        const POINT mid = Screen(cx, cy);
+        PersonInput::Press(POINT{mid.x + radius, mid.y});
+        // Turned about the centre the press found; a small turn goes out first, as the drag
+        // starts only once the pointer is 20 pixels away.
+        POINT centre{canvas->rotationCentre.x, canvas->rotationCentre.y};
+        ClientToScreen(canvas->GetHWND(), &centre);
+        const double a0 = std::atan2(-double(mid.y - centre.y), double(mid.x + radius - centre.x));
+        const double r = std::hypot(double(mid.x + radius - centre.x), double(mid.y - centre.y));
+        auto at = [&](double degrees) {
+            const double a = a0 + degrees * M_PI / 180;
+            return POINT{centre.x + int(std::lround(r * std::cos(a))),
+                centre.y - int(std::lround(r * std::sin(a)))};
+        };
+        const double via = std::abs(t.degrees) < 20 ? -40 : t.degrees / 2.0;
+        for (int k = 1; k <= 3; k++)
+            PersonInput::MoveTo(at(via * k / 3));
+        for (int k = 1; k <= 3; k++)
+            PersonInput::MoveTo(at(via + (t.degrees - via) * k / 3));
+        EXPECT_EQ(angleShown(), t.shown);
+        PersonInput::Release(at(t.degrees));
+        Pump();
+        const double turned = FixedToDouble(slab->localTransform->GetRotation().z) - before;
+        EXPECT_NEAR(std::remainder(turned, 2 * M_PI) * 180 / M_PI, t.turned, 0.05);
+        view->DoToolCommand(kToolSelect, 0, 1);
+    }
+}
+
+TEST(DesignToolsSnap, TheRotateAngleSnapsToTheNearestFiveDegrees)
+{
+    const int cases[][2] = {{358, 0}, {7, 5}, {8, 10}, {0, 0}, {2, 0}, {3, 5}, {-7, -5},
+        {-8, -10}, {182, 180}, {183, -175}, {177, 175}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewPane::SnapRotateAngle(Fixed(c[0] * 0x10000)), Fixed(c[1] * 0x10000)) << c[0];
+}
+
 // What a person sees in the middle of each drag: the inverted outline of what the drag makes.
 TEST_F(DesignToolsTest, TheFeedbackOfEachDragMatchesItsReviewedPicture)
 {

@@ -731,6 +731,45 @@ TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
     EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
 }
 
+// Before an editor opens on what a click hit, the view checks it: a rigid object opens none and
+// says nothing; a hit that is not one object (the observer's icon) is warned of and opens none.
+TEST_F(DesignDropsTest, AnEditorToolOpensOnlyOnOneHitObjectThatIsNotRigid)
+{
+    StartUntitled();
+    Boxes();
+    SetDocumentWindowFactory('N', DropsNewEditor);
+    TestClearMessageBoxLog();
+    boxes[1]->flags |= kDesignRigid;
+    view->DoToolCommand(kToolEditSurface, 0, 1);
+    ClickAt(OnBox(1));
+    EXPECT_EQ(g_dropsEditors.made, 0);
+    EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+    EXPECT_EQ(canvas->GetTrackState(), 0);
+
+    const FixedPoint2 eye = canvas->viewState->ProjectPoint(Model()->observer->position);
+    const ScrollPoint at = canvas->WorldToScreen(eye.x, eye.y, 1);
+    POINT icon{at.x, at.y};
+    ClientToScreen(canvas->GetHWND(), &icon);
+    view->DoToolCommand(kToolEditSurface, 0, 1);
+    ClickAt(icon);
+    const auto log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Too Many in edit list");
+    EXPECT_EQ(log[0].caption, "BAD");
+    EXPECT_EQ(log[0].type & 0xF, UINT(MB_OK));
+    EXPECT_EQ(g_dropsEditors.made, 0);
+    EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
+
+    // The same object once it may be edited: one click opens its editor, without a word.
+    boxes[1]->flags &= ~kDesignRigid;
+    view->DoToolCommand(kToolEditSurface, 0, 1);
+    ClickAt(OnBox(1));
+    EXPECT_EQ(g_dropsEditors.made, 1);
+    EXPECT_EQ(g_dropsEditors.target.object, boxes[1]);
+    EXPECT_EQ(TestMessageBoxLog().size(), 1u);
+}
+
 // ---- Layer actions on the selection -------------------------------------------------------------
 
 TEST_F(DesignDropsTest, MovingTheSelectionToALockedLayerMovesItAndEmptiesTheSelection)

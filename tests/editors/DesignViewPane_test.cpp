@@ -19,6 +19,7 @@
 #include "media/PngImporter.h"
 #include "media/ViewPictureExport.h"
 #include "model/ChangeGroup.h"
+#include "model/DocumentEvents.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -282,6 +284,155 @@ TEST_F(DesignViewPaneTest, TheViewCommandsActOnTheViewAndNoneRunsDuringADrag)
     Pump();
     EXPECT_EQ(canvas->DoCommand(FourCC('V', 'F', 'R', 'N'), 0), 1);
     EXPECT_EQ(canvas->GetViewState()->GetOrientation(), 3);
+}
+
+// What the view does not handle itself goes up to its document, some of it turned into what the
+// document's other views follow; what is no notification of the views' kinds goes nowhere.
+TEST_F(DesignViewPaneTest, WhatTheViewDoesNotHandleGoesUpToItsDocument)
+{
+    Open();
+    struct Told {
+        bool fromView;
+        int32_t what, code;
+        bool operator==(const Told&) const = default;
+    };
+    struct Heard : Controller {
+        Controller* up = nullptr;
+        void* view = nullptr;
+        std::vector<Told> told;
+        void Notify(void* sender, int32_t what, int32_t code, int32_t) override
+        {
+            told.push_back({sender == view, what, code});
+        }
+        Pane* GetControl(Controller* requester, int32_t id) override
+        {
+            return up->GetControl(requester, id);
+        }
+        Preferences* ForwardQuery() override { return up->ForwardQuery(); }
+        Window* GetWindow(int32_t id) override { return up->GetWindow(id); }
+    } heard;
+    heard.up = view->GetSupervisor();
+    heard.view = view;
+    struct Case {
+        int32_t what, code;
+        std::vector<Told> told;
+    } const cases[] = {
+        {kEventEdit, kCodeGeometry, {{false, kEventRedraw, kCodeObjects}}},
+        {kEventRedraw, kCodeInfo, {{false, kEventRedraw, kCodeRulerRange}}},
+        {kEventEdit, kCodeRulerRange, {{false, kEventEdit, kCodeRulerRange}}},
+        {kEventRedraw, kCodeRulerRange, {{true, kEventRedraw, kCodeRulerRange}}},
+        {kEventEdit, kCodeApply, {{true, kEventEdit, kCodeApply}}},
+        {kEventEdit, kCodeObjectMade, {{true, kEventEdit, kCodeObjectMade}}},
+        {kEventEdit, kCodeRulerOrigin, {{true, kEventEdit, kCodeRulerOrigin}}},
+        {kEventAdd, kCodeObjectSetting, {{true, kEventAdd, kCodeObjectSetting}}},
+        {kEventRemove, kCodeObjects, {{true, kEventRemove, kCodeObjects}}},
+        {kEventUpdate, kCodeObjectSelected, {{true, kEventUpdate, kCodeObjectSelected}}},
+        {kEventRedraw, kCodeTextureList, {}},
+        {kEventRemove, kCodeRulerGuide, {}},
+        {kEventUpdate, kCodeRulerRange, {}},
+        {kEventRedraw, kCodeCanvas, {}},
+        {kEventDone, kCodeObjects, {}},
+        {2, kCodeObjects, {}},
+        {kEventRecord, kCodeObjects, {}},
+        {kEventTextureApplied, kCodeObjects, {}},
+        {1013, kCodeObjects, {}},
+    };
+    view->SetSupervisor(&heard);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.what) + ", " + std::to_string(c.code));
+        heard.told.clear();
+        view->Notify(nullptr, c.what, c.code, 0);
+        EXPECT_EQ(heard.told, c.told);
+    }
+    view->SetSupervisor(heard.up);
+}
+
+// An object drawn beyond the model's bounds: the view's scroll bars take it in at once and the
+// rulers' position lines go; one drawn inside them changes neither.
+TEST_F(DesignViewPaneTest, AnObjectDrawnBeyondTheModelsBoundsIsFollowedByItsViews)
+{
+    Open();
+    FixedPoint3 lo{}, hi{};
+    Model()->GetModelBounds(&lo, &hi);
+    auto pixel = [&](double x, double y) {
+        const ScrollPoint p = canvas->WorldToScreen(DesignViewF(x), DesignViewF(y), 1);
+        return POINT{p.x, p.y};
+    };
+    auto draw = [&](double x0, double y0, double x1, double y1) {
+        view->DoToolCommand(kToolRectangle, 0, 1);
+        TestAdvanceClock(1000);
+        const POINT a = pixel(x0, y0), b = pixel(x1, y1);
+        for (const POINT& p : {a, b}) {
+            EXPECT_GT(p.x, 10);
+            EXPECT_GT(p.y, 10);
+            EXPECT_LT(p.x, canvas->VisibleExtent().x - 10);
+            EXPECT_LT(p.y, canvas->VisibleExtent().y - 10);
+        }
+        const POINT from = OnDesktop(canvas, a.x, a.y);
+        TestMouseMove(from.x, from.y);
+        TestMouseDown(from.x, from.y);
+        Pump();
+        for (int k = 1; k <= 4; k++) {
+            const POINT at = OnDesktop(canvas, a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4);
+            TestMouseMove(at.x, at.y);
+            Pump();
+        }
+        const POINT to = OnDesktop(canvas, b.x, b.y);
+        TestMouseUp(to.x, to.y);
+        Pump();
+    };
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    const double mx = FixedToDouble(middle.x), my = FixedToDouble(middle.y);
+    ASSERT_LT(std::abs(mx), 290);
+    ASSERT_LT(std::abs(my), 260);
+    // What the document tells its windows of a made object, heard by one more of them.
+    struct Heard : ViewEntry {
+        std::vector<std::pair<int32_t, int32_t>> events;
+        void HandleEvent(int32_t kind, int32_t event) override
+        {
+            if (event == kCodeObjectMade)
+                events.push_back({kind, event});
+        }
+    } heard;
+    Model()->children.push_back(&heard);
+    struct Leaves {
+        DesignDocument* document;
+        ViewEntry* entry;
+        ~Leaves() { std::erase(document->children, entry); }
+    } leaves{Model(), &heard};
+    // Inside the bounds: an edit the views need not follow.
+    const int32_t objects = Model()->world->root->CountMembers();
+    draw(mx - 40, my, mx, my + 30);
+    EXPECT_EQ(heard.events, (std::vector<std::pair<int32_t, int32_t>>{{kEventEdit, kCodeObjectMade}}));
+    ASSERT_EQ(Model()->world->root->CountMembers(), objects + 1);
+    FixedPoint3 lo2{}, hi2{};
+    Model()->GetModelBounds(&lo2, &hi2);
+    ASSERT_EQ(hi2, hi);
+    ASSERT_EQ(lo2, lo);
+    Ruler* rulers[] = {view->GetHorizontalRuler(), view->GetVerticalRuler()};
+    // Beyond them: the view zoomed out until the place shows.
+    const double beyond = FixedToDouble(hi.x) + 60;
+    for (int k = 0; k < 8 && pixel(beyond + 60, my).x > extent.x - 20; k++) {
+        view->SetZoom(view->GetZoom() / 2, 1);
+        Pump();
+    }
+    heard.events.clear();
+    draw(beyond, my, beyond + 60, my + 30);
+    ASSERT_EQ(Model()->world->root->CountMembers(), objects + 2);
+    Model()->GetModelBounds(&lo2, &hi2);
+    ASSERT_GT(FixedToDouble(hi2.x), beyond + 59);
+    // Every window hears that the model grew, as a change to follow.
+    EXPECT_EQ(heard.events, (std::vector<std::pair<int32_t, int32_t>>{{kEventUpdate, kCodeObjectMade}}));
+    // A view follows it: its position lines go and it lays itself out again.
+    const POINT inside = OnDesktop(canvas, extent.x / 3, extent.y / 3);
+    TestMouseMove(inside.x, inside.y);
+    Pump();
+    for (Ruler* r : rulers)
+        ASSERT_NE(r->IndicatorPixel(), 0);
+    view->HandleEvent(nullptr, kEventUpdate, kCodeObjectMade, 0);
+    for (Ruler* r : rulers)
+        EXPECT_EQ(r->IndicatorPixel(), 0);
 }
 
 TEST_F(DesignViewPaneTest, ZoomStopsAtTheRulersScalesAndScrollingAtTheWorldsEdge)

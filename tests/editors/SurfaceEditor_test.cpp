@@ -387,6 +387,56 @@ TEST_F(SurfaceEditorTest, AnOpeningAndADecalAreDrawnMovedReshapedAndEachStepUndo
     EXPECT_NEAR((drawn.lx + drawn.hx) / 2, 0.2 * 128 + surface->GetEditorBounds().left, 2);
 }
 
+// Smooth and flat shading ('GOUR', 'FLAT'): the selected surface's side shown takes it as one
+// step; features are always flat, and asked to smooth them the editor says so and changes nothing.
+TEST_F(SurfaceEditorTest, OnlyTheSurfaceIsSmoothShadedAndFeaturesAreRefused)
+{
+    Open();
+    // Edit > Select All with no feature on the wall selects the wall itself.
+    Chord(VK_CONTROL, 'A');
+    Pump();
+    ASSERT_TRUE(Canvas()->Selection().empty());
+    ASSERT_NE(Canvas()->IsSurfaceSelected(), 0);
+    const int side = Canvas()->GetOrientation() == 7 ? 0 : 2;
+    ASSERT_EQ(surface->GetShading(side), 0);
+    PostFrameCommand(FourCC('G', 'O', 'U', 'R'));
+    Pump();
+    EXPECT_EQ(surface->GetShading(side), 1);
+    EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Shading");
+    EXPECT_EQ(Undo_CurrentGroup()->GetKind(), kChangeSurfaceEditor);
+    EXPECT_TRUE(Model()->IsDirty());
+    Undo();
+    EXPECT_EQ(surface->GetShading(side), 0);
+    Undo();
+    EXPECT_EQ(surface->GetShading(side), 1);
+    PostFrameCommand(FourCC('F', 'L', 'A', 'T'));
+    Pump();
+    EXPECT_EQ(surface->GetShading(side), 0);
+    EXPECT_TRUE(Alerts().empty());
+
+    // A decal drawn and selected: smoothing is refused with the editor's word, flat says nothing.
+    Button(kSurfaceDecalButton);
+    Button(kSurfaceRectangleButton);
+    Drag(At(0.2, 0.2), At(0.5, 0.6));
+    ASSERT_EQ(Canvas()->Selection().size(), 1u);
+    const std::string made = Undo_CurrentGroup()->GetName();
+    struct Case {
+        int32_t code;
+        std::vector<std::string> alerts;
+    } const cases[] = {
+        {FourCC('G', 'O', 'U', 'R'), {"Surface features cannot be smooth shaded."}},
+        {FourCC('F', 'L', 'A', 'T'), {}},
+    };
+    for (const Case& c : cases) {
+        ClearBoxLog();
+        PostFrameCommand(c.code);
+        Pump();
+        EXPECT_EQ(Alerts(), c.alerts);
+        EXPECT_EQ(surface->GetShading(side), 0);
+        EXPECT_EQ(Undo_CurrentGroup()->GetName(), made);
+    }
+}
+
 TEST_F(SurfaceEditorTest, TheExportedWallLeavesTheNewOpeningOpen)
 {
     Open();

@@ -32,6 +32,7 @@
 #include "framework/ToolGlyphs.h"
 #include "media/panels/TexturePanes.h"
 #include "tests/media/TextureCells.h"
+#include "model/DocumentEvents.h"
 #include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
@@ -479,11 +480,12 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
     ASSERT_NE(step, nullptr);
     EXPECT_STREQ(step->GetName(), "Slice");
 
-    // Edit > Undo in the tumble editor: the object is whole again, the list empty.
+    // Edit > Undo in the tumble editor: the object is whole again, the list empty; the view
+    // stays turned to where the slice was drawn from.
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(box->CountSlices(), 0);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 0);
-    EXPECT_EQ(canvas->sliceShown, 0);
+    EXPECT_EQ(canvas->sliceShown, 1);
     EXPECT_EQ(int(canvas->model->Faces().size()), 6);
     EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], whole.high[0], 0.01);
     // A second Undo redoes it: the slice is back, listed and shown.
@@ -536,6 +538,89 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(box->CountSlices(), 1);
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 1);
+}
+
+// Undoing a slice's creation, and doing it again, turns the view and the cube back to where the
+// slice was drawn from and shows it; undoing a deletion or a move shows no line.
+TEST_F(TumbleEditorTest, UndoingASliceTurnsTheViewToWhereItWasDrawnFrom)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    SetView(0.4, -0.3, 0.2);
+    Tool(kTumbleToolSlice);
+    DrawSlice(10, 40, 10, -40);
+    ASSERT_EQ(box->CountSlices(), 1);
+    const std::vector<int32_t> drawn = Matrix(canvas->trackball);
+    auto expectDrawnView = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int k = 0; k < 9; k++) {
+            EXPECT_NEAR(canvas->trackball.matrix[k], drawn[k], 40) << k;
+            EXPECT_EQ(editor->GetCube()->trackball.matrix[k], canvas->trackball.matrix[k]) << k;
+        }
+        EXPECT_EQ(canvas->sliceShown, 1);
+    };
+    const std::vector<int32_t> elsewhere = [&] {
+        SetView(-1.1, 0.5, 0.7);
+        return Matrix(canvas->trackball);
+    }();
+    ASSERT_NE(elsewhere, drawn);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(box->CountSlices(), 0);
+    expectDrawnView("the creation undone");
+    SetView(-1.1, 0.5, 0.7);
+    Chord(VK_CONTROL, 'Z');
+    ASSERT_EQ(box->CountSlices(), 1);
+    expectDrawnView("the creation done again");
+    EXPECT_EQ(editor->GetSliceList()->GetSelectedIndex(), 0);
+
+    // Deleted, and the deletion undone: the slice is back, no line shows.
+    TestKeyPress(VK_DELETE);
+    Pump();
+    ASSERT_EQ(box->CountSlices(), 0);
+    SetView(-1.1, 0.5, 0.7);
+    Chord(VK_CONTROL, 'Z');
+    EXPECT_EQ(box->CountSlices(), 1);
+    EXPECT_EQ(canvas->sliceShown, 0);
+    EXPECT_EQ(Matrix(canvas->trackball), elsewhere);
+}
+
+// Undo before anything was edited in the editor: the empty step is turned over, nothing of the
+// model changes, and the editor tells its document of a change of objects and of an applied one,
+// as any undo does.
+TEST_F(TumbleEditorTest, UndoWithNothingEditedTellsTheDocumentAsAnyUndoDoes)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    ChangeGroup* step = Undo_CurrentGroup();
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->GetKind(), kChangeNone);
+    ASSERT_FALSE(step->IsUndone());
+    // What the editor tells its document, heard on the way.
+    struct Heard : Controller {
+        Controller* up = nullptr;
+        std::vector<std::pair<int32_t, int32_t>> told;
+        void Notify(void* sender, int32_t what, int32_t code, int32_t value) override
+        {
+            told.push_back({what, code});
+            if (up != nullptr)
+                up->Notify(sender, what, code, value);
+        }
+    } heard;
+    heard.up = editor->GetSupervisor();
+    editor->SetSupervisor(&heard);
+    const std::vector<int32_t> view = Matrix(canvas->trackball);
+    PostFrameCommand(kCommandUndo);
+    Pump();
+    editor->SetSupervisor(heard.up);
+    EXPECT_EQ(heard.told, (std::vector<std::pair<int32_t, int32_t>>{
+                              {kEventEdit, kCodeObjects}, {kEventEdit, kCodeApply}}));
+    EXPECT_EQ(Undo_CurrentGroup(), step);
+    EXPECT_TRUE(step->IsUndone());
+    EXPECT_EQ(box->CountSlices(), 0);
+    EXPECT_EQ(int(canvas->model->Faces().size()), 6);
+    EXPECT_EQ(Matrix(canvas->trackball), view);
 }
 
 TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne)
