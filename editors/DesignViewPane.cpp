@@ -551,10 +551,11 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
             canvas->Attach(this);
         [[fallthrough]];
     case kEventDone * 10000 + kDocumentNew:
+        // The zoom stays as it is: a view hears this as it is made, before the place kept for
+        // it is given back.
         ShowMarkersOnRulers();
         if (LayerListPane* list = GetLayerList())
             list->ShowLayersOf(document);
-        ReapplyZoom();
         Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         return;
     case kEventAdd * 10000 + kCodeObjectSetting:
