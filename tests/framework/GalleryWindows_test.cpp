@@ -665,6 +665,93 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     RemoveMediaServices();
 }
 
+// Window > 3-D Galleries shows the gallery in the frame's Textures panel, over the design view
+// while the Textures windoid is not open; an object dragged slowly from the view onto the
+// gallery's items goes into the gallery as a named item, and stays where it was in the model.
+TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheViewBecomesAnItem)
+{
+    InstallMediaServices();
+    InstallLibraryDrops();
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    GalleryWindowMenu('G');
+    ASSERT_NE(Gallery(3), nullptr);
+    ASSERT_EQ(FindTexturesWindoid(Front()), nullptr);
+    const std::string path = (dir / "3GALLERY" / "ROOMSNHALLS.AMZ").string();
+    ASSERT_EQ(CellNames(), (std::vector<std::string>{"Hall"}));
+    // The gallery stands where the Textures panel would.
+    RECT panel{}, gallery{};
+    Front()->GetTexturePanelRect(&panel);
+    GetWindowRect(ShownGallery(3)->GetWindow()->GetHWND(), &gallery);
+    EXPECT_EQ(gallery.left, panel.left);
+    EXPECT_EQ(gallery.top, panel.top);
+    EXPECT_EQ(gallery.bottom, panel.bottom);
+
+    // A box in the view right of the gallery, selected.
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(child, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    const ScrollPoint extent = canvas->VisibleExtent();
+    POINT from{extent.x * 3 / 4, extent.y / 3};
+    ClientToScreen(canvas->GetHWND(), &from);
+    ASSERT_GT(from.x, gallery.right + 40);
+    POINT local = from;
+    ScreenToClient(canvas->GetHWND(), &local);
+    const FixedPoint2 at = canvas->ScreenToWorld(local.x, local.y, 1);
+    DesignDocument* d = Model();
+    ModelObject* o = d->world->NewObject();
+    o->Init(d->world);
+    MakeTetrahedron(o, {at.x, at.y, 0}, 24 << 16);
+    d->world->root->AddChild(o);
+    auto* box = static_cast<DesignObject*>(o);
+    box->SetLayer(d->LayerAt(0), 1);
+    SelectObjects(canvas, {box});
+    Pump();
+    ASSERT_EQ(canvas->CanDragToLibrary(), 1);
+    FixedPoint3 lo0, hi0;
+    box->GetExtent(&lo0, &hi0);
+    const int32_t objects = d->world->root->CountMembers();
+
+    static std::vector<std::string> prompts;
+    prompts.clear();
+    OnNextBox([](ModalDialog* box) {
+        prompts.push_back(box->GetTitle());
+        TestTypeText("Crate");
+        TestKeyPress(VK_RETURN);
+    });
+    // Pressed on the box's middle, then a slow drag, a few pixels a move, onto the item area.
+    const FixedPoint2 middle{at.x + (6 << 16), at.y + (6 << 16)};
+    const ScrollPoint on = canvas->WorldToScreen(middle.x, middle.y, 1);
+    POINT start{on.x, on.y};
+    ClientToScreen(canvas->GetHWND(), &start);
+    const POINT to{(gallery.left + gallery.right) / 2, CellPoint(0).y + 60};
+    ASSERT_EQ(WindowFromPoint(start), canvas->GetHWND());
+    TestAdvanceClock(2000);
+    TestMouseMove(start.x, start.y);
+    TestMouseDown(start.x, start.y);
+    Pump();
+    const int steps = std::max<int>(10, (start.x - to.x) / 4);
+    for (int k = 1; k <= steps; ++k) {
+        TestMouseMove(start.x + (to.x - start.x) * k / steps, start.y + (to.y - start.y) * k / steps);
+        Pump();
+    }
+    EXPECT_EQ(canvas->dropState, 3);
+    TestMouseUp(to.x, to.y);
+    Pump();
+    Pump();
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Save object as"}));
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"Crate", "Hall"}));
+    EXPECT_EQ(ReadBackNames(path), (std::vector<std::string>{"Crate", "Hall"}));
+    EXPECT_EQ(d->world->root->CountMembers(), objects);
+    FixedPoint3 lo1, hi1;
+    box->GetExtent(&lo1, &hi1);
+    EXPECT_EQ(lo1.x, lo0.x) << "the dragged object did not move";
+    EXPECT_EQ(lo1.y, lo0.y);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    RemoveMediaServices();
+}
+
 // Edit > Cut and Delete with the library window in front act on its selected item, never on the
 // objects selected in the design view behind it: Cut puts the item on the clipboard and takes
 // it out of the file, Delete asks first; each change reads back. A write that fails leaves the
