@@ -402,6 +402,7 @@ TEST_F(SurfaceEditorTest, OnlyTheSurfaceIsSmoothShadedAndFeaturesAreRefused)
     PostFrameCommand(FourCC('G', 'O', 'U', 'R'));
     Pump();
     EXPECT_EQ(surface->GetShading(side), 1);
+    ASSERT_NE(Undo_CurrentGroup(), nullptr);
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Shading");
     EXPECT_EQ(Undo_CurrentGroup()->GetKind(), kChangeSurfaceEditor);
     EXPECT_TRUE(Model()->IsDirty());
