@@ -22,6 +22,9 @@ namespace {
 
 constexpr Fixed kDepthLimit = 4800 << 16;
 
+// One number for a notification's or an event's kind and code, to choose by both at once.
+constexpr int32_t EventKey(int32_t what, int32_t code) { return what * 10000 + code; }
+
 Fixed AxisOf(const FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
 
 void SetAxisOf(FixedPoint3* p, int axis, Fixed v) { (axis == 1 ? p->x : axis == 2 ? p->y : p->z) = v; }
@@ -439,13 +442,13 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
     }
     if (what < kEventAdd || what > kEventUpdate)
         return;
-    switch (what * 10000 + code) {
-    case kEventAdd * 10000 + kCodeLayers:
-    case kEventRemove * 10000 + kCodeLayers:
+    switch (EventKey(what, code)) {
+    case EventKey(kEventAdd, kCodeLayers):
+    case EventKey(kEventRemove, kCodeLayers):
         // The frame's layer list makes or deletes the layer, asking first.
         ViewPane::Notify(sender, what, code, value);
         return;
-    case kEventRemove * 10000 + kCodeDepthRuler:
+    case EventKey(kEventRemove, kCodeDepthRuler):
         // The depth ruler's window is going: the ruler goes with the view's hold on it.
         if (depthRuler_ != nullptr) {
             if (Window* w = depthRuler_->GetWindow())
@@ -454,59 +457,59 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
             depthRuler_ = nullptr;
         }
         return;
-    case kEventRemove * 10000 + kCodeRulerGuide:
-    case kEventRemove * 10000 + kCodeRulerGuideMoved:
-    case kEventRedraw * 10000 + kCodeTextureList:
-    case kEventEdit * 10000 + kCodeTextureList:
+    case EventKey(kEventRemove, kCodeRulerGuide):
+    case EventKey(kEventRemove, kCodeRulerGuideMoved):
+    case EventKey(kEventRedraw, kCodeTextureList):
+    case EventKey(kEventEdit, kCodeTextureList):
         return;
-    case kEventRedraw * 10000 + kCodeLayers:
+    case EventKey(kEventRedraw, kCodeLayers):
         if (LayerListPane* list = GetLayerList())
             list->Refresh(3);
         return;
-    case kEventRedraw * 10000 + kCodeRulerRange:
+    case EventKey(kEventRedraw, kCodeRulerRange):
         rangeLoaded_ = false;
         NotifyUp(what, code, this, value);
         return;
-    case kEventRedraw * 10000 + kCodeInfo:
+    case EventKey(kEventRedraw, kCodeInfo):
         NotifyUp(kEventRedraw, kCodeRulerRange, nullptr, value);
         return;
-    case kEventRedraw * 10000 + kCodeColor:
-    case kEventRedraw * 10000 + kCodeTexture:
-    case kEventEdit * 10000 + kCodeTexture:
+    case EventKey(kEventRedraw, kCodeColor):
+    case EventKey(kEventRedraw, kCodeTexture):
+    case EventKey(kEventEdit, kCodeTexture):
         ViewPane::Notify(sender, what, code, value);
         return;
-    case kEventEdit * 10000 + kCodeColor:
+    case EventKey(kEventEdit, kCodeColor):
         if (colourBar != nullptr)
             colourBar->Refresh(1);
         ViewPane::Notify(sender, what, code, value);
         return;
-    case kEventRedraw * 10000 + kCodeCanvas:
+    case EventKey(kEventRedraw, kCodeCanvas):
         if (canvas != nullptr)
             canvas->Refresh(1);
         RedrawDepthRuler();
         return;
-    case kEventEdit * 10000 + kCodeLayers:
+    case EventKey(kEventEdit, kCodeLayers):
         if (LayerListPane* list = GetLayerList())
             list->Invalidate();
         NotifyUp(what, code, this, value);
         return;
-    case kEventEdit * 10000 + kCodeRulerRange:
+    case EventKey(kEventEdit, kCodeRulerRange):
         rangeLoaded_ = false;
         NotifyUp(kEventEdit, kCodeRulerRange, nullptr, value);
         RedrawDepthRuler();
         return;
-    case kEventEdit * 10000 + kCodeGeometry:
+    case EventKey(kEventEdit, kCodeGeometry):
         NotifyUp(kEventRedraw, kCodeObjects, nullptr, value);
         return;
-    case kEventEdit * 10000 + kCodeRulerOrigin:
+    case EventKey(kEventEdit, kCodeRulerOrigin):
         UpdateInfoOrigin();
         NotifyUp(what, code, this, value);
         return;
-    case kEventUpdate * 10000 + kCodeRulerRange:
-    case kEventUpdate * 10000 + kCodeDepthRuler:
+    case EventKey(kEventUpdate, kCodeRulerRange):
+    case EventKey(kEventUpdate, kCodeDepthRuler):
         rangeLoaded_ = false;
         return;
-    case kEventUpdate * 10000 + kCodeCanvas:
+    case EventKey(kEventUpdate, kCodeCanvas):
         SelectTool(0, 2);
         return;
     default:
@@ -527,30 +530,31 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
             p->AdjustToWindow();
     };
     Pane* c = canvas;
-    switch (what * 10000 + code) {
-    case kEventDone * 10000 + kCodeObjects:
-    case kEventRemove * 10000 + kCodeLayers:
-    case kEventUpdate * 10000 + kCodeObjects:
-    case kEventUpdate * 10000 + kCodeSlices:
+    switch (EventKey(what, code)) {
+    case EventKey(kEventDone, kCodeObjects):
+    case EventKey(kEventRemove, kCodeLayers):
+    case EventKey(kEventUpdate, kCodeObjects):
+    case EventKey(kEventUpdate, kCodeSlices):
         refit(c);
         return;
-    case kEventDone * 10000 + kDocumentRedraw:
-    case kEventRedraw * 10000 + kDocumentRedraw:
-    case kEventEdit * 10000 + kDocumentRedraw:
-    case kEventUpdate * 10000 + kDocumentRedraw:
+    case EventKey(kEventDone, kDocumentRedraw):
+    case EventKey(kEventRedraw, kDocumentRedraw):
+    case EventKey(kEventEdit, kDocumentRedraw):
+    case EventKey(kEventUpdate, kDocumentRedraw):
         // The observer's icon is drawn with the objects.
         if (c != nullptr)
             c->Invalidate();
         return;
-    case kEventDone * 10000 + kDocumentRead:
-        if (colourBar != nullptr) {
+    case EventKey(kEventDone, kDocumentRead):
+        // The shared colour bar speaks to the view the person works in.
+        if (colourBar != nullptr && state != 2) {
             colourBar->SetPane(this);
             colourBar->Refresh(1);
         }
         if (canvas != nullptr)
             canvas->Attach(this);
         [[fallthrough]];
-    case kEventDone * 10000 + kDocumentNew:
+    case EventKey(kEventDone, kDocumentNew):
         // The zoom stays as it is: a view hears this as it is made, before the place kept for
         // it is given back.
         ShowMarkersOnRulers();
@@ -558,72 +562,71 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
             list->ShowLayersOf(document);
         Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         return;
-    case kEventAdd * 10000 + kCodeObjectSetting:
-    case kEventAdd * 10000 + kCodeObjects:
+    case EventKey(kEventAdd, kCodeObjectSetting):
+    case EventKey(kEventAdd, kCodeObjects):
         if (sender != this)
             refresh(c, 3);
         return;
-    case kEventRemove * 10000 + kCodeObjectSetting:
-    case kEventRemove * 10000 + kCodeObjects:
-    case kEventRedraw * 10000 + kCodeObjects:
-    case kEventRedraw * 10000 + kCodeGeometry:
-    case kEventEdit * 10000 + kCodeObjectSetting:
-    case kEventEdit * 10000 + kCodeObjects:
-    case kEventEdit * 10000 + kCodeGeometry:
+    case EventKey(kEventRemove, kCodeObjectSetting):
+    case EventKey(kEventRemove, kCodeObjects):
+    case EventKey(kEventRedraw, kCodeObjects):
+    case EventKey(kEventRedraw, kCodeGeometry):
+    case EventKey(kEventEdit, kCodeObjectSetting):
+    case EventKey(kEventEdit, kCodeObjects):
+    case EventKey(kEventEdit, kCodeGeometry):
         refresh(c, 3);
         return;
-    case kEventRedraw * 10000 + kCodeLayers:
+    case EventKey(kEventRedraw, kCodeLayers):
         refresh(c, 1);
         return;
-    case kEventRedraw * 10000 + kCodeRulerRange:
-    case kEventUpdate * 10000 + kCodeRulerRange:
+    case EventKey(kEventRedraw, kCodeRulerRange):
+    case EventKey(kEventUpdate, kCodeRulerRange):
         rangeLoaded_ = false;
         return;
-    case kEventRedraw * 10000 + kCodeInfo:
-    case kEventEdit * 10000 + kCodeInfo:
+    case EventKey(kEventRedraw, kCodeInfo):
+    case EventKey(kEventEdit, kCodeInfo):
         refresh(infoBar, 3);
         return;
-    case kEventRedraw * 10000 + kCodeColor:
+    case EventKey(kEventRedraw, kCodeColor):
         refresh(colourBar, 1);
         return;
-    case kEventEdit * 10000 + kCodeColor:
+    case EventKey(kEventEdit, kCodeColor):
         refresh(colourBar, 3);
         return;
-    case kEventEdit * 10000 + kCodeRulerRange:
+    case EventKey(kEventEdit, kCodeRulerRange):
         rangeLoaded_ = false;
         UpdateRulerMarkers(7);
         RedrawRulers();
-        RedrawDepthRuler();
         return;
-    case kEventEdit * 10000 + kCodeRulerOrigin:
+    case EventKey(kEventEdit, kCodeRulerOrigin):
         UpdateRulerMarkers(11);
         refresh(hRuler, 1);
         refresh(vRuler, 1);
         RedrawDepthRuler();
         refresh(c, 1);
         return;
-    case kEventEdit * 10000 + kCodePreferences:
+    case EventKey(kEventEdit, kCodePreferences):
         if (supervisor != nullptr)
             ApplyPreferences(supervisor->ForwardQuery(), 0);
         return;
-    case kEventEdit * 10000 + kCodeRulerGuide:
-    case kEventEdit * 10000 + kCodeRulerGuideMoved:
+    case EventKey(kEventEdit, kCodeRulerGuide):
+    case EventKey(kEventEdit, kCodeRulerGuideMoved):
         UpdateRulerMarkers(17);
         refresh(hRuler, 1);
         refresh(vRuler, 1);
         refresh(c, 1);
         return;
-    case kEventUpdate * 10000 + kCodeLayers:
+    case EventKey(kEventUpdate, kCodeLayers):
         refit(GetLayerList());
         return;
-    case kEventUpdate * 10000 + kCodeCanvas:
+    case EventKey(kEventUpdate, kCodeCanvas):
         currentTool = kToolSelect;
         SelectTool(0, 1);
         return;
-    case kEventUpdate * 10000 + kCodeDepthRuler:
+    case EventKey(kEventUpdate, kCodeDepthRuler):
         // The view's "Design" menu is its own: its owner is this view already.
         return;
-    case kEventUpdate * 10000 + kCodeObjectMade:
+    case EventKey(kEventUpdate, kCodeObjectMade):
         // An object made beyond what the view could scroll to: the position lines go and the
         // scroll range takes it in.
         for (Ruler* r : {hRuler, vRuler})
