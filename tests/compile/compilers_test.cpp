@@ -53,6 +53,20 @@ protected:
             "echo $$ > '" + Path("wrapper.pid") + "'\nsay waiting\n'" + Path("child.sh")
                 + "' &\nwait\n");
     }
+    // What the shell command prints (standard output) once it has ended, and how it ended.
+    static std::string OutputOf(const std::string& command, int* status)
+    {
+        std::string printed;
+        std::FILE* out = popen(command.c_str(), "r");
+        EXPECT_NE(out, nullptr) << command;
+        if (!out)
+            return printed;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+            printed.append(buffer, n);
+        *status = pclose(out);
+        return printed;
+    }
     std::string program = KILNSET_PROGRAM_DIR;
 };
 
@@ -190,14 +204,9 @@ TEST_F(KilnsetCompilers, ACompilerThatFailsIsNamedWithItsExitStatus)
         // The batch compile prints the same line and ends as a failed run.
         if (std::string(c.failing) != "light.sh")
             continue;
-        std::string command = ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map);
-        std::FILE* out = popen(command.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string printed;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
-            printed.append(buffer, n);
-        int status = pclose(out);
+        int status = -1;
+        std::string printed = OutputOf(
+            ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map), &status);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
         EXPECT_NE(printed.find(std::string("cannot go on\n") + c.line + "\nElapsed Time:"),
@@ -542,14 +551,9 @@ TEST_F(KilnsetCompilers, AMapTheGameCannotLoadFailsItsStageAndReplacesNothing)
         EXPECT_EQ(Calls().size(), 1u);
         EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), good);
 
-        std::string command = ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map);
-        std::FILE* out = popen(command.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string printed;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
-            printed.append(buffer, n);
-        int status = pclose(out);
+        int status = -1;
+        std::string printed = OutputOf(
+            ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map), &status);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
         EXPECT_NE(printed.find("done\n" + said + "\nElapsed Time:"), std::string::npos) << printed;
@@ -559,13 +563,7 @@ TEST_F(KilnsetCompilers, AMapTheGameCannotLoadFailsItsStageAndReplacesNothing)
         std::filesystem::remove(Path("calls.log"));
         RecordingSink batchSink;
         ASSERT_EQ(WriteBatchFile(dir, map, s, batchSink), 0);
-        std::string sh = "sh " + ShellQuote(Path("comph2.bat")) + " 2>&1";
-        out = popen(sh.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        printed.clear();
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
-            printed.append(buffer, n);
-        status = pclose(out);
+        printed = OutputOf("sh " + ShellQuote(Path("comph2.bat")) + " 2>&1", &status);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
         EXPECT_NE(printed.find("The game cannot load the map " + bspPath), std::string::npos)
