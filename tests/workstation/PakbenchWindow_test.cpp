@@ -988,3 +988,35 @@ TEST_F(PakbenchWindowTest, HideRemoveFollowsTheListingsHideMode)
     EXPECT_NE(ListRow("id1"), -1);
     EXPECT_EQ(list->m_settings.m_FileExceptions.size(), hiddenFiles);
 }
+
+// The list's menu items follow the listing's states alone, as the command table gives them:
+// Hide with hide mode 1, Delete with the delete state, Cut and Copy with the clipboard state,
+// whatever is selected; Select All and Invert Selection always, an empty listing too.
+TEST_F(PakbenchWindowTest, TheListsItemsFollowTheListingsStates)
+{
+    HTREEITEM id1 = StartAtId1();
+    ASSERT_NE(id1, nullptr);
+    struct Case {
+        const char* listing;
+        bool directory; // the listing's states: hide mode 1, delete, clipboard and new items
+    } cases[] = {{"maps", true}, {"Options", false}, {"Configurations", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listing);
+        HTREEITEM item = std::string(c.listing) == "maps"
+            ? tree->FindChild(id1, "maps")
+            : tree->FindChild(tree->GetRootItem(), c.listing);
+        ASSERT_NE(item, nullptr);
+        ClickTree(item);
+        frame->SetActiveView(list);
+        list->SetSelection({});
+        EXPECT_EQ(Enabled(frame, ID_PAK_HIDE), c.directory);
+        EXPECT_EQ(Enabled(frame, ID_PAK_DELETE), c.directory);
+        EXPECT_EQ(Enabled(frame, ID_EDIT_CUT), c.directory);
+        EXPECT_EQ(Enabled(frame, ID_EDIT_COPY), c.directory);
+        EXPECT_EQ(Enabled(frame, ID_PAK_NEWDIRECTORY), c.directory);
+        EXPECT_TRUE(Enabled(frame, ID_PAK_SELECTALL));
+        EXPECT_TRUE(Enabled(frame, ID_PAK_INVERTSELECTION));
+        EXPECT_FALSE(Enabled(frame, ID_PAK_RENAME)); // nothing selected
+    }
+    EXPECT_EQ(list->GetItemCount(), 0); // no configuration yet: an empty listing
+}

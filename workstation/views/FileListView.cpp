@@ -45,8 +45,6 @@ ON_COMMAND(ID_PAK_RENAME, OnRename)
 ON_UPDATE_COMMAND_UI(ID_PAK_RENAME, OnUpdateRename)
 ON_COMMAND(ID_PAK_SELECTALL, OnSelectAll)
 ON_COMMAND(ID_PAK_INVERTSELECTION, OnInvertSelection)
-ON_UPDATE_COMMAND_UI(ID_PAK_SELECTALL, OnUpdateSelection)
-ON_UPDATE_COMMAND_UI(ID_PAK_INVERTSELECTION, OnUpdateSelection)
 ON_COMMAND(ID_PAK_CREATEPAK, OnCreatepak)
 ON_UPDATE_COMMAND_UI(ID_PAK_CREATEPAK, OnUpdateCreatepak)
 ON_COMMAND(ID_PAK_NEWDIRECTORY, NewDirectory)
@@ -643,7 +641,7 @@ void CFileListView::OnFileHide()
 void CFileListView::OnUpdateFileHideRemove(CCmdUI* ui)
 {
     ui->SetText("&Hide");
-    ui->Enable(m_hideMode == 1 && !GetSelectedItems().empty());
+    ui->Enable(m_hideMode == 1);
 }
 
 void CFileListView::OnDelete()
@@ -656,7 +654,7 @@ void CFileListView::OnDelete()
 
 void CFileListView::OnUpdateDelete(CCmdUI* ui)
 {
-    ui->Enable(m_deleteState && !GetSelectedItems().empty());
+    ui->Enable(m_deleteState);
 }
 
 void CFileListView::OnRename()
@@ -720,8 +718,6 @@ void CFileListView::OnInvertSelection()
     OnItemchanged();
 }
 
-void CFileListView::OnUpdateSelection(CCmdUI* ui) { ui->Enable(GetItemCount() > 0); }
-
 void CFileListView::OnCreatepak()
 {
     std::vector<const listiteminfo*> sel = SelectedRecords();
@@ -763,7 +759,7 @@ void CFileListView::OnEditCopy()
 
 void CFileListView::OnUpdateCutCopy(CCmdUI* ui)
 {
-    ui->Enable(m_clipboardState && !GetSelectedItems().empty());
+    ui->Enable(m_clipboardState);
 }
 
 void CFileListView::OnEditPaste()

@@ -108,7 +108,6 @@ protected:
     void OnUpdateRename(CCmdUI* ui);
     void OnSelectAll();
     void OnInvertSelection();
-    void OnUpdateSelection(CCmdUI* ui);
     void OnCreatepak();
     void OnUpdateCreatepak(CCmdUI* ui);
     void OnUpdateNew(CCmdUI* ui);
