@@ -158,7 +158,8 @@ endfunction()
 # kelbor_tests(<folder> [SHARDS <n>] [DEPS <targets...>])
 # One GoogleTest program per folder of tests/, registered with CTest; a long program runs as n
 # CTest entries, each a share of its tests with a home of its own, so they can run side by side
-# and none comes near the time limit on a busy machine.
+# and none comes near the time limit on a busy machine. Each entry writes its report into its home
+# (gtest-report.xml), where scripts/skipped-tests finds the tests it skipped.
 function(kelbor_tests folder)
   cmake_parse_arguments(K "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -178,7 +179,7 @@ function(kelbor_tests folder)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${folder}/tmp)
     add_test(NAME ${folder} COMMAND ${exe})
     set_tests_properties(${folder} PROPERTIES
-      ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${folder}/share;TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-home/${folder}/tmp")
+      ENVIRONMENT "KELBOR_HOME=${CMAKE_BINARY_DIR}/test-home/${folder};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${folder}/share;TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-home/${folder}/tmp;GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-home/${folder}/gtest-report.xml")
     return()
   endif()
   math(EXPR last "${K_SHARDS} - 1")
@@ -188,7 +189,7 @@ function(kelbor_tests folder)
     file(MAKE_DIRECTORY ${home}/tmp)
     add_test(NAME ${folder}_${i} COMMAND ${share}/${exe} WORKING_DIRECTORY ${share})
     set_tests_properties(${folder}_${i} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i};KELBOR_HOME=${home};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${home}/share;TEST_TMPDIR=${home}/tmp")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i};KELBOR_HOME=${home};KELBOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${home}/share;TEST_TMPDIR=${home}/tmp;GTEST_OUTPUT=xml:${home}/gtest-report.xml")
   endforeach()
   # After the folder's other steps, so what they put beside the program is there to copy.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL kelbor_test_share_folders ${exe} ${last})")

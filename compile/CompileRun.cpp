@@ -136,6 +136,7 @@ void CompileRun::StartNextStage()
 void CompileRun::StartStage(Stage stage, bool checkOnly)
 {
     current_ = stage;
+    checking_ = checkOnly;
     gotResult_ = false;
     received_.clear();
     std::vector<std::string> words{programFolder_ + kStageProgram, LibraryPath(stage)};
@@ -332,6 +333,10 @@ void CompileRun::EndStage()
         sink_.AddOutputLine(line);
         failed_ = true;
     }
+    // A compiler that ends well on an empty or cut-short map must not pass it on: the next
+    // stage would work on it, and the copy would put it over the game's good one.
+    if (!failed_ && !checking_ && !BspReadable(mapPath_, sink_))
+        failed_ = true;
     if (failed_)
         Finish(true);
     else

@@ -1,6 +1,7 @@
 // A compile run: the set stages in order, each in a stage process of its own that loads the
 // compiler library and sends its output back over a pipe. Before the first stage runs, a short
-// check process per set stage makes sure its library loads and finds its compiler. The run is driven from the owner's
+// check process per set stage makes sure its library loads and finds its compiler. A stage that
+// ends well but leaves a map the game cannot load has failed. The run is driven from the owner's
 // thread: Poll takes in the output and moves from stage to stage, Tick is the one-second timer,
 // Stop ends the stage process and reaps it. The end of the run happens exactly once.
 #pragma once
@@ -84,6 +85,7 @@ private:
     };
     std::vector<Step> pending_;
     Stage current_ = Stage::Bsp;
+    bool checking_ = false; // the current stage only makes sure its compiler is there
     bool running_ = false;
     bool failed_ = false;
     bool gotResult_ = false;

@@ -29,6 +29,7 @@ inline constexpr const char* kBatchCreated = "Created batch file: ";
 inline constexpr const char* kLoadFailed = "Load Failed: %d";
 inline constexpr const char* kAddressFailed = "Address Failed: %d";
 inline constexpr const char* kNoGameDirectory = "The Hexen II game folder is not set.";
+inline constexpr const char* kBspUnreadable = "The game cannot load the map ";
 } // namespace text
 
 } // namespace kilnset

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compile/compilers/Switches.h"
+#include "formats/BspHeader.h"
 #include "win32/kernel_hooks.h"
 #include "win32/windows.h"
 
@@ -124,6 +125,19 @@ bool FileIsEmpty(const std::string& path)
 
 } // namespace
 
+bool BspReadable(const std::string& mapPath, OutputSink& sink)
+{
+    MapFileNames f = MapFiles(mapPath);
+    if (f.shortPath.empty() || !FileExists(f.base + "bsp"))
+        return true;
+    std::string bsp = f.base + "bsp";
+    std::string why = BspUnreadableReason(bsp);
+    if (why.empty())
+        return true;
+    sink.AddOutputLine(std::string(text::kBspUnreadable) + bsp + ": " + why + ".");
+    return false;
+}
+
 bool CopyFilesToGame(const std::string& mapPath, OutputSink& sink)
 {
     std::string game = GameDirectory(sink);
@@ -138,6 +152,8 @@ bool CopyFilesToGame(const std::string& mapPath, OutputSink& sink)
         sink.AddOutputLine(text::kMapMissing);
         return false;
     }
+    if (!BspReadable(mapPath, sink))
+        return false;
     // A game folder without its maps folder yet gets one; a missing game folder is told.
     std::string mapsFolder = game + "/data1/maps";
     DWORD attributes = GetFileAttributesA(game.c_str());
@@ -226,7 +242,8 @@ std::string CommandText(const std::vector<std::string>& words)
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         bool plain = w.find_first_not_of("abcdefghijklmnopqrstuvwxyz-.0123456789!") == std::string::npos
-            && !w.empty() && (i > 0 || w == "cp" || w == "mkdir" || w == "rm" || w == "test");
+            && !w.empty()
+            && (i > 0 || w == "cp" || w == "mkdir" || w == "rm" || w == "test");
         line += (i ? " " : "") + (plain ? w : ShellQuote(w));
     }
     return line;
@@ -248,6 +265,15 @@ int WriteBatchFile(const std::string& folder, const std::string& mapPath, const 
         words.insert(words.begin(), std::move(prog));
         words.push_back(mapPath);
         commands.push_back({std::move(words), " || exit 1"});
+    };
+    // As a run's stage does, a compiler that ends well on a map the game cannot load has failed.
+    // A missing one is left to the copy, as in a run.
+    auto loadable = [&](const std::string& bsp) {
+        commands.push_back({{"test", "!", "-e", bsp},
+            " || " + std::string(kBatchLoadableCheck) + " " + ShellQuote(bsp) + " || { echo "
+                + ShellQuote(text::kBspUnreadable + bsp
+                    + ": it is empty, cut short or no Hexen II map.")
+                + "; exit 1; }"});
     };
 
     MapFileNames f = MapFiles(mapPath);
@@ -275,13 +301,18 @@ int WriteBatchFile(const std::string& folder, const std::string& mapPath, const 
                 + ShellQuote("leak: the map is not sealed; the point file " + base
                     + "pts traces the leak.")
                 + "; exit 1; }"});
+        loadable(base + "bsp");
     }
-    if (s.light)
+    if (s.light) {
         stage(program(s.lightProgram, kDefaultLightProgram),
             LightSwitches(s.Light(), s.switches, &notes));
-    if (s.vis)
+        loadable(base + "bsp");
+    }
+    if (s.vis) {
         stage(program(s.visProgram, kDefaultVisProgram),
             VisSwitches(s.visOptions, s.switches, &notes));
+        loadable(base + "bsp");
+    }
 
     std::string game = GameDirectory(sink);
     if (game.empty()) {
@@ -292,6 +323,9 @@ int WriteBatchFile(const std::string& folder, const std::string& mapPath, const 
         DWORD n = GetShortPathNameA(game.c_str(), shortGame, sizeof shortGame);
         std::string g = n && n < sizeof shortGame ? std::string(shortGame) : NativeSlashes(game);
         std::string maps = g + "/data1/maps/";
+        // Without a stage the map on disk is copied as it is, when the game can load it.
+        if (!s.bsp && !s.light && !s.vis)
+            loadable(base + "bsp");
         // The copies a run makes: the maps folder when the game has none, then .pts, .bsp, .map.
         commands.push_back({{"test", "-d", g}, " || exit 1"});
         commands.push_back({{"mkdir", "-p", "--", g + "/data1/maps"}, " || exit 1"});
@@ -317,7 +351,7 @@ int WriteBatchFile(const std::string& folder, const std::string& mapPath, const 
         sink.AddOutputLine("Cannot create the batch file " + path);
         return -1;
     }
-    bool ok = true;
+    bool ok = std::fputs(kBatchLoadableFunction, out) >= 0;
     for (const auto& command : commands) {
         std::string line = CommandText(command.first) + command.second + "\n";
         ok = ok && std::fwrite(line.data(), 1, line.size(), out) == line.size();

@@ -31,8 +31,13 @@ std::string GameDirectoryHelp();
 // Stores the folder as the game directory; 0, or -1 with the reason in *why (else what was set).
 int SetGameDirectory(const std::string& folder, std::string* why);
 
+// Whether the map's .bsp is one the game can load; when it is not (empty, unreadable, cut
+// short), the output says which file and why. A missing one is left to the copy, which names it.
+bool BspReadable(const std::string& mapPath, OutputSink& sink);
+
 // Copies the .pts (when there is one), .bsp and .map files into the game's data1/maps folder,
-// which is made when the game folder has none yet; a failed step says why.
+// which is made when the game folder has none yet; a failed step says why. A .bsp the game
+// cannot load copies nothing: it would replace a good map there.
 bool CopyFilesToGame(const std::string& mapPath, OutputSink& sink);
 // Removes the compilers' hull files (unless they are kept for a later run) and the point file
 // (unless it is kept to find a leak).
@@ -40,6 +45,23 @@ void RemoveTempFiles(const std::string& mapPath, bool keepHulls = false, bool ke
 
 // A word quoted for /bin/sh.
 std::string ShellQuote(const std::string& word);
+
+// The batch file's shell function that tells a map the game can load as BspUnreadableReason
+// does: the file can be read, holds the header, has version 29 (or a BSP2 mark) and every lump
+// lies inside it. The batch file starts with it.
+inline constexpr const char* kBatchLoadableCheck = "loadable";
+inline constexpr const char* kBatchLoadableFunction
+    = "loadable() {\n"
+      "  size=$(wc -c 2>/dev/null < \"$1\") && [ \"$size\" -ge 124 ] || return 1\n"
+      "  set -- $(od -An -v -N124 -tu1 -- \"$1\") && [ $# -eq 124 ] || return 1\n"
+      "  case \"$1 $2 $3 $4\" in \"29 0 0 0\" | \"66 83 80 50\" | \"50 80 83 66\") ;; *) return 1 ;; esac\n"
+      "  shift 4\n"
+      "  while [ $# -ge 8 ]; do\n"
+      "    [ $(($1 + 256 * $2 + 65536 * $3 + 16777216 * $4 + $5 + 256 * $6 + 65536 * $7"
+      " + 16777216 * $8)) -le \"$size\" ] || return 1\n"
+      "    shift 8\n"
+      "  done\n"
+      "}\n";
 
 // Writes folder + comph2.bat with the command lines of the set stages and the copy into the
 // game that a run makes; it stops at the first stage that fails (a leak included). 0, or -1

@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzFolder folder;
     std::string path = folder.Write("m.bsp", data, size);
     IsValidBsp(path);
+    BspUnreadableReason(path);
     BspFile bsp(path);
     std::vector<std::string> names;
     if (!bsp.LoadMipList(names))

@@ -53,6 +53,20 @@ protected:
             "echo $$ > '" + Path("wrapper.pid") + "'\nsay waiting\n'" + Path("child.sh")
                 + "' &\nwait\n");
     }
+    // What the shell command prints (standard output) once it has ended, and how it ended.
+    static std::string OutputOf(const std::string& command, int* status)
+    {
+        std::string printed;
+        std::FILE* out = popen(command.c_str(), "r");
+        EXPECT_NE(out, nullptr) << command;
+        if (!out)
+            return printed;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+            printed.append(buffer, n);
+        *status = pclose(out);
+        return printed;
+    }
     std::string program = KILNSET_PROGRAM_DIR;
 };
 
@@ -63,7 +77,7 @@ TEST_F(KilnsetCompilers, OutputArrivesLineByLineWhileTheCompilerRuns)
     std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches,
         "[ -t 1 ] && say 'on a terminal'\nsay first\n"
         "i=0; while [ ! -e '" + Path("go") + "' ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done\n"
-        "[ -e '" + Path("go") + "' ] || say 'gave up'\nsay last\n: > \"$b.bsp\"; : > \"$b.prt\"");
+        "[ -e '" + Path("go") + "' ] || say 'gave up'\nsay last\nbsp > \"$b.bsp\"; : > \"$b.prt\"");
     WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
     RecordingSink sink;
     CompileRun run(program, dir, sink);
@@ -83,7 +97,7 @@ TEST_F(KilnsetCompilers, OutputArrivesLineByLineWhileTheCompilerRuns)
 TEST_F(KilnsetCompilers, AZeroByteInAnOutputLineKeepsTheRestOfTheLine)
 {
     std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches,
-        "printf 'name: \\000castle\\r\\nnext\\000\\n\\000\\n'\n: > \"$b.bsp\"; : > \"$b.prt\"");
+        "printf 'name: \\000castle\\r\\nnext\\000\\n\\000\\n'\nbsp > \"$b.bsp\"; : > \"$b.prt\"");
     WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
     RecordingSink sink;
     CompileRun run(program, dir, sink);
@@ -169,7 +183,7 @@ TEST_F(KilnsetCompilers, ACompilerThatFailsIsNamedWithItsExitStatus)
                 : std::string(writes) + "\nsay done";
         };
         std::string bsp = MakeRealCompiler(
-            "qbsp.sh", kBspSwitches, body("qbsp.sh", ": > \"$b.bsp\"; : > \"$b.prt\""));
+            "qbsp.sh", kBspSwitches, body("qbsp.sh", "bsp > \"$b.bsp\"; : > \"$b.prt\""));
         std::string light
             = MakeRealCompiler("light.sh", "-extra -dist -range", body("light.sh", ""));
         std::string vis = MakeRealCompiler("vis.sh", "-fast -level -v", body("vis.sh", ""));
@@ -190,14 +204,9 @@ TEST_F(KilnsetCompilers, ACompilerThatFailsIsNamedWithItsExitStatus)
         // The batch compile prints the same line and ends as a failed run.
         if (std::string(c.failing) != "light.sh")
             continue;
-        std::string command = ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map);
-        std::FILE* out = popen(command.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string printed;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
-            printed.append(buffer, n);
-        int status = pclose(out);
+        int status = -1;
+        std::string printed = OutputOf(
+            ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map), &status);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
         EXPECT_NE(printed.find(std::string("cannot go on\n") + c.line + "\nElapsed Time:"),
@@ -210,7 +219,7 @@ TEST_F(KilnsetCompilers, ACompilerThatFailsIsNamedWithItsExitStatus)
 // left out with a line saying so, and the stage runs.
 TEST_F(KilnsetCompilers, OnlySwitchesTheCompilerAcceptsArePassed)
 {
-    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches, ": > \"$b.bsp\"; : > \"$b.prt\"");
+    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches, "bsp > \"$b.bsp\"; : > \"$b.prt\"");
     std::string vis = MakeRealCompiler("vis.sh", "-fast -level -v", "say visible");
     struct Case {
         const char* switches; // gui.INI's [Switches] lines
@@ -296,7 +305,7 @@ TEST_F(KilnsetCompilers, ALeakFailsTheRunAndKeepsThePointFile)
 
     // A sealed level writes its portal file, and an old point file does not count as a leak.
     std::string sealed = MakeRealCompiler(
-        "sealed.sh", kBspSwitches, ": > \"$b.bsp\"; echo portals > \"$b.prt\"");
+        "sealed.sh", kBspSwitches, "bsp > \"$b.bsp\"; echo portals > \"$b.prt\"");
     WriteSettings("[Compilers]\nBsp=" + sealed + "\nLight=" + light + "\n");
     RecordingSink sink2;
     CompileRun run2(program, dir, sink2);
@@ -310,9 +319,9 @@ TEST_F(KilnsetCompilers, ALeakFailsTheRunAndKeepsThePointFile)
 TEST_F(KilnsetCompilers, HullRunsKeepTheirHullFiles)
 {
     std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches,
-        "case \"$*\" in *-usehulls*) [ -e \"$b.h1\" ] || { say 'no hull file'; exit 1; }; : > "
+        "case \"$*\" in *-usehulls*) [ -e \"$b.h1\" ] || { say 'no hull file'; exit 1; }; bsp > "
         "\"$b.bsp\"; : > \"$b.prt\";;\n"
-        "*-hullnum*) echo hull > \"$b.h1\";;\n*) : > \"$b.bsp\"; : > \"$b.prt\";; esac");
+        "*-hullnum*) echo hull > \"$b.h1\";;\n*) bsp > \"$b.bsp\"; : > \"$b.prt\";; esac");
     WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
     CompileSettings s = LoadSettings(dir);
     s.bspOptions.hullNum = "1";
@@ -337,7 +346,7 @@ TEST_F(KilnsetCompilers, HullRunsKeepTheirHullFiles)
 // A compiler that is missing is found before any stage runs, not after BSP and light.
 TEST_F(KilnsetCompilers, AMissingCompilerIsFoundBeforeTheFirstStage)
 {
-    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches, ": > \"$b.bsp\"; : > \"$b.prt\"");
+    std::string bsp = MakeRealCompiler("qbsp.sh", kBspSwitches, "bsp > \"$b.bsp\"; : > \"$b.prt\"");
     std::string light = MakeRealCompiler("light.sh", "-extra -dist -range", "say lit");
     WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\nVis=" + Path("no-vis") + "\n");
     CompileSettings s = LoadSettings(dir);
@@ -410,13 +419,13 @@ TEST_F(KilnsetCompilers, SignalsToTheBatchCompileLeaveNoProcessOfTheStage)
 // The game folder: created maps folder, long paths, and copy failures that say why.
 TEST_F(KilnsetCompilers, CopyIntoTheGameMakesItsMapsFolderAndSaysWhyItFails)
 {
-    WriteBytes("castle.bsp", "b");
+    WriteBytes("castle.bsp", LoadableBsp("b"));
     // A game folder without data1/maps yet.
     WriteBytes("fresh/h2.exe", "");
     SetGamePath(Path("fresh"));
     RecordingSink sink;
     EXPECT_TRUE(CopyFilesToGame(map, sink));
-    EXPECT_EQ(ReadBytes("fresh/data1/maps/castle.bsp"), "b");
+    EXPECT_EQ(ReadBytes("fresh/data1/maps/castle.bsp"), LoadableBsp("b"));
 
     // A game path longer than 129 characters.
     std::string longName = "game-" + std::string(150, 'x');
@@ -468,10 +477,10 @@ TEST_F(KilnsetCompilers, TheBatchFileStopsAtTheFirstFailureAndCopiesWhatARunCopi
         {"fails", "exit 1", false},
         {"leaks", "echo trail > \"$b.pts\"; : > \"$b.bsp\"", false},
         // The Hexen II builder writes an empty point file for a sealed level.
-        {"sealed", ": > \"$b.pts\"; echo built > \"$b.bsp\"; : > \"$b.prt\"", true},
+        {"sealed", ": > \"$b.pts\"; bsp built > \"$b.bsp\"; : > \"$b.prt\"", true},
         // The portal file of that sealed run does not hide a later leak.
         {"leaksagain", "echo trail > \"$b.pts\"; : > \"$b.bsp\"", false},
-        {"good", "echo built > \"$b.bsp\"; : > \"$b.prt\"", true},
+        {"good", "bsp built > \"$b.bsp\"; : > \"$b.prt\"", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,6 +499,89 @@ TEST_F(KilnsetCompilers, TheBatchFileStopsAtTheFirstFailureAndCopiesWhatARunCopi
         EXPECT_EQ(Calls().size(), c.lightRuns ? 2u : 1u);
         EXPECT_EQ(Exists("game/data1/maps/castle.bsp"), c.lightRuns);
     }
-    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "built\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), LoadableBsp("built\n"));
     EXPECT_EQ(ReadBytes("game/data1/maps/castle.map"), "{\n}\n");
+}
+
+// A BSP builder that ends well but leaves a map the game cannot load has failed its stage: light
+// does not run on it, the good map already in the game stays, the output names the file and why,
+// `kilnset --batch` ends with 1, and the batch file stops at the same place. A light run on such
+// a map fails the same way.
+TEST_F(KilnsetCompilers, AMapTheGameCannotLoadFailsItsStageAndReplacesNothing)
+{
+    struct Case {
+        const char* what;
+        const char* writes; // shell text that writes $b.bsp
+        const char* why;
+    } cases[] = {
+        {"empty", ": > \"$b.bsp\"", "it is empty"},
+        {"cut short", "printf '\\035\\000\\000\\000' > \"$b.bsp\"",
+            "it is shorter than a map's header (4 bytes)"},
+        {"another version", "{ printf '\\036'; head -c 123 /dev/zero; } > \"$b.bsp\"",
+            "its version 30 is not a Hexen II map's (29)"},
+        {"a lump past its end",
+            "{ printf '\\035\\000\\000\\000\\174\\000\\000\\000\\001'; head -c 115 /dev/zero; } > "
+            "\"$b.bsp\"",
+            "its lump 0 runs past the end of the file"},
+    };
+    std::string from = KILNSET_PROGRAM_DIR;
+    for (const char* f : {"kilnset", "kilnset-stage", "Brushcut.dll", "Lampcast.dll", "Sightmap.dll"})
+        std::filesystem::copy_file(from + f, Path(f));
+    std::string light = MakeRealCompiler("light.sh", "-extra -dist -range", "say lit");
+    const std::string bspPath = Path("castle.bsp");
+    const std::string good = LoadableBsp("the good map\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes("game/data1/maps/castle.bsp", good);
+        std::filesystem::remove(Path("calls.log"));
+        std::string bsp = MakeRealCompiler(
+            "qbsp.sh", kBspSwitches, std::string(c.writes) + "; : > \"$b.prt\"\nsay done");
+        WriteSettings("[Compilers]\nBsp=" + bsp + "\nLight=" + light + "\n[DialogInfo]\nLIGHT=TRUE\n");
+        CompileSettings s = LoadSettings(dir);
+        ASSERT_TRUE(s.light);
+        const std::string said = "The game cannot load the map " + bspPath + ": " + c.why + ".";
+
+        RecordingSink sink;
+        CompileRun run(program, dir, sink);
+        ASSERT_TRUE(RunsToItsEnd(run, s));
+        EXPECT_TRUE(run.LastRunFailed());
+        EXPECT_TRUE(sink.Has(said));
+        EXPECT_FALSE(sink.Has(text::kCopied));
+        EXPECT_FALSE(sink.Has("lit"));
+        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), good);
+
+        int status = -1;
+        std::string printed = OutputOf(
+            ShellQuote(Path("kilnset")) + " --batch KILN! " + ShellQuote(map), &status);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
+        EXPECT_NE(printed.find("done\n" + said + "\nElapsed Time:"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(text::kCopied), std::string::npos) << printed;
+        EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), good);
+
+        std::filesystem::remove(Path("calls.log"));
+        RecordingSink batchSink;
+        ASSERT_EQ(WriteBatchFile(dir, map, s, batchSink), 0);
+        printed = OutputOf("sh " + ShellQuote(Path("comph2.bat")) + " 2>&1", &status);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        EXPECT_NE(printed.find("The game cannot load the map " + bspPath), std::string::npos)
+            << printed;
+        EXPECT_EQ(Calls().size(), 1u) << "light ran under the batch file";
+        EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), good);
+    }
+
+    // Light alone on an empty map on disk: its stage fails too, and nothing reaches the game.
+    WriteBytes("castle.bsp", "");
+    CompileSettings lightOnly = LoadSettings(dir);
+    lightOnly.bsp = false;
+    lightOnly.light = true;
+    RecordingSink sink;
+    CompileRun run(program, dir, sink);
+    ASSERT_TRUE(RunsToItsEnd(run, lightOnly));
+    EXPECT_TRUE(sink.Has("lit"));
+    EXPECT_TRUE(sink.Has("The game cannot load the map " + bspPath + ": it is empty."));
+    EXPECT_TRUE(run.LastRunFailed());
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), good);
 }

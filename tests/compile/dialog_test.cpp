@@ -378,7 +378,7 @@ TEST_F(KilnsetDialog, AFullRunShowsEveryLineTheElapsedTimeAndCopiesIntoTheGame)
     EXPECT_EQ(seen.labelAfter, "Compiling ...");
     EXPECT_TRUE(seen.hiddenAfter);
     EXPECT_TRUE(seen.unlockedAfter);
-    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "qbsp.sh\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), LoadableBsp("qbsp.sh\n"));
     EXPECT_EQ(ReadBytes("game/data1/maps/castle.pts"), "qbsp.sh\n");
     EXPECT_EQ(ReadBytes("game/data1/maps/castle.map"), "{\n}\n");
     for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts"})
@@ -659,14 +659,31 @@ TEST_F(KilnsetDialog, StopDuringAnOutputFloodEndsTheRun)
         latencyMs, linesAtStop);
 }
 
-// The application runs the dialog and ends with its exit code: 1 after a failed run, 0 after a
-// good one (the launch option is never set).
+// The application runs the dialog and ends with its exit code: 1 after a failed run (the BSP
+// builder failed, or ended well on an empty map, which the window names and which replaces
+// nothing in the game), 0 after a good one (the launch option is never set).
 TEST_F(KilnsetDialog, TheApplicationEndsWithTheDialogsExitCode)
 {
-    for (int failing : {1, 0}) {
-        SCOPED_TRACE(failing);
-        std::string bsp = MakeCompiler("qbsp.sh", {"bsp"}, failing);
+    const std::string good = LoadableBsp("the good map\n");
+    const std::string emptyMap = "The game cannot load the map " + Path("castle.bsp") + ": it is empty.";
+    struct Case {
+        const char* what;
+        int status;
+        std::vector<std::string> writes;
+        const char* extra;
+        bool failing;
+    } cases[] = {
+        {"the builder fails", 1, {"bsp"}, "", true},
+        {"the builder leaves an empty map", 0, {}, ": > \"$b.bsp\"\n", true},
+        {"the builder leaves a map", 0, {"bsp"}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool failing = c.failing;
+        WriteBytes("game/data1/maps/castle.bsp", good);
+        std::string bsp = MakeCompiler("qbsp.sh", c.writes, c.status, c.extra);
         WriteSettings("[Compilers]\nBsp=" + bsp + "\n");
+        std::vector<std::string> shown;
         CCompilerApp app({"KILN!", map});
         app.programFolder = program;
         app.settingsFolder = dir;
@@ -678,12 +695,19 @@ TEST_F(KilnsetDialog, TheApplicationEndsWithTheDialogsExitCode)
             }));
             Click(h, IDC_START);
             WaitFor([&] { return HasLine(h, "qbsp.sh ends") && Idle(h); });
+            shown = Lines(h);
             Click(h, IDCANCEL);
         });
         EXPECT_FALSE(app.InitInstance());
         driver.join();
         EXPECT_EQ(app.ExitInstance(), failing ? kExitFailed : 0);
         EXPECT_EQ(app.m_pMainWnd, nullptr);
+        auto has = [&](const std::string& line) {
+            return std::find(shown.begin(), shown.end(), line) != shown.end();
+        };
+        EXPECT_EQ(has(text::kCopied), !failing);
+        EXPECT_EQ(has(emptyMap), c.status == 0 && failing);
+        EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp") == good, failing);
     }
 }
 

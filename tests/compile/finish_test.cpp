@@ -13,6 +13,7 @@
 #include "support/WaitUntil.h"
 
 using namespace kilnset;
+using namespace std::string_literals;
 
 namespace {
 // Waits for the started process to end and lets its handles go; its exit code (99 when none).
@@ -58,7 +59,7 @@ TEST_F(KilnsetTest, CopyStepsAndTheirFailures)
     EXPECT_EQ(sink.lines, want);
 
     // An empty .pts that fails to copy is passed over; one with content stops the copy.
-    WriteBytes("castle.bsp", "b");
+    WriteBytes("castle.bsp", LoadableBsp("b"));
     WriteBytes("castle.pts", "");
     std::filesystem::create_directory(Path("game/data1/maps/castle.pts")); // blocks the copy
     sink.lines.clear();
@@ -82,6 +83,32 @@ TEST_F(KilnsetTest, CopyStepsAndTheirFailures)
         << sink.lines[2];
 }
 
+// A .bsp on disk the game cannot load is not copied, and neither is anything with it: it would
+// replace the good map in the game.
+TEST_F(KilnsetTest, AMapTheGameCannotLoadIsNotCopied)
+{
+    WriteBytes("castle.pts", "trail");
+    WriteBytes("game/data1/maps/castle.bsp", LoadableBsp("good"));
+    struct Case {
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"", "it is empty"},
+        {LoadableBsp().substr(0, 100), "it is shorter than a map's header (100 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteBytes("castle.bsp", c.bytes);
+        RecordingSink sink;
+        EXPECT_FALSE(CopyFilesToGame(map, sink));
+        EXPECT_EQ(sink.lines, std::vector<std::string>{"The game cannot load the map "
+                                  + Path("castle.bsp") + ": " + c.why + "."});
+        EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), LoadableBsp("good"));
+        EXPECT_FALSE(Exists("game/data1/maps/castle.pts"));
+        EXPECT_FALSE(Exists("game/data1/maps/castle.map"));
+    }
+}
+
 TEST_F(KilnsetTest, GameDirectoryWrittenTheWindowsWay)
 {
     // An installer's value: drive, backslashes and another case than the folders on disk.
@@ -91,10 +118,10 @@ TEST_F(KilnsetTest, GameDirectoryWrittenTheWindowsWay)
         if (c == '/')
             c = '\\';
     SetGamePath(game);
-    WriteBytes("castle.bsp", "b");
+    WriteBytes("castle.bsp", LoadableBsp("b"));
     RecordingSink sink;
     EXPECT_TRUE(CopyFilesToGame(map, sink));
-    EXPECT_EQ(ReadBytes("Hexen2/DATA1/MAPS/castle.bsp"), "b");
+    EXPECT_EQ(ReadBytes("Hexen2/DATA1/MAPS/castle.bsp"), LoadableBsp("b"));
     EXPECT_EQ(ReadBytes("Hexen2/DATA1/MAPS/castle.map"), "{\n}\n");
 }
 
@@ -124,11 +151,16 @@ TEST_F(KilnsetTest, BatchFileWithTheDefaults)
     ASSERT_EQ(WriteBatchFile(dir, map, s, sink), 0);
     std::string game = folder + "/game", maps = game + "/data1/maps/";
     std::string pts = ShellQuote(Path("castle.pts")), prt = ShellQuote(Path("castle.prt"));
+    std::string bsp = Path("castle.bsp");
     EXPECT_EQ(ReadBytes("comph2.bat"),
-        "rm -f -- " + pts + " " + prt + "\n'qbsp' " + ShellQuote(map) + " || exit 1\ntest ! -s "
-            + pts + " || test -e " + prt + " || { echo "
+        kBatchLoadableFunction + "rm -f -- "s + pts + " " + prt + "\n'qbsp' " + ShellQuote(map)
+            + " || exit 1\ntest ! -s " + pts + " || test -e " + prt + " || { echo "
             + ShellQuote("leak: the map is not sealed; the point file " + Path("castle.pts")
                 + " traces the leak.")
+            + "; exit 1; }\ntest ! -e " + ShellQuote(bsp) + " || loadable " + ShellQuote(bsp)
+            + " || { echo "
+            + ShellQuote("The game cannot load the map " + bsp
+                + ": it is empty, cut short or no Hexen II map.")
             + "; exit 1; }\ntest -d " + ShellQuote(game)
             + " || exit 1\nmkdir -p -- " + ShellQuote(game + "/data1/maps") + " || exit 1\ntest ! -e "
             + pts + " || cp -- " + pts + " " + ShellQuote(maps + "castle.pts") + " || test ! -s "
@@ -169,7 +201,7 @@ TEST_F(KilnsetTest, BatchFileRunsTheSameCompilersUnderSh)
         "light.sh -dist 1.6700 -range .5000 " + oddMap, "vis.sh " + oddMap};
     EXPECT_EQ(Calls(), want);
     EXPECT_FALSE(Exists("pwned"));
-    EXPECT_EQ(ReadBytes("game/data1/maps/odd $name.bsp"), "q bsp.sh\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/odd $name.bsp"), LoadableBsp("q bsp.sh\n"));
 }
 
 TEST_F(KilnsetTest, BatchFileRefusesQuotesAndLineBreaks)
@@ -267,7 +299,7 @@ TEST_F(KilnsetProgram, ExitCodesTheLauncherReads)
     std::string bad = MakeCompiler("bad.sh", {}, 3);
     WriteSettings("[Compilers]\nBsp=" + good + "\n");
     EXPECT_EQ(Run("KILN! \"" + map + "\""), 0u);
-    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "good.sh\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), LoadableBsp("good.sh\n"));
     WriteSettings("[Compilers]\nBsp=" + bad + "\n");
     EXPECT_EQ(Run("KILN! \"" + map + "\""), 1u);
     // Without a command line the map comes from ZLM.INI.

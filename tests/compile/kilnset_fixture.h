@@ -12,6 +12,7 @@
 
 #include "compile/CompileRun.h"
 #include "compile/OutputSink.h"
+#include "formats/BspHeader.h"
 #include "support/TempFolder.h"
 #include "support/WaitUntil.h"
 #include "win32/kernel_hooks.h"
@@ -34,6 +35,18 @@ inline bool Finished(kilnset::CompileRun& run)
 {
     return testwait::WaitUntil([&] { return !run.Running(); }, [&] { run.Poll(20); });
 }
+
+// A map the game can load: a version 29 header whose lumps are all empty, then `tail`.
+inline std::string LoadableBsp(const std::string& tail = "")
+{
+    std::string bsp(kBspHeaderSize, '\0');
+    bsp[0] = char(kBspKnownVersion);
+    return bsp + tail;
+}
+
+// Shell text that prints LoadableBsp with the words given as its tail line (none: no tail).
+inline const char* kLoadableBspShell
+    = "bsp() { printf '\\035'; head -c 123 /dev/zero; [ $# -eq 0 ] || echo \"$*\"; }\n";
 
 struct RecordingSink : kilnset::OutputSink {
     std::vector<std::string> lines, alerts, elapsed;
@@ -93,7 +106,8 @@ protected:
     }
 
     // A compiler stand-in: logs its arguments to calls.log, prints two lines, writes files with
-    // the given extensions beside the map and exits with the code. `extra` runs before the exit.
+    // the given extensions beside the map (each holding its name, the .bsp a map the game can
+    // load with its name after the header) and exits with the code. `extra` runs before the exit.
     std::string MakeCompiler(const std::string& name, const std::vector<std::string>& outputs,
         int exitCode = 0, const std::string& extra = "")
     {
@@ -102,9 +116,10 @@ protected:
           << "echo \"" << name << " $*\" >> '" << Path("calls.log") << "'\n"
           << "for a; do m=$a; done\n"
           << "b=${m%.*}\n"
+          << kLoadableBspShell
           << "echo \"" << name << " starts\"\n";
         for (const std::string& ext : outputs)
-            s << "echo " << name << " > \"$b." << ext << "\"\n";
+            s << (ext == "bsp" ? "bsp " : "echo ") << name << " > \"$b." << ext << "\"\n";
         s << extra << "echo \"" << name << " ends\"\n"
           << "exit " << exitCode << "\n";
         WriteBytes(name, s.str());
@@ -113,8 +128,8 @@ protected:
     }
     // A compiler that behaves as the real ones do: it refuses a switch it does not know, and
     // keeps its output until it ends when that does not go to a terminal. It logs its arguments
-    // to calls.log; `body` is shell text run with $b set to the map's path without extension and
-    // `say` to print a line the compiler's way.
+    // to calls.log; `body` is shell text run with $b set to the map's path without extension,
+    // `say` to print a line the compiler's way and `bsp` to print a map the game can load.
     std::string MakeRealCompiler(
         const std::string& name, const std::string& switches, const std::string& body)
     {
@@ -127,7 +142,7 @@ protected:
           << "b=${m%.*}\n"
           << "if [ -t 1 ]; then say() { echo \"$*\"; }\n"
           << "else kept=''; say() { kept=\"$kept$*\n\"; }; trap 'printf \"$kept\"' EXIT; fi\n"
-          << body << "\n";
+          << kLoadableBspShell << body << "\n";
         WriteBytes(name, s.str());
         chmod(Path(name).c_str(), 0755);
         return Path(name);

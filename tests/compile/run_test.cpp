@@ -74,7 +74,7 @@ TEST_F(KilnsetRun, FullRunShowsEveryLineInOrderAndCopiesIntoTheGame)
     EXPECT_EQ(calls[1], "light.sh -extra -dist 1.0000 -range .5000 " + map);
     EXPECT_EQ(calls[2], "vis.sh -level 3 " + map);
 
-    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), "qbsp.sh\n");
+    EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), LoadableBsp("qbsp.sh\n"));
     EXPECT_EQ(ReadBytes("game/data1/maps/castle.pts"), "qbsp.sh\n");
     EXPECT_EQ(ReadBytes("game/data1/maps/castle.map"), "{\n}\n");
     for (const char* ext : {"h1", "h2", "h3", "h4", "h5", "pts"})
@@ -191,6 +191,7 @@ TEST_F(KilnsetRun, EachCallbackTextShowsOneLine)
     EXPECT_TRUE(run.LastRunFailed()); // a result of 1
 
     s.bspOptions.hullNum = "0";
+    WriteBytes("castle.bsp", LoadableBsp()); // this library writes no map
     RecordingSink sink2;
     CompileRun run2(dir, dir, sink2);
     SetGamePath("");
@@ -259,8 +260,8 @@ TEST_F(KilnsetRun, RelativeMapPathReachesTheCompilerWhole)
     ASSERT_EQ(chdir(old), 0);
     ASSERT_TRUE(done);
     EXPECT_FALSE(run.LastRunFailed());
-    EXPECT_EQ(ReadBytes("sub/hall.bsp"), "qbsp.sh\n");
-    EXPECT_EQ(ReadBytes("game/data1/maps/hall.bsp"), "qbsp.sh\n");
+    EXPECT_EQ(ReadBytes("sub/hall.bsp"), LoadableBsp("qbsp.sh\n"));
+    EXPECT_EQ(ReadBytes("game/data1/maps/hall.bsp"), LoadableBsp("qbsp.sh\n"));
 }
 
 TEST_F(KilnsetRun, PollReturnsWhileACompilerFloodsItsOutput)

@@ -127,7 +127,7 @@ TEST_F(StageRecordRun, NumbersBeyondIntAreHeldNotWrapped)
             "The compiler stage sent unreadable output."},
     };
     // What a good run copies into the game.
-    WriteBytes("castle.bsp", "bsp");
+    WriteBytes("castle.bsp", LoadableBsp("bsp"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeStage(StageRecordBytes(kStageLine, "compiling") + c.records);

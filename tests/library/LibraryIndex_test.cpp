@@ -1,9 +1,7 @@
 #include "LibraryFixture.h"
+#include "support/WithoutRootOverride.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -329,29 +327,15 @@ TEST_F(LibraryIndexTest, ADiskThatTakesNoMoreLeavesTheOldFile)
     ExpectAsItWas(path, index, was);
 }
 
-// A folder that takes no new file: its write permission taken away, or, for root (who passes
-// over permissions), the file system's immutable flag set on it. False when neither can be had.
+// A folder that takes no new file: its write permission taken away.
 bool LibraryLockFolder(const std::string& folder, bool lock)
 {
-    if (geteuid() != 0) {
-        std::error_code ec;
-        std::filesystem::permissions(folder,
-            lock ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
-                 : std::filesystem::perms::owner_all,
-            ec);
-        return !ec;
-    }
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
+    std::error_code ec;
+    std::filesystem::permissions(folder,
+        lock ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
+             : std::filesystem::perms::owner_all,
+        ec);
+    return !ec;
 }
 
 TEST_F(LibraryIndexTest, AnUnwritableFolderLeavesTheOldFile)
@@ -361,13 +345,18 @@ TEST_F(LibraryIndexTest, AnUnwritableFolderLeavesTheOldFile)
     MakeThreeItems(path, index);
     const AsItWas was = Keep(path, index);
     LibraryFilePtr file(LibraryFileObject(path));
-    if (!LibraryLockFolder(folder_, true))
-        GTEST_SKIP() << "this file system has no way to lock a folder against its owner";
+    ASSERT_TRUE(LibraryLockFolder(folder_, true));
     ChunkStream body(1);
     MakeBody(body, "PRSM", 10);
-    const int deleted = index.DeleteItem(file.get(), 0);
-    const int inserted = index.InsertItem(file.get(), 1, &body);
-    const int renamed = index.RenameItem(file.get(), 2, "Locked");
+    int deleted = 0, inserted = 0, renamed = 0;
+    {
+        // Root would write into the folder anyway: set that aside, as every other user lives.
+        WithoutRootOverride asAnyUser;
+        EXPECT_TRUE(asAnyUser.Holds());
+        deleted = index.DeleteItem(file.get(), 0);
+        inserted = index.InsertItem(file.get(), 1, &body);
+        renamed = index.RenameItem(file.get(), 2, "Locked");
+    }
     ASSERT_TRUE(LibraryLockFolder(folder_, false));
     EXPECT_EQ(deleted, kLibraryWriteFailed);
     EXPECT_EQ(inserted, kLibraryWriteFailed);

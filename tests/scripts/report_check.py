@@ -8,9 +8,9 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 
 
-def expect_report(check_name, tree, expected):
+def expect_report(check_name, tree, expected, options=()):
     check = os.path.join(here, "..", "..", "scripts", check_name)
-    run = subprocess.run([sys.executable, check, os.path.join(here, tree)],
+    run = subprocess.run([sys.executable, check, *options, os.path.join(here, tree)],
                          capture_output=True, text=True)
     found = {line.strip() for line in run.stdout.splitlines()[1:]}
     failed = False

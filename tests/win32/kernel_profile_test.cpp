@@ -1,4 +1,5 @@
 #include "kernel_fixture.h"
+#include "support/WithoutRootOverride.h"
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
@@ -159,8 +160,9 @@ TEST_F(ProfileTest, RefusesLineBreaksThatWouldForgeEntries)
 
 TEST_F(ProfileTest, AnUnreadableFileIsNeverReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    // Root would read the file anyway: set that aside, as every other user lives.
+    WithoutRootOverride asAnyUser;
+    ASSERT_TRUE(asAnyUser.Holds());
     WriteBytes("u.ini", "[s]\nkeep=1\n");
     std::string f = Path("u.ini");
     chmod(f.c_str(), 0200);

@@ -629,3 +629,52 @@ TEST_F(EditorsFromTheListTest, PackExtractAndUnpackWriteIntoTheListedFolder)
 }
 
 } // namespace
+
+// A file whose beginning passes the list's check but whose body cannot be read opens no editor:
+// its one message shows, and no empty window follows it (a PCX File of 0 x 0 did).
+TEST_F(EditorsFromTheListTest, AFileThatCannotBeReadOpensNoWindowAfterItsMessage)
+{
+    Bytes pixels = Pattern(32, 16, 4);
+    auto cut = [](Bytes b, size_t size) {
+        b.resize(size);
+        return b;
+    };
+    Bytes model(kModelHeaderSize, 0);
+    std::memcpy(model.data(), "IDPO", 4);
+    SetU32(&model[4], 6);
+    SetU32(&model[48], 2); // two skins of 32 x 24, none of them there
+    SetU32(&model[52], 32);
+    SetU32(&model[56], 24);
+    Bytes wad = {'W', 'A', 'D', '2'};
+    PutU32(wad, 3);
+    PutU32(wad, 100000); // the directory lies past the end
+    Bytes map = MakeBsp("{\n}\n", {MakeMipTexture(pixels.data(), 32, 16, palette.data(), "wall")});
+    SetU32(&map[4 + 8 * 14 + 4], 100000); // the last lump runs past the end
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        const char* caption;
+    } cases[] = {
+        {"cut.pcx", cut(WritePcx(pixels.data(), 32, 16, palette.data()), kPcxHeaderSize + 4),
+            "PCX File"},
+        {"cut.mip",
+            cut(MakeMipTexture(pixels.data(), 32, 16, palette.data(), "cut"), kMipHeaderSize),
+            "Multum In Parvo Texture"},
+        {"cut.spr", cut(MakeSprite(pixels.data(), 32, 16), kSpriteHeaderSize), "Sprite"},
+        {"cut.mdl", model, "Model"},
+        {"cut.wad", wad, "Wad Archive"},
+        {"cut.bsp", map, "BSP Map"},
+    };
+    for (const Case& c : cases)
+        WriteGame(c.file, c.bytes);
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestClearMessageBoxLog();
+        TestScriptMessageBox(IDOK);
+        EXPECT_FALSE(OpenFromList(c.file, c.caption, {[](HWND) {}})) << "a window opened";
+        EXPECT_EQ(MessageTexts().size(), 1u) << ::testing::PrintToString(MessageTexts());
+        EXPECT_EQ(GameBytes(c.file), c.bytes);
+        TestClearScripts();
+    }
+}

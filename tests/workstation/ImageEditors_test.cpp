@@ -333,21 +333,15 @@ TEST_F(ImageEditorTest, WidePcxScrollsByInput)
     }));
 }
 
-TEST_F(ImageEditorTest, DamagedPcxIsReportedAndTheDialogStaysUsable)
+// A picture whose header passes the opener's check but whose runs stop short is reported, and
+// no window follows the message: a PCX File of 0 x 0 would offer nothing to do.
+TEST_F(ImageEditorTest, DamagedPcxIsReportedAndOpensNoWindow)
 {
     WritePcxFile("bad.pcx", 32, 32, 0);
     std::string bytes = ReadBytes("bad.pcx");
     WriteBytes("bad.pcx", bytes.substr(0, 200));
     TestScriptMessageBox(IDOK);
-    ASSERT_TRUE(InEditor("bad.pcx", "PCX File", [&](HWND d) {
-        EXPECT_FALSE(ItemEnabled(d, 1054));
-        EXPECT_FALSE(ItemEnabled(d, 1074));
-        EXPECT_FALSE(ItemEnabled(d, 1070));
-        EXPECT_FALSE(ItemEnabled(d, 1087));
-        EXPECT_EQ(ItemText(d, 1063), "0");
-        ClickItem(d, 1004);
-        EXPECT_TRUE(Ended(d));
-    }));
+    EXPECT_FALSE(InEditor("bad.pcx", "PCX File", [&](HWND) {}));
     EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!"));
     EXPECT_EQ(ReadBytes("bad.pcx"), bytes.substr(0, 200));
 }
@@ -388,19 +382,15 @@ TEST_F(ImageEditorTest, ExtractPaletteOfADamagedPictureWritesNoLump)
         TestClearScripts();
     }
 
-    // Damaged before opening: nothing can be made of it, the palette neither.
+    // Damaged before opening: no window, so nothing can be made of it, the palette neither.
     WriteBytes("good.pcx", bytes.substr(0, 200));
     TestClearMessageBoxLog();
     TestScriptMessageBox(IDOK);
     TestScriptFileName(Path("pal.lmp").c_str());
-    ASSERT_TRUE(InEditor("good.pcx", "PCX File", [&](HWND d) {
-        EXPECT_FALSE(ItemEnabled(d, 1087));
-        ClickItem(d, 1087);
-        ::SendMessageA(d, WM_COMMAND, 1087, 0); // even when the command comes some other way
-        TestPump(300);
-    }));
+    EXPECT_FALSE(InEditor("good.pcx", "PCX File", [&](HWND) {}));
     EXPECT_THAT(MessageTexts(), ElementsAre("Not a valid pcx file!"));
     EXPECT_FALSE(std::filesystem::exists(Path("pal.lmp")));
+    TestClearScripts();
 }
 
 TEST_F(ImageEditorTest, EachPictureDialogLooksAsReviewed)

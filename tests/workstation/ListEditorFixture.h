@@ -120,8 +120,8 @@ protected:
         EXPECT_NE(row, -1) << file << " is not listed";
         if (row < 0)
             return false;
-        // A click on the one selected, focused row of the focused list arms its rename, which a
-        // slow machine can start before Enter arrives: such a row is already chosen.
+        // The one selected, focused row of the focused list is already chosen: another click
+        // there could join the last one into a double click, which opens the file by itself.
         HWND lv = list->m_hWnd;
         const UINT chosen = LVIS_SELECTED | LVIS_FOCUSED;
         bool already = ::GetFocus() == lv && ::SendMessageA(lv, LVM_GETSELECTEDCOUNT, 0, 0) == 1

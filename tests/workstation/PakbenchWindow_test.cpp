@@ -885,3 +885,138 @@ TEST_F(PakbenchWindowTest, AClickOnASoundFilePlaysIt)
     EXPECT_EQ(list->GetSelectedItems().size(), 2u);
     EXPECT_TRUE(TestSoundLog().empty());
 }
+
+// A second click on the label of the one selected row, however long after the first, starts no
+// edit: typing then renames nothing. Rename, and F2 that runs it, still edit the label.
+TEST_F(PakbenchWindowTest, AClickOnTheSelectedLabelStartsNoEdit)
+{
+    WriteSettings("[WinPosition]\nWinCx=900\n");
+    SetProfile("Misc", "SortType", "0");
+    Start();
+    ASSERT_NE(ListId1Maps(), nullptr);
+    struct ReleaseClock {
+        ~ReleaseClock() { TestReleaseClock(); }
+    } release;
+    const int row = ListRow("e4.bsp");
+    ASSERT_NE(row, -1);
+    ClickList(list->RowRect(row));
+    TestAdvanceClock(GetDoubleClickTime() + 10); // a second click, not a double click
+    ClickList(list->RowRect(row));
+    TestAdvanceClock(GetDoubleClickTime() + 10); // when the control would open its edit
+    Pump();
+    EXPECT_EQ(list->GetSelectedItems(), std::vector<int>{row});
+    EXPECT_EQ(::SendMessageA(list->m_hWnd, LVM_GETEDITCONTROL, 0, 0), 0);
+    EXPECT_EQ(list->m_renameState, 1);
+    TestTypeText("typed.bsp");
+    Pump();
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e4.bsp")));
+    EXPECT_FALSE(fs::exists(Path("quake/id1/maps/typed.bsp")));
+
+    Keys(0, VK_F2);
+    EXPECT_NE(::SendMessageA(list->m_hWnd, LVM_GETEDITCONTROL, 0, 0), 0);
+    EXPECT_EQ(list->m_renameState, 2);
+    Keys(0, VK_ESCAPE);
+    EXPECT_EQ(list->m_renameState, 1);
+    frame->SendMessage(WM_COMMAND, ID_PAK_RENAME);
+    Pump();
+    EXPECT_NE(::SendMessageA(list->m_hWnd, LVM_GETEDITCONTROL, 0, 0), 0);
+    Keys(0, VK_ESCAPE);
+    EXPECT_TRUE(fs::exists(Path("quake/id1/maps/e4.bsp")));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+// Delete is off in the Configurations and the Options listings, yet the Delete key takes their
+// selected items out of the list; nothing is deleted or forgotten, and the listing shown again
+// has them all.
+TEST_F(PakbenchWindowTest, TheDeleteKeyTakesConfigurationsAndOptionsOutOfTheirListing)
+{
+    WriteSettings("[ConfigTitles]\n0=B\n1=A\n[ConfigExecs]\n0=/g/b\n1=/g/a\n"
+                  "[ConfigCommandLines]\n0=-b\n1=-a\n");
+    Start();
+    for (const char* listing : {"Configurations", "Options"}) {
+        SCOPED_TRACE(listing);
+        HTREEITEM item = tree->FindChild(tree->GetRootItem(), listing);
+        ASSERT_NE(item, nullptr);
+        ClickTree(item);
+        const std::vector<std::string> before = ListNames();
+        ASSERT_GE(before.size(), 2u);
+        EXPECT_FALSE(list->m_deleteState);
+        EXPECT_FALSE(Enabled(frame, ID_PAK_DELETE));
+        ClickList(list->RowRect(0));
+        list->SetFocus();
+        Keys(0, VK_DELETE);
+        std::vector<std::string> after = before;
+        after.erase(after.begin());
+        EXPECT_EQ(ListNames(), after);
+        ClickTree(tree->GetProjectsItem());
+        ClickTree(item);
+        EXPECT_EQ(ListNames(), before);
+    }
+    EXPECT_EQ(list->m_settings.m_Configs.size(), 2u);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+// Hide/Remove by the listing's hide mode, reached through the command route (its menu item is
+// disabled in both listings): in the Options listing it refuses with the program's title and the
+// warning icon; in the Projects listing it does nothing. Nothing leaves either listing.
+TEST_F(PakbenchWindowTest, HideRemoveFollowsTheListingsHideMode)
+{
+    HTREEITEM id1 = StartAtId1(Id1Step::select);
+    ASSERT_NE(id1, nullptr);
+    const size_t hiddenFiles = list->m_settings.m_FileExceptions.size();
+    ClickTree(tree->FindChild(tree->GetRootItem(), "Options"));
+    ClickList(list->RowRect(0));
+    const std::vector<std::string> options = ListNames();
+    EXPECT_EQ(list->m_hideMode, 0);
+    EXPECT_FALSE(Enabled(frame, ID_PAK_HIDE));
+    TestClearMessageBoxLog();
+    frame->OnCmdMsg(ID_PAK_HIDE, CN_COMMAND, nullptr, nullptr);
+    Pump();
+    std::vector<TestMessageBoxEntry> log = TestMessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "You cannot do that, man!");
+    EXPECT_EQ(log[0].caption, AfxGetApp()->m_pszAppName);
+    EXPECT_EQ(log[0].type & 0xF0u, UINT(MB_ICONWARNING));
+    EXPECT_EQ(ListNames(), options);
+
+    ClickTree(tree->GetProjectsItem());
+    ClickList(list->RowRect(ListRow("id1")));
+    EXPECT_EQ(list->m_hideMode, 2);
+    frame->OnCmdMsg(ID_PAK_HIDE, CN_COMMAND, nullptr, nullptr);
+    Pump();
+    EXPECT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_NE(ListRow("id1"), -1);
+    EXPECT_EQ(list->m_settings.m_FileExceptions.size(), hiddenFiles);
+}
+
+// The list's menu items follow the listing's states alone, as the command table gives them:
+// Hide with hide mode 1, Delete with the delete state, Cut and Copy with the clipboard state,
+// whatever is selected; Select All and Invert Selection always, an empty listing too.
+TEST_F(PakbenchWindowTest, TheListsItemsFollowTheListingsStates)
+{
+    HTREEITEM id1 = StartAtId1();
+    ASSERT_NE(id1, nullptr);
+    struct Case {
+        const char* listing;
+        bool directory; // the listing's states: hide mode 1, delete, clipboard and new items
+    } cases[] = {{"maps", true}, {"Options", false}, {"Configurations", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listing);
+        HTREEITEM item = std::string(c.listing) == "maps"
+            ? tree->FindChild(id1, "maps")
+            : tree->FindChild(tree->GetRootItem(), c.listing);
+        ASSERT_NE(item, nullptr);
+        ClickTree(item);
+        frame->SetActiveView(list);
+        list->SetSelection({});
+        EXPECT_EQ(Enabled(frame, ID_PAK_HIDE), c.directory);
+        EXPECT_EQ(Enabled(frame, ID_PAK_DELETE), c.directory);
+        EXPECT_EQ(Enabled(frame, ID_EDIT_CUT), c.directory);
+        EXPECT_EQ(Enabled(frame, ID_EDIT_COPY), c.directory);
+        EXPECT_EQ(Enabled(frame, ID_PAK_NEWDIRECTORY), c.directory);
+        EXPECT_TRUE(Enabled(frame, ID_PAK_SELECTALL));
+        EXPECT_TRUE(Enabled(frame, ID_PAK_INVERTSELECTION));
+        EXPECT_FALSE(Enabled(frame, ID_PAK_RENAME)); // nothing selected
+    }
+    EXPECT_EQ(list->GetItemCount(), 0); // no configuration yet: an empty listing
+}

@@ -30,7 +30,9 @@ void CPcxDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPcxDlg::OnInitDialog()
 {
     CPreviewDlg::OnInitDialog();
-    LoadImage();
+    // A picture that cannot be read opens no window: its message alone says so.
+    if (!LoadImage())
+        EndDialog(IDOK);
     return TRUE;
 }
 
@@ -41,7 +43,7 @@ BOOL CPcxDlg::PreTranslateMessage(MSG* msg)
     return CDialog::PreTranslateMessage(msg);
 }
 
-void CPcxDlg::LoadImage()
+bool CPcxDlg::LoadImage()
 {
     WaitCursor wait;
     m_Preview.BeginLoad();
@@ -62,6 +64,7 @@ void CPcxDlg::LoadImage()
     m_Height = UINT(height);
     UpdateData(FALSE);
     m_Preview.Show(std::move(pixels), width, height);
+    return loaded;
 }
 
 std::string CPcxDlg::AskSavePath(

@@ -15,7 +15,8 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    void LoadImage();
+    // Reads (again) and shows the picture; false, after its message, when it cannot be read.
+    bool LoadImage();
     const ImagePreview& Preview() const { return m_Preview; }
 
 protected:

@@ -5,26 +5,6 @@
 
 #include <algorithm>
 
-BspHeader BspHeader::Parse(const uint8_t* p)
-{
-    BspHeader h;
-    h.version = GetU32(p);
-    for (int i = 0; i < kBspLumpCount; ++i) {
-        h.lumps[i].offset = GetU32(p + 4 + 8 * i);
-        h.lumps[i].length = GetU32(p + 8 + 8 * i);
-    }
-    return h;
-}
-
-void BspHeader::Write(uint8_t* p) const
-{
-    SetU32(p, version);
-    for (int i = 0; i < kBspLumpCount; ++i) {
-        SetU32(p + 4 + 8 * i, lumps[i].offset);
-        SetU32(p + 8 + 8 * i, lumps[i].length);
-    }
-}
-
 bool IsValidBsp(const std::string& path)
 {
     Bytes data;

@@ -3,30 +3,12 @@
 // every other lump is carried over byte for byte. Each operation loads the map whole, checks
 // every lump and texture against the real size, and writes through a temporary file.
 #pragma once
+#include "formats/BspHeader.h"
 #include "formats/FileIO.h"
 #include "formats/Mip.h"
 
 #include <string>
 #include <vector>
-
-constexpr int kBspLumpCount = 15;
-constexpr size_t kBspHeaderSize = 124;
-constexpr int kBspEntities = 0;
-constexpr int kBspTextures = 2;
-// The version the game writes and reads.
-constexpr uint32_t kBspKnownVersion = 29;
-
-struct BspLump {
-    uint32_t offset = 0;
-    uint32_t length = 0;
-};
-
-struct BspHeader {
-    uint32_t version = 0;
-    BspLump lumps[kBspLumpCount];
-    static BspHeader Parse(const uint8_t* p);
-    void Write(uint8_t* p) const;
-};
 
 bool IsValidBsp(const std::string& path);
 

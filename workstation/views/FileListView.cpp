@@ -33,21 +33,18 @@ ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnclickNotify)
 ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemchangedNotify)
 ON_NOTIFY_REFLECT(LVN_ITEMACTIVATE, OnItemactivate)
 ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
-ON_NOTIFY_REFLECT(LVN_KEYDOWN, OnKeydownNotify)
 ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITA, OnBeginlabeledit)
 ON_NOTIFY_REFLECT(LVN_ENDLABELEDITA, OnEndlabeledit)
 ON_COMMAND(ID_PAK_OPEN, OnFileOpen)
 ON_UPDATE_COMMAND_UI(ID_PAK_OPEN, OnUpdateFileOpen)
-ON_COMMAND(ID_PAK_HIDE, OnFileHide)
-ON_UPDATE_COMMAND_UI(ID_PAK_HIDE, OnUpdateFileHide)
+ON_COMMAND(ID_PAK_HIDE, OnFileHideRemove)
+ON_UPDATE_COMMAND_UI(ID_PAK_HIDE, OnUpdateFileHideRemove)
 ON_COMMAND(ID_PAK_DELETE, OnDelete)
 ON_UPDATE_COMMAND_UI(ID_PAK_DELETE, OnUpdateDelete)
 ON_COMMAND(ID_PAK_RENAME, OnRename)
 ON_UPDATE_COMMAND_UI(ID_PAK_RENAME, OnUpdateRename)
 ON_COMMAND(ID_PAK_SELECTALL, OnSelectAll)
 ON_COMMAND(ID_PAK_INVERTSELECTION, OnInvertSelection)
-ON_UPDATE_COMMAND_UI(ID_PAK_SELECTALL, OnUpdateSelection)
-ON_UPDATE_COMMAND_UI(ID_PAK_INVERTSELECTION, OnUpdateSelection)
 ON_COMMAND(ID_PAK_CREATEPAK, OnCreatepak)
 ON_UPDATE_COMMAND_UI(ID_PAK_CREATEPAK, OnUpdateCreatepak)
 ON_COMMAND(ID_PAK_NEWDIRECTORY, NewDirectory)
@@ -625,23 +622,31 @@ void CFileListView::OnUpdateFileOpen(CCmdUI* ui)
     ui->Enable(m_openState);
 }
 
-void CFileListView::OnFileHide()
+void CFileListView::OnFileHideRemove()
 {
     if (m_hideMode == 0)
+        ShowMessage("You cannot do that, man!", {}, MB_OK | MB_ICONWARNING);
+    else if (m_hideMode == 1)
+        OnFileHide();
+}
+
+void CFileListView::OnFileHide()
+{
+    if (GetSelectedItems().empty())
         return;
     Commands().OnFileHide(SelectedRecords(), m_currentDirectory);
     RemoveSelected();
 }
 
-void CFileListView::OnUpdateFileHide(CCmdUI* ui)
+void CFileListView::OnUpdateFileHideRemove(CCmdUI* ui)
 {
     ui->SetText("&Hide");
-    ui->Enable(m_hideMode == 1 && !GetSelectedItems().empty());
+    ui->Enable(m_hideMode == 1);
 }
 
 void CFileListView::OnDelete()
 {
-    if (!m_deleteState || GetSelectedItems().empty())
+    if (GetSelectedItems().empty())
         return;
     Commands().OnDelete(SelectedRecords());
     RemoveSelected();
@@ -649,7 +654,7 @@ void CFileListView::OnDelete()
 
 void CFileListView::OnUpdateDelete(CCmdUI* ui)
 {
-    ui->Enable(m_deleteState && !GetSelectedItems().empty());
+    ui->Enable(m_deleteState);
 }
 
 void CFileListView::OnRename()
@@ -658,18 +663,16 @@ void CFileListView::OnRename()
     if (m_renameState != 1 || sel.size() != 1)
         return;
     SetFocus();
-    SendMessage(LVM_EDITLABELA, (WPARAM)sel[0]);
+    m_renameState = 2;
+    if (!SendMessage(LVM_EDITLABELA, (WPARAM)sel[0]))
+        m_renameState = 1;
 }
 
-// The label edit opens for one file or directory only, from the command, F2 or a second click.
+// The label edit opens only from the Rename command (F2 runs it too): the control's own second
+// click on a selected label is refused.
 void CFileListView::OnBeginlabeledit(NMHDR*, LRESULT* result)
 {
-    if (m_renameState != 1) {
-        *result = TRUE;
-        return;
-    }
-    m_renameState = 2;
-    *result = FALSE;
+    *result = m_renameState == 2 ? FALSE : TRUE;
 }
 
 void CFileListView::OnEndlabeledit(NMHDR* n, LRESULT* result)
@@ -715,8 +718,6 @@ void CFileListView::OnInvertSelection()
     OnItemchanged();
 }
 
-void CFileListView::OnUpdateSelection(CCmdUI* ui) { ui->Enable(GetItemCount() > 0); }
-
 void CFileListView::OnCreatepak()
 {
     std::vector<const listiteminfo*> sel = SelectedRecords();
@@ -758,7 +759,7 @@ void CFileListView::OnEditCopy()
 
 void CFileListView::OnUpdateCutCopy(CCmdUI* ui)
 {
-    ui->Enable(m_clipboardState && !GetSelectedItems().empty());
+    ui->Enable(m_clipboardState);
 }
 
 void CFileListView::OnEditPaste()
@@ -816,12 +817,21 @@ void CFileListView::OnClick(NMHDR*, LRESULT* result)
         Commands().PlayWave(row->info);
 }
 
-void CFileListView::OnKeydownNotify(NMHDR* n, LRESULT* result)
+BOOL CFileListView::PreTranslateMessage(MSG* msg)
 {
-    *result = 0;
-    if (((NMLVKEYDOWN*)n)->wVKey == VK_DELETE && ::GetKeyState(VK_SHIFT) >= 0
-        && ::GetKeyState(VK_CONTROL) >= 0)
-        OnDelete();
+    // Shift+Delete and Ctrl+Delete stay the frame's accelerators.
+    if (msg->message == WM_KEYDOWN && m_renameState != 2 && ::GetKeyState(VK_SHIFT) >= 0
+        && ::GetKeyState(VK_CONTROL) >= 0) {
+        if (msg->wParam == VK_DELETE) {
+            OnDelete();
+            return TRUE;
+        }
+        if (msg->wParam == VK_F2) {
+            OnRename();
+            return TRUE;
+        }
+    }
+    return CView::PreTranslateMessage(msg);
 }
 
 CRect CFileListView::HeaderRect(int column) const

@@ -89,22 +89,25 @@ protected:
     void OnItemactivate(NMHDR* n, LRESULT* result);
     // One file clicked: a sound plays.
     void OnClick(NMHDR* n, LRESULT* result);
-    void OnKeydownNotify(NMHDR* n, LRESULT* result);
     void OnBeginlabeledit(NMHDR* n, LRESULT* result);
     void OnEndlabeledit(NMHDR* n, LRESULT* result);
     void OnFileOpen() { ActivateSelection(); }
     void OnUpdateFileOpen(CCmdUI* ui);
+    // Hide/Remove by the listing's hide mode: 0 refuses with a message, 1 hides the selected
+    // items (OnFileHide), 2 leaves removing to the tree.
+    void OnFileHideRemove();
+    void OnUpdateFileHideRemove(CCmdUI* ui);
     void OnFileHide();
-    void OnUpdateFileHide(CCmdUI* ui);
+    // Deletes the selected directories and files (configurations and options are only taken out
+    // of the list) and takes them out of the list. The Delete key runs it in every listing.
     void OnDelete();
     void OnUpdateDelete(CCmdUI* ui);
-    // Rename: the control's label edit over the selected item's name; Enter or leaving it
-    // keeps the text, Escape cancels.
+    // Rename: the control's label edit over the selected item's name, opened only here (a
+    // click on a selected label opens none); Enter or leaving it keeps the text, Escape cancels.
     void OnRename();
     void OnUpdateRename(CCmdUI* ui);
     void OnSelectAll();
     void OnInvertSelection();
-    void OnUpdateSelection(CCmdUI* ui);
     void OnCreatepak();
     void OnUpdateCreatepak(CCmdUI* ui);
     void OnUpdateNew(CCmdUI* ui);
@@ -118,6 +121,8 @@ protected:
     void OnAssociate();
     void OnUpdateAssociate(CCmdUI* ui);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The key filter, while no label is edited: Delete runs OnDelete and F2 the Rename command.
+    BOOL PreTranslateMessage(MSG* msg) override;
     DECLARE_MESSAGE_MAP()
 
 private:

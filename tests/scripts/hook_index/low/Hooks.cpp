@@ -1,0 +1,12 @@
+#include "low/Hooks.h"
+void (*PaintHook)() = nullptr;
+ProgressHooks Progress;
+ViewCalls ViewTable;
+const ViewCalls kFixedCalls{};
+Mixed MixedTable;
+
+void Draw()
+{
+    if (PaintHook)
+        PaintHook();
+}
