@@ -1122,7 +1122,14 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
             line = *own;
             for (Point3d& q : line)
                 q = {q.x + shift[0], q.y + shift[1], q.z + shift[2]};
+            // Points the map gave off the grid: whole ones are found for the plane below.
+            if (!WholeLine(line))
+                own = nullptr;
+        }
+        if (own) {
             plane[0] = line[2], plane[1] = line[1], plane[2] = line[0];
+        } else if (k == 0) {
+            continue;
         } else if (cornersAsRead && mode != 0x200 && mode != 0x100) {
             if (!WholeFaceLine(points, k, kept.faces, moved ? move : nullptr, &line,
                     movedExactly ? shift : nullptr))

@@ -649,3 +649,61 @@ TEST_F(MapImportMovesTest, AResizedOrTurnedBoxKeepsItsFacesAcrossTheAxesOnWholeU
         Undo_Clear();
     }
 }
+
+// A sloped clip brush of a map dragged with the select tool, as a new user would, by 32.5 and
+// -12.5 map units (the rulers' snap off): a drag is a move like Ctrl+arrow, so the brush is
+// written as the map's own face lines moved by the whole units nearest the drag (a half going
+// up), and nothing else moves.
+TEST_F(MapImportMovesTest, ADraggedBrushIsWrittenAsTheMapsOwnFacesMoved)
+{
+    // The clip: a wedge over 265..305 x -201..-145, its top sloping from 64 up at the west to 16.
+    // Each face turned away from a point inside.
+    auto face = [](V a, const V& b, V c) {
+        const V inside = {285, -173, 8};
+        if (Dot(Cross(Sub(a, b), Sub(c, b)), Sub(inside, b)) > 0)
+            std::swap(a, c);
+        return Face(a, b, c, "clip");
+    };
+    const std::string wedge = "{\n" + face({265, -145, 64}, {265, -145, 0}, {265, -201, 0})
+        + face({305, -201, 16}, {305, -201, 0}, {305, -145, 0})
+        + face({305, -201, 16}, {265, -201, 64}, {265, -201, 0})
+        + face({265, -145, 64}, {305, -145, 16}, {305, -145, 0})
+        + face({265, -145, 0}, {305, -145, 0}, {305, -201, 0})
+        + face({305, -145, 16}, {265, -145, 64}, {265, -201, 64}) + "}\n";
+    Import("{\n\"classname\" \"worldspawn\"\n\"wad\" \"none.wad\"\n"
+        + SealedRoom(20, -330, 0, 300, 300, 160) + wedge + "}\n"
+        + "{\n\"classname\" \"info_player_start\"\n\"origin\" \"200 -100 24\"\n}\n");
+    std::string problem;
+    const std::vector<WrittenEntity> before = Exported("before.map", &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before[0].brushes.size(), 7u) << text;
+    // In the part of the level the top view shows.
+    DesignObject* clip = ObjectAt(285, -173, 8);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->worldBounds[5] - clip->worldBounds[2], 77); // 64 map units up
+    for (Ruler* r : {view->GetHorizontalRuler(), view->GetVerticalRuler()})
+        if (r != nullptr)
+            r->SetFlags(0, 4);
+    SelectObjects(canvas, {clip});
+    Pump();
+    const FixedPoint3 was = LowCorner(clip);
+    const ScrollPoint from = canvas->WorldToScreen(F(285 * 1.2), F(-173 * 1.2), 1);
+    // One pixel is a model unit here: 39 and -15 of them.
+    PersonInput::Drag(OnDesktop(canvas, from.x, from.y),
+        OnDesktop(canvas, from.x + 39, from.y + 15), 0, 6);
+    Pump();
+    const FixedPoint3 by = MovedSince(clip, was);
+    ASSERT_EQ(by.x, 39 * kFixedOne);
+    ASSERT_EQ(by.y, -15 * kFixedOne);
+    ASSERT_EQ(by.z, 0);
+    const V whole = WholeUnits(by);
+    EXPECT_EQ(whole, (V{33, -12, 0}));
+    const std::vector<WrittenEntity> after = Exported("after.map", &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(after.size(), 2u) << text;
+    ASSERT_EQ(after[0].brushes.size(), 7u) << text;
+    for (size_t b = 0; b < 7; b++)
+        EXPECT_TRUE(BrushShifted(after[0].brushes[b], before[0].brushes[b], b == 6 ? whole : V{0, 0, 0}))
+            << "brush " << b << "\n" << text;
+}
