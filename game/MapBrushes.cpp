@@ -491,8 +491,8 @@ void WholeMove(const double t[3], double whole[3])
     }
 }
 
-// A face that lies across an axis (its corners within a thousandth of a unit of one level)
-// stays across it, on the nearest whole unit: a plane fitted through a fraction there would
+// A face that lies across an axis (its corners within about a thousandth of a unit of one
+// level) stays across it, on the nearest whole unit: a plane fitted through a fraction there would
 // tilt, and the neighbours that met the face would no longer meet it. `n` faces out.
 bool AxisFaceLine(const Point3d* p, int32_t k, const double n[3], FacePoints* out)
 {
@@ -507,7 +507,10 @@ bool AxisFaceLine(const Point3d* p, int32_t k, const double n[3], FacePoints* ou
         for (int32_t i = 1; i < k; i++)
             lo[c] = std::min(lo[c], at(p[i], c)), hi[c] = std::max(hi[c], at(p[i], c));
     }
-    if (k < 3 || !(hi[a] - lo[a] <= 1e-3))
+    // A thousandth, and a little more across a large face, whose corners a turn in 16.16 leaves
+    // a hair off its level.
+    const double across = std::max(hi[u] - lo[u], hi[v] - lo[v]);
+    if (k < 3 || !(hi[a] - lo[a] <= 1e-3 + 2e-5 * across))
         return false;
     // Thousandths first, so that corners a hair either side of a half round alike.
     const double level = RoundHalfAway(RoundHalfAway((lo[a] + hi[a]) / 2 * 1000) / 1000);

@@ -1079,11 +1079,8 @@ TEST(MapExchange, TheWriterWritesAFaceWithARepeatedCornerOnceAndKeepsItsBrush)
         }
     }
     ASSERT_TRUE(placed);
-    ExportRun run;
-    run.Add(box);
     MapWriter w;
-    AlertCatcher alerts;
-    const std::vector<ParsedBrush> brushes = ParseBrushes(run.Run(w));
+    const std::vector<ParsedBrush> brushes = BrushesOfAlone(box, w);
     ASSERT_EQ(brushes.size(), 1u);
     EXPECT_EQ(brushes[0].planes.size(), 6u);
     EXPECT_EQ(CheckClosedConvex(brushes[0], 0.5), "");

@@ -890,11 +890,8 @@ TEST(MapWriter, AFaceThatRepeatsACornerStaysInItsBrush)
             f.indices.insert(f.indices.begin() + 1, int(box.points.size()) - 1);
             f.indices.insert(f.indices.begin() + 2, f.indices[2]);
         }
-    ExportRun run;
-    run.Add(box);
     MapWriter w;
-    AlertCatcher alerts;
-    const std::vector<ParsedBrush> brushes = ParseBrushes(run.Run(w));
+    const std::vector<ParsedBrush> brushes = BrushesOfAlone(box, w);
     ASSERT_EQ(brushes.size(), 1u);
     EXPECT_EQ(brushes[0].planes.size(), 6u);
     EXPECT_EQ(CheckClosedConvex(brushes[0], 1e-9), "");
