@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -238,12 +239,16 @@ bool ConcaveSolid(const std::vector<std::vector<Point3d>>& faces)
     return false;
 }
 
-// Drops every point equal to an earlier one (as written, in whole map units): corners that
-// rounding merged. The count left.
-int32_t DropRepeatedPoints(Point3d* p, int32_t k)
+// Drops every point the face repeats (`isNew` false: the same corner again) and every point
+// equal to an earlier one as written (corners that rounding merged). The face itself stays: left
+// out, it would leave its brush open. The count left.
+template <typename IsNew>
+int32_t DropRepeatedPoints(Point3d* p, int32_t k, IsNew isNew)
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < k; i++) {
+        if (!isNew(i))
+            continue;
         bool repeated = false;
         for (int32_t j = 0; j < kept && !repeated; j++)
             repeated = p[j].x == p[i].x && p[j].y == p[i].y && p[j].z == p[i].z;
@@ -452,6 +457,28 @@ bool MoveSinceRead(
     return true;
 }
 
+// The face line the map gave the face a polygon of the object belongs to: the face of its
+// surface, else the one its corners (`p`, k of them) face the same way as. Null when none is
+// found.
+const FacePoints* KeptFaceOf(const ModelObject* object, const PolygonRecord& r, const Point3d* p,
+    int32_t k, const KeptFromMap& kept)
+{
+    for (int32_t i = 0; r.surface && object && i < object->CountSurfaces(); i++)
+        if (object->FindSurface(i) == r.surface)
+            return size_t(i) < kept.faces.size() ? &kept.faces[size_t(i)] : nullptr;
+    double n[3];
+    if (k < 3 || !UnitNormal(p, k, n))
+        return nullptr;
+    const FacePoints* best = nullptr;
+    double closest = 0.999;
+    for (const FacePoints& f : kept.faces) {
+        double fn[3], fd = 0;
+        if (FacePlane(f, fn, &fd) && Dot3(fn, n) > closest)
+            best = &f, closest = Dot3(fn, n);
+    }
+    return best;
+}
+
 // A move to whole map units along each axis, the nearer one (a half rounding up). Rounding
 // commutes with moves by whole units, so two faces the editor shows on one plane are written on
 // one plane, whatever fractions their objects were moved by.
@@ -464,6 +491,46 @@ void WholeMove(const double t[3], double whole[3])
     }
 }
 
+// A face that lies across an axis (its corners within about a thousandth of a unit of one
+// level) stays across it, on the nearest whole unit: a plane fitted through a fraction there would
+// tilt, and the neighbours that met the face would no longer meet it. `n` faces out.
+bool AxisFaceLine(const Point3d* p, int32_t k, const double n[3], FacePoints* out)
+{
+    const int a = std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2]) ? 0
+        : std::fabs(n[1]) >= std::fabs(n[2])                                              ? 1
+                                                                                          : 2;
+    const int u = (a + 1) % 3, v = (a + 2) % 3;
+    auto at = [](const Point3d& q, int c) { return c == 0 ? q.x : c == 1 ? q.y : q.z; };
+    double lo[3], hi[3];
+    for (int c = 0; c < 3; c++) {
+        lo[c] = at(p[0], c), hi[c] = lo[c];
+        for (int32_t i = 1; i < k; i++)
+            lo[c] = std::min(lo[c], at(p[i], c)), hi[c] = std::max(hi[c], at(p[i], c));
+    }
+    // A thousandth, and a little more across a large face, whose corners a turn in 16.16 leaves
+    // a hair off its level.
+    const double across = std::max(hi[u] - lo[u], hi[v] - lo[v]);
+    if (k < 3 || !(hi[a] - lo[a] <= 1e-3 + 2e-5 * across))
+        return false;
+    // Thousandths first, so that corners a hair either side of a half round alike.
+    const double level = RoundHalfAway(RoundHalfAway((lo[a] + hi[a]) / 2 * 1000) / 1000);
+    const double u0 = std::floor(lo[u]), v0 = std::floor(lo[v]);
+    const double u1 = std::max(std::ceil(hi[u]), u0 + 1), v1 = std::max(std::ceil(hi[v]), v0 + 1);
+    if (!(std::fabs(level) < 2e9 && std::fabs(u0) < 2e9 && std::fabs(v0) < 2e9
+            && std::fabs(u1) < 2e9 && std::fabs(v1) < 2e9))
+        return false;
+    auto point = [&](double pu, double pv) {
+        double c[3];
+        c[a] = level + 0.0, c[u] = pu + 0.0, c[v] = pv + 0.0;
+        return Point3d{c[0], c[1], c[2]};
+    };
+    // (p0 - p1) x (p2 - p1) is the axis u x v = a, turned to face as n does.
+    *out = {point(u1, v0), point(u0, v0), point(u0, v1)};
+    if (n[a] < 0)
+        std::swap((*out)[0], (*out)[2]);
+    return true;
+}
+
 // The face line of one face of an object read from a map, each point a whole number: the map's
 // own three points while the face lies in their plane; three of its corners when they are whole
 // and the face lies exactly in their plane; else whole points found for the face's plane.
@@ -471,7 +538,7 @@ void WholeMove(const double t[3], double whole[3])
 // points moved by whole units instead of planes fitted to each face: faces of one plane stay on
 // one plane and faces that met at a corner still meet there, as the compilers need.
 bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& kept,
-    const double* move, FacePoints* out)
+    const double* move, FacePoints* out, const double* wholeMove = nullptr)
 {
     if (k < 3)
         return false;
@@ -509,6 +576,8 @@ bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& k
     if (move) {
         double shift[3];
         WholeMove(move, shift);
+        if (wholeMove)
+            std::copy(wholeMove, wholeMove + 3, shift);
         for (const FacePoints& f : kept) {
             double fn[3], fd = 0;
             if (!FacePlane(f, fn, &fd) || Dot3(fn, n) < 1 - 1e-9)
@@ -560,6 +629,8 @@ bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& k
             return true;
         }
     }
+    if (AxisFaceLine(p, k, n, out))
+        return true;
     return WholePlanePoints(n, p, k, out);
 }
 
@@ -598,6 +669,19 @@ bool ThreeNumbers(const std::string& text, double out[3])
         at = end;
     }
     return true;
+}
+
+// How an entity read from a map has moved since, exactly: the move of its own corners, else of
+// the first of its members (in order) whose corners were kept. False when none tells.
+bool EntityMoveSinceRead(const ModelObject* o, FixedPoint3* by)
+{
+    KeptFromMap kept;
+    if (LoadKeptFromMap(o->GetAttributes(), &kept) && !kept.corners.empty())
+        return ExactMoveSinceRead(o, kept, by);
+    for (int32_t i = 0; i < o->CountMembers(); i++)
+        if (const ModelObject* m = o->GetMember(i); m && EntityMoveSinceRead(m, by))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -675,11 +759,28 @@ std::string FacePointText(const Point3d& p)
         + " )";
 }
 
+// A texture scale with three decimals while they give the compilers the same number (a float);
+// else with the digits that do, as the map wrote them: a scale cut to three decimals moved the
+// compiled level's vertices and light.
+std::string ScaleText(double v)
+{
+    const std::string three = Number(v, 3);
+    if (!std::isfinite(v) || std::strtof(three.c_str(), nullptr) == float(v))
+        return three;
+    char text[64];
+    for (int digits = 1; digits <= 9; digits++) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(float(v)));
+        if (std::strtof(text, nullptr) == float(v))
+            break;
+    }
+    return text;
+}
+
 std::string FaceLineTexturePart(const char* texture, const FacePlacement& placement)
 {
     return std::string(" ") + texture + " " + std::to_string(placement.xOffset) + " "
         + std::to_string(placement.yOffset) + " " + Number(placement.rotation, 1) + " "
-        + Number(placement.xScale, 3) + " " + Number(placement.yScale, 3) + " -1\r\n";
+        + ScaleText(placement.xScale) + " " + ScaleText(placement.yScale) + " -1\r\n";
 }
 
 int32_t MapWriter::MapPoints(const PolygonRecord& record, int32_t heightOffset, Point3d* out)
@@ -938,7 +1039,8 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
         if (!name.empty() && name[0] == '*')
             liquid = true;
         if (mode == 0x400) {
-            int32_t k = DropRepeatedPoints(points, MapPoints(r, 0, points));
+            int32_t k = DropRepeatedPoints(points, MapPoints(r, 0, points),
+                [&](int32_t at) { return IsNewPoint(at, r.ids) != 0; });
             Point3d plane[3];
             // A face without a plane adds nothing to the brush: it is left out, not the brush.
             if (PlaneTriple(points, k, plane))
@@ -972,32 +1074,68 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
             return 0;
         // Corners that rounding merged are written once; a face left without a plane is
         // left out.
-        const int32_t k = DropRepeatedPoints(points, MapPoints(*r, heightOffset, points));
+        const int32_t k = DropRepeatedPoints(points, MapPoints(*r, heightOffset, points),
+            [&](int32_t at) { return IsNewPoint(at, r->ids) != 0; });
         return k >= 3 && PlaneTriple(points, k, plane) ? k : 0;
     };
     double move[3] = {0, 0, 0};
     bool moved = false;
+    // An object only moved since it was read, known exactly from its corners: every face is the
+    // map's own face line moved by the whole units the move is written as, the same for every
+    // object moved with it.
+    bool movedExactly = false;
+    double shift[3] = {0, 0, 0};
     if (!kept.faces.empty() && mode != 0x200 && mode != 0x100) {
-        std::vector<std::vector<Point3d>> faces;
-        for (int32_t i = 0; i < n; i++) {
-            PolygonRecord r;
-            Point3d plane[3];
-            if (const int32_t k = faceCorners(i, &r, plane))
-                faces.emplace_back(points, points + k);
+        FixedPoint3 by{};
+        if (!kept.corners.empty()) {
+            movedExactly = ExactMoveSinceRead(currentObject, kept, &by)
+                && (by.x != 0 || by.y != 0 || by.z != 0);
+            WholeMapMove(by, shift);
+            moved = movedExactly;
+            const Fixed v[3] = {by.x, by.y, by.z};
+            for (int c = 0; c < 3; c++)
+                move[c] = FixedToDouble(v[c]) * scale;
+        } else {
+            // Read before the corners were kept: the move is found from the faces.
+            std::vector<std::vector<Point3d>> faces;
+            for (int32_t i = 0; i < n; i++) {
+                PolygonRecord r;
+                Point3d plane[3];
+                if (const int32_t k = faceCorners(i, &r, plane))
+                    faces.emplace_back(points, points + k);
+            }
+            moved = MoveSinceRead(faces, kept.faces, move);
         }
-        moved = MoveSinceRead(faces, kept.faces, move);
     }
     for (int32_t i = 0; i < n; i++) {
         PolygonRecord r;
         Point3d plane[3];
         const int32_t k = faceCorners(i, &r, plane);
-        if (k == 0)
+        const FacePoints* own = nullptr;
+        if (movedExactly && r.KindWord() != 0) {
+            Point3d all[kMaxFacePoints];
+            own = KeptFaceOf(currentObject, r, all, MapPoints(r, heightOffset, all), kept);
+        }
+        if (k == 0 && !own)
             continue;
         // The compilers read each point of a face line as a whole number: a map's face gets
         // whole points of its own plane (written in reverse, as the face's corners are).
         FacePoints line;
-        if (cornersAsRead && mode != 0x200 && mode != 0x100) {
-            if (!WholeFaceLine(points, k, kept.faces, moved ? move : nullptr, &line))
+        if (own) {
+            line = *own;
+            for (Point3d& q : line)
+                q = {q.x + shift[0], q.y + shift[1], q.z + shift[2]};
+            // Points the map gave off the grid: whole ones are found for the plane below.
+            if (!WholeLine(line))
+                own = nullptr;
+        }
+        if (own) {
+            plane[0] = line[2], plane[1] = line[1], plane[2] = line[0];
+        } else if (k == 0) {
+            continue;
+        } else if (cornersAsRead && mode != 0x200 && mode != 0x100) {
+            if (!WholeFaceLine(points, k, kept.faces, moved ? move : nullptr, &line,
+                    movedExactly ? shift : nullptr))
                 continue;
             plane[0] = line[2], plane[1] = line[1], plane[2] = line[0];
         }
@@ -1030,26 +1168,43 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
 
 bool MapWriter::WriteKeptOrigin(const KeptKey& kept)
 {
-    double now[3], then[3];
-    const bool moved = !(EntityCentre(currentObject, now) && ThreeNumbers(kept.writtenValue, then)
-        && std::fabs(now[0] - then[0]) <= 1e-4 && std::fabs(now[1] - then[1]) <= 1e-4
-        && std::fabs(now[2] - then[2]) <= 1e-4);
+    double now[3], then[3], shift[3] = {0, 0, 0};
+    FixedPoint3 by{};
+    bool moved = false;
+    if (currentObject && EntityMoveSinceRead(currentObject, &by)) {
+        moved = by.x != 0 || by.y != 0 || by.z != 0;
+        WholeMapMove(by, shift);
+    } else {
+        // Read before the corners were kept: the move is found from its middle.
+        moved = !(EntityCentre(currentObject, now) && ThreeNumbers(kept.writtenValue, then)
+            && std::fabs(now[0] - then[0]) <= 1e-4 && std::fabs(now[1] - then[1]) <= 1e-4
+            && std::fabs(now[2] - then[2]) <= 1e-4);
+        if (moved && EntityCentre(currentObject, now) && ThreeNumbers(kept.writtenValue, then)) {
+            const double t[3] = {now[0] - then[0], now[1] - then[1], now[2] - then[2]};
+            WholeMove(t, shift);
+        }
+    }
     if (!moved) {
         // Where the map put it: the map's own text, or nothing when the map had none.
         if (!kept.absent)
             WriteTextKey(" \"origin\"", kept.value.c_str());
         return true;
     }
-    if (kept.absent)
-        return false;
-    // Moved since: the map's origin moves with it.
+    // A brush entity the map gave no origin gets none: the compiler would move its brushes.
+    KeptFromMap fromMap;
+    if (kept.absent && currentObject
+        && !(LoadKeptFromMap(currentObject->GetAttributes(), &fromMap) && fromMap.faces.empty()
+            && currentObject->CountMembers() == 0))
+        return true;
+    // Moved since: the map's origin (a point entity without one stood at 0 0 0) moves with it,
+    // by the whole units its neighbours' brushes moved.
     // An origin that is not three numbers cannot move: the writer gives its own.
     double v[3] = {0, 0, 0};
-    if (!ThreeNumbers(kept.value, v))
+    if (!kept.absent && !ThreeNumbers(kept.value, v))
         return false;
     std::string text;
     for (int k = 0; k < 3; k++)
-        text += (k ? " " : "") + CoordinateText(MapCoordinate(v[k] + now[k] - then[k]));
+        text += (k ? " " : "") + CoordinateText(MapCoordinate(v[k] + shift[k]));
     WriteLine(" \"origin\" \"" + text + "\"\r\n");
     return true;
 }
@@ -1095,7 +1250,9 @@ int MapWriter::WriteSpawnFlags(const EntityRecord* record)
     if (!record)
         return 0;
     const uint32_t value = SpawnFlagsValue(*record);
-    if (value != 0)
-        WriteLine("\"spawnflags\" \"" + std::to_string(value) + "\"\r\n");
+    // The map's own text while the flags are what the import made of it.
+    std::string key = "spawnflags", text = std::to_string(value);
+    if (value != 0 && KeptInPlace(&key, &text))
+        WriteLine("\"" + key + "\" \"" + text + "\"\r\n");
     return 0;
 }

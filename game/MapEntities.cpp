@@ -293,6 +293,9 @@ void MapWriter::WriteKeys(EntityRecord& r, int32_t classId, uint64_t mask1, uint
         case KeyKind::Origin:
             WriteOrigin(&r);
             break;
+        case KeyKind::SpawnFlags:
+            WriteSpawnFlags(&r);
+            break;
         case KeyKind::Message:
             if (classId == 194) {
                 std::string key = k.key, value;

@@ -26,7 +26,9 @@ int RunMapExport(const MapExportRequest& request)
     const Fixed* v = request.viewpoint;
     writer.SetViewpoint(v[0], v[1], v[2], v[3], v[4], v[5]);
     writer.Begin(&sink, 1, 2.54);
-    writer.WriteWorldSpawn(root, request.setup);
+    MapExportSetup setup = request.setup;
+    setup.mapPath = request.path;
+    writer.WriteWorldSpawn(root, setup);
     int walked = request.walk(writer);
     if (walked == 0 && writer.WantsEntities() != 0) {
         writer.EndFirstPass();

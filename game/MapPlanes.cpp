@@ -28,6 +28,7 @@
 
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
+#include "model/ModelObject.h"
 
 namespace {
 
@@ -432,6 +433,7 @@ namespace {
 constexpr uint8_t kVersion = 1;
 constexpr uint8_t kSectionFaces = 1;
 constexpr uint8_t kSectionOrder = 2;
+constexpr uint8_t kSectionCorners = 3;
 
 void Put32(std::vector<uint8_t>* out, uint32_t v)
 {
@@ -487,6 +489,13 @@ std::vector<uint8_t> EncodeKeptFromMap(const KeptFromMap& kept)
         Put32(&out, 4);
         Put32(&out, uint32_t(kept.order));
     }
+    if (!kept.corners.empty()) {
+        out.push_back(kSectionCorners);
+        Put32(&out, uint32_t(kept.corners.size() * 12));
+        for (const FixedPoint3& c : kept.corners)
+            for (Fixed v : {c.x, c.y, c.z})
+                Put32(&out, uint32_t(v));
+    }
     return out;
 }
 
@@ -531,6 +540,12 @@ bool DecodeKeptFromMap(const uint8_t* bytes, uint32_t length, KeptFromMap* kept)
             if (size != 4 || int32_t(Get32(body)) < 0)
                 return false;
             out.order = int32_t(Get32(body));
+        } else if (tag == kSectionCorners) {
+            if (size % 12 != 0)
+                return false;
+            for (uint32_t p = 0; p < size; p += 12)
+                out.corners.push_back({Fixed(Get32(body + p)), Fixed(Get32(body + p + 4)),
+                    Fixed(Get32(body + p + 8))});
         }
         at += size;
     }
@@ -556,4 +571,55 @@ int StoreKeptFromMap(AttributeList* list, const KeptFromMap& kept)
     if (list->FindByType(kAttributeHexenMap, &a) && a)
         return list->SetData(a, bytes.data(), uint32_t(bytes.size()));
     return list->Add(kAttributeHexenMap, "HEXEN 2 MAP", 11, bytes.data(), uint32_t(bytes.size()));
+}
+
+void KeepCornersAsRead(ModelObject* object)
+{
+    if (!object || !object->GetAttributes())
+        return;
+    KeptFromMap kept;
+    LoadKeptFromMap(object->GetAttributes(), &kept);
+    kept.corners.clear();
+    const DynArray* corners = object->worldVertices;
+    for (int32_t i = 0; corners && i < corners->GetCount(); i++) {
+        FixedPoint3 p;
+        corners->GetItem(i, &p);
+        kept.corners.push_back(p);
+    }
+    StoreKeptFromMap(object->GetAttributes(), kept);
+}
+
+bool ExactMoveSinceRead(const ModelObject* object, const KeptFromMap& kept, FixedPoint3* by)
+{
+    const DynArray* corners = object ? object->worldVertices : nullptr;
+    if (kept.corners.empty() || !corners || corners->GetCount() != int32_t(kept.corners.size()))
+        return false;
+    // Fixed-point moves add: every corner moved by one move is moved by it exactly.
+    for (int32_t i = 0; i < corners->GetCount(); i++) {
+        FixedPoint3 p;
+        corners->GetItem(i, &p);
+        const FixedPoint3& q = kept.corners[size_t(i)];
+        const FixedPoint3 d = {Fixed(uint32_t(p.x) - uint32_t(q.x)),
+            Fixed(uint32_t(p.y) - uint32_t(q.y)), Fixed(uint32_t(p.z) - uint32_t(q.z))};
+        if (i == 0)
+            *by = d;
+        else if (d.x != by->x || d.y != by->y || d.z != by->z)
+            return false;
+    }
+    return true;
+}
+
+void WholeMapMove(const FixedPoint3& by, double whole[3])
+{
+    const Fixed v[3] = {by.x, by.y, by.z};
+    for (int k = 0; k < 3; k++) {
+        // Map units are 5/6 of a model unit: in sixths of 1/65536 the move is a whole number,
+        // so a half is told exactly.
+        const int64_t sixths = int64_t(v[k]) * 5;
+        const int64_t unit = int64_t(6) * 65536;
+        int64_t q = sixths / unit, r = sixths % unit;
+        if (r < 0)
+            q--, r += unit;
+        whole[k] = double(q + (2 * r >= unit ? 1 : 0)) + 0.0;
+    }
 }

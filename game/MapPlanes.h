@@ -26,6 +26,7 @@ inline void Cross3(const double a[3], const double b[3], double out[3])
 }
 
 class AttributeList;
+class ModelObject;
 
 // Three points of a face line in the order written: (p0 - p1) x (p2 - p1) points out of the
 // brush.
@@ -67,21 +68,34 @@ bool WholePlaneThrough(const int64_t normal[3], const Point3d* corners, int32_t 
     FacePoints* out);
 
 // What an imported object keeps of its map that the model does not hold: the three points of
-// each face line of its brush, as the map gave them, and the place of its entity among the map's
-// blocks. Kept in an attribute of its own: a reader that does not know it carries it along, and
-// an object without one exports as before.
+// each face line of its brush, as the map gave them, the place of its entity among the map's
+// blocks, and its own corners (model units, 16.16) as the import made them, so that the export
+// tells a move from any other change and knows the move exactly. Kept in an attribute of its
+// own: a reader that does not know it carries it along, and an object without one exports as
+// before.
 struct KeptFromMap {
     std::vector<FacePoints> faces;
     int32_t order = -1; // the entity's block among the map's blocks, from 0; -1 none
+    std::vector<FixedPoint3> corners;
 };
 
 // The bytes: a version byte (1), then sections, each a tag byte, a 32-bit length and that many
 // bytes; a reader skips a section it does not know. Section 1: the faces, each a form byte (0:
-// nine 32-bit whole numbers; 1: nine doubles); section 2: the order, 32 bits. Numbers
-// big-endian.
+// nine 32-bit whole numbers; 1: nine doubles); section 2: the order, 32 bits; section 3: the
+// corners, three 32-bit numbers each. Numbers big-endian.
 std::vector<uint8_t> EncodeKeptFromMap(const KeptFromMap& kept);
 // False, and nothing taken, for bytes that are not such a record.
 bool DecodeKeptFromMap(const uint8_t* bytes, uint32_t length, KeptFromMap* kept);
 bool LoadKeptFromMap(const AttributeList* list, KeptFromMap* kept);
 // Stores them as the list's one such attribute; 1 on success.
 int StoreKeptFromMap(AttributeList* list, const KeptFromMap& kept);
+// Notes the object's corners as they lie now as its corners when read.
+void KeepCornersAsRead(ModelObject* object);
+
+// How an object read from a map has been moved since, exactly: its corners are those read, each
+// moved by `by` (model units, 16.16). False when it has no corners kept, or when it was turned,
+// resized or reshaped.
+bool ExactMoveSinceRead(const ModelObject* object, const KeptFromMap& kept, FixedPoint3* by);
+// The whole map units an exact move is written as, the same for every object moved by it: the
+// nearest whole number along each axis, a half going up.
+void WholeMapMove(const FixedPoint3& by, double whole[3]);

@@ -517,8 +517,10 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                 // as much, so that each export puts them where the map had them.
                 int32_t lift[3] = {0, 0, 0};
                 if (MakeVertex(0, 0, record.height, lift))
-                    for (ModelObject* child : children)
+                    for (ModelObject* child : children) {
                         child->SetTranslation(0, 0, -lift[2]);
+                        KeepCornersAsRead(child);
+                    }
             }
             if (!children.empty() && world_ && world_->root) {
                 object = MakeEntityGroup(children);
@@ -553,6 +555,7 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                 if (!kept.keys.empty())
                     StoreKeptKeys(object->GetAttributes(), kept);
                 KeptFromMap place;
+                LoadKeptFromMap(object->GetAttributes(), &place);
                 place.order = block_;
                 StoreKeptFromMap(object->GetAttributes(), place);
                 keysKept = true;

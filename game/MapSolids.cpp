@@ -512,6 +512,7 @@ ModelObject* MapReader::BuildBrush(DynArray* faces)
             Point3d{f->point3[0], f->point3[1], f->point3[2]}});
     }
     StoreKeptFromMap(o->GetAttributes(), kept);
+    KeepCornersAsRead(o);
     for (int32_t fi = 0; fi < faces->GetCount(); fi++) {
         MapFace* f = FaceAt(faces, fi);
         faceTextures_.push_back({o, fi, f->texture, f->x_offset, f->y_offset, Saturate(f->rotation),
@@ -581,8 +582,10 @@ ModelObject* MapReader::MakePointEntityBox(const int32_t origin[3], int16_t mode
         faceLists->Append(&indices);
     }
     ModelObject* box = NewPolyhedron(vertices, faceLists, 0, 65535, 0);
-    if (box)
+    if (box) {
+        KeepCornersAsRead(box);
         Place(box);
+    }
     return box;
 }
 

@@ -22,10 +22,18 @@ namespace {
 
 constexpr int32_t kTextEntry = 256;
 
-bool FileExists(const std::string& path)
+// The file a WAD name in the map names: the compilers take a relative name from the map's
+// folder, not from where this program runs. False when there is no such file.
+bool WadFileFrom(const std::string& mapPath, const std::string& name, struct stat* st)
 {
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (name.empty())
+        return false;
+    std::string path = name;
+    if (name[0] != '/' && !mapPath.empty()) {
+        const size_t slash = mapPath.find_last_of('/');
+        path = (slash == std::string::npos ? std::string() : mapPath.substr(0, slash + 1)) + name;
+    }
+    return stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
 }
 
 } // namespace
@@ -107,11 +115,18 @@ int MapWriter::WriteWorldSpawn(ModelObject* root, const MapExportSetup& exportSe
     WriteLine(" \"classname\" \"worldspawn\" \r\n");
     // The compiler needs every WAD2 file the level's textures come from: those first, then the
     // level's own (or the default) when it is another, as one list separated by ';'.
+    // Each file once, however it is named.
     std::vector<std::string> wads;
-    auto take = [&wads](const std::string& path) {
-        if (FileExists(path) && path.size() <= 255 && path.find(';') == std::string::npos
-            && std::find(wads.begin(), wads.end(), path) == wads.end())
-            wads.push_back(path);
+    std::vector<std::pair<dev_t, ino_t>> files;
+    auto take = [&](const std::string& path) {
+        struct stat st;
+        if (!WadFileFrom(setup.mapPath, path, &st) || path.size() > 255
+            || path.find(';') != std::string::npos
+            || std::find(files.begin(), files.end(), std::make_pair(st.st_dev, st.st_ino))
+                != files.end())
+            return;
+        files.emplace_back(st.st_dev, st.st_ino);
+        wads.push_back(path);
     };
     for (const std::string& path : setup.textureWads)
         take(path);

@@ -65,6 +65,7 @@ struct MapExportSetup {
     bool haveDocument = true;
     // The WAD2 files the level's textures were loaded from, in the order they were met.
     std::vector<std::string> textureWads;
+    std::string mapPath; // the map being written: relative WAD names resolve from its folder
 };
 
 class MapWriter : public BrushBuilder {

@@ -174,6 +174,14 @@ std::string TestMap()
         + "{\n\"classname\" \"puzzle_piece\"\n\"origin\" \"300 64 16\"\n\"puzzle_id\" \"gem\"\n}\n";
 }
 
+// The origin key's three numbers.
+std::array<double, 3> OriginOf(const WrittenEntity& e)
+{
+    std::array<double, 3> v = {0, 0, 0};
+    std::istringstream(e.keys.at("origin")) >> v[0] >> v[1] >> v[2];
+    return v;
+}
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -260,6 +268,10 @@ TEST_F(MapImportMovesTest, MovedPartsOfAnImportedMapAreWrittenMovedByWholeUnitsA
         {"all, whole", {}, {k24, 0, -k12}, {20, 0, -10}, {0, 1, 2, 3, 4, 5}, true},
         // 0.83, 0, -0.83 map units: the nearest whole move is 1, 0, -1.
         {"all, fractional", {}, {k1, 0, -k1}, {1, 0, -1}, {0, 1, 2, 3, 4, 5}, true},
+        // Exactly 2.5 and -2.5 map units: a half goes up, for every part alike.
+        {"all, two and a half", {}, {3 * k1, 0, 0}, {3, 0, 0}, {0, 1, 2, 3, 4, 5}, true},
+        {"all, back two and a half", {}, {0, -3 * k1, 0}, {0, -2, 0}, {0, 1, 2, 3, 4, 5}, true},
+        {"all, 7.5 and 2.5", {}, {9 * k1, 0, 3 * k1}, {8, 0, 3}, {0, 1, 2, 3, 4, 5}, true},
         // 13.33, 0, -6.67 map units.
         {"the clip around the floor", {{-4, -4, -4}}, {16 * k1, 0, -8 * k1}, {13, 0, -7}, {0},
             false},
@@ -316,15 +328,14 @@ TEST_F(MapImportMovesTest, MovedPartsOfAnImportedMapAreWrittenMovedByWholeUnitsA
                         << text;
                 }
             }
-            // The light stays a light, where the editor shows it.
+            // The light stays a light; the entities that stand somewhere move by the whole
+            // units the brushes around them move by, so they still stand where they stood.
             for (size_t e = 0; e < after.size(); e++)
-                if (after[e].keys.at("classname") == "light") {
-                    double x = 0, y = 0, z = 0;
-                    std::istringstream(after[e].keys.at("origin")) >> x >> y >> z;
-                    const double step = c.lightMoves ? 5.0 / 6 : 0;
-                    EXPECT_NEAR(x, 132 + step * FixedToDouble(c.by.x), 0.01);
-                    EXPECT_NEAR(y, 32 + step * FixedToDouble(c.by.y), 0.01);
-                    EXPECT_NEAR(z, 32 + step * FixedToDouble(c.by.z), 0.01);
+                if (after[e].keys.count("origin")) {
+                    SCOPED_TRACE(after[e].keys.at("classname"));
+                    const auto a = OriginOf(after[e]), b = OriginOf(before[e]);
+                    for (int k = 0; k < 3; k++)
+                        EXPECT_EQ(a[size_t(k)], b[size_t(k)] + (c.lightMoves ? c.whole[size_t(k)] : 0));
                 }
         }();
         // Back where it was, for the next case.
@@ -332,4 +343,367 @@ TEST_F(MapImportMovesTest, MovedPartsOfAnImportedMapAreWrittenMovedByWholeUnitsA
         Pump();
         Undo_Clear();
     }
+}
+
+namespace {
+
+// A sealed room of six touching boxes around the space (x, y, z) to (x + w, y + d, z + h), walls
+// 8 thick, a player start standing on its floor and a light under its ceiling.
+std::string SealedRoom(long long x, long long y, long long z, long long w, long long d, long long h)
+{
+    const long long X = x + w, Y = y + d, Z = z + h;
+    return Box(x - 8, y - 8, z - 8, X + 8, Y + 8, z, "floor")
+        + Box(x - 8, y - 8, Z, X + 8, Y + 8, Z + 8, "sky1") + Box(x - 8, y - 8, z, x, Y + 8, Z)
+        + Box(X, y - 8, z, X + 8, Y + 8, Z) + Box(x, y - 8, z, X, y, Z) + Box(x, Y, z, X, Y + 8, Z);
+}
+
+std::string RoomEntities(long long x, long long y, long long z, long long w, long long d, long long h)
+{
+    const std::string at = std::to_string(x + w / 2) + " " + std::to_string(y + d / 2) + " ";
+    return "{\n\"classname\" \"info_player_start\"\n\"origin\" \"" + at + std::to_string(z + 24)
+        + "\"\n}\n" + "{\n\"classname\" \"light\"\n\"origin\" \"" + at + std::to_string(z + h - 8)
+        + "\"\n\"light\" \"250\"\n}\n";
+}
+
+// Three rooms at offsets whose corners the 16.16 model holds a little above or below the map's
+// whole units, so that a move solved from each brush's corners lands on either side of a half.
+std::string ThreeRooms()
+{
+    return "{\n\"classname\" \"worldspawn\"\n\"wad\" \"none.wad\"\n" + SealedRoom(1, -254, 263, 97, 61, 75)
+        + SealedRoom(37, 91, 7, 130, 53, 101) + SealedRoom(-301, 5, -77, 71, 143, 59) + "}\n"
+        + RoomEntities(1, -254, 263, 97, 61, 75) + RoomEntities(37, 91, 7, 130, 53, 101)
+        + RoomEntities(-301, 5, -77, 71, 143, 59);
+}
+
+// The move of an object since `before` (its lower corner then), in model units.
+FixedPoint3 MovedSince(const DesignObject* o, const FixedPoint3& before)
+{
+    FixedPoint3 lo, hi;
+    o->GetExtent(&lo, &hi);
+    return {lo.x - before.x, lo.y - before.y, lo.z - before.z};
+}
+
+FixedPoint3 LowCorner(const DesignObject* o)
+{
+    FixedPoint3 lo, hi;
+    o->GetExtent(&lo, &hi);
+    return lo;
+}
+
+// Whole map units of a move in model units: the nearest, a half going up.
+V WholeUnits(const FixedPoint3& by)
+{
+    auto whole = [](Fixed v) { return (long long)std::floor(double(v) * 5 / (6 * 65536.0) + 0.5); };
+    return {whole(by.x), whole(by.y), whole(by.z)};
+}
+
+// Every brush of `after` is the one of `before` shifted by `by`, every origin moved by it exactly,
+// and every other key kept.
+void ExpectAllShifted(const std::vector<WrittenEntity>& before,
+    const std::vector<WrittenEntity>& after, const V& by, const std::string& text)
+{
+    ASSERT_EQ(after.size(), before.size()) << text;
+    int flat = 0;
+    for (size_t e = 0; e < before.size(); e++) {
+        SCOPED_TRACE(before[e].keys.at("classname"));
+        auto keys = [](std::map<std::string, std::string> k) {
+            k.erase("origin");
+            return k;
+        };
+        EXPECT_EQ(keys(after[e].keys), keys(before[e].keys));
+        ASSERT_EQ(after[e].keys.count("origin"), before[e].keys.count("origin"));
+        if (before[e].keys.count("origin")) {
+            const auto a = OriginOf(after[e]), b = OriginOf(before[e]);
+            for (int k = 0; k < 3; k++)
+                EXPECT_EQ(a[size_t(k)], b[size_t(k)] + double(by[size_t(k)]))
+                    << after[e].keys.at("origin");
+        }
+        ASSERT_EQ(after[e].brushes.size(), before[e].brushes.size());
+        for (size_t b = 0; b < before[e].brushes.size(); b++, flat++)
+            EXPECT_TRUE(BrushShifted(after[e].brushes[b], before[e].brushes[b], by))
+                << "brush " << flat << "\n"
+                << text;
+    }
+}
+
+} // namespace
+
+// File > Hexen Import, Ctrl+A, Right three times and Up twice, as on the keyboard: three presses
+// land on a half map unit, and every brush and every entity of the three rooms is written moved
+// by the same whole units, so the walls that met still meet and what stood on the floor still
+// stands on it.
+TEST_F(MapImportMovesTest, ThreeArrowPressesMoveEveryBrushAndEntityByTheSameWholeUnits)
+{
+    Import(ThreeRooms());
+    std::string problem;
+    const std::vector<WrittenEntity> before = Exported("before.map", &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(before.size(), 7u);
+    ASSERT_EQ(before[0].brushes.size(), 18u);
+    auto* first = dynamic_cast<DesignObject*>(Model()->world->root->GetMember(0));
+    ASSERT_NE(first, nullptr);
+    const FixedPoint3 was = LowCorner(first);
+    SetFocus(canvas->GetHWND());
+    for (auto [key, modifier] : std::vector<std::pair<int, int>>{{'A', VK_CONTROL}, {VK_RIGHT, 0},
+             {VK_RIGHT, 0}, {VK_RIGHT, 0}, {VK_UP, 0}, {VK_UP, 0}}) {
+        QueueKey(key, modifier);
+        Pump();
+        Pump();
+    }
+    const FixedPoint3 by = MovedSince(first, was);
+    // One press is one model unit here: 2.5 map units across, 1.67 up.
+    ASSERT_EQ(by.x, 3 * kFixedOne);
+    ASSERT_EQ(by.y, 2 * kFixedOne);
+    ASSERT_EQ(by.z, 0);
+    EXPECT_EQ(WholeUnits(by), (V{3, 2, 0}));
+    const std::vector<WrittenEntity> after = Exported("after.map", &problem);
+    EXPECT_EQ(problem, "");
+    ExpectAllShifted(before, after, WholeUnits(by), text);
+}
+
+namespace {
+
+// A brush of four faces: the triangle a, b, c and the apex p, each face turned outwards.
+std::string Tetrahedron(const V& a, const V& b, const V& c, const V& p, const std::string& texture)
+{
+    const V corners[4] = {a, b, c, p};
+    const int faces[4][3] = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
+    std::string out = "{\n";
+    for (const auto& f : faces) {
+        V p0 = corners[f[0]], p1 = corners[f[1]], p2 = corners[f[2]];
+        const V other = corners[6 - f[0] - f[1] - f[2]];
+        // (p0 - p1) x (p2 - p1) points away from the fourth corner.
+        if (Dot(Cross(Sub(p0, p1), Sub(p2, p1)), Sub(other, p1)) > 0)
+            std::swap(p0, p2);
+        out += Face(p0, p1, p2, texture);
+    }
+    return out + "}\n";
+}
+
+// A floor, a thin spire of a class the catalogue lacks standing on it, a box of another such
+// class, and a known trigger without an origin.
+std::string UnknownClasses()
+{
+    return "{\n\"classname\" \"worldspawn\"\n\"wad\" \"none.wad\"\n" + Box(-64, -64, -8, 256, 256, 0)
+        + "}\n{\n\"classname\" \"func_obstacle\"\n\"health\" \"7\"\n"
+        + Tetrahedron({100, 100, 0}, {106, 100, 0}, {103, 104, 0}, {103, 101, 180}, "rock")
+        + "}\n{\n\"classname\" \"trigger_hardfall\"\n\"wait\" \"2\"\n" + Box(0, 0, 0, 40, 40, 64, "trigger")
+        + "}\n{\n\"classname\" \"trigger_once\"\n\"target\" \"t\"\n" + Box(160, 0, 0, 200, 40, 64, "trigger")
+        + "}\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"1 -20 24\"\n}\n";
+}
+
+} // namespace
+
+// A thin spire of four faces moved by half a map unit keeps its shape (the map's own faces moved
+// by a whole unit), and no brush entity, of a known class or not, gains an origin by a move: the
+// compiler would move its model by it.
+TEST_F(MapImportMovesTest, AMovedSpireKeepsItsShapeAndNoBrushEntityGainsAnOrigin)
+{
+    Import(UnknownClasses());
+    std::string problem;
+    const std::vector<WrittenEntity> before = Exported("before.map", &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(before.size(), 5u) << text;
+    ASSERT_EQ(before[1].keys.at("classname"), "func_obstacle");
+    ASSERT_EQ(before[1].brushes.size(), 1u) << text;
+    ASSERT_EQ(before[1].brushes[0].lines.size(), 4u) << text;
+    struct Case {
+        const char* name;
+        bool all; // else the spire alone
+        FixedPoint3 by;
+    };
+    const Fixed k1 = kFixedOne;
+    const Case cases[] = {
+        {"the spire by half a unit", false, {0, F(0.6), 0}},
+        {"the spire by 2.5 units", false, {3 * k1, 0, 0}},
+        {"the spire by a fraction", false, {k1, -k1, 0}},
+        {"all by whole units", true, {12 * k1, 6 * k1, 0}},
+        {"all by fractions", true, {k1, 2 * k1, -k1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DesignObject*> moving;
+        ModelObject* root = Model()->world->root;
+        for (int32_t i = 0; i < root->CountMembers(); i++) {
+            auto* o = dynamic_cast<DesignObject*>(root->GetMember(i));
+            const bool spire = o && o->CountMembers() == 1 && o->worldBounds[5] > 200;
+            if (o && (c.all || spire))
+                moving.push_back(o);
+        }
+        ASSERT_EQ(moving.size(), c.all ? size_t(root->CountMembers()) : 1u);
+        ASSERT_EQ(MoveObjects(canvas, moving, c.by), 0);
+        Pump();
+        [&] {
+            const std::vector<WrittenEntity> after = Exported("after.map", &problem);
+            EXPECT_EQ(problem, "");
+            ASSERT_EQ(after.size(), before.size()) << text;
+            const V whole = WholeUnits(c.by);
+            for (size_t e = 0; e < before.size(); e++) {
+                const std::string name = before[e].keys.at("classname");
+                SCOPED_TRACE(name);
+                const bool moved = c.all || name == "func_obstacle";
+                // The keys the map gave, no more: an origin only where the map had one.
+                if (name != "info_player_start") {
+                    EXPECT_EQ(after[e].keys, before[e].keys);
+                }
+                ASSERT_EQ(after[e].brushes.size(), before[e].brushes.size());
+                for (size_t b = 0; b < before[e].brushes.size(); b++)
+                    EXPECT_TRUE(BrushShifted(
+                        after[e].brushes[b], before[e].brushes[b], moved ? whole : V{0, 0, 0}))
+                        << text;
+            }
+        }();
+        ASSERT_EQ(MoveObjects(canvas, moving, {-c.by.x, -c.by.y, -c.by.z}), 0);
+        Pump();
+        Undo_Clear();
+    }
+}
+
+namespace {
+
+// Whether every face line of the brush lies across an axis.
+bool AxisAligned(const WrittenBrush& b)
+{
+    for (const Line& l : b.lines) {
+        const V n = Cross(Sub(l[0], l[1]), Sub(l[2], l[1]));
+        if ((n[0] != 0) + (n[1] != 0) + (n[2] != 0) != 1)
+            return false;
+    }
+    return true;
+}
+
+// The brush's extent along each axis, from its axis-aligned face lines.
+std::array<long long, 6> AxisExtent(const WrittenBrush& b)
+{
+    std::array<long long, 6> e = {LLONG_MAX, LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN, LLONG_MIN};
+    for (const Line& l : b.lines)
+        for (int k = 0; k < 3; k++) {
+            if (l[0][size_t(k)] != l[1][size_t(k)] || l[1][size_t(k)] != l[2][size_t(k)])
+                continue;
+            e[size_t(k)] = std::min(e[size_t(k)], l[0][size_t(k)]);
+            e[size_t(k) + 3] = std::max(e[size_t(k) + 3], l[0][size_t(k)]);
+        }
+    return e;
+}
+
+} // namespace
+
+// A box of a map resized by 1.25 or turned by a quarter keeps faces across the axes, on whole
+// units (the nearest to where the editor shows them, and exactly there where that is whole), so
+// that its neighbours still meet it; the brushes around it are written where they were.
+TEST_F(MapImportMovesTest, AResizedOrTurnedBoxKeepsItsFacesAcrossTheAxesOnWholeUnits)
+{
+    // The pillar from 1 to 63 across and 0 to 100 up, in a sealed room.
+    Import("{\n\"classname\" \"worldspawn\"\n\"wad\" \"none.wad\"\n"
+        + SealedRoom(-150, -150, 0, 300, 300, 160) + Box(1, 1, 0, 63, 63, 100, "pillar") + "}\n"
+        + "{\n\"classname\" \"info_player_start\"\n\"origin\" \"-100 -100 24\"\n}\n");
+    std::string problem;
+    const std::vector<WrittenEntity> before = Exported("before.map", &problem);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before[0].brushes.size(), 7u) << text;
+    struct Case {
+        const char* name;
+        bool turn;
+        FixedPoint3 value; // factors, or angles in radians
+        FixedPoint3 about; // model units
+        std::array<long long, 6> extent; // map units, as written
+    };
+    const Fixed k1 = kFixedOne;
+    const Case cases[] = {
+        // About the origin: 1.25 to 78.75 across, 0 to 125 up.
+        {"resized by 1.25", false, {F(1.25), F(1.25), F(1.25)}, {0, 0, 0}, {1, 1, 0, 79, 79, 125}},
+        // About its low corner, which stays where it is: 1 to 78.5.
+        {"resized by 1.25 about its corner", false, {F(1.25), F(1.25), k1}, {F(1.2), F(1.2), 0},
+            {1, 1, 0, 79, 79, 100}},
+        // A quarter turn about (0.3, 0): from -62.7 to -0.7 along x, 0.7 to 62.7 along y.
+        {"turned by a quarter", true, {0, 0, F(3.14159265358979 / 2)}, {F(0.36), 0, 0},
+            {-63, 1, 0, -1, 63, 100}},
+    };
+    ModelObject* root = Model()->world->root;
+    DesignObject* pillar = ObjectAt(32, 32, 50);
+    ASSERT_NE(pillar, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.turn ? RotateObjects(canvas, {pillar}, c.value, c.about)
+                         : ResizeObjects(canvas, {pillar}, c.value, c.about),
+            0);
+        Pump();
+        ASSERT_EQ(root->CountMembers(), 8);
+        [&] {
+            const std::vector<WrittenEntity> after = Exported("after.map", &problem);
+            EXPECT_EQ(problem, "");
+            ASSERT_EQ(after.size(), 2u);
+            ASSERT_EQ(after[0].brushes.size(), 7u) << text;
+            for (size_t b = 0; b < 7; b++) {
+                if (b == 6) {
+                    EXPECT_TRUE(AxisAligned(after[0].brushes[b])) << text;
+                    EXPECT_EQ(AxisExtent(after[0].brushes[b]), c.extent) << text;
+                } else {
+                    EXPECT_TRUE(BrushShifted(after[0].brushes[b], before[0].brushes[b], {0, 0, 0}))
+                        << text;
+                }
+            }
+        }();
+        ASSERT_EQ(UndoModelEdit(canvas), 1);
+        Pump();
+        Undo_Clear();
+    }
+}
+
+// A sloped clip brush of a map dragged with the select tool, as a new user would, by 32.5 and
+// -12.5 map units (the rulers' snap off): a drag is a move like Ctrl+arrow, so the brush is
+// written as the map's own face lines moved by the whole units nearest the drag (a half going
+// up), and nothing else moves.
+TEST_F(MapImportMovesTest, ADraggedBrushIsWrittenAsTheMapsOwnFacesMoved)
+{
+    // The clip: a wedge over 265..305 x -201..-145, its top sloping from 64 up at the west to 16.
+    // Each face turned away from a point inside.
+    auto face = [](V a, const V& b, V c) {
+        const V inside = {285, -173, 8};
+        if (Dot(Cross(Sub(a, b), Sub(c, b)), Sub(inside, b)) > 0)
+            std::swap(a, c);
+        return Face(a, b, c, "clip");
+    };
+    const std::string wedge = "{\n" + face({265, -145, 64}, {265, -145, 0}, {265, -201, 0})
+        + face({305, -201, 16}, {305, -201, 0}, {305, -145, 0})
+        + face({305, -201, 16}, {265, -201, 64}, {265, -201, 0})
+        + face({265, -145, 64}, {305, -145, 16}, {305, -145, 0})
+        + face({265, -145, 0}, {305, -145, 0}, {305, -201, 0})
+        + face({305, -145, 16}, {265, -145, 64}, {265, -201, 64}) + "}\n";
+    Import("{\n\"classname\" \"worldspawn\"\n\"wad\" \"none.wad\"\n"
+        + SealedRoom(20, -330, 0, 300, 300, 160) + wedge + "}\n"
+        + "{\n\"classname\" \"info_player_start\"\n\"origin\" \"200 -100 24\"\n}\n");
+    std::string problem;
+    const std::vector<WrittenEntity> before = Exported("before.map", &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before[0].brushes.size(), 7u) << text;
+    // In the part of the level the top view shows.
+    DesignObject* clip = ObjectAt(285, -173, 8);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->worldBounds[5] - clip->worldBounds[2], 77); // 64 map units up
+    for (Ruler* r : {view->GetHorizontalRuler(), view->GetVerticalRuler()})
+        if (r != nullptr)
+            r->SetFlags(0, 4);
+    SelectObjects(canvas, {clip});
+    Pump();
+    const FixedPoint3 was = LowCorner(clip);
+    const ScrollPoint from = canvas->WorldToScreen(F(285 * 1.2), F(-173 * 1.2), 1);
+    // One pixel is a model unit here: 39 and -15 of them.
+    PersonInput::Drag(OnDesktop(canvas, from.x, from.y),
+        OnDesktop(canvas, from.x + 39, from.y + 15), 0, 6);
+    Pump();
+    const FixedPoint3 by = MovedSince(clip, was);
+    ASSERT_EQ(by.x, 39 * kFixedOne);
+    ASSERT_EQ(by.y, -15 * kFixedOne);
+    ASSERT_EQ(by.z, 0);
+    const V whole = WholeUnits(by);
+    EXPECT_EQ(whole, (V{33, -12, 0}));
+    const std::vector<WrittenEntity> after = Exported("after.map", &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(after.size(), 2u) << text;
+    ASSERT_EQ(after[0].brushes.size(), 7u) << text;
+    for (size_t b = 0; b < 7; b++)
+        EXPECT_TRUE(BrushShifted(after[0].brushes[b], before[0].brushes[b], b == 6 ? whole : V{0, 0, 0}))
+            << "brush " << b << "\n" << text;
 }

@@ -654,12 +654,13 @@ TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)
         {"still", 0,
             {{"func_rotating", "128 0 64"}, {"light", "3008 -2048 4112"}, {"my_mover", ""},
                 {"monster_imp_lord", ""}, {"light_flame_large_yellow", "12 34"}}},
-        // Moved ten units along x: the map's origins with them; the writer's own for the others
-        // (the middle of the imp's box; the custom entity's from its bounds).
+        // Moved ten units along x: the map's origins with them, a point entity without one from
+        // 0 0 0 where the game put it; a brush entity the map gave none still has none (the
+        // compiler would move its brushes by it); the writer's own where the map's text is no
+        // three numbers.
         {"moved", 10,
-            {{"func_rotating", "138 0 64"}, {"light", "3018 -2048 4112"},
-                {"my_mover", "*"}, {"monster_imp_lord", "10 0 0 "},
-                {"light_flame_large_yellow", "22 34 0 "}}},
+            {{"func_rotating", "138 0 64"}, {"light", "3018 -2048 4112"}, {"my_mover", ""},
+                {"monster_imp_lord", "10 0 0"}, {"light_flame_large_yellow", "22 34 0 "}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -680,11 +681,7 @@ TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)
                 if (o.Get("classname") == classname)
                     e = &o;
             ASSERT_NE(e, nullptr) << classname;
-            if (origin == "*") {
-                EXPECT_NE(e->Get("origin"), "") << classname;
-            } else {
-                EXPECT_EQ(e->Get("origin"), origin) << classname;
-            }
+            EXPECT_EQ(e->Get("origin"), origin) << classname;
         }
     }
 }

@@ -782,6 +782,60 @@ TEST(MapExchange, ARelativeWadIsFoundBesideTheMapAndNamedAgainOnExport)
     }
 }
 
+// The compilers take a relative WAD name from the exported map's folder: a name is written only
+// where it names a file from there, and each file once, whichever folder the program runs in
+// (here the map's own, as when it was started beside the map).
+TEST(MapExchange, TheWadListNamesOnlyFilesFoundFromTheExportedMap)
+{
+    WadReaders readers;
+    const std::string root = Folder() + "resolving/";
+    const std::string wad = root + "maps/../textures/walls.wad";
+    WriteText(root + "textures/walls.wad", "WAD2");
+    const std::string map = WriteText(root + "maps/room.map", TexturedRoom("../textures/walls.wad"));
+    Imported in;
+    Import(map, &in);
+    ASSERT_EQ(in.document->textures.GetCount(), 2);
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(root + "maps");
+    struct Case {
+        const char* name;
+        std::string out;
+        std::string wads;
+    } cases[] = {
+        // Elsewhere the relative name names nothing: the file the textures came from alone.
+        {"elsewhere", Folder() + "resolving-elsewhere/room.map", wad},
+        // Beside the map both name one file: once.
+        {"beside the map", root + "maps/again.map", wad},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(std::filesystem::path(c.out).parent_path());
+        AlertCatcher alerts;
+        const std::vector<MapEntity> out = ParseEntities(Export(in.document, c.out));
+        ASSERT_NE(Find(out, "worldspawn"), nullptr);
+        EXPECT_EQ(Find(out, "worldspawn")->Get("wad"), c.wads);
+    }
+    std::filesystem::current_path(was);
+}
+
+// A texture scale keeps the digits the map gave it (the compilers read them, and three decimals
+// moved the compiled level's vertices); one that three decimals hold is written so.
+TEST(MapExchange, TextureScalesKeepTheirDigits)
+{
+    std::string box = BoxFaces(0, 0, -16, 256, 256, 0, "stone");
+    for (size_t at = box.find(" 0 0 0 1 1"); at != std::string::npos; at = box.find(" 0 0 0 1 1"))
+        box.replace(at, 10, " 0 0 0 0.299998 1.5");
+    const std::string map = Entity("worldspawn", "\"wad\" \"none.wad\"\n" + Brush(box)) + kStart;
+    Imported in;
+    AlertCatcher alerts;
+    const std::string text = ImportExport("scales", map, &in);
+    int lines = 0;
+    for (size_t at = text.find(" stone 0 0 0.0 0.299998 1.500 -1"); at != std::string::npos;
+         at = text.find(" stone 0 0 0.0 0.299998 1.500 -1", at + 1))
+        lines++;
+    EXPECT_EQ(lines, 6) << text;
+}
+
 TEST(MapExchange, AMissingWadIsReportedAsMissingAndItsTextureNamesKept)
 {
     WadReaders readers;
@@ -1025,11 +1079,8 @@ TEST(MapExchange, TheWriterWritesAFaceWithARepeatedCornerOnceAndKeepsItsBrush)
         }
     }
     ASSERT_TRUE(placed);
-    ExportRun run;
-    run.Add(box);
     MapWriter w;
-    AlertCatcher alerts;
-    const std::vector<ParsedBrush> brushes = ParseBrushes(run.Run(w));
+    const std::vector<ParsedBrush> brushes = BrushesOfAlone(box, w);
     ASSERT_EQ(brushes.size(), 1u);
     EXPECT_EQ(brushes[0].planes.size(), 6u);
     EXPECT_EQ(CheckClosedConvex(brushes[0], 0.5), "");

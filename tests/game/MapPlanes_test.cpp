@@ -241,3 +241,68 @@ TEST(MapPlanes, KeptPointsReadBackOrNotAtAll)
     other[6] = 2; // the first face's form byte
     EXPECT_FALSE(DecodeKeptFromMap(other.data(), uint32_t(other.size()), &back));
 }
+
+// An imported object's corners as read come back exactly; a corners section of a broken length
+// is refused.
+TEST(MapPlanes, KeptCornersReadBackExactly)
+{
+    KeptFromMap kept;
+    kept.faces = {{Point3d{0, 0, 0}, Point3d{0, 1, 0}, Point3d{1, 0, 0}}};
+    kept.corners = {{78643, -304742, 0}, {INT32_MIN, INT32_MAX, -1}};
+    const std::vector<uint8_t> bytes = EncodeKeptFromMap(kept);
+    KeptFromMap back;
+    ASSERT_TRUE(DecodeKeptFromMap(bytes.data(), uint32_t(bytes.size()), &back));
+    ASSERT_EQ(back.corners.size(), 2u);
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(back.corners[i].x, kept.corners[i].x);
+        EXPECT_EQ(back.corners[i].y, kept.corners[i].y);
+        EXPECT_EQ(back.corners[i].z, kept.corners[i].z);
+    }
+    EXPECT_EQ(back.faces.size(), 1u);
+    // The corners' section comes last: one byte fewer in it, and its length is no whole corner.
+    std::vector<uint8_t> cut = bytes;
+    cut.pop_back();
+    const size_t at = bytes.size() - 24 - 5;
+    ASSERT_EQ(cut[at], 3);
+    cut[at + 4] = 23;
+    EXPECT_FALSE(DecodeKeptFromMap(cut.data(), uint32_t(cut.size()), &back));
+}
+
+// A move in model units is written as whole map units (5/6 of a model unit): the nearest, and a
+// half exactly (three model units) goes up, for every object alike.
+TEST(MapPlanes, AMoveIsWrittenAsTheNearestWholeMapUnitsAHalfGoingUp)
+{
+    const struct {
+        Fixed by;
+        double whole;
+    } cases[] = {
+        {0, 0},
+        {3 * kFixedOne, 3}, // 2.5
+        {-3 * kFixedOne, -2}, // -2.5
+        {9 * kFixedOne, 8}, // 7.5
+        {-9 * kFixedOne, -7}, // -7.5
+        {kFixedOne, 1}, // 0.83
+        {-kFixedOne, -1},
+        {2 * kFixedOne, 2}, // 1.67
+        {39322, 1}, // 0.500005
+        {39321, 0}, // 0.499997
+        {-39322, -1},
+        {-39321, 0},
+        {24 * kFixedOne, 20},
+        {INT32_MIN, -27307}, // -27306.67
+        {INT32_MAX, 27307},
+    };
+    for (const auto& c : cases) {
+        double whole[3];
+        WholeMapMove({c.by, -c.by, 0}, whole);
+        EXPECT_EQ(whole[0], c.whole) << c.by;
+        EXPECT_FALSE(std::signbit(whole[2]));
+        if (c.by != INT32_MIN) {
+            // The way back is the same distance, unless it was a half.
+            const double back = c.by % (3 * kFixedOne) == 0 && (c.by / (3 * kFixedOne)) % 2 != 0
+                ? -c.whole + 1
+                : -c.whole;
+            EXPECT_EQ(whole[1], back) << c.by;
+        }
+    }
+}

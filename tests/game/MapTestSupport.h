@@ -399,3 +399,12 @@ struct ExportRun {
         return sink.text;
     }
 };
+
+// The brushes one solid is written as, exported alone (its alerts caught).
+inline std::vector<ParsedBrush> BrushesOfAlone(const TestSolid& s, MapWriter& w)
+{
+    ExportRun run;
+    run.Add(s);
+    AlertCatcher alerts;
+    return ParseBrushes(run.Run(w));
+}

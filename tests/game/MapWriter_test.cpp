@@ -873,3 +873,27 @@ TEST(MapWriter, AnOpenOrEmptyBrushIsNeverWritten)
     EXPECT_EQ(ParseBrushes(whole.Run(w)).size(), 1u);
     EXPECT_EQ(w.droppedBrushes, 0);
 }
+
+// A face that names one corner twice (equal at two decimals once scaled) is not left out of its
+// brush, as the face-line rule would have it: without it the brush is open and the compiler gets
+// nothing. The corner is written once and the face keeps its plane.
+TEST(MapWriter, AFaceThatRepeatsACornerStaysInItsBrush)
+{
+    TestSolid box = Box(0, 0, 0, 120, 120, 120);
+    for (TestSolid::Face& f : box.faces)
+        if (f.normal[2] > 0) {
+            // Its second corner twice, and a point a thousandth along its first edge (the first
+            // corner at two decimals).
+            const Point3d a = box.points[size_t(f.indices[0])], b = box.points[size_t(f.indices[1])];
+            const double d = std::hypot(b.x - a.x, b.y - a.y);
+            box.points.push_back({a.x + (b.x - a.x) * 0.001 / d, a.y + (b.y - a.y) * 0.001 / d, a.z});
+            f.indices.insert(f.indices.begin() + 1, int(box.points.size()) - 1);
+            f.indices.insert(f.indices.begin() + 2, f.indices[2]);
+        }
+    MapWriter w;
+    const std::vector<ParsedBrush> brushes = BrushesOfAlone(box, w);
+    ASSERT_EQ(brushes.size(), 1u);
+    EXPECT_EQ(brushes[0].planes.size(), 6u);
+    EXPECT_EQ(CheckClosedConvex(brushes[0], 1e-9), "");
+    EXPECT_EQ(w.droppedBrushes, 0);
+}
