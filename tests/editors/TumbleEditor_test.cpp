@@ -6,6 +6,7 @@
 #include "tests/editors/EditorWindowsFixture.h"
 #include "tests/support/StreamBytes.h"
 #include "editors/DesignCanvas.h"
+#include "model/DesignSurface.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
 #include "game/MapExport.h"
