@@ -7,15 +7,15 @@
 #include "DesignTestWorld.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
-#include "model/ModelWalker.h"
 #include "model/RenderNode.h"
+#include "model/SceneWalker.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 
 namespace {
 
-class RecordingWalker : public ModelWalker {
+class RecordingWalker : public SceneWalker {
 public:
     explicit RecordingWalker(int entities) : entities_(entities) {}
     std::string Name(const void* p) const
@@ -26,7 +26,7 @@ public:
         return "?";
     }
     void SetCurrentGroup(ModelObject* o) override { log.push_back("SetCurrentGroup " + Name(o)); }
-    int BeginGroup(const DynArray* v, WalkColor in, WalkColor out, int32_t layer) override
+    int BeginGroup(DynArray* v, ColorPair in, ColorPair out, int32_t layer) override
     {
         log.push_back("BeginGroup");
         groups.push_back({v, in, out, layer});
@@ -37,11 +37,17 @@ public:
         log.push_back("EndGroup");
         return -2;
     }
-    void SetCurrentSurface(SurfaceRender* r) override { log.push_back("SetCurrentSurface"); }
-    int BeginSurface(const std::vector<uint16_t>& indices, WalkColor in, WalkColor out, Fixed nx,
-        Fixed ny, Fixed nz) override
+    void SetCurrentSurface(const SurfaceRender* r) override { log.push_back("SetCurrentSurface"); }
+    int BeginSurface(
+        DynArray* list, ColorPair in, ColorPair out, Fixed nx, Fixed ny, Fixed nz) override
     {
         log.push_back("BeginSurface");
+        std::vector<uint16_t> indices;
+        for (int32_t i = 0; list != nullptr && i < list->GetCount(); i++) {
+            int16_t index = 0;
+            list->GetItem(i, &index);
+            indices.push_back(uint16_t(index));
+        }
         surfaces.push_back({indices, in, out, {nx, ny, nz}});
         return -1;
     }
@@ -61,12 +67,11 @@ public:
         log.push_back("EndEntityGroup");
         return -1;
     }
-    void SetCurrentFeature(SurfaceFeature* f) override
+    void SetCurrentFeature(const SurfaceFeature* f) override
     {
         log.push_back("SetCurrentFeature " + Name(f));
     }
-    int AddPolygon(
-        const DynArray* points, uint32_t a, uint32_t b, int32_t side, int32_t kind) override
+    int AddPolygon(DynArray* points, uint32_t a, uint32_t b, int32_t side, int32_t kind) override
     {
         log.push_back("AddPolygon " + std::to_string(side) + " " + std::to_string(kind) + " "
             + std::to_string(points != nullptr ? points->GetCount() : -1));
@@ -81,12 +86,12 @@ public:
 
     struct Group {
         const DynArray* vertices;
-        WalkColor in, out;
+        ColorPair in, out;
         int32_t layer;
     };
     struct Face {
         std::vector<uint16_t> indices;
-        WalkColor in, out;
+        ColorPair in, out;
         Fixed normal[3];
     };
     std::vector<std::pair<const void*, std::string>> names;
@@ -189,24 +194,24 @@ TEST(ModelExportTest, GroupAndSurfaceArgumentsCarryColoursOpacityLayerAndNormal)
     const RecordingWalker::Group& g = walker.groups[0];
     EXPECT_EQ(g.vertices, box->worldVertices);
     EXPECT_EQ(g.layer, 2);
-    EXPECT_EQ(g.in.redGreen, 0x22221111u);
-    EXPECT_EQ(g.in.blueOpacity, 0xFFFF3333u);
-    EXPECT_EQ(g.out.redGreen, 0x55554444u);
-    EXPECT_EQ(g.out.blueOpacity, 0xFFFF6666u);
+    EXPECT_EQ(g.in.a, 0x22221111u);
+    EXPECT_EQ(g.in.b, 0xFFFF3333u);
+    EXPECT_EQ(g.out.a, 0x55554444u);
+    EXPECT_EQ(g.out.b, 0xFFFF6666u);
     ASSERT_EQ(walker.surfaces.size(), size_t(node->CountPolygons()));
     for (int32_t i = 0; i < node->CountPolygons(); i++) {
         const RecordingWalker::Face& f = walker.surfaces[size_t(i)];
         const SurfaceRender* r = node->GetPolygon(i);
-        EXPECT_EQ(f.indices, r->indices);
+        EXPECT_EQ(f.indices, std::vector<uint16_t>(r->indices.begin(), r->indices.end()));
         for (int a = 0; a < 3; a++)
             EXPECT_EQ(f.normal[a], Fixed(r->worldNormal[a]) * 65536);
         if (r == top) {
-            EXPECT_EQ(f.in.redGreen, 0x88887777u);
-            EXPECT_EQ(f.in.blueOpacity, 0x80009999u);
-            EXPECT_EQ(f.out.redGreen, 0x88887777u);
+            EXPECT_EQ(f.in.a, 0x88887777u);
+            EXPECT_EQ(f.in.b, 0x80009999u);
+            EXPECT_EQ(f.out.a, 0x88887777u);
         } else {
-            EXPECT_EQ(f.in.redGreen, 0x22221111u);
-            EXPECT_EQ(f.out.blueOpacity, 0xFFFF6666u);
+            EXPECT_EQ(f.in.a, 0x22221111u);
+            EXPECT_EQ(f.out.b, 0xFFFF6666u);
         }
     }
 }
