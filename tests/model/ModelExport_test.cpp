@@ -7,11 +7,13 @@
 #include "DesignTestWorld.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
+#include "model/ModelObject.h"
 #include "model/RenderNode.h"
 #include "model/SceneWalker.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -302,3 +304,87 @@ TEST(ModelExportTest, MembersGoInTheOrderOfTheEntitySort)
 }
 
 } // namespace
+
+namespace {
+
+struct ProgressSteps {
+    std::vector<std::pair<int32_t, int>> calls;
+    size_t cancelFrom = 0; // the call (from 1) from which the user has cancelled; 0 never
+};
+ProgressSteps& Steps()
+{
+    static ProgressSteps steps;
+    return steps;
+}
+
+} // namespace
+
+// The base walker's end of an object: one more object on the progress window, which is stepped
+// again; a cancel seen at that second step answers -2, an error pending -3.
+TEST(ModelExportTest, TheBaseWalkersEndOfAnObjectStepsTheProgressAndTellsWhyToStop)
+{
+    const struct {
+        const char* what;
+        size_t cancelFrom;
+        int32_t errorPending;
+        int answer;
+    } cases[] = {
+        {"runs on", 0, 0, 0},
+        {"cancelled before the object", 1, 0, -2},
+        {"cancelled at the second step", 2, 0, -2},
+        {"an error pending", 0, 1, -3},
+        {"cancelled with an error pending", 2, 1, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Steps() = {};
+        Steps().cancelFrom = c.cancelFrom;
+        ModelProgressHook = [](int32_t position, int mode) {
+            ProgressSteps& s = Steps();
+            s.calls.push_back({position, mode});
+            return s.cancelFrom != 0 && s.calls.size() >= s.cancelFrom ? 1 : 0;
+        };
+        ErrorPendingFlag = c.errorPending;
+        SceneWalker walker;
+        walker.Init();
+        const int answer = walker.EndGroup();
+        ModelProgressHook = nullptr;
+        ErrorPendingFlag = 0;
+        EXPECT_EQ(answer, c.answer);
+        const std::vector<std::pair<int32_t, int>> both = {{1, 1}, {0, 2}};
+        EXPECT_EQ(Steps().calls, both);
+    }
+    // Without a progress window only the pending error counts.
+    SceneWalker walker;
+    EXPECT_EQ(walker.EndGroup(), 0);
+    ErrorPendingFlag = 1;
+    EXPECT_EQ(walker.EndGroup(), -3);
+    ErrorPendingFlag = 0;
+}
+
+// A walk with the base walker steps the progress window for every object and every member.
+TEST(ModelExportTest, AWalkStepsTheProgressForEachObjectAndEachMember)
+{
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* group = w.Group();
+    w.Root()->AddChild(group);
+    group->AddChild(w.Box(0, 0, 0, 10, 10));
+    group->AddChild(w.Box(20, 0, 0, 10, 10));
+    w.Root()->AddChild(w.Box(40, 0, 0, 10, 10));
+    Steps() = {};
+    ModelProgressHook = [](int32_t position, int mode) {
+        Steps().calls.push_back({position, mode});
+        return 0;
+    };
+    SceneWalker walker;
+    walker.Init();
+    EXPECT_EQ(w.Root()->Export(&walker), 0);
+    ModelProgressHook = nullptr;
+    // Each of the three boxes ends with a step of its own and a second one; each of the four
+    // members (the group, its two boxes, the last box) is one more step of the walk.
+    size_t seconds = 0, ones = 0;
+    for (const auto& call : Steps().calls)
+        (call.second == 2 ? seconds : ones)++;
+    EXPECT_EQ(seconds, 3u);
+    EXPECT_EQ(ones, 3u + 4u);
+}
