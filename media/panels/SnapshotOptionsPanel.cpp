@@ -314,8 +314,10 @@ void SnapshotOptionsPanel::Build(OptionsDialog* dialog)
         size_ = (f & kSnapCompressor) ? new MovieSizePresetCombo() : new SizePresetCombo();
         dialog->Place(size_, RECT{46, 41, 135, 123}, true);
         width_ = dialog->Place(new OptionField(), RECT{147, 41, 191, 61}, true);
+        width_->SetLimits(1, kOptionFieldMaximum, "Width");
         dialog->AddText(RECT{194, 44, 203, 57}, "x");
         height_ = dialog->Place(new OptionField(), RECT{205, 41, 249, 61}, true);
+        height_->SetLimits(1, kOptionFieldMaximum, "Height");
         size_->SetView(SnapViewRect(dialog->GetDocument()));
         size_->SetFields(width_, height_);
     }
@@ -484,14 +486,18 @@ void MovieOptionsPanel::Build(OptionsDialog* dialog)
     }
     if (f & kSnapFrames) {
         dialog->AddText(RECT{11, 99, 58, 112}, "Frames:");
+        // Frames past the recorded path are taken as its last (counted from 1 as shown).
         first_ = dialog->Place(new OptionField(), RECT{61, 96, 105, 116}, true);
+        first_->SetLimits(1, kOptionFieldMaximum, "Frames");
         dialog->AddText(RECT{109, 99, 123, 112}, "to");
         last_ = dialog->Place(new OptionField(), RECT{126, 96, 170, 116}, true);
+        last_->SetLimits(1, kOptionFieldMaximum, "Frames");
         smooth_ = SnapPlace(dialog, new CheckBox(), RECT{182, 98, 277, 114}, "Smooth Path");
     }
     if (f & kSnapRate) {
         dialog->AddText(RECT{11, 127, 46, 140}, "Rate:");
         rate_ = dialog->Place(new OptionField(), RECT{49, 124, 93, 144}, true);
+        rate_->SetLimits(1, kOptionFieldMaximum, "Rate");
         duration_ = dialog->AddText(RECT{96, 127, 227, 140}, "");
     }
 }

@@ -306,6 +306,12 @@ TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndPutBackAndOkKeepsEveryOthe
         {"(Functioning) Door", "", "400", "Angle field out of range. (-2 to 360)", "0"},
         {"(Object) Ballista", "Abslight", "1000.5",
             "Abslight field out of range. (0.00 to 999.00)", "100.00"},
+        // Text that is no number is never read as 0.
+        {"(Functioning) Door", "Speed", "abc", "Speed field out of range. (0 to 999)", "100"},
+        {"(Functioning) Door", "Wait", "3-1", "Wait field out of range. (0 to 999)", "3"},
+        {"(Functioning) Door", "", "9O", "Angle field out of range. (-2 to 360)", "0"},
+        {"(Object) Ballista", "Abslight", "1.2.5",
+            "Abslight field out of range. (0.00 to 999.00)", "100.00"},
     };
     Open();
     for (const auto& c : cases) {
@@ -347,8 +353,40 @@ TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndPutBackAndOkKeepsEveryOthe
             EXPECT_EQ(after.health, before.health);
             EXPECT_EQ(after.dmg, before.dmg);
             EXPECT_EQ(after.angle, before.angle);
+            EXPECT_EQ(after.speed, before.speed);
+            EXPECT_EQ(after.wait, before.wait);
         }
     }
+}
+
+// An inventory count typed as text that is no number is refused by the count itself.
+TEST_F(EntityDialogTest, ACountThatIsNoNumberIsRefusedAndPutBack)
+{
+    Open();
+    DesignObject* monster = BoxOfClass(EntityDialogClassNamed("(Monster) Archer"));
+    EntityRecord r;
+    ASSERT_TRUE(RecordOf(monster, &r));
+    r.cnt_torch = 4;
+    StoreRecord(monster, r);
+    ClearBoxLog();
+    std::string shown;
+    RunEntityDialog({
+        [&] { ClickEntityTab(2); },
+        [&] {
+            TypeInto(PageWindow(kEntityCountFieldIds[1]), "2");
+            TypeInto(PageWindow(kEntityCountFieldIds[0]), "many");
+            TestKeyPress(VK_TAB);
+        },
+        [&] {
+            shown = WindowText(PageWindow(kEntityCountFieldIds[0]));
+            ClickEntityButton(kEntityOk);
+        },
+    });
+    EXPECT_EQ(shown, "4");
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{" field out of range. (0 to 255)"});
+    ASSERT_TRUE(RecordOf(monster, &r));
+    EXPECT_EQ(r.cnt_torch, 4);
+    EXPECT_EQ(r.cnt_h_boost, 2);
 }
 
 TEST_F(EntityDialogTest, OkWithAValueThatSlippedPastItsFieldKeepsTheDialogOpenAndCommitsNothing)
