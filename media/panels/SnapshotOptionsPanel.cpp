@@ -313,11 +313,12 @@ void SnapshotOptionsPanel::Build(OptionsDialog* dialog)
         dialog->AddText(RECT{11, 44, 43, 57}, "Size:");
         size_ = (f & kSnapCompressor) ? new MovieSizePresetCombo() : new SizePresetCombo();
         dialog->Place(size_, RECT{46, 41, 135, 123}, true);
+        // 0 is what a preset of a size not known yet (a view not open) shows.
         width_ = dialog->Place(new OptionField(), RECT{147, 41, 191, 61}, true);
-        width_->SetLimits(1, kOptionFieldMaximum, "Width");
+        width_->SetLimits(0, kOptionFieldMaximum, "Width");
         dialog->AddText(RECT{194, 44, 203, 57}, "x");
         height_ = dialog->Place(new OptionField(), RECT{205, 41, 249, 61}, true);
-        height_->SetLimits(1, kOptionFieldMaximum, "Height");
+        height_->SetLimits(0, kOptionFieldMaximum, "Height");
         size_->SetView(SnapViewRect(dialog->GetDocument()));
         size_->SetFields(width_, height_);
     }

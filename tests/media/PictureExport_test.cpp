@@ -384,7 +384,7 @@ TEST_F(PictureExportTest, SurfaceEditorWritesItsPaneAsAPicture)
         FileItemWithPanel('T', steps);
         ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
         EXPECT_EQ(Alerts(),
-            std::vector<std::string>{c.width ? "Width out of range. (1 to 32767)"
+            std::vector<std::string>{c.width ? "Width out of range. (0 to 32767)"
                                              : "The picture could not be written."});
         EXPECT_EQ(TestScriptsLeft(), c.width ? 1 : 0) << "the save box is asked only after OK";
         TestClearScripts();
@@ -408,8 +408,8 @@ TEST_F(PictureExportTest, TheMoviePanelsFieldsRefuseNumbersTheSettingsCannotTake
         {4, "40000", "Rate out of range. (1 to 32767)"},
         {2, "0", "Frames out of range. (1 to 32767)"},
         {3, "2-", "Frames out of range. (1 to 32767)"},
-        {0, "100000", "Width out of range. (1 to 32767)"},
-        {1, "-120", "Height out of range. (1 to 32767)"},
+        {0, "100000", "Width out of range. (0 to 32767)"},
+        {1, "-120", "Height out of range. (0 to 32767)"},
     };
     ExportPreferences* s = Settings();
     for (const auto& c : cases) {
