@@ -42,6 +42,18 @@ protected:
         ASSERT_EQ(d->Init(), 0);
         d->preferences->Export()->SetSaveFileType(0);
     }
+    // An object of the level with the lump of the WAD file as its texture, `place` steps along x.
+    void AddTexturedObject(const std::string& file, const WadLumpChoice& lump, int place)
+    {
+        auto* entry = new TextureEntry(&d->textures);
+        entry->SetName(lump.name);
+        ASSERT_EQ(entry->LoadImage(file.c_str(), lump.record), 0);
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        MakeTetrahedron(o, {place << 20, 0, 0}, 8 << 16);
+        d->world->root->AddChild(o);
+        o->SetTexture(entry, 1);
+    }
     std::string wad;
     std::vector<WadLumpChoice> lumps;
     DesignDocument* d = nullptr;
@@ -119,16 +131,8 @@ TEST_F(TextureReferenceTest, AMovedWadIsLocatedOnceAndBecomesTheLevelsWad)
     std::strcpy(world.message, "The Keep");
     std::strcpy(world.wad, wad.c_str());
     ASSERT_EQ(world.StoreIn(d->world->root->GetAttributes()), 1);
-    for (int k : {0, 2}) {
-        auto* entry = new TextureEntry(&d->textures);
-        entry->SetName(lumps[size_t(k)].name);
-        ASSERT_EQ(entry->LoadImage(wad.c_str(), lumps[size_t(k)].record), 0);
-        ModelObject* o = d->world->NewObject();
-        o->Init(d->world);
-        MakeTetrahedron(o, {k << 20, 0, 0}, 8 << 16);
-        d->world->root->AddChild(o);
-        o->SetTexture(entry, 1);
-    }
+    for (int k : {0, 2})
+        ASSERT_NO_FATAL_FAILURE(AddTexturedObject(wad, lumps[size_t(k)], k));
     const std::string path = dir_ + "/level.GWX";
     ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
     delete d;
@@ -202,17 +206,9 @@ TEST_F(TextureReferenceTest, EachMissingWadIsAskedForOnceFromTheLevelsFolder)
         size_t lump;
     } uses[] = {{&wad, &lumps, 0}, {&floors, &floorLumps, 1}, {&wad, &lumps, 1},
         {&floors, &floorLumps, 2}, {&wad, &lumps, 2}};
-    int k = 0;
-    for (const auto& u : uses) {
-        auto* entry = new TextureEntry(&d->textures);
-        entry->SetName((*u.lumps)[u.lump].name);
-        ASSERT_EQ(entry->LoadImage(u.wad->c_str(), (*u.lumps)[u.lump].record), 0);
-        ModelObject* o = d->world->NewObject();
-        o->Init(d->world);
-        MakeTetrahedron(o, {(k++) << 20, 0, 0}, 8 << 16);
-        d->world->root->AddChild(o);
-        o->SetTexture(entry, 1);
-    }
+    int place = 0;
+    for (const auto& u : uses)
+        ASSERT_NO_FATAL_FAILURE(AddTexturedObject(*u.wad, (*u.lumps)[u.lump], place++));
     const std::string path = dir_ + "/level.GWX";
     ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
     delete d;
