@@ -758,6 +758,47 @@ TEST_F(EntityDialogTest, ALevelKeyedThroughTheDialogExportsEveryKeyAndSpawnFlagS
         EXPECT_EQ(e.text.find("was not written"), std::string::npos) << e.text;
 }
 
+// A door's Speed typed as text that is no number is refused in the dialog, and the Hexen Export
+// then writes the speed the door had, not 0.
+TEST_F(EntityDialogTest, ASpeedThatIsNoNumberIsRefusedAndTheExportKeepsTheDoorsSpeed)
+{
+    Open();
+    DesignObject* door = BoxOfClass(EntityDialogClassNamed("(Functioning) Door"));
+    EntityRecord r;
+    ASSERT_TRUE(RecordOf(door, &r));
+    r.speed = 150;
+    StoreRecord(door, r);
+    ClearBoxLog();
+    std::string shown;
+    RunEntityDialog({
+        [&] {
+            TypeInto(FieldLabelled("Speed"), "abc");
+            TestKeyPress(VK_TAB);
+        },
+        [&] {
+            shown = WindowText(FieldLabelled("Speed"));
+            ClickEntityButton(kEntityOk);
+        },
+    });
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Speed field out of range. (0 to 999)"});
+    EXPECT_EQ(shown, "150");
+
+    const std::string path = (dir / "door.map").string();
+    ClearBoxLog();
+    TestScriptFileName(path.c_str());
+    FileMenuItem('E');
+    ASSERT_EQ(TestScriptsLeft(), 0);
+    std::string speed = "<no door>";
+    for (const auto& e : EntityDialogReadMap(path)) {
+        auto c = e.find("classname");
+        if (c != e.end() && c->second == "func_door") {
+            auto k = e.find("speed");
+            speed = k == e.end() ? "<none>" : k->second;
+        }
+    }
+    EXPECT_EQ(speed, "150");
+}
+
 TEST_F(EntityDialogTest, BothPagesOfTwoClassesMatchTheirReviewedPictures)
 {
     const struct {
