@@ -102,6 +102,18 @@ protected:
         Select(box);
         return box;
     }
+    // A box of the named class whose record `change` has altered; null when it cannot be read.
+    DesignObject* BoxOfClassWith(
+        const char* className, const std::function<void(EntityRecord*)>& change)
+    {
+        DesignObject* box = BoxOfClass(EntityDialogClassNamed(className));
+        EntityRecord r;
+        if (!RecordOf(box, &r))
+            return nullptr;
+        change(&r);
+        StoreRecord(box, r);
+        return box;
+    }
     // A box of the named class with fields of both pages filled in: a target name, health, the
     // first object flag and a torch count. Null when its record cannot be read back.
     DesignObject* FilledBoxOfClass(const char* className)
@@ -363,11 +375,9 @@ TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndPutBackAndOkKeepsEveryOthe
 TEST_F(EntityDialogTest, ACountThatIsNoNumberIsRefusedAndPutBack)
 {
     Open();
-    DesignObject* monster = BoxOfClass(EntityDialogClassNamed("(Monster) Archer"));
-    EntityRecord r;
-    ASSERT_TRUE(RecordOf(monster, &r));
-    r.cnt_torch = 4;
-    StoreRecord(monster, r);
+    DesignObject* monster
+        = BoxOfClassWith("(Monster) Archer", [](EntityRecord* r) { r->cnt_torch = 4; });
+    ASSERT_NE(monster, nullptr);
     ClearBoxLog();
     std::string shown;
     RunEntityDialog({
@@ -384,6 +394,7 @@ TEST_F(EntityDialogTest, ACountThatIsNoNumberIsRefusedAndPutBack)
     });
     EXPECT_EQ(shown, "4");
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{" field out of range. (0 to 255)"});
+    EntityRecord r;
     ASSERT_TRUE(RecordOf(monster, &r));
     EXPECT_EQ(r.cnt_torch, 4);
     EXPECT_EQ(r.cnt_h_boost, 2);
@@ -763,11 +774,8 @@ TEST_F(EntityDialogTest, ALevelKeyedThroughTheDialogExportsEveryKeyAndSpawnFlagS
 TEST_F(EntityDialogTest, ASpeedThatIsNoNumberIsRefusedAndTheExportKeepsTheDoorsSpeed)
 {
     Open();
-    DesignObject* door = BoxOfClass(EntityDialogClassNamed("(Functioning) Door"));
-    EntityRecord r;
-    ASSERT_TRUE(RecordOf(door, &r));
-    r.speed = 150;
-    StoreRecord(door, r);
+    ASSERT_NE(BoxOfClassWith("(Functioning) Door", [](EntityRecord* r) { r->speed = 150; }),
+        nullptr);
     ClearBoxLog();
     std::string shown;
     RunEntityDialog({
