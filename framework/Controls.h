@@ -194,6 +194,12 @@ protected:
 // The key an edit field sends itself when it loses the focus.
 constexpr int kEditLostFocusKey = 43;
 
+// Whether the text of a number field is a number the field takes: only the allowed characters,
+// a sign only at the start (so at most one), at most one separator (0: the field takes none).
+// `compact` gets the text without its blanks.
+bool ReadNumberEntry(
+    const char* text, const char* allowed, char sign, char separator, std::string* compact);
+
 // An edit field for an integer within limits; a bad entry is reported and taken back.
 // What the integer and real fields share: an entry that leaves the limits is undone and said
 // once, and the refusal answers the check of the button that took the focus.
@@ -232,6 +238,8 @@ class RealField : public RangeCheckedField {
 public:
     RealField();
     void SetLimits(float min, float max, int width, int decimals, const char* label);
+    // Whether the text is a number this field takes (its digits, sign and separator).
+    bool IsNumberEntry(const char* text) const;
     int CheckRange() override;
     int Validate();
     double GetNumber();

@@ -2,6 +2,7 @@
 #include "framework/Controls.h"
 #include "framework/Framework.h"
 
+#include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
@@ -285,6 +286,25 @@ void EditControl::SelectText(int from, int to)
 // ---------------------------------------------------------------------------------------------
 // Number fields
 
+bool ReadNumberEntry(
+    const char* text, const char* allowed, char sign, char separator, std::string* compact)
+{
+    compact->clear();
+    int separators = 0;
+    for (const char* p = text; *p; ++p) {
+        if (!std::strchr(allowed, *p))
+            return false;
+        if (*p == ' ')
+            continue;
+        if (*p == sign && !compact->empty())
+            return false;
+        if (separator != 0 && *p == separator && ++separators > 1)
+            return false;
+        *compact += *p;
+    }
+    return true;
+}
+
 int RangeCheckedField::KeyDown(int key, int modifiers)
 {
     // The text the field held before this entry (read before the pane hears of the key).
@@ -294,7 +314,9 @@ int RangeCheckedField::KeyDown(int key, int modifiers)
     const int ok = CheckRange();
     if (!ok)
         SetText(saved.c_str());
-    refused_ = !ok;
+    // Only a press of the button that took the focus, or the Enter that goes on to the default
+    // button, is answered by this refusal; after a move by the keys the next press is new.
+    refused_ = !ok && (key != kEditLostFocusKey || (GetModifierKeys() & kModifierMouse) != 0);
     if (owner_)
         owner_->ControlChanged(this, id_, key & 0xFF, modifiers);
     return ok;
@@ -344,31 +366,13 @@ int IntegerField::Validate()
 {
     char text[kEditTextLimit];
     GetText(text, (int)sizeof text);
-    const char sign = negativeSign_[0];
-    char compact[kEditTextLimit];
-    int n = 0, signs = 0, signAt = -1, valid = 1;
-    for (const char* p = text; *p; ++p) {
-        if (!std::strchr(allowedChars_, *p)) {
-            valid = 0;
-            break;
-        }
-        if (*p == ' ')
-            continue;
-        if (*p == sign) {
-            ++signs;
-            signAt = n;
-        }
-        compact[n++] = *p;
-    }
-    compact[n] = 0;
-    if (valid && (signs > 1 || (signs == 1 && signAt != 0)))
-        valid = 0;
-    if (!valid) {
+    std::string compact;
+    if (!ReadNumberEntry(text, allowedChars_, negativeSign_[0], 0, &compact)) {
         ShowRangeAlertInt(label_, min_, max_);
         return 0;
     }
-    if (std::strcmp(compact, text) != 0)
-        SetText(compact);
+    if (compact != text)
+        SetText(compact.c_str());
     return 1;
 }
 
@@ -414,6 +418,12 @@ int IntegerField::CheckRange()
 // ---------------------------------------------------------------------------------------------
 // RealField
 
+bool RealField::IsNumberEntry(const char* text) const
+{
+    std::string compact;
+    return ReadNumberEntry(text, allowedChars_, negativeSign_[0], decimalSeparator_[0], &compact);
+}
+
 RealField::RealField()
 {
     ReadDecimalSeparator(decimalSeparator_);
@@ -436,34 +446,18 @@ int RealField::Validate()
     const std::string saved = text_;
     char text[kEditTextLimit];
     GetText(text, (int)sizeof text);
-    const char sep = decimalSeparator_[0], sign = negativeSign_[0];
+    const char sep = decimalSeparator_[0];
     std::string compact;
-    int seps = 0, signs = 0, signAt = -1, digitsAfter = 0, valid = 1;
-    for (const char* p = text; *p; ++p) {
-        if (!std::strchr(allowedChars_, *p)) {
-            valid = 0;
-            break;
-        }
-        if (*p == ' ')
-            continue;
-        if (*p == sep)
-            ++seps;
-        else if (*p == sign) {
-            ++signs;
-            signAt = (int)compact.size();
-        } else if (seps)
-            ++digitsAfter;
-        compact += *p;
-    }
-    if (valid && (seps > 1 || signs > 1 || (signs == 1 && signAt != 0)))
-        valid = 0;
-    if (!valid) {
+    if (!ReadNumberEntry(text, allowedChars_, negativeSign_[0], sep, &compact)) {
         if (label_[0])
             ShowRangeAlertReal(label_, min_, max_);
         else
             SetText(saved.c_str());
         return 0;
     }
+    const size_t point = compact.find(sep);
+    const bool seps = point != std::string::npos;
+    int digitsAfter = seps ? int(compact.size() - point - 1) : 0;
     if (seps) {
         if (digitsAfter > 1) {
             while (digitsAfter > 1 && compact.back() == '0') {

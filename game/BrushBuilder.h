@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/SceneWalker.h"
+#include "model/SceneWalker.h"
 
 struct Point3d {
     double x = 0.0;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/SceneWalker.h"
+#include "model/SceneWalker.h"
 
 class MapFileSink : public MapSink {
 public:

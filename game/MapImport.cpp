@@ -99,26 +99,17 @@ std::string ImportWadPath(DesignDocument* document, std::string* title, const st
     return std::string(folder) + wad;
 }
 
-DesignDocument* ImportMapDocument(
-    const std::string& path, const MapImportServices& services, ImportCounts* counts)
+int MapReader::ReadMapFile(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        AlertBox("The map file could not be read.");
-        return nullptr;
-    }
+    if (!in)
+        return -1;
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    auto* document = new DesignDocument;
-    if (document->Init() != 0) {
-        document->Destroy();
-        return nullptr;
-    }
-    MapReader reader(document->world);
-    reader.SetTextureList(&document->textures);
-    reader.SetLayer(document->LayerAt(0));
+    static const MapImportServices kNone;
+    const MapImportServices& services = services_ ? *services_ : kNone;
     CancelContext context{&services, 0};
-    reader.cancelContext = &context;
-    reader.cancelCheck = [](void* c, size_t position, size_t) -> int {
+    cancelContext = &context;
+    cancelCheck = [](void* c, size_t position, size_t) -> int {
         auto* ctx = static_cast<CancelContext*>(c);
         if (ctx->services->value && position != ctx->lastBlock) {
             ctx->lastBlock = position;
@@ -126,43 +117,55 @@ DesignDocument* ImportMapDocument(
         }
         return ctx->services->cancelled ? ctx->services->cancelled() : 0;
     };
-    reader.objectAddedContext = &context;
-    reader.objectAdded = [](void* c, ModelObject* object, int32_t code, int32_t notice) {
+    objectAddedContext = &context;
+    objectAdded = [](void* c, ModelObject* object, int32_t code, int32_t notice) {
         auto* ctx = static_cast<CancelContext*>(c);
         if (ctx->services->objectAdded)
             ctx->services->objectAdded(object, code, notice);
     };
     // The texture step asks before each texture and shows how far it got.
-    reader.textureCancelCheck = [](void* c, int32_t index, int32_t) -> int {
+    textureCancelCheck = [](void* c, int32_t index, int32_t) -> int {
         auto* ctx = static_cast<CancelContext*>(c);
         if (ctx->services->value)
             ctx->services->value(index);
         return ctx->services->cancelled ? ctx->services->cancelled() : 0;
     };
-    reader.BeginTextures();
+    // The hooks name this call's context: none of them outlives it.
+    struct Unhook {
+        MapReader* reader;
+        ~Unhook()
+        {
+            reader->cancelCheck = nullptr;
+            reader->cancelContext = nullptr;
+            reader->objectAdded = nullptr;
+            reader->objectAddedContext = nullptr;
+            reader->textureCancelCheck = nullptr;
+        }
+    } unhook{this};
+
+    BeginTextures();
     const std::string line = "Reading: " + AfterSeparator(path);
     if (services.open)
         services.open("Kelbor Gridwork", line.c_str(), int64_t(text.size()));
-    reader.ReadMapText(text.data(), text.size());
+    ReadMapText(text.data(), text.size());
     if (services.close)
         services.close();
-    if (reader.Cancelled()) {
-        // The reading stopped half way: the document the user has stays as it is.
-        reader.textureCancelCheck = nullptr;
-        reader.LoadTextures(nullptr);
-        document->Destroy();
-        return nullptr;
+    if (Cancelled()) {
+        // The reading stopped half way: the texture step ends the transfer, loading nothing.
+        textureCancelCheck = nullptr;
+        LoadTextures(nullptr);
+        return 1;
     }
 
     // The WAD2 files the map names that are there; when none is, the person is asked for one.
     std::string title;
-    std::string wad = ImportWadPath(document, &title, path);
+    std::string wad = ImportWadPath(document_, &title, path);
     std::vector<std::string> wads;
-    for (const std::string& named : ImportWadPaths(document, path)) {
+    for (const std::string& named : ImportWadPaths(document_, path)) {
         if (IsImportFile(named))
             wads.push_back(named);
         else
-            reader.NoteMissingWad(named);
+            NoteMissingWad(named);
     }
     if (wads.empty()) {
         if (!IsImportFile(wad) && services.chooseWad) {
@@ -176,15 +179,39 @@ DesignDocument* ImportMapDocument(
     const std::string adding = "Adding WAD2 textures from \""
         + AfterSeparator(wads.empty() ? wad : wads[0]) + "\"...";
     if (services.open)
-        services.open("Kelbor Gridwork", adding.c_str(), document->textures.GetCount());
-    reader.LoadTextures(wads);
+        services.open(
+            "Kelbor Gridwork", adding.c_str(), textures_ != nullptr ? textures_->GetCount() : 0);
+    LoadTextures(wads);
     if (services.close)
         services.close();
 
-    document->HandleEvent(kEventDone, kDocumentRead);
+    if (document_)
+        document_->HandleEvent(kEventDone, kDocumentRead);
+    if (services.report)
+        services.report("Hexen 2 Map Status", Counts());
+    return 0;
+}
+
+DesignDocument* ImportMapDocument(
+    const std::string& path, const MapImportServices& services, ImportCounts* counts)
+{
+    auto* document = new DesignDocument;
+    if (document->Init() != 0) {
+        document->Destroy();
+        return nullptr;
+    }
+    MapReader reader(document->world);
+    reader.SetDocument(document);
+    reader.SetServices(&services);
+    const int read = reader.ReadMapFile(path.c_str());
+    if (read != 0) {
+        // Unreadable, or cancelled half way: the document the user has stays as it is.
+        if (read < 0)
+            AlertBox("The map file could not be read.");
+        document->Destroy();
+        return nullptr;
+    }
     if (counts)
         *counts = reader.Counts();
-    if (services.report)
-        services.report("Hexen 2 Map Status", reader.Counts());
     return document;
 }

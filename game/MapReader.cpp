@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <fstream>
-#include <iterator>
 
 #include "game/EntityClasses.h"
 #include "game/KeptKeys.h"
@@ -17,6 +15,7 @@
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/DesignObject.h"
+#include "model/Document.h"
 #include "model/ModelObject.h"
 #include "model/TextureEntry.h"
 #include "model/TextureStore.h"
@@ -174,14 +173,14 @@ bool MapReader::NextLine(std::string* line)
     return true;
 }
 
-int MapReader::ReadMapFile(const char* path)
+void MapReader::SetDocument(DesignDocument* document)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return -1;
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    ReadMapText(text.data(), text.size());
-    return 0;
+    document_ = document;
+    if (!document)
+        return;
+    world_ = document->world;
+    SetTextureList(&document->textures);
+    SetLayer(document->LayerAt(0));
 }
 
 void MapReader::ReadMapText(const char* text, size_t size)

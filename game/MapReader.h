@@ -9,12 +9,15 @@
 
 #include "model/EntityRecord.h"
 
+class DesignDocument;
 class DynArray;
 class Layer;
 class ModelObject;
 class TextureEntry;
 class TextureList;
 class World;
+
+struct MapImportServices;
 
 struct ImportCounts {
     int32_t kind = 22;
@@ -83,7 +86,15 @@ public:
     // the textures not reached stay unloaded.
     int (*textureCancelCheck)(void* context, int32_t index, int32_t count) = nullptr;
 
-    // The whole import from a file; -1 when it cannot be opened (nothing is read then).
+    // The document the import fills: its first texture list and first layer take the faces'
+    // textures and the new objects, and it hears when the reading is done.
+    void SetDocument(DesignDocument* document);
+    // The progress window, the WAD2 question and the report of ReadMapFile; none shows nothing.
+    void SetServices(const MapImportServices* services) { services_ = services; }
+    // The whole import from a file: the reading under the progress window, the textures from the
+    // WAD2 files the world names (else from the one the person chooses), the document told, the
+    // report. 0 when done; -1 when the file cannot be opened (nothing is read then); 1 when the
+    // person cancelled the reading (no texture is loaded and nothing is reported).
     int ReadMapFile(const char* path);
     // The same from text in memory.
     void ReadMapText(const char* text, size_t size);
@@ -148,6 +159,8 @@ private:
     bool Stop();
 
     World* world_;
+    DesignDocument* document_ = nullptr;
+    const MapImportServices* services_ = nullptr;
     TextureList* textures_ = nullptr;
     Layer* layer_ = nullptr;
     int32_t nextTextureIndex_ = 1;

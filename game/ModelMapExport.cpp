@@ -12,68 +12,6 @@
 #include "model/TextureStore.h"
 #include "model/World.h"
 
-void ModelWalkBridge::SetCurrentGroup(ModelObject* object)
-{
-    object_ = object;
-    target_->SetCurrentGroup(object);
-}
-
-int ModelWalkBridge::BeginGroup(
-    const DynArray* worldVertices, WalkColor inside, WalkColor outside, int32_t layer)
-{
-    // The builder copies the points before it works on them.
-    return target_->BeginGroup(const_cast<DynArray*>(worldVertices),
-        {inside.redGreen, inside.blueOpacity}, {outside.redGreen, outside.blueOpacity}, layer);
-}
-
-void ModelWalkBridge::SetCurrentSurface(SurfaceRender* record)
-{
-    face_.object = record && record->object ? record->object : object_;
-    face_.surface = record ? record->surface : nullptr;
-    // A connected face's polygon comes before any feature of the surface: it is no feature's.
-    target_->SetCurrentFeature(nullptr);
-    target_->SetCurrentSurface(&face_);
-}
-
-int ModelWalkBridge::BeginSurface(const std::vector<uint16_t>& indices, WalkColor inside,
-    WalkColor outside, Fixed nx, Fixed ny, Fixed nz)
-{
-    DynArray* list = DynArray::Create(0, 2, 4);
-    if (!list)
-        return -4;
-    for (uint16_t i : indices) {
-        int16_t index = int16_t(i);
-        list->Append(&index);
-    }
-    int r = target_->BeginSurface(list, {inside.redGreen, inside.blueOpacity},
-        {outside.redGreen, outside.blueOpacity}, nx, ny, nz);
-    list->Destroy();
-    return r;
-}
-
-int ModelWalkBridge::AddPolygon(
-    const DynArray* points, uint32_t colorA, uint32_t colorB, int32_t sideOrCode, int32_t kind)
-{
-    return target_->AddPolygon(const_cast<DynArray*>(points), colorA, colorB, sideOrCode, kind);
-}
-
-void ModelWalkBridge::SetCurrentFeature(SurfaceFeature* feature)
-{
-    if (!feature) {
-        target_->SetCurrentFeature(nullptr);
-        return;
-    }
-    feature_ = WalkFeature();
-    feature_.hasFlatOutline = feature->outline && feature->outline->GetCount() > 0;
-    feature_.texture = feature->texture;
-    feature_.xOffset = feature->textureOffsetX;
-    feature_.yOffset = feature->textureOffsetY;
-    feature_.rotation = feature->textureRotation;
-    feature_.xScale = feature->textureScaleX;
-    feature_.yScale = feature->textureScaleY;
-    target_->SetCurrentFeature(&feature_);
-}
-
 // ---- Textures of the faces -----------------------------------------------------------------
 
 namespace {
@@ -181,9 +119,8 @@ int WalkDocument(DesignDocument* document, SceneWalker& walker)
         if (Layer* layer = document->LayerAt(i))
             layer->SetNumber(uint16_t(i));
     walker.SetLayers(document->layers);
-    ModelWalkBridge bridge(&walker);
     auto* root = dynamic_cast<DesignObject*>(document->world->root);
-    return root != nullptr ? root->Export(&bridge) : -1;
+    return root != nullptr ? root->Export(&walker) : -1;
 }
 
 int ExportDocumentMap(DesignDocument* document, const std::string& path,

@@ -12,7 +12,7 @@
 #include "platform/Geometry.h"
 
 class DynArray;
-class ModelWalker;
+class SceneWalker;
 class Outline;
 class ViewState;
 struct OutlineDrawing;
@@ -134,8 +134,8 @@ public:
 
     // Export: this object's surfaces, then its members; a group shows itself only as an entity
     // group, to a walker that wants entities. Always 0: a walk, once begun, runs to its end.
-    int Export(ModelWalker* walker);
-    int ExportSurface(ModelWalker* walker, SurfaceRender* record);
+    int Export(SceneWalker* walker);
+    int ExportSurface(SceneWalker* walker, SurfaceRender* record);
 
     // The design views: one outline per view slot, built once and refreshed on change.
     // (The class is named in full: the tests have a function of the same name.)

@@ -1,10 +1,9 @@
 // The walk by which a model exports itself: objects with their surfaces and the features and
 // connected faces on them, members in the order the map writer has always seen them.
-#include "model/Attribute.h"
-#include "model/AttributeList.h"
 #include "model/DesignObject.h"
-#include "model/ModelWalker.h"
+#include "model/Layer.h"
 #include "model/RenderNode.h"
+#include "model/SceneWalker.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
@@ -12,33 +11,27 @@
 
 namespace {
 
-WalkColor Pack(const ModelColor& c, uint16_t opacity)
+ColorPair Pack(const ModelColor& c, uint16_t opacity)
 {
     return {uint32_t(c.red) | uint32_t(c.green) << 16, uint32_t(c.blue) | uint32_t(opacity) << 16};
 }
 
-bool HasEntityRecord(const ModelObject* o)
-{
-    Attribute* record = nullptr;
-    return o != nullptr && o->GetAttributes() != nullptr
-        && o->GetAttributes()->FindByType(kAttributeHexen, &record) != 0;
-}
-
-// Members sorted with the array's own quicksort: two objects that both carry an entity record
-// compare as "after".
-class ExportSortList : public DynArray {
-public:
-    int Compare(const void* a, const void* b) override
-    {
-        const ModelObject* oa = *static_cast<ModelObject* const*>(a);
-        const ModelObject* ob = *static_cast<ModelObject* const*>(b);
-        return HasEntityRecord(oa) && HasEntityRecord(ob) ? 1 : 0;
-    }
-};
-
 int32_t LayerNumber(const DesignObject* o)
 {
     return o->GetLayer() != nullptr ? int32_t(int16_t(o->GetLayer()->number)) : -1;
+}
+
+// A face's vertex order as the walker takes it: 16-bit indices into its object's points.
+DynArray* IndexArray(const IndexList& indices)
+{
+    DynArray* list = DynArray::Create(0, 2, 4);
+    if (list == nullptr)
+        return nullptr;
+    for (uint16_t i : indices) {
+        const int16_t index = int16_t(i);
+        list->Append(&index);
+    }
+    return list;
 }
 
 // The face of a stack entry in world points.
@@ -47,18 +40,20 @@ DynArray* EntryPolygon(const Surface::Pair& e)
     SurfaceRender* r = e.surface != nullptr ? e.surface->GetRenderRecord() : nullptr;
     if (r == nullptr || e.object == nullptr || e.object->worldVertices == nullptr)
         return nullptr;
+    DynArray* indices = IndexArray(r->indices);
     DynArray* points = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
-    if (points == nullptr)
+    if (indices != nullptr && points != nullptr)
+        SceneWalker::GatherPoints(e.object->worldVertices, indices, points);
+    if (indices != nullptr)
+        indices->Destroy();
+    if (indices == nullptr && points != nullptr) {
+        points->Destroy();
         return nullptr;
-    for (uint16_t i : r->indices) {
-        FixedPoint3 p = {0, 0, 0};
-        e.object->worldVertices->GetItem(i, &p);
-        points->Append(&p);
     }
     return points;
 }
 
-void ExportFeatures(ModelWalker* walker, Surface* s, int kind)
+void ExportFeatures(SceneWalker* walker, Surface* s, int kind)
 {
     for (int side = 0; side < 3; side++)
         for (int32_t i = 0; i < s->CountFeatures(side); i++) {
@@ -66,15 +61,15 @@ void ExportFeatures(ModelWalker* walker, Surface* s, int kind)
             if (f == nullptr)
                 continue;
             walker->SetCurrentFeature(f);
-            const WalkColor c = Pack(f->color, f->opacity);
-            walker->AddPolygon(f->worldPoints, c.redGreen, c.blueOpacity, side, kind);
+            const ColorPair c = Pack(f->color, f->opacity);
+            walker->AddPolygon(f->worldPoints, c.a, c.b, side, kind);
             walker->EndPolygon();
         }
 }
 
 // The connected faces of both stacks, the surface's own features, then the connected faces'
 // features.
-void ExportSurfaceFeatures(ModelWalker* walker, Surface* s)
+void ExportSurfaceFeatures(SceneWalker* walker, Surface* s)
 {
     for (int stack = kStackOuter; stack <= kStackInner; stack++)
         for (const Surface::Pair& e : s->GetStack(stack)) {
@@ -83,8 +78,8 @@ void ExportSurfaceFeatures(ModelWalker* walker, Surface* s)
                 continue;
             const uint16_t opacity = e.surface->GetOpacity();
             const bool opaque = opacity > 0xF000;
-            const WalkColor c = Pack(e.surface->GetColor(2), opaque ? 0xFFFF : opacity);
-            walker->AddPolygon(points, c.redGreen, c.blueOpacity, opaque ? 1000 : 1, stack + 1);
+            const ColorPair c = Pack(e.surface->GetColor(2), opaque ? 0xFFFF : opacity);
+            walker->AddPolygon(points, c.a, c.b, opaque ? 1000 : 1, stack + 1);
             walker->EndPolygon();
             points->Destroy();
         }
@@ -97,7 +92,7 @@ void ExportSurfaceFeatures(ModelWalker* walker, Surface* s)
 
 } // namespace
 
-int DesignObject::Export(ModelWalker* walker)
+int DesignObject::Export(SceneWalker* walker)
 {
     if (walker == nullptr)
         return 0;
@@ -116,8 +111,10 @@ int DesignObject::Export(ModelWalker* walker)
         walker->BeginEntityGroup(LayerNumber(this), 0, 0);
     }
     if (members != nullptr && members->GetCount() > 0) {
-        ExportSortList sorted;
+        ObjectSortList sorted;
         sorted.Init(0, int32_t(sizeof(ModelObject*)), 4);
+        sorted.context = walker;
+        sorted.mode = 1;
         members->CopyTo(&sorted);
         sorted.Sort();
         for (int32_t i = 0; i < sorted.GetCount(); i++) {
@@ -136,7 +133,7 @@ int DesignObject::Export(ModelWalker* walker)
     return 0;
 }
 
-int DesignObject::ExportSurface(ModelWalker* walker, SurfaceRender* record)
+int DesignObject::ExportSurface(SceneWalker* walker, SurfaceRender* record)
 {
     walker->SetCurrentSurface(record);
     Surface* s = record->surface;
@@ -147,10 +144,13 @@ int DesignObject::ExportSurface(ModelWalker* walker, SurfaceRender* record)
         outside = s->GetColor(2);
         word = s->GetOpacity();
     }
-    walker->BeginSurface(record->indices, Pack(inside, word), Pack(outside, word),
-        Fixed(uint32_t(int32_t(record->worldNormal[0])) << 16),
-        Fixed(uint32_t(int32_t(record->worldNormal[1])) << 16),
-        Fixed(uint32_t(int32_t(record->worldNormal[2])) << 16));
+    if (DynArray* indices = IndexArray(record->indices)) {
+        walker->BeginSurface(indices, Pack(inside, word), Pack(outside, word),
+            Fixed(uint32_t(int32_t(record->worldNormal[0])) << 16),
+            Fixed(uint32_t(int32_t(record->worldNormal[1])) << 16),
+            Fixed(uint32_t(int32_t(record->worldNormal[2])) << 16));
+        indices->Destroy();
+    }
     if (s != nullptr)
         ExportSurfaceFeatures(walker, s);
     walker->EndSurface();

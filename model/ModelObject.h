@@ -380,7 +380,8 @@ extern DynArray* (*ComputeSurfaceTextureCoordsHook)(const DynArray* points, int 
     const TexturePlane* placement);
 
 // The progress window while a model is read (mode 0: the position is the stream position) or
-// written (mode 1: one more object). Answers non-zero when the user cancels; null shows none.
+// written (mode 1: one more object); mode 2 steps it again without moving the bar. Answers
+// non-zero when the user cancels; null shows none.
 extern int (*ModelProgressHook)(int32_t position, int mode);
 // Whether reading puts the meetings of a member list's objects off until the list is whole
 // (false: each member meets its siblings as it is added; for comparisons).

@@ -36,8 +36,8 @@ struct IoState {
     int32_t nextIndex = 1;
     int16_t embed = 0;
     File* referenceBase = nullptr;
-    // The references of one table share a file: a path the user chose serves them all.
-    File* referenceFile = nullptr;
+    // The answers to "Where is ...?" while one table is read: a missing file is asked for once.
+    MissingFileAnswers* answers = nullptr;
     int32_t (*savedIndexHook)(TextureEntry*) = nullptr;
     TextureEntry* (*savedEntryHook)(int32_t) = nullptr;
     bool gallery = false;
@@ -431,9 +431,8 @@ void StoreChosenWad(const char* path)
 int ReadReference(ChunkStream* s, TextureEntry* e)
 {
     const int32_t at = s->GetPosition();
-    if (!Io().referenceFile)
-        Io().referenceFile = new File(kFileNamed, 0, 0, nullptr, nullptr);
-    File& file = *Io().referenceFile;
+    File file(kFileNamed, 0, 0, nullptr, nullptr);
+    file.SetMissingFileAnswers(Io().answers);
     if (s->GetKind() == 2)
         file.SetBaseFile(static_cast<File*>(s));
     else if (Io().referenceBase)
@@ -572,13 +571,14 @@ int StreamTable(ChunkStream* s)
         return WriteTable(s);
     int r = 0;
     bool damaged = false;
-    File* outer = std::exchange(Io().referenceFile, nullptr);
+    MissingFileAnswers answers;
+    MissingFileAnswers* outer = std::exchange(Io().answers, &answers);
     r = ReadChunkList(s, &damaged, [&](int32_t tag) {
         if (tag == kTagEntry)
             r = ReadEntry(s);
         return r;
     });
-    delete std::exchange(Io().referenceFile, outer);
+    Io().answers = outer;
     if (r == 0 && damaged)
         r = kResultIncomplete;
     return r;

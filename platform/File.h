@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "platform/ChunkStream.h"
 #include "platform/Path.h"
@@ -22,6 +24,10 @@ enum : int32_t {
     kFileWrite = 12,
 };
 constexpr int32_t kFileOptionNew = 0x10;
+
+// What the person answered to "Where is ...?" while references are read together: by the path a
+// reference named, the path chosen for it (empty when the question was cancelled).
+using MissingFileAnswers = std::map<std::string, std::string>;
 
 class File : public ChunkStream {
 public:
@@ -79,6 +85,9 @@ public:
     File* GetBaseFile() const { return baseFile_; }
     // 1 once the user has picked where a reference read into this file points.
     int32_t IsUserChosen() const { return userChosen_; }
+    // Shared by references read together, so that a missing file is asked for once: a later
+    // reference to it takes the first answer, or, after a cancel, is not asked again.
+    void SetMissingFileAnswers(MissingFileAnswers* answers) { answers_ = answers; }
 
     int DeleteFile();
     int MoveTo(const char* newPath);
@@ -119,6 +128,7 @@ private:
     File* baseFile_ = nullptr;
     // Set when the user picked this file's target in a reference dialog.
     int32_t userChosen_ = 0;
+    MissingFileAnswers* answers_ = nullptr;
     // Reads and writes on one C stream need a seek between them.
     int lastOp_ = 0;
 };

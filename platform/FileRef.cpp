@@ -145,6 +145,8 @@ int File::TransferReference(ChunkStream* s)
         PathRecord found;
         found.Clear();
         bool ok = BuildPathFromComponents(absolute, fileName.c_str(), &found) == 0;
+        // The missing file as the reference named it, for the answers shared by its readers.
+        const std::string named = found.text[0] != 0 ? found.text : fileName;
         if (!ok && baseFile_ != nullptr) {
             DynArray* relative = NewList();
             DynArray* base = SplitPathComponents(baseFile_->GetDirectory());
@@ -165,15 +167,29 @@ int File::TransferReference(ChunkStream* s)
                 ok = true;
             }
         }
-        if (!ok && baseFile_ != nullptr) {
-            // The user is told which file went missing.
+        const auto answered = answers_ != nullptr ? answers_->find(named)
+                                                  : MissingFileAnswers::iterator();
+        if (!ok && baseFile_ != nullptr && answers_ != nullptr && answered != answers_->end()) {
+            if (!answered->second.empty() && answered->second.size() < size_t(kPathCapacity)) {
+                found.Set(answered->second.c_str());
+                ok = true;
+                userChosen_ = 1;
+            }
+        } else if (!ok && baseFile_ != nullptr) {
+            // The user is told which file went missing; the box opens in the folder of the file
+            // being read, where a moved file is most often found.
             const std::string title = "Where is \"" + fileName + "\"?";
             File dialog(kFileOpenDialog, MakeTag("WAD"), MakeTag("WAD"), nullptr, title.c_str());
+            dialog.SetDirectory(baseFile_->GetDirectory());
+            std::string chosen;
             if (dialog.ChooseFile() == 0) {
                 dialog.GetPathRecord(&found);
                 ok = true;
                 userChosen_ = 1;
+                chosen = found.text;
             }
+            if (answers_ != nullptr)
+                (*answers_)[named] = chosen;
         }
         if (!ok) {
             char program[kPathCapacity] = {};

@@ -10,6 +10,7 @@
 #include "win32/windows.h"
 
 void (*AlertBoxHook)(const char* text) = nullptr;
+int32_t ErrorPendingFlag = 0;
 void (*SysBeepHook)() = nullptr;
 void (*SetCursorKindHook)(int kind) = nullptr;
 int (*FileDialogHook)(FileDialogRequest* request) = nullptr;

@@ -12,6 +12,9 @@
 extern void (*AlertBoxHook)(const char* text);
 void AlertBox(const char* text);
 
+// Non-zero while an error is pending; long walks stop at their next step while it is.
+extern int32_t ErrorPendingFlag;
+
 // Replaces the standard system beep (MessageBeep) when set.
 extern void (*SysBeepHook)();
 // The cursor kinds: the standard arrow, I-beam and cross, the busy cursor (each call turns it a

@@ -21,6 +21,7 @@
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/ModelObject.h"
+#include "model/SurfaceRender.h"
 #include "model/World.h"
 
 namespace {
@@ -88,7 +89,8 @@ std::string Export(const Level& level, World* world, ModelObject* object)
     w.WriteWorldSpawn(nullptr, setup);
     DynArray* points = DynArray::Create(8, int32_t(sizeof(FixedPoint3)), 8);
     DynArray* idx = DynArray::Create(0, 2, 4);
-    WalkFace face{object, nullptr};
+    SurfaceRender face;
+    face.object = object;
     for (int pass = 0; pass < 2; pass++) {
         for (int b = 0; b < level.Count(); b++) {
             for (int c = 0; c < 8; c++)

@@ -145,6 +145,11 @@ int NumericField::Validate()
 {
     char text[KeyField::kValueSize] = {};
     GetText(text, int(sizeof text));
+    // A text that is no number is no value in the range either: it is never read as 0.
+    if (!IsNumberEntry(text)) {
+        Alert(minimum_, maximum_);
+        return 0;
+    }
     double value;
     char shown[64];
     if (IsIntegerKind()) {
@@ -182,12 +187,13 @@ int NumericField::ValidateText()
     char text[KeyField::kValueSize] = {};
     GetText(text, int(sizeof text));
     CopyValue(&key_, PlainValue(text));
-    double value;
+    const bool number = IsNumberEntry(key_.valueText);
+    double value = 0;
     if (IsIntegerKind())
         value = KeyFieldReadInteger(key_.valueText);
     else
         value = double(KeyFieldReadReal(key_.valueText));
-    if (value < double(key_.minimum) || value > double(key_.maximum)) {
+    if (!number || value < double(key_.minimum) || value > double(key_.maximum)) {
         Alert(key_.minimum, key_.maximum);
         SetText(kept.c_str());
         CopyValue(&key_, kept);
@@ -342,8 +348,8 @@ int EntityObjectPage::ControlSelected(Control* control, int)
     if (!combo)
         return 4;
     if (control->GetId() == kEntityClassList) {
-        for (int32_t c = 1; c <= kEntityClassCount; c++)
-            combo->AddString(EntityClassDisplayName(c));
+        for (int32_t position = 1; position <= kEntityClassCount; position++)
+            combo->AddString(EntityClassDisplayName(EntityClassFromListIndex(position)));
         return 1;
     }
     if (control->GetId() == kEntityAngleChoice) {
@@ -358,9 +364,9 @@ int EntityObjectPage::Load()
 {
     EntityRecord record;
     const int has = ReadRecord(&record);
-    int32_t classId = has ? record.class_id : kEntityClassGeometry;
-    if (classId < 1 || classId > kEntityClassCount)
-        classId = kEntityClassGeometry;
+    // The class as the list shows it: one the catalogue lacks shows as Geometry.
+    const int32_t classId = EntityClassFromListIndex(
+        EntityClassToListIndex(has ? record.class_id : kEntityClassGeometry));
     LoadFields(has ? &record : nullptr, classId);
     return 0;
 }
@@ -483,7 +489,7 @@ void EntityObjectPage::LoadFields(const EntityRecord* record, int32_t classId)
     }
 
     if (Control* list = Item(kEntityClassList))
-        list->SetValue(classId);
+        list->SetValue(EntityClassToListIndex(classId));
     const int32_t skills[4] = {record ? record->beginner : 1, record ? record->intermediate : 1,
         record ? record->advanced : 1, record ? record->expert : 1};
     for (int i = 0; i < 4; i++)
@@ -504,9 +510,7 @@ int EntityObjectPage::Apply()
     int failed = 0;
     EntityRecord record;
     Control* list = Item(kEntityClassList);
-    int32_t classId = list ? list->GetValue() : kEntityClassGeometry;
-    if (classId < 1 || classId > kEntityClassCount)
-        classId = kEntityClassGeometry;
+    const int32_t classId = EntityClassFromListIndex(list ? list->GetValue() : 0);
     if (!ReadRecord(&record)) {
         record.SetDefaults();
         record.class_id = classId;

@@ -160,11 +160,13 @@ void OptionsDialog::RefreshPanel()
 int OptionField::KeyDown(int key, int modifiers)
 {
     if (key == '+' && (modifiers & kModifierOption) != kModifierOption) {
+        // A value out of the field's limits is said and put back before the panel takes it.
+        IntegerField::KeyDown(kEditLostFocusKey, 0);
         if (auto* dialog = dynamic_cast<OptionsDialog*>(owner_))
             dialog->RefreshPanel();
         return 1;
     }
-    return EditControl::KeyDown(key, modifiers);
+    return IntegerField::KeyDown(key, modifiers);
 }
 
 void InstallOptionPanels()

@@ -65,12 +65,15 @@ private:
     OptionsPanel* panel_ = nullptr;
 };
 
-// A numeric option field: '+' (which a field also sends itself when it loses the focus) asks
-// the dialog for a refresh instead of being typed.
-class OptionField : public EditControl {
+// A numeric option field within its limits: '+' (which a field also sends itself when it loses
+// the focus) checks the value, then asks the dialog for a refresh instead of being typed.
+class OptionField : public IntegerField {
 public:
     int KeyDown(int key, int modifiers) override;
 };
+
+// The largest size, frame number and rate the export settings hold (16 bits each).
+constexpr int32_t kOptionFieldMaximum = 32767;
 
 // One row of the registry. Variant -1 is any variant; -2 any but 1.
 struct OptionsPanelFormat {

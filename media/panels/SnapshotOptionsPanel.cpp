@@ -313,9 +313,12 @@ void SnapshotOptionsPanel::Build(OptionsDialog* dialog)
         dialog->AddText(RECT{11, 44, 43, 57}, "Size:");
         size_ = (f & kSnapCompressor) ? new MovieSizePresetCombo() : new SizePresetCombo();
         dialog->Place(size_, RECT{46, 41, 135, 123}, true);
+        // 0 is what a preset of a size not known yet (a view not open) shows.
         width_ = dialog->Place(new OptionField(), RECT{147, 41, 191, 61}, true);
+        width_->SetLimits(0, kOptionFieldMaximum, "Width");
         dialog->AddText(RECT{194, 44, 203, 57}, "x");
         height_ = dialog->Place(new OptionField(), RECT{205, 41, 249, 61}, true);
+        height_->SetLimits(0, kOptionFieldMaximum, "Height");
         size_->SetView(SnapViewRect(dialog->GetDocument()));
         size_->SetFields(width_, height_);
     }
@@ -484,14 +487,18 @@ void MovieOptionsPanel::Build(OptionsDialog* dialog)
     }
     if (f & kSnapFrames) {
         dialog->AddText(RECT{11, 99, 58, 112}, "Frames:");
+        // Frames past the recorded path are taken as its last (counted from 1 as shown).
         first_ = dialog->Place(new OptionField(), RECT{61, 96, 105, 116}, true);
+        first_->SetLimits(1, kOptionFieldMaximum, "Frames");
         dialog->AddText(RECT{109, 99, 123, 112}, "to");
         last_ = dialog->Place(new OptionField(), RECT{126, 96, 170, 116}, true);
+        last_->SetLimits(1, kOptionFieldMaximum, "Frames");
         smooth_ = SnapPlace(dialog, new CheckBox(), RECT{182, 98, 277, 114}, "Smooth Path");
     }
     if (f & kSnapRate) {
         dialog->AddText(RECT{11, 127, 46, 140}, "Rate:");
         rate_ = dialog->Place(new OptionField(), RECT{49, 124, 93, 144}, true);
+        rate_->SetLimits(1, kOptionFieldMaximum, "Rate");
         duration_ = dialog->AddText(RECT{96, 127, 227, 140}, "");
     }
 }

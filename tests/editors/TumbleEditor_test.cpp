@@ -37,6 +37,7 @@
 #include "model/DocumentFile.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
+#include "model/DesignSurface.h"
 #include "model/ModelObject.h"
 #include "model/Slice.h"
 #include "model/Surface.h"

@@ -10,6 +10,8 @@
 #include "model/AttributeList.h"
 #include "model/EntityRecord.h"
 #include "model/ModelObject.h"
+#include "model/SurfaceFeature.h"
+#include "model/SurfaceRender.h"
 #include "model/World.h"
 
 namespace {
@@ -94,11 +96,12 @@ struct SquareWalk {
         b.SetCurrentGroup(object);
         DynArray* points = FixedPoints({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}});
         b.BeginGroup(points, {}, {}, 0);
-        WalkFace face{object, nullptr};
+        SurfaceRender face;
+        face.object = object;
         b.SetCurrentSurface(&face);
         DynArray* idx = Indices({0, 1, 2, 3});
         b.BeginSurface(idx, {0x00020001, uint32_t(faceKind) << 16 | 3}, {}, 0, 0, kFixedOne);
-        WalkFeature feature;
+        SurfaceFeature feature;
         for (const Outline& o : outlines) {
             DynArray* list = DynArray::Create(0, int32_t(sizeof(FixedPoint3)), 4);
             for (const Point3d& p : o.points) {

@@ -12,6 +12,7 @@
 #include "game/MapFileSink.h"
 #include "game/MapWriter.h"
 #include "model/ModelObject.h"
+#include "model/SurfaceRender.h"
 #include "model/World.h"
 #include "platform/Services.h"
 
@@ -128,7 +129,8 @@ inline void WalkSolid(
         object->worldBounds[i + 3] = int16_t(std::ceil(hi[i]));
     }
     w.BeginGroup(points, {}, {}, 0);
-    WalkFace face{object, nullptr};
+    SurfaceRender face;
+    face.object = object;
     for (const auto& f : s.faces) {
         DynArray* idx = DynArray::Create(0, 2, 4);
         for (int i : f.indices) {

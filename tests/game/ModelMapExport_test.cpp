@@ -427,6 +427,54 @@ TEST(MapImport, ANewDocumentFromTheFileWithProgressTexturesAndReport)
     back->Destroy();
 }
 
+// The reader's own import of a file into the document it is given: the reading under the
+// progress window, the WAD question and texture step, the report; a missing file reads nothing.
+TEST(MapImport, TheReadersImportOfAFileIsTheWholeImport)
+{
+    const std::string path = TempPath("whole.map");
+    std::ofstream(path, std::ios::binary) << std::string(
+        "{\n\"classname\" \"worldspawn\"\n{\n"
+        "( 100 100 0 ) ( 0 100 0 ) ( 0 0 0 ) rock 0 0 0 1 1\n"
+        "( 100 100 100 ) ( 100 0 100 ) ( 0 0 100 ) rock 0 0 0 1 1\n"
+        "( 100 0 100 ) ( 100 0 0 ) ( 0 0 0 ) rock 0 0 0 1 1\n"
+        "( 100 100 100 ) ( 0 100 100 ) ( 0 100 0 ) rock 0 0 0 1 1\n"
+        "( 0 100 100 ) ( 0 0 100 ) ( 0 0 0 ) rock 0 0 0 1 1\n"
+        "( 100 100 100 ) ( 100 100 0 ) ( 100 0 0 ) rock 0 0 0 1 1\n}\n}\n");
+    std::vector<std::string> calls;
+    MapImportServices s;
+    s.open = [&](const char*, const char* line, int64_t total) {
+        calls.push_back(std::string("open ") + line + " " + std::to_string(total));
+    };
+    s.close = [&] { calls.push_back("close"); };
+    s.chooseWad = [&](const char* title, std::string*) {
+        calls.push_back(std::string("asked ") + title);
+        return false;
+    };
+    s.report = [&](const char* title, const ImportCounts& c) {
+        calls.push_back(std::string(title) + " " + std::to_string(c.geometric_objects));
+    };
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    MapReader reader(d->world);
+    reader.SetDocument(d);
+    reader.SetServices(&s);
+    EXPECT_EQ(reader.ReadMapFile(TempPath("not-there.map").c_str()), -1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(reader.ReadMapFile(path.c_str()), 0);
+    const std::string size = std::to_string(std::filesystem::file_size(path));
+    const std::vector<std::string> want = {"open Reading: whole.map " + size, "close",
+        "asked Find kelbor.wad:", "open Adding WAD2 textures from \"kelbor.wad\"... 1", "close",
+        "Hexen 2 Map Status 1"};
+    EXPECT_EQ(calls, want);
+    EXPECT_EQ(d->world->root->CountMembers(), 1);
+    ASSERT_EQ(d->textures.GetCount(), 1);
+    EXPECT_STREQ(d->textures.Get(0)->GetName(), "rock");
+    // Its hooks named that one import: none is left behind.
+    EXPECT_EQ(reader.cancelCheck, nullptr);
+    EXPECT_EQ(reader.textureCancelCheck, nullptr);
+    d->Destroy();
+}
+
 TEST(MapImport, CancelAndUnreadableFilesLeaveNoDocument)
 {
     const std::string path = TempPath("cancel.map");

@@ -102,6 +102,18 @@ protected:
         Select(box);
         return box;
     }
+    // A box of the named class whose record `change` has altered; null when it cannot be read.
+    DesignObject* BoxOfClassWith(
+        const char* className, const std::function<void(EntityRecord*)>& change)
+    {
+        DesignObject* box = BoxOfClass(EntityDialogClassNamed(className));
+        EntityRecord r;
+        if (!RecordOf(box, &r))
+            return nullptr;
+        change(&r);
+        StoreRecord(box, r);
+        return box;
+    }
     // A box of the named class with fields of both pages filled in: a target name, health, the
     // first object flag and a torch count. Null when its record cannot be read back.
     DesignObject* FilledBoxOfClass(const char* className)
@@ -306,6 +318,12 @@ TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndPutBackAndOkKeepsEveryOthe
         {"(Functioning) Door", "", "400", "Angle field out of range. (-2 to 360)", "0"},
         {"(Object) Ballista", "Abslight", "1000.5",
             "Abslight field out of range. (0.00 to 999.00)", "100.00"},
+        // Text that is no number is never read as 0.
+        {"(Functioning) Door", "Speed", "abc", "Speed field out of range. (0 to 999)", "100"},
+        {"(Functioning) Door", "Wait", "3-1", "Wait field out of range. (0 to 999)", "3"},
+        {"(Functioning) Door", "", "9O", "Angle field out of range. (-2 to 360)", "0"},
+        {"(Object) Ballista", "Abslight", "1.2.5",
+            "Abslight field out of range. (0.00 to 999.00)", "100.00"},
     };
     Open();
     for (const auto& c : cases) {
@@ -347,8 +365,39 @@ TEST_F(EntityDialogTest, AValueOutOfRangeIsSaidOnceAndPutBackAndOkKeepsEveryOthe
             EXPECT_EQ(after.health, before.health);
             EXPECT_EQ(after.dmg, before.dmg);
             EXPECT_EQ(after.angle, before.angle);
+            EXPECT_EQ(after.speed, before.speed);
+            EXPECT_EQ(after.wait, before.wait);
         }
     }
+}
+
+// An inventory count typed as text that is no number is refused by the count itself.
+TEST_F(EntityDialogTest, ACountThatIsNoNumberIsRefusedAndPutBack)
+{
+    Open();
+    DesignObject* monster
+        = BoxOfClassWith("(Monster) Archer", [](EntityRecord* r) { r->cnt_torch = 4; });
+    ASSERT_NE(monster, nullptr);
+    ClearBoxLog();
+    std::string shown;
+    RunEntityDialog({
+        [&] { ClickEntityTab(2); },
+        [&] {
+            TypeInto(PageWindow(kEntityCountFieldIds[1]), "2");
+            TypeInto(PageWindow(kEntityCountFieldIds[0]), "many");
+            TestKeyPress(VK_TAB);
+        },
+        [&] {
+            shown = WindowText(PageWindow(kEntityCountFieldIds[0]));
+            ClickEntityButton(kEntityOk);
+        },
+    });
+    EXPECT_EQ(shown, "4");
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{" field out of range. (0 to 255)"});
+    EntityRecord r;
+    ASSERT_TRUE(RecordOf(monster, &r));
+    EXPECT_EQ(r.cnt_torch, 4);
+    EXPECT_EQ(r.cnt_h_boost, 2);
 }
 
 TEST_F(EntityDialogTest, OkWithAValueThatSlippedPastItsFieldKeepsTheDialogOpenAndCommitsNothing)
@@ -718,6 +767,44 @@ TEST_F(EntityDialogTest, ALevelKeyedThroughTheDialogExportsEveryKeyAndSpawnFlagS
     // No value was refused on the way out.
     for (const auto& e : BoxLog())
         EXPECT_EQ(e.text.find("was not written"), std::string::npos) << e.text;
+}
+
+// A door's Speed typed as text that is no number is refused in the dialog, and the Hexen Export
+// then writes the speed the door had, not 0.
+TEST_F(EntityDialogTest, ASpeedThatIsNoNumberIsRefusedAndTheExportKeepsTheDoorsSpeed)
+{
+    Open();
+    ASSERT_NE(BoxOfClassWith("(Functioning) Door", [](EntityRecord* r) { r->speed = 150; }),
+        nullptr);
+    ClearBoxLog();
+    std::string shown;
+    RunEntityDialog({
+        [&] {
+            TypeInto(FieldLabelled("Speed"), "abc");
+            TestKeyPress(VK_TAB);
+        },
+        [&] {
+            shown = WindowText(FieldLabelled("Speed"));
+            ClickEntityButton(kEntityOk);
+        },
+    });
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Speed field out of range. (0 to 999)"});
+    EXPECT_EQ(shown, "150");
+
+    const std::string path = (dir / "door.map").string();
+    ClearBoxLog();
+    TestScriptFileName(path.c_str());
+    FileMenuItem('E');
+    ASSERT_EQ(TestScriptsLeft(), 0);
+    std::string speed = "<no door>";
+    for (const auto& e : EntityDialogReadMap(path)) {
+        auto c = e.find("classname");
+        if (c != e.end() && c->second == "func_door") {
+            auto k = e.find("speed");
+            speed = k == e.end() ? "<none>" : k->second;
+        }
+    }
+    EXPECT_EQ(speed, "150");
 }
 
 TEST_F(EntityDialogTest, BothPagesOfTwoClassesMatchTheirReviewedPictures)

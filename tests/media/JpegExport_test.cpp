@@ -225,8 +225,9 @@ TEST_F(JpegExportTest, WalkViewPictureHoldsTheViewsPixels)
             << "channel " << channel;
 }
 
-// A JPEG that cannot be written (no such folder; a folder in the file's place; a size past any
-// picture) says so, leaves no file or temporary behind, and an older file stays as it was.
+// A JPEG that cannot be written (no such folder; a folder in the file's place) says so, leaves no
+// file or temporary behind, and an older file stays as it was; a size past what the settings hold
+// is refused by its field before any file is asked for.
 TEST_F(JpegExportTest, FailedWriteLeavesNothingAndReports)
 {
     Open();
@@ -260,9 +261,15 @@ TEST_F(JpegExportTest, FailedWriteLeavesNothingAndReports)
             steps.push_back([] { TypeInto(JpegPanelControl<OptionField>(0)->GetWindow(), width); });
         }
         steps.push_back([] { JpegPanelOk(); });
+        if (c.width)
+            steps.push_back([] { ClickWindow(JpegPanelButton("Cancel")->GetWindow()); });
         ExportJpegByMenu(steps);
         ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
-        EXPECT_EQ(Alerts(), std::vector<std::string>{"The picture could not be written."});
+        EXPECT_EQ(Alerts(),
+            std::vector<std::string>{c.width ? "Width out of range. (0 to 32767)"
+                                             : "The picture could not be written."});
+        EXPECT_EQ(TestScriptsLeft(), c.width ? 1 : 0);
+        TestClearScripts();
         EXPECT_EQ(FolderEntries(), entries) << "no temporary left";
         EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
         EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.jpg" / "inside"));

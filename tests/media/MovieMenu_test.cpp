@@ -156,6 +156,18 @@ protected:
     WalkWindow* walk = nullptr;
 };
 
+// The microseconds a frame of the main AVI header of the file, 0 when there is none.
+uint32_t MovieMenuAviFrameTime(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = b.find("avih");
+    if (at == std::string::npos || at + 12 > b.size())
+        return 0;
+    return uint8_t(b[at + 8]) | uint8_t(b[at + 9]) << 8 | uint8_t(b[at + 10]) << 16
+        | uint32_t(uint8_t(b[at + 11])) << 24;
+}
+
 // Stop is pressed once the movie has written its first frame: a timer of the thread, served by
 // the progress window's own pumping while the movie runs.
 bool g_movieMenuStopPressed = false;
@@ -235,6 +247,47 @@ TEST_F(MovieMenuTest, MenuMoviesHoldThePanelsFramesAndRate)
     EXPECT_NE(probedFlc.find("width=160\nheight=120"), std::string::npos) << probedFlc;
     EXPECT_NE(probedFlc.find("nb_read_frames=4"), std::string::npos)
         << "three frames and the ring frame: " << probedFlc;
+}
+
+// A rate of 0, or text that is no rate, typed into File > Export AVI Movie...'s panel is refused
+// with its range; the field shows the rate it had, and the movie is written at that rate.
+TEST_F(MovieMenuTest, ARateTheMovieCannotHaveIsRefusedAndTheMovieKeepsItsRate)
+{
+    OpenMovieLevel();
+    OpenMovieWalk();
+    ASSERT_NE(walk, nullptr);
+    RecordMovieMenuPath(1);
+    MovieMenuCustomSize();
+    for (const char* typed : {"0", "abc"}) {
+        SCOPED_TRACE(typed);
+        Settings()->value19 = 5;
+        ClearBoxLog();
+        const std::filesystem::path path = dir / (std::string("rate-") + typed + ".avi");
+        TestScriptFileName(path.string().c_str());
+        static const char* movieRate;
+        static std::string shownRate;
+        movieRate = typed;
+        shownRate.clear();
+        RunDialog([this] { FileMenuItem('V'); },
+            {
+                [] {
+                    TypeInto(MovieMenuControl<OptionField>(4)->GetWindow(), movieRate);
+                    TestKeyPress(VK_TAB);
+                },
+                [] {
+                    shownRate = WindowText(MovieMenuControl<OptionField>(4)->GetWindow());
+                    MovieMenuOk();
+                },
+            });
+        Pump();
+        EXPECT_EQ(Alerts(), std::vector<std::string>{"Rate out of range. (1 to 32767)"});
+        EXPECT_EQ(shownRate, "5");
+        EXPECT_EQ(Settings()->value19, 5);
+        EXPECT_EQ(TestScriptsLeft(), 0);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(MovieMenuAviFrameTime(path), 200000u) << "five frames a second";
+        EXPECT_EQ(AviTestFrames(path.string(), kMovieMenuW, kMovieMenuH).size(), 3u);
+    }
 }
 
 // Stop in the progress window after the first frame: the export says the movie was stopped, no

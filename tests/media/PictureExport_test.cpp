@@ -354,7 +354,8 @@ TEST_F(PictureExportTest, SurfaceEditorWritesItsPaneAsAPicture)
         EXPECT_EQ(differ, 0u) << "pixels not the pane's picture drawing";
     }
 
-    // Failures: no folder to write into, a size past what a picture can have.
+    // Failures: no folder to write into, a size past what the settings hold (refused by its
+    // field, so the panel stays until Cancel).
     struct SurfaceFailCase {
         const char* what;
         std::filesystem::path path;
@@ -378,11 +379,71 @@ TEST_F(PictureExportTest, SurfaceEditorWritesItsPaneAsAPicture)
                 TypeInto(PanelControl<OptionField>(0)->GetWindow(), width);
             });
         steps.push_back([] { ClickWindow(PanelButton("OK")->GetWindow()); });
+        if (c.width)
+            steps.push_back([] { ClickWindow(PanelButton("Cancel")->GetWindow()); });
         FileItemWithPanel('T', steps);
         ASSERT_TRUE(testwait::WaitUntil([this] { return !Alerts().empty(); }, [this] { Pump(); }));
-        EXPECT_EQ(Alerts(), std::vector<std::string>{"The picture could not be written."});
+        EXPECT_EQ(Alerts(),
+            std::vector<std::string>{c.width ? "Width out of range. (0 to 32767)"
+                                             : "The picture could not be written."});
+        EXPECT_EQ(TestScriptsLeft(), c.width ? 1 : 0) << "the save box is asked only after OK";
+        TestClearScripts();
         EXPECT_FALSE(std::filesystem::exists(c.path));
         EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    }
+}
+
+// Every number field of the movie panel refuses what the settings cannot take, text that is no
+// number included, with its range; the field shows its value again and OK keeps the settings.
+TEST_F(PictureExportTest, TheMoviePanelsFieldsRefuseNumbersTheSettingsCannotTake)
+{
+    Open();
+    const struct {
+        int field; // width, height, first frame, last frame, rate
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {4, "0", "Rate out of range. (1 to 32767)"},
+        {4, "abc", "Rate out of range. (1 to 32767)"},
+        {4, "40000", "Rate out of range. (1 to 32767)"},
+        {2, "0", "Frames out of range. (1 to 32767)"},
+        {3, "2-", "Frames out of range. (1 to 32767)"},
+        {0, "100000", "Width out of range. (0 to 32767)"},
+        {1, "-120", "Height out of range. (0 to 32767)"},
+    };
+    ExportPreferences* s = Settings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        s->value10 = 0;
+        s->value11 = RECT{0, 0, 160, 120};
+        s->value19 = 15;
+        s->extra16[1] = 0;
+        s->extra16[2] = 0;
+        ClearBoxLog();
+        static int field;
+        static const char* typed;
+        static std::string before, after;
+        field = c.field;
+        typed = c.typed;
+        RunDialog([this] { EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 28, 0), 1); },
+            {
+                [] {
+                    before = WindowText(PanelControl<OptionField>(field)->GetWindow());
+                    TypeInto(PanelControl<OptionField>(field)->GetWindow(), typed);
+                    TestKeyPress(VK_TAB);
+                },
+                // OK then takes the value the field shows again.
+                [] {
+                    after = WindowText(PanelControl<OptionField>(field)->GetWindow());
+                    ClickWindow(PanelButton("OK")->GetWindow());
+                },
+            });
+        EXPECT_EQ(Alerts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(s->value19, 15);
+        EXPECT_EQ(s->value10, 0);
+        EXPECT_EQ(s->value11.right, 160);
+        EXPECT_EQ(s->value11.bottom, 120);
     }
 }
 
@@ -426,12 +487,14 @@ TEST_F(PictureExportTest, PanelsDeriveAndClampTheirValues)
         EXPECT_STREQ(text, d.text) << d.frames << " at " << d.rate;
     }
 
-    // Animator Pro with no recorded path: frames 5 to 3 both become 0; rate 0 becomes 1.
+    // Animator Pro with no recorded path: frames 5 to 3 both become 0; a rate of 0 is refused
+    // by its field, which shows the rate it had again.
     ExportPreferences* s = Settings();
     s->value19 = 12;
     s->extra16[1] = 0;
     s->extra16[2] = 0;
-    static std::string duration;
+    ClearBoxLog();
+    static std::string duration, rateShown;
     RunDialog([this] { EXPECT_EQ(OptionsDialog::NewOptionsPanel(Model(), 26, 0), 1); },
         {
             [] {
@@ -443,13 +506,21 @@ TEST_F(PictureExportTest, PanelsDeriveAndClampTheirValues)
             },
             [] { TypeInto(PanelControl<OptionField>(2)->GetWindow(), "5"); },
             [] { TypeInto(PanelControl<OptionField>(3)->GetWindow(), "3"); },
-            [] { TypeInto(PanelControl<OptionField>(4)->GetWindow(), "0"); },
-            [] { ClickWindow(PanelButton("OK")->GetWindow()); },
+            [] {
+                TypeInto(PanelControl<OptionField>(4)->GetWindow(), "0");
+                TestKeyPress(VK_TAB);
+            },
+            [] {
+                rateShown = WindowText(PanelControl<OptionField>(4)->GetWindow());
+                ClickWindow(PanelButton("OK")->GetWindow());
+            },
         });
     EXPECT_EQ(duration, "/sec   (0:00.1 minutes)") << "one frame at 12 per second";
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Rate out of range. (1 to 32767)"});
+    EXPECT_EQ(rateShown, "12");
     EXPECT_EQ(s->extra16[1], 0);
     EXPECT_EQ(s->extra16[2], 0);
-    EXPECT_EQ(s->value19, 1);
+    EXPECT_EQ(s->value19, 12);
 
     // TIFF at depth 1 shows "B && W"; choosing "Grayscale" stores depth 8 without colour.
     s->value12 = 1;

@@ -7,15 +7,17 @@
 #include "DesignTestWorld.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
-#include "model/ModelWalker.h"
+#include "model/ModelObject.h"
 #include "model/RenderNode.h"
+#include "model/SceneWalker.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
+#include "platform/Services.h"
 
 namespace {
 
-class RecordingWalker : public ModelWalker {
+class RecordingWalker : public SceneWalker {
 public:
     explicit RecordingWalker(int entities) : entities_(entities) {}
     std::string Name(const void* p) const
@@ -26,7 +28,7 @@ public:
         return "?";
     }
     void SetCurrentGroup(ModelObject* o) override { log.push_back("SetCurrentGroup " + Name(o)); }
-    int BeginGroup(const DynArray* v, WalkColor in, WalkColor out, int32_t layer) override
+    int BeginGroup(DynArray* v, ColorPair in, ColorPair out, int32_t layer) override
     {
         log.push_back("BeginGroup");
         groups.push_back({v, in, out, layer});
@@ -37,11 +39,17 @@ public:
         log.push_back("EndGroup");
         return -2;
     }
-    void SetCurrentSurface(SurfaceRender* r) override { log.push_back("SetCurrentSurface"); }
-    int BeginSurface(const std::vector<uint16_t>& indices, WalkColor in, WalkColor out, Fixed nx,
-        Fixed ny, Fixed nz) override
+    void SetCurrentSurface(const SurfaceRender* r) override { log.push_back("SetCurrentSurface"); }
+    int BeginSurface(
+        DynArray* list, ColorPair in, ColorPair out, Fixed nx, Fixed ny, Fixed nz) override
     {
         log.push_back("BeginSurface");
+        std::vector<uint16_t> indices;
+        for (int32_t i = 0; list != nullptr && i < list->GetCount(); i++) {
+            int16_t index = 0;
+            list->GetItem(i, &index);
+            indices.push_back(uint16_t(index));
+        }
         surfaces.push_back({indices, in, out, {nx, ny, nz}});
         return -1;
     }
@@ -61,12 +69,11 @@ public:
         log.push_back("EndEntityGroup");
         return -1;
     }
-    void SetCurrentFeature(SurfaceFeature* f) override
+    void SetCurrentFeature(const SurfaceFeature* f) override
     {
         log.push_back("SetCurrentFeature " + Name(f));
     }
-    int AddPolygon(
-        const DynArray* points, uint32_t a, uint32_t b, int32_t side, int32_t kind) override
+    int AddPolygon(DynArray* points, uint32_t a, uint32_t b, int32_t side, int32_t kind) override
     {
         log.push_back("AddPolygon " + std::to_string(side) + " " + std::to_string(kind) + " "
             + std::to_string(points != nullptr ? points->GetCount() : -1));
@@ -81,12 +88,12 @@ public:
 
     struct Group {
         const DynArray* vertices;
-        WalkColor in, out;
+        ColorPair in, out;
         int32_t layer;
     };
     struct Face {
         std::vector<uint16_t> indices;
-        WalkColor in, out;
+        ColorPair in, out;
         Fixed normal[3];
     };
     std::vector<std::pair<const void*, std::string>> names;
@@ -189,24 +196,24 @@ TEST(ModelExportTest, GroupAndSurfaceArgumentsCarryColoursOpacityLayerAndNormal)
     const RecordingWalker::Group& g = walker.groups[0];
     EXPECT_EQ(g.vertices, box->worldVertices);
     EXPECT_EQ(g.layer, 2);
-    EXPECT_EQ(g.in.redGreen, 0x22221111u);
-    EXPECT_EQ(g.in.blueOpacity, 0xFFFF3333u);
-    EXPECT_EQ(g.out.redGreen, 0x55554444u);
-    EXPECT_EQ(g.out.blueOpacity, 0xFFFF6666u);
+    EXPECT_EQ(g.in.a, 0x22221111u);
+    EXPECT_EQ(g.in.b, 0xFFFF3333u);
+    EXPECT_EQ(g.out.a, 0x55554444u);
+    EXPECT_EQ(g.out.b, 0xFFFF6666u);
     ASSERT_EQ(walker.surfaces.size(), size_t(node->CountPolygons()));
     for (int32_t i = 0; i < node->CountPolygons(); i++) {
         const RecordingWalker::Face& f = walker.surfaces[size_t(i)];
         const SurfaceRender* r = node->GetPolygon(i);
-        EXPECT_EQ(f.indices, r->indices);
+        EXPECT_EQ(f.indices, std::vector<uint16_t>(r->indices.begin(), r->indices.end()));
         for (int a = 0; a < 3; a++)
             EXPECT_EQ(f.normal[a], Fixed(r->worldNormal[a]) * 65536);
         if (r == top) {
-            EXPECT_EQ(f.in.redGreen, 0x88887777u);
-            EXPECT_EQ(f.in.blueOpacity, 0x80009999u);
-            EXPECT_EQ(f.out.redGreen, 0x88887777u);
+            EXPECT_EQ(f.in.a, 0x88887777u);
+            EXPECT_EQ(f.in.b, 0x80009999u);
+            EXPECT_EQ(f.out.a, 0x88887777u);
         } else {
-            EXPECT_EQ(f.in.redGreen, 0x22221111u);
-            EXPECT_EQ(f.out.blueOpacity, 0xFFFF6666u);
+            EXPECT_EQ(f.in.a, 0x22221111u);
+            EXPECT_EQ(f.out.b, 0xFFFF6666u);
         }
     }
 }
@@ -297,3 +304,87 @@ TEST(ModelExportTest, MembersGoInTheOrderOfTheEntitySort)
 }
 
 } // namespace
+
+namespace {
+
+struct ProgressSteps {
+    std::vector<std::pair<int32_t, int>> calls;
+    size_t cancelFrom = 0; // the call (from 1) from which the user has cancelled; 0 never
+};
+ProgressSteps& Steps()
+{
+    static ProgressSteps steps;
+    return steps;
+}
+
+} // namespace
+
+// The base walker's end of an object: one more object on the progress window, which is stepped
+// again; a cancel seen at that second step answers -2, an error pending -3.
+TEST(ModelExportTest, TheBaseWalkersEndOfAnObjectStepsTheProgressAndTellsWhyToStop)
+{
+    const struct {
+        const char* what;
+        size_t cancelFrom;
+        int32_t errorPending;
+        int answer;
+    } cases[] = {
+        {"runs on", 0, 0, 0},
+        {"cancelled before the object", 1, 0, -2},
+        {"cancelled at the second step", 2, 0, -2},
+        {"an error pending", 0, 1, -3},
+        {"cancelled with an error pending", 2, 1, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Steps() = {};
+        Steps().cancelFrom = c.cancelFrom;
+        ModelProgressHook = [](int32_t position, int mode) {
+            ProgressSteps& s = Steps();
+            s.calls.push_back({position, mode});
+            return s.cancelFrom != 0 && s.calls.size() >= s.cancelFrom ? 1 : 0;
+        };
+        ErrorPendingFlag = c.errorPending;
+        SceneWalker walker;
+        walker.Init();
+        const int answer = walker.EndGroup();
+        ModelProgressHook = nullptr;
+        ErrorPendingFlag = 0;
+        EXPECT_EQ(answer, c.answer);
+        const std::vector<std::pair<int32_t, int>> both = {{1, 1}, {0, 2}};
+        EXPECT_EQ(Steps().calls, both);
+    }
+    // Without a progress window only the pending error counts.
+    SceneWalker walker;
+    EXPECT_EQ(walker.EndGroup(), 0);
+    ErrorPendingFlag = 1;
+    EXPECT_EQ(walker.EndGroup(), -3);
+    ErrorPendingFlag = 0;
+}
+
+// A walk with the base walker steps the progress window for every object and every member.
+TEST(ModelExportTest, AWalkStepsTheProgressForEachObjectAndEachMember)
+{
+    DesignLayersWorld w({"L"}, 0);
+    DesignObject* group = w.Group();
+    w.Root()->AddChild(group);
+    group->AddChild(w.Box(0, 0, 0, 10, 10));
+    group->AddChild(w.Box(20, 0, 0, 10, 10));
+    w.Root()->AddChild(w.Box(40, 0, 0, 10, 10));
+    Steps() = {};
+    ModelProgressHook = [](int32_t position, int mode) {
+        Steps().calls.push_back({position, mode});
+        return 0;
+    };
+    SceneWalker walker;
+    walker.Init();
+    EXPECT_EQ(w.Root()->Export(&walker), 0);
+    ModelProgressHook = nullptr;
+    // Each of the three boxes ends with a step of its own and a second one; each of the four
+    // members (the group, its two boxes, the last box) is one more step of the walk.
+    size_t seconds = 0, ones = 0;
+    for (const auto& call : Steps().calls)
+        (call.second == 2 ? seconds : ones)++;
+    EXPECT_EQ(seconds, 3u);
+    EXPECT_EQ(ones, 3u + 4u);
+}

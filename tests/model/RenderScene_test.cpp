@@ -22,7 +22,7 @@
 #include "platform/LightList.h"
 #include "platform/Polygon2D.h"
 #include "platform/PortFixture.h"
-#include "model/ModelWalker.h"
+#include "model/SceneWalker.h"
 #include "platform/ChunkStream.h"
 #include "support/StreamBytes.h"
 #include "win32/golden_util.h"
@@ -674,10 +674,10 @@ std::vector<std::string> OpenedGeometryFigures(ModelObject* root)
 }
 
 // The export walk, call by call with every value the map writer takes.
-class OpenedGeometryWalker : public ModelWalker {
+class OpenedGeometryWalker : public SceneWalker {
 public:
     std::vector<std::string> log;
-    int BeginGroup(const DynArray* v, WalkColor in, WalkColor out, int32_t layer) override
+    int BeginGroup(DynArray* v, ColorPair in, ColorPair out, int32_t layer) override
     {
         std::string s = "group " + std::to_string(layer) + Colours(in, out);
         for (int32_t i = 0; v != nullptr && i < v->GetCount(); ++i) {
@@ -693,18 +693,20 @@ public:
         log.push_back("end group");
         return 0;
     }
-    int BeginSurface(const std::vector<uint16_t>& indices, WalkColor in, WalkColor out, Fixed nx,
-        Fixed ny, Fixed nz) override
+    int BeginSurface(
+        DynArray* indices, ColorPair in, ColorPair out, Fixed nx, Fixed ny, Fixed nz) override
     {
         std::string s = "surface" + Colours(in, out) + " normal " + std::to_string(nx) + ","
             + std::to_string(ny) + "," + std::to_string(nz) + " corners";
-        for (uint16_t i : indices)
-            s += " " + std::to_string(i);
+        for (int32_t i = 0; indices != nullptr && i < indices->GetCount(); i++) {
+            int16_t index = 0;
+            indices->GetItem(i, &index);
+            s += " " + std::to_string(uint16_t(index));
+        }
         log.push_back(s);
         return 0;
     }
-    int AddPolygon(
-        const DynArray* points, uint32_t a, uint32_t b, int32_t side, int32_t kind) override
+    int AddPolygon(DynArray* points, uint32_t a, uint32_t b, int32_t side, int32_t kind) override
     {
         std::string s = "polygon " + std::to_string(a) + " " + std::to_string(b) + " "
             + std::to_string(side) + " " + std::to_string(kind);
@@ -718,10 +720,10 @@ public:
     }
 
 private:
-    static std::string Colours(WalkColor in, WalkColor out)
+    static std::string Colours(ColorPair in, ColorPair out)
     {
-        return " " + std::to_string(in.redGreen) + "/" + std::to_string(in.blueOpacity) + " "
-            + std::to_string(out.redGreen) + "/" + std::to_string(out.blueOpacity);
+        return " " + std::to_string(in.a) + "/" + std::to_string(in.b) + " "
+            + std::to_string(out.a) + "/" + std::to_string(out.b);
     }
 };
 

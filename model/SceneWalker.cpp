@@ -1,4 +1,4 @@
-#include "game/SceneWalker.h"
+#include "model/SceneWalker.h"
 
 #include <cmath>
 #include <limits>
@@ -6,6 +6,9 @@
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
+#include "model/SurfaceFeature.h"
+#include "model/SurfaceRender.h"
+#include "platform/Services.h"
 
 void SceneWalker::Init()
 {
@@ -25,6 +28,43 @@ int SceneWalker::End()
 {
     stream = nullptr;
     return 0;
+}
+
+int SceneWalker::EndGroup()
+{
+    int cancelled = 0;
+    if (ModelProgressHook != nullptr) {
+        ModelProgressHook(1, 1);
+        cancelled = ModelProgressHook(0, 2);
+    }
+    if (cancelled != 0)
+        return -2;
+    return ErrorPendingFlag != 0 ? -3 : 0;
+}
+
+void SceneWalker::SetCurrentSurface(const SurfaceRender* record)
+{
+    face_.object = record != nullptr && record->object != nullptr ? record->object : currentObject;
+    face_.surface = record != nullptr ? record->surface : nullptr;
+    currentFeature = nullptr;
+    currentFace = &face_;
+}
+
+void SceneWalker::SetCurrentFeature(const SurfaceFeature* feature)
+{
+    if (feature == nullptr) {
+        currentFeature = nullptr;
+        return;
+    }
+    feature_ = WalkFeature();
+    feature_.hasFlatOutline = feature->outline != nullptr && feature->outline->GetCount() > 0;
+    feature_.texture = feature->texture;
+    feature_.xOffset = feature->textureOffsetX;
+    feature_.yOffset = feature->textureOffsetY;
+    feature_.rotation = feature->textureRotation;
+    feature_.xScale = feature->textureScaleX;
+    feature_.yScale = feature->textureScaleY;
+    currentFeature = &feature_;
 }
 
 void SceneWalker::SetViewpoint(Fixed x, Fixed y, Fixed z, Fixed roll, Fixed pitch, Fixed heading)
@@ -68,6 +108,13 @@ bool HaveBothEntityRecords(const ModelObject* a, const ModelObject* b)
     return a && b && a->GetAttributes() && b->GetAttributes()
         && a->GetAttributes()->FindByType(kAttributeHexen, &record)
         && b->GetAttributes()->FindByType(kAttributeHexen, &record);
+}
+
+int ObjectSortList::Init(int32_t count, int32_t elementSize, int32_t growthStep)
+{
+    context = nullptr;
+    mode = 0;
+    return DynArray::Init(count, elementSize, growthStep);
 }
 
 int ObjectSortList::Compare(const void* a, const void* b)

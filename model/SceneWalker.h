@@ -1,6 +1,6 @@
 // The visitor through which the model exports itself: one virtual operation per step of the
-// walk. The walk itself (objects, faces, features) belongs to the model; ModelMapExport.h
-// hands the model's walk to these operations.
+// walk. The walk itself (objects, faces, features) is DesignObject::Export; the map writer is
+// the walker the program exports through.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 
 class ModelObject;
 class Surface;
+class SurfaceFeature;
+class SurfaceRender;
 class TextureEntry;
 
 // Where the walker's text goes. Write answers 0 on success, negative when the bytes were not
@@ -20,7 +22,7 @@ public:
     virtual int Write(const void* bytes, int32_t n) = 0;
 };
 
-// The walker's view of one face of the current object.
+// The walker's view of one face of the current object: what it reads of the face record.
 struct WalkFace {
     ModelObject* object = nullptr;
     Surface* surface = nullptr;
@@ -57,8 +59,11 @@ public:
     {
         return 0;
     }
-    virtual int EndGroup() { return 0; }
-    virtual void SetCurrentSurface(const WalkFace* face) { currentFace = face; }
+    // One more object on the progress window: -2 once the user cancelled, -3 while an error is
+    // pending, else 0.
+    virtual int EndGroup();
+    // Keeps the face; a face's own polygons belong to no feature.
+    virtual void SetCurrentSurface(const SurfaceRender* record);
     // indices: int16 elements into the current object's points.
     virtual int BeginSurface(
         DynArray* indices, ColorPair side0, ColorPair side2, Fixed nx, Fixed ny, Fixed nz)
@@ -79,7 +84,8 @@ public:
     virtual int EndFirstPass() { return 0; }
 
     void SetViewpoint(Fixed x, Fixed y, Fixed z, Fixed roll, Fixed pitch, Fixed heading);
-    void SetCurrentFeature(const WalkFeature* feature) { currentFeature = feature; }
+    // Keeps the feature whose outline comes next (none: the face's own polygons).
+    virtual void SetCurrentFeature(const SurfaceFeature* feature);
     // out[i] = points[indices[i]]; both FixedPoint3 lists.
     static void GatherPoints(const DynArray* points, const DynArray* indices, DynArray* out);
     void CopyPoints(const DynArray* in, DynArray* out);
@@ -91,12 +97,21 @@ public:
     const WalkFace* currentFace = nullptr;
     const WalkFeature* currentFeature = nullptr;
     int32_t pass = 0;
+
+private:
+    // What the current face and feature pointers name: one record each for the whole walk, so
+    // the polygons kept from earlier faces and features name the latest ones.
+    WalkFace face_;
+    WalkFeature feature_;
 };
 
-// Members of an object in export order: objects with entity records compare as "after" each
-// other, which is the order the export has always produced with the array's own sort.
+// Members of an object in export order: in mode 1 objects with entity records compare as
+// "after" each other, which is the order the export has always produced with the array's own
+// sort.
 class ObjectSortList : public DynArray {
 public:
+    // The array's own, with no context and mode 0.
+    int Init(int32_t count, int32_t elementSize, int32_t growthStep) override;
     int Compare(const void* a, const void* b) override;
     SceneWalker* context = nullptr;
     int32_t mode = 0;
