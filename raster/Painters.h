@@ -73,6 +73,9 @@ void SolidSpan24(SpanTarget t, int row, int width, const uint32_t words[2]);
 void CheckerSpan24(SpanTarget t, int row, int width, const uint32_t words[2]);
 void SolidSpan32(SpanTarget t, int row, int width, const uint32_t words[2]);
 void CheckerSpan32(SpanTarget t, int row, int width, const uint32_t words[2]);
+// The solid spans of the packed layouts store their whole words VectorBytes at a time: 16 for
+// every caller; the painters' own walks take 32 or 64 where the processor has AVX2 or AVX-512.
+template <int VectorBytes = 16>
 void FillSpan8(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 void FillCheckerSpan8(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 
@@ -166,6 +169,7 @@ void DrawClippedLine4(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1
     int32_t z1, const RGB16* colour, PainterClip* clip);
 void DrawSegmentInClipZ4(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
     int32_t z1, const RGB16* colour, PainterClip* clip);
+template <int VectorBytes = 16>
 void SolidSpan4(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 void CheckerSpan4(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 void FillSpanZ4(
@@ -205,6 +209,7 @@ void DrawClippedLineZPlanar(Port* port, int32_t x0, int32_t y0, int32_t z0, int3
     int32_t z1, const RGB16* colour, PainterClip* clip);
 // The eight plane words of a pair of colour words.
 void PlaneWordsOf(const uint32_t words[2], uint32_t planeWords[8]);
+template <int VectorBytes = 16>
 void SolidSpanPlanar(SpanTarget t, int rowParity, int width, const uint32_t planeWords[8]);
 void CheckerSpanPlanar(SpanTarget t, int rowParity, int width, const uint32_t planeWords[8]);
 void SolidSpanZPlanar(
