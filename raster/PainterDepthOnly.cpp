@@ -24,11 +24,11 @@ struct DepthOnly {
         PlotLineDepth(port, a.x, a.y, a.z, b.x, b.y, b.z);
     }
     template <bool>
-    static void ClippedLine(Port* port, const PainterVertex& a, const PainterVertex& b,
-        const RGB16*, PainterClip* clip)
+    static void ClippedLine(
+        Port* port, const PainterVertex& a, const PainterVertex& b, const RGB16*, PainterClip* clip)
     {
-        DrawSegmentInClipDepth(port, a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y,
-            static_cast<int32_t>(b.z), clip);
+        DrawSegmentInClipDepth(
+            port, a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z), clip);
     }
 };
 

@@ -11,51 +11,26 @@ namespace painter {
 // The span routines, line drawers and line set-ups of each layout, which its painters call.
 template <int Bits>
 struct DirectRoutines;
-template <>
-struct DirectRoutines<16> {
-    static constexpr auto kSolid = &SolidSpan16;
-    static constexpr auto kChecker = &CheckerSpan16;
-    static constexpr auto kSolidZ = &SolidSpanZ16;
-    static constexpr auto kCheckerZ = &CheckerSpanZ16;
-    static constexpr auto kShaded = &ShadedSpan16;
-    static constexpr auto kShadedChecker = &ShadedCheckerSpan16;
-    static constexpr auto kShadedZ = &ShadedSpanZ16;
-    static constexpr auto kShadedCheckerZ = &ShadedCheckerSpanZ16;
-    static constexpr auto kLine = &DrawLine16;
-    static constexpr auto kLineZ = &DrawLineZ16;
-    static constexpr auto kClippedLine = &DrawClippedLine16;
-    static constexpr auto kClippedLineZ = &DrawClippedLineZ16;
-};
-template <>
-struct DirectRoutines<24> {
-    static constexpr auto kSolid = &SolidSpan24;
-    static constexpr auto kChecker = &CheckerSpan24;
-    static constexpr auto kSolidZ = &SolidSpanZ24;
-    static constexpr auto kCheckerZ = &CheckerSpanZ24;
-    static constexpr auto kShaded = &ShadedSpan24;
-    static constexpr auto kShadedChecker = &ShadedCheckerSpan24;
-    static constexpr auto kShadedZ = &ShadedSpanZ24;
-    static constexpr auto kShadedCheckerZ = &ShadedCheckerSpanZ24;
-    static constexpr auto kLine = &DrawLine24;
-    static constexpr auto kLineZ = &DrawLineZ24;
-    static constexpr auto kClippedLine = &DrawClippedLine24;
-    static constexpr auto kClippedLineZ = &DrawClippedLineZ24;
-};
-template <>
-struct DirectRoutines<32> {
-    static constexpr auto kSolid = &SolidSpan32;
-    static constexpr auto kChecker = &CheckerSpan32;
-    static constexpr auto kSolidZ = &SolidSpanZ32;
-    static constexpr auto kCheckerZ = &CheckerSpanZ32;
-    static constexpr auto kShaded = &ShadedSpan32;
-    static constexpr auto kShadedChecker = &ShadedCheckerSpan32;
-    static constexpr auto kShadedZ = &ShadedSpanZ32;
-    static constexpr auto kShadedCheckerZ = &ShadedCheckerSpanZ32;
-    static constexpr auto kLine = &DrawLine32;
-    static constexpr auto kLineZ = &DrawLineZ32;
-    static constexpr auto kClippedLine = &DrawClippedLine32;
-    static constexpr auto kClippedLineZ = &DrawClippedLineZ32;
-};
+#define KELBOR_DIRECT_ROUTINES(B)                                                                  \
+    template <>                                                                                    \
+    struct DirectRoutines<B> {                                                                     \
+        static constexpr auto kSolid = &SolidSpan##B;                                              \
+        static constexpr auto kChecker = &CheckerSpan##B;                                          \
+        static constexpr auto kSolidZ = &SolidSpanZ##B;                                            \
+        static constexpr auto kCheckerZ = &CheckerSpanZ##B;                                        \
+        static constexpr auto kShaded = &ShadedSpan##B;                                            \
+        static constexpr auto kShadedChecker = &ShadedCheckerSpan##B;                              \
+        static constexpr auto kShadedZ = &ShadedSpanZ##B;                                          \
+        static constexpr auto kShadedCheckerZ = &ShadedCheckerSpanZ##B;                            \
+        static constexpr auto kLine = &DrawLine##B;                                                \
+        static constexpr auto kLineZ = &DrawLineZ##B;                                              \
+        static constexpr auto kClippedLine = &DrawClippedLine##B;                                  \
+        static constexpr auto kClippedLineZ = &DrawClippedLineZ##B;                                \
+    };
+KELBOR_DIRECT_ROUTINES(16)
+KELBOR_DIRECT_ROUTINES(24)
+KELBOR_DIRECT_ROUTINES(32)
+#undef KELBOR_DIRECT_ROUTINES
 
 template <int Bits>
 struct Direct {

@@ -385,8 +385,8 @@ struct Planes {
 
 // Forwarders of a format's span routines for the painters (the line drawers and set-ups are
 // added per format): Solid<VectorBytes>, Checker, their depth-tested twins, the shaded spans.
-#define KELBOR_PACKED_SPAN_ROUTINES(Solid_, Checker_, SolidZ_, CheckerZ_, Shaded_,                 \
-    ShadedChecker_, ShadedZ_, ShadedCheckerZ_)                                                     \
+#define KELBOR_PACKED_SPAN_ROUTINES(                                                               \
+    Solid_, Checker_, SolidZ_, CheckerZ_, Shaded_, ShadedChecker_, ShadedZ_, ShadedCheckerZ_)      \
     template <int VectorBytes>                                                                     \
     static void Solid(const SpanTarget& t, int rowParity, int w, const uint32_t* words)            \
     {                                                                                              \
@@ -396,13 +396,13 @@ struct Planes {
     {                                                                                              \
         Checker_(t, rowParity, w, words);                                                          \
     }                                                                                              \
-    static void SolidZ(const SpanTarget& t, int rowParity, int w, Fixed z, Fixed zStep,            \
-        const uint32_t* words)                                                                     \
+    static void SolidZ(                                                                            \
+        const SpanTarget& t, int rowParity, int w, Fixed z, Fixed zStep, const uint32_t* words)    \
     {                                                                                              \
         SolidZ_(t, rowParity, w, z, zStep, words);                                                 \
     }                                                                                              \
-    static void CheckerZ(const SpanTarget& t, int rowParity, int w, Fixed z, Fixed zStep,          \
-        const uint32_t* words)                                                                     \
+    static void CheckerZ(                                                                          \
+        const SpanTarget& t, int rowParity, int w, Fixed z, Fixed zStep, const uint32_t* words)    \
     {                                                                                              \
         CheckerZ_(t, rowParity, w, z, zStep, words);                                               \
     }                                                                                              \

@@ -120,8 +120,8 @@ TEST(ObserverCollisionTest, TheWallsPlaneIsTheOneThroughItsCornersInTheirOrder)
     // A room 20 x 20 x 10, small enough that its planes' coefficients need no scaling: every
     // distance below is exact.
     TestWorld w;
-    ModelObject* room = MakeExtrusion(
-        w, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 10);
+    ModelObject* room
+        = MakeExtrusion(w, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 10);
     w.Root()->AddChild(room);
     RenderNode* node = room->GetRenderNode(0);
     ASSERT_NE(node, nullptr);
