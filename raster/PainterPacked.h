@@ -388,11 +388,13 @@ struct Planes {
 #define KELBOR_PACKED_SPAN_ROUTINES(                                                               \
     Solid_, Checker_, SolidZ_, CheckerZ_, Shaded_, ShadedChecker_, ShadedZ_, ShadedCheckerZ_)      \
     template <int VectorBytes>                                                                     \
-    static void Solid(const SpanTarget& t, int rowParity, int w, const uint32_t* words)            \
+    [[gnu::always_inline]] static void Solid(                                                      \
+        const SpanTarget& t, int rowParity, int w, const uint32_t* words)                          \
     {                                                                                              \
         Solid_<VectorBytes>(t, rowParity, w, words);                                               \
     }                                                                                              \
-    static void Checker(const SpanTarget& t, int rowParity, int w, const uint32_t* words)          \
+    [[gnu::always_inline]] static void Checker(                                                    \
+        const SpanTarget& t, int rowParity, int w, const uint32_t* words)                          \
     {                                                                                              \
         Checker_(t, rowParity, w, words);                                                          \
     }                                                                                              \
@@ -501,19 +503,22 @@ struct PackedRoutines<Planes> {
 
 // The solid spans of the packed layouts, whole words VectorBytes at a time.
 template <int VectorBytes>
-void FillSpan8(SpanTarget t, int rowParity, int width, const uint32_t words[2])
+[[gnu::always_inline]] inline void FillSpan8(
+    SpanTarget t, int rowParity, int width, const uint32_t words[2])
 {
     if (width > 0)
         painter::PackedSpan<painter::Bytes, VectorBytes>(t, rowParity, width, words, false);
 }
 template <int VectorBytes>
-void SolidSpan4(SpanTarget t, int rowParity, int width, const uint32_t words[2])
+[[gnu::always_inline]] inline void SolidSpan4(
+    SpanTarget t, int rowParity, int width, const uint32_t words[2])
 {
     if (width > 0)
         painter::PackedSpan<painter::Nibbles, VectorBytes>(t, rowParity, width, words, false);
 }
 template <int VectorBytes>
-void SolidSpanPlanar(SpanTarget t, int rowParity, int width, const uint32_t planeWords[8])
+[[gnu::always_inline]] inline void SolidSpanPlanar(
+    SpanTarget t, int rowParity, int width, const uint32_t planeWords[8])
 {
     if (width > 0)
         painter::PackedSpan<painter::Planes, VectorBytes>(t, rowParity, width, planeWords, false);
@@ -544,14 +549,12 @@ void SolidSpanPlanar(SpanTarget t, int rowParity, int width, const uint32_t plan
             port, v, n, levels, colourIndex, frame, clip, flags, checker);                         \
     }
 
-// The span routines of a packed layout L over format F, named by the caller: the solid span's
-// explicit instance for callers outside (the painters' walks take the one of their instruction
-// set), the checkerboard span and the depth-tested twins, shaded spans and theirs (the step row
-// is not needed: carrying the sum by threshold differences gives the same pixels as reading
-// each threshold), the span target and the four ramps.
-#define KELBOR_PACKED_SPANS(L, F, Solid, Checker, SolidZ, CheckerZ, Shaded, ShadedChecker,         \
-    ShadedZ, ShadedCheckerZ, MakeTarget, Ramps)                                                    \
-    template void Solid<16>(SpanTarget, int, int, const uint32_t*);                                \
+// The span routines of a packed layout L over format F, named by the caller (the solid span is
+// defined above): the checkerboard span and the depth-tested twins, shaded spans and theirs (the
+// step row is not needed: carrying the sum by threshold differences gives the same pixels as
+// reading each threshold), the span target and the four ramps.
+#define KELBOR_PACKED_SPANS(L, F, Checker, SolidZ, CheckerZ, Shaded, ShadedChecker, ShadedZ,       \
+    ShadedCheckerZ, MakeTarget, Ramps)                                                             \
     void Checker(SpanTarget t, int rowParity, int width, const uint32_t* words)                    \
     {                                                                                              \
         if (width > 0)                                                                             \
