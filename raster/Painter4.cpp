@@ -6,6 +6,6 @@ using Layout4 = painter::Packed<painter::Nibbles>;
 
 KELBOR_PACKED_PAINTERS(4, Layout4)
 KELBOR_PACKED_LINES(Layout4, DrawLine4, PlotLineZ4, DrawClippedLine4, DrawSegmentInClipZ4)
-KELBOR_PACKED_SPANS(Layout4, painter::Nibbles, SolidSpan4, CheckerSpan4, FillSpanZ4,
-    FillCheckerSpanZ4, ShadedSpan4, ShadedCheckerSpan4, FillShadedSpanZ4, FillShadedCheckerSpanZ4,
-    SpanTarget4, BuildShadeRamps4)
+KELBOR_PACKED_SPANS(Layout4, painter::Nibbles, CheckerSpan4, FillSpanZ4, FillCheckerSpanZ4,
+    ShadedSpan4, ShadedCheckerSpan4, FillShadedSpanZ4, FillShadedCheckerSpanZ4, SpanTarget4,
+    BuildShadeRamps4)

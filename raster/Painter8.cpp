@@ -30,6 +30,6 @@ void DrawSegmentInClipZ8(Port*, int32_t x0, int32_t y0, int32_t z0, int32_t x1, 
         x0, y0, z0, x1, y1, z1, Layout8::MakePen(colour), clip);
 }
 
-KELBOR_PACKED_SPANS(Layout8, painter::Bytes, FillSpan8, FillCheckerSpan8, FillSpanZ8,
-    FillCheckerSpanZ8, FillShadedSpan8, FillShadedCheckerSpan8, FillShadedSpanZ8,
-    FillShadedCheckerSpanZ8, SpanTarget8, BuildShadeRamps8)
+KELBOR_PACKED_SPANS(Layout8, painter::Bytes, FillCheckerSpan8, FillSpanZ8, FillCheckerSpanZ8,
+    FillShadedSpan8, FillShadedCheckerSpan8, FillShadedSpanZ8, FillShadedCheckerSpanZ8, SpanTarget8,
+    BuildShadeRamps8)

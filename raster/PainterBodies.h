@@ -1,6 +1,8 @@
 // The plain and shaded painter bodies and the line drawers, generic over a destination
-// layout L. A layout provides: Target, PlainRow, PlainRowZ, ShadedRow, ShadedRowZ,
-// FillWords (up to eight words), Pen, MakePen, Plot, kToggleOnFail, BuildRamps and kRamps.
+// layout L. A layout provides: Target, PlainRow, PlainRowZ, ShadedRow, ShadedRowZ (each calls
+// the layout's own span routine), FillWords (up to eight words), Pen, MakePen, Plot,
+// kToggleOnFail, BuildRamps, kRamps, and Line<Z> and ClippedLine<Z> (the layout's own line
+// drawer and line set-up).
 #pragma once
 #include "raster/PainterEngine.h"
 
@@ -42,12 +44,10 @@ void DrawClippedLineWord(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t
 }
 
 template <class L, bool Z>
-int OutlineOnly(const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip)
+int OutlineOnly(Port* port, const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip)
 {
-    const typename L::Pen pen = L::MakePen(frame);
     StrokeOutline(v, n, [&](const PainterVertex& a, const PainterVertex& b) {
-        DrawClippedLineWord<L, Z>(
-            a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z), pen, clip);
+        L::template ClippedLine<Z>(port, a, b, frame, clip);
     });
     return 1;
 }
@@ -92,7 +92,8 @@ inline bool EnclosesNothing(const PainterVertex* v, int n)
 
 // What both painters do before they clip: the result when the call ends here, else -1.
 template <class L, bool Z>
-int Prologue(const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip, int flags)
+int Prologue(
+    Port* port, const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip, int flags)
 {
     if (n < 3 || v == nullptr)
         return 1;
@@ -113,7 +114,7 @@ int Prologue(const PainterVertex* v, int n, const RGB16* frame, PainterClip* cli
         }
         if (!(flags & kPaintStroke))
             return 0;
-        return OutlineOnly<L, Z>(v, n, frame, clip);
+        return OutlineOnly<L, Z>(port, v, n, frame, clip);
     }
     return -1;
 }
@@ -142,10 +143,10 @@ auto RowSpans(Span& span)
 }
 
 template <class L, bool Z>
-int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
+int PaintPlain(Port* port, const PainterVertex* v, int n, const RGB16* fill, const RGB16* frame,
     PainterClip* clip, int flags, int checker)
 {
-    if (const int early = Prologue<L, Z>(v, n, frame, clip, flags); early >= 0)
+    if (const int early = Prologue<L, Z>(port, v, n, frame, clip, flags); early >= 0)
         return early;
     ClipVertex* cv = nullptr;
     uint8_t* edgeFlags = nullptr;
@@ -177,19 +178,17 @@ int PaintPlain(const PainterVertex* v, int n, const RGB16* fill, const RGB16* fr
     }
     if (!drew)
         return 0;
-    if (flags & kPaintStroke) {
-        const typename L::Pen pen = L::MakePen(frame);
+    if (flags & kPaintStroke)
         StrokeClipped(cv, edgeFlags, m,
-            [&pen](ClipVertex a, ClipVertex b) { DrawLineWord<L, Z>(a, b, pen); });
-    }
+            [&](ClipVertex a, ClipVertex b) { L::template Line<Z>(port, a, b, frame); });
     return 1;
 }
 
 template <class L, bool Z>
-int PaintShaded(const PainterVertex* v, int n, Fixed* levels, int colourIndex, const RGB16* frame,
-    PainterClip* clip, int flags, int checker)
+int PaintShaded(Port* port, const PainterVertex* v, int n, Fixed* levels, int colourIndex,
+    const RGB16* frame, PainterClip* clip, int flags, int checker)
 {
-    if (const int early = Prologue<L, Z>(v, n, frame, clip, flags); early >= 0)
+    if (const int early = Prologue<L, Z>(port, v, n, frame, clip, flags); early >= 0)
         return early;
     if (levels == nullptr)
         return 1;

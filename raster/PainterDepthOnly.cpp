@@ -17,6 +17,19 @@ struct DepthOnly {
     }
     static Pen MakePen(const RGB16*) { return Pen{}; }
     static void Plot(int, int, const Pen&, int) {}
+    // The frame and the outline write depths only.
+    template <bool>
+    static void Line(Port* port, ClipVertex a, ClipVertex b, const RGB16*)
+    {
+        PlotLineDepth(port, a.x, a.y, a.z, b.x, b.y, b.z);
+    }
+    template <bool>
+    static void ClippedLine(
+        Port* port, const PainterVertex& a, const PainterVertex& b, const RGB16*, PainterClip* clip)
+    {
+        DrawSegmentInClipDepth(
+            port, a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z), clip);
+    }
 };
 
 } // namespace
@@ -36,10 +49,10 @@ void FillDepthSpan(const DepthRows& rows, uint32_t z, Fixed step, int length)
 }
 
 // The checkerboard argument has no meaning here: every covered cell is written.
-int FillPolygonDepthOnly(Port*, const PainterVertex* v, int n, const RGB16*, const RGB16*,
+int FillPolygonDepthOnly(Port* port, const PainterVertex* v, int n, const RGB16*, const RGB16*,
     PainterClip* clip, int flags, int)
 {
-    return painter::PaintPlain<DepthOnly, true>(v, n, nullptr, nullptr, clip, flags, 0);
+    return painter::PaintPlain<DepthOnly, true>(port, v, n, nullptr, nullptr, clip, flags, 0);
 }
 
 void PlotLineDepth(Port*, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1)

@@ -44,27 +44,29 @@ void FillWordsLong(uint8_t* p, uint32_t word, size_t count)
 using painter::Direct;
 
 #define KELBOR_DIRECT_PAINTERS(B)                                                                  \
-    int FillPolygon##B(Port*, const PainterVertex* v, int n, const RGB16* fill,                    \
+    int FillPolygon##B(Port* port, const PainterVertex* v, int n, const RGB16* fill,               \
         const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
     {                                                                                              \
-        return painter::PaintPlain<Direct<B>, false>(v, n, fill, frame, clip, flags, checker);     \
+        return painter::PaintPlain<Direct<B>, false>(                                              \
+            port, v, n, fill, frame, clip, flags, checker);                                        \
     }                                                                                              \
-    int FillPolygonZ##B(Port*, const PainterVertex* v, int n, const RGB16* fill,                   \
+    int FillPolygonZ##B(Port* port, const PainterVertex* v, int n, const RGB16* fill,              \
         const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
     {                                                                                              \
-        return painter::PaintPlain<Direct<B>, true>(v, n, fill, frame, clip, flags, checker);      \
+        return painter::PaintPlain<Direct<B>, true>(                                               \
+            port, v, n, fill, frame, clip, flags, checker);                                        \
     }                                                                                              \
-    int FillShadedPolygon##B(Port*, const PainterVertex* v, int n, Fixed* levels, int colourIndex, \
-        const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
+    int FillShadedPolygon##B(Port* port, const PainterVertex* v, int n, Fixed* levels,             \
+        int colourIndex, const RGB16* frame, PainterClip* clip, int flags, int checker)            \
     {                                                                                              \
         return painter::PaintShaded<Direct<B>, false>(                                             \
-            v, n, levels, colourIndex, frame, clip, flags, checker);                               \
+            port, v, n, levels, colourIndex, frame, clip, flags, checker);                         \
     }                                                                                              \
-    int FillShadedPolygonZ##B(Port*, const PainterVertex* v, int n, Fixed* levels,                 \
+    int FillShadedPolygonZ##B(Port* port, const PainterVertex* v, int n, Fixed* levels,            \
         int colourIndex, const RGB16* frame, PainterClip* clip, int flags, int checker)            \
     {                                                                                              \
         return painter::PaintShaded<Direct<B>, true>(                                              \
-            v, n, levels, colourIndex, frame, clip, flags, checker);                               \
+            port, v, n, levels, colourIndex, frame, clip, flags, checker);                         \
     }                                                                                              \
     void DrawLine##B(Port*, Fixed x0, Fixed y0, int32_t z0, Fixed x1, Fixed y1, int32_t z1,        \
         const RGB16* colour)                                                                       \
@@ -105,37 +107,37 @@ using painter::Direct;
         SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp)               \
     {                                                                                              \
         if (width > 0)                                                                             \
-            Direct<B>::ShadedRow(t, row, width, sL, sR, ramp, false);                              \
+            Direct<B>::ShadedPixels<false>(t, row, width, 0, 0, sL, sR, *ramp, false);             \
     }                                                                                              \
     void ShadedCheckerSpan##B(                                                                     \
         SpanTarget t, int row, int width, Fixed sL, Fixed sR, const ShadeRamp* ramp)               \
     {                                                                                              \
         if (width > 0)                                                                             \
-            Direct<B>::ShadedRow(t, row, width, sL, sR, ramp, true);                               \
+            Direct<B>::ShadedPixels<false>(t, row, width, 0, 0, sL, sR, *ramp, true);              \
     }                                                                                              \
     void SolidSpanZ##B(                                                                            \
         SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2])           \
     {                                                                                              \
         if (width > 0)                                                                             \
-            Direct<B>::PlainRowZ(t, row, width, z, zStep, words, false);                           \
+            Direct<B>::DepthPixels(t, row, width, z, zStep, words, false);                         \
     }                                                                                              \
     void CheckerSpanZ##B(                                                                          \
         SpanTarget t, int row, int width, Fixed z, Fixed zStep, const uint32_t words[2])           \
     {                                                                                              \
         if (width > 0)                                                                             \
-            Direct<B>::PlainRowZ(t, row, width, z, zStep, words, true);                            \
+            Direct<B>::DepthPixels(t, row, width, z, zStep, words, true);                          \
     }                                                                                              \
     void ShadedSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,          \
         Fixed sR, const ShadeRamp* ramp)                                                           \
     {                                                                                              \
         if (width > 0)                                                                             \
-            Direct<B>::ShadedRowZ(t, row, width, z, zStep, sL, sR, ramp, false);                   \
+            Direct<B>::ShadedPixels<true>(t, row, width, z, zStep, sL, sR, *ramp, false);          \
     }                                                                                              \
     void ShadedCheckerSpanZ##B(SpanTarget t, int row, int width, Fixed z, Fixed zStep, Fixed sL,   \
         Fixed sR, const ShadeRamp* ramp)                                                           \
     {                                                                                              \
         if (width > 0)                                                                             \
-            Direct<B>::ShadedRowZ(t, row, width, z, zStep, sL, sR, ramp, true);                    \
+            Direct<B>::ShadedPixels<true>(t, row, width, z, zStep, sL, sR, *ramp, true);           \
     }                                                                                              \
     int BuildShadeRamp##B(int colourIndex, ShadeRamp* ramp)                                        \
     {                                                                                              \

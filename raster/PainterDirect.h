@@ -4,11 +4,37 @@
 #include "raster/DitherTables.h"
 #include "raster/PainterBodies.h"
 #include "raster/PainterShade.h"
+#include "raster/Painters.h"
 
 namespace painter {
 
+// The span routines, line drawers and line set-ups of each layout, which its painters call.
+template <int Bits>
+struct DirectRoutines;
+#define KELBOR_DIRECT_ROUTINES(B)                                                                  \
+    template <>                                                                                    \
+    struct DirectRoutines<B> {                                                                     \
+        static constexpr auto kSolid = &SolidSpan##B;                                              \
+        static constexpr auto kChecker = &CheckerSpan##B;                                          \
+        static constexpr auto kSolidZ = &SolidSpanZ##B;                                            \
+        static constexpr auto kCheckerZ = &CheckerSpanZ##B;                                        \
+        static constexpr auto kShaded = &ShadedSpan##B;                                            \
+        static constexpr auto kShadedChecker = &ShadedCheckerSpan##B;                              \
+        static constexpr auto kShadedZ = &ShadedSpanZ##B;                                          \
+        static constexpr auto kShadedCheckerZ = &ShadedCheckerSpanZ##B;                            \
+        static constexpr auto kLine = &DrawLine##B;                                                \
+        static constexpr auto kLineZ = &DrawLineZ##B;                                              \
+        static constexpr auto kClippedLine = &DrawClippedLine##B;                                  \
+        static constexpr auto kClippedLineZ = &DrawClippedLineZ##B;                                \
+    };
+KELBOR_DIRECT_ROUTINES(16)
+KELBOR_DIRECT_ROUTINES(24)
+KELBOR_DIRECT_ROUTINES(32)
+#undef KELBOR_DIRECT_ROUTINES
+
 template <int Bits>
 struct Direct {
+    using Routines = DirectRoutines<Bits>;
     static constexpr int kBytes = Bits / 8;
     static constexpr int kRamps = 1;
     // Shade table slot of this layout's pixel values.
@@ -138,14 +164,22 @@ struct Direct {
     static void PlainRow(const SpanTarget& t, int row, int w, const uint32_t* words, bool checker)
     {
         if (checker)
-            Checker(t, row, w, words);
+            Routines::kChecker(t, row, w, words);
         else
-            Solid(t, row, w, words);
+            Routines::kSolid(t, row, w, words);
+    }
+    static void PlainRowZ(const SpanTarget& t, int row, int w, Fixed z, Fixed step,
+        const uint32_t* words, bool checker)
+    {
+        if (checker)
+            Routines::kCheckerZ(t, row, w, z, step, words);
+        else
+            Routines::kSolidZ(t, row, w, z, step, words);
     }
 
     // Depth-tested spans: a pixel passes when its z is at least the cell under the test row;
     // both rows advance one cell per column, passed or not.
-    static void PlainRowZ(const SpanTarget& t, int row, int w, Fixed z, Fixed step,
+    static void DepthPixels(const SpanTarget& t, int row, int w, Fixed z, Fixed step,
         const uint32_t* words, bool checker)
     {
         const uint32_t cw = words[row & 1];
@@ -248,12 +282,37 @@ struct Direct {
     static void ShadedRow(const SpanTarget& t, int row, int w, Fixed sL, Fixed sR,
         const ShadeRamp* ramps, bool checker)
     {
-        ShadedPixels<false>(t, row, w, 0, 0, sL, sR, ramps[0], checker);
+        if (checker)
+            Routines::kShadedChecker(t, row, w, sL, sR, &ramps[0]);
+        else
+            Routines::kShaded(t, row, w, sL, sR, &ramps[0]);
     }
     static void ShadedRowZ(const SpanTarget& t, int row, int w, Fixed z, Fixed zStep, Fixed sL,
         Fixed sR, const ShadeRamp* ramps, bool checker)
     {
-        ShadedPixels<true>(t, row, w, z, zStep, sL, sR, ramps[0], checker);
+        if (checker)
+            Routines::kShadedCheckerZ(t, row, w, z, zStep, sL, sR, &ramps[0]);
+        else
+            Routines::kShadedZ(t, row, w, z, zStep, sL, sR, &ramps[0]);
+    }
+
+    template <bool Z>
+    static void Line(Port* port, ClipVertex a, ClipVertex b, const RGB16* colour)
+    {
+        if constexpr (Z)
+            Routines::kLineZ(port, a.x, a.y, a.z, b.x, b.y, b.z, colour);
+        else
+            Routines::kLine(port, a.x, a.y, a.z, b.x, b.y, b.z, colour);
+    }
+    template <bool Z>
+    static void ClippedLine(Port* port, const PainterVertex& a, const PainterVertex& b,
+        const RGB16* colour, PainterClip* clip)
+    {
+        const int32_t za = static_cast<int32_t>(a.z), zb = static_cast<int32_t>(b.z);
+        if constexpr (Z)
+            Routines::kClippedLineZ(port, a.x, a.y, za, b.x, b.y, zb, colour, clip);
+        else
+            Routines::kClippedLine(port, a.x, a.y, za, b.x, b.y, zb, colour, clip);
     }
 
     static void FillWords(const RGB16* fill, int, int, uint32_t* words)

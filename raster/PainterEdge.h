@@ -26,6 +26,19 @@ void SetupEdge3(
 void SetupEdge4(int count, Fixed y0, Fixed y1, Fixed& x, Fixed& dx, Fixed& u, Fixed& du, Fixed& v,
     Fixed& dv, Fixed& w, Fixed& dw);
 
+// SetupEdge1, 2 or 3 for K value/step pairs held in arrays.
+template <int K>
+inline void SetupEdgeOf(int count, Fixed y0, Fixed y1, Fixed* v, Fixed* s)
+{
+    static_assert(K >= 1 && K <= 3);
+    if constexpr (K == 1)
+        SetupEdge1(count, y0, y1, v[0], s[0]);
+    else if constexpr (K == 2)
+        SetupEdge2(count, y0, y1, v[0], s[0], v[1], s[1]);
+    else
+        SetupEdge3(count, y0, y1, v[0], s[0], v[1], s[1], v[2], s[2]);
+}
+
 // The same for n value/step pairs held in arrays.
 void SetupEdgeN(int count, Fixed y0, Fixed y1, Fixed* values, Fixed* steps, int n);
 // The same with the distance t from the edge's start down to the first row's centre and the

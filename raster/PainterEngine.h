@@ -198,12 +198,12 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row, const TopLeftSource* top
             values[k + 1] = get(start, k);
             stepsv[k + 1] = WrapSub(get(end, k), get(start, k));
         }
-        if (tl)
-            SetupEdgeAt(c.rows,
-                static_cast<Fixed>(static_cast<uint32_t>(first) << 16) + 0x8000 - cv[start].y,
-                cv[end].y - cv[start].y, values, stepsv, N + 1);
+        // Under the top-left rule an edge starting exactly on a row's centre starts on that row,
+        // where its values already are; every other start rounds to the row FixRound gives.
+        if (tl && (cv[start].y & 0xFFFF) == 0x8000)
+            SetupEdgeAt(c.rows, 0, cv[end].y - cv[start].y, values, stepsv, N + 1);
         else
-            SetupEdgeN(c.rows, cv[start].y, cv[end].y, values, stepsv, N + 1);
+            SetupEdgeOf<N + 1>(c.rows, cv[start].y, cv[end].y, values, stepsv);
         c.x = values[0] + 0x8000;
         c.dx = stepsv[0];
         for (int k = 0; k < N; ++k) {
@@ -335,7 +335,7 @@ void DrawLineGeneric(ClipVertex a, ClipVertex b, Plot plot)
         if (rows <= 0)
             return;
         Fixed v[2] = {x0, z}, s[2] = {dx, dz};
-        SetupEdgeN(rows, y0, y1, v, s, Depth ? 2 : 1);
+        SetupEdgeOf<Depth ? 2 : 1>(rows, y0, y1, v, s);
         Fixed x = v[0];
         z = v[1];
         int col = x >> 16, row = FixRound(y0);
@@ -364,7 +364,7 @@ void DrawLineGeneric(ClipVertex a, ClipVertex b, Plot plot)
         if (columns <= 0)
             return;
         Fixed v[2] = {y0, z}, s[2] = {dy, dz};
-        SetupEdgeN(columns, x0, x1, v, s, Depth ? 2 : 1);
+        SetupEdgeOf<Depth ? 2 : 1>(columns, x0, x1, v, s);
         Fixed y = v[0];
         z = v[1];
         int col = FixRound(x0), row = y >> 16;

@@ -20,34 +20,6 @@ struct PackedPen {
     uint32_t word[8];
 };
 
-// Writes pixels j .. j + w - 1 of the words from p on with colour word cw; extraKeep keeps
-// more bits in every word (the checkerboard).
-template <class F>
-void MaskedSpan(uint8_t* p, int j, int w, uint32_t cw, uint32_t extraKeep)
-{
-    constexpr int kLast = (1 << F::kShift) - 1;
-    const int end = j + w, tail = end & kLast;
-    int whole = end >> F::kShift;
-    if (whole == 0) {
-        MaskedStore(p, cw, F::kStartKeep[j] | F::kEndKeep[tail] | extraKeep);
-        return;
-    }
-    if (j != 0) {
-        MaskedStore(p, cw, F::kStartKeep[j] | extraKeep);
-        p += 4;
-        --whole;
-    }
-    if (extraKeep == 0) {
-        StoreWords(p, cw, whole);
-        p += 4 * whole;
-    } else {
-        for (int i = 0; i < whole; ++i, p += 4)
-            MaskedStore(p, cw, extraKeep);
-    }
-    if (tail)
-        MaskedStore(p, cw, F::kEndKeep[tail] | extraKeep);
-}
-
 // The depth pass of a plain span: every pixel is tested before any colour lands, the passes
 // collected as one mask per word in the mask row; colour(word, masks, count) then writes the
 // words. A span longer than the mask row goes in pieces the row holds.
@@ -139,8 +111,14 @@ void IndexedShadedSpan(const SpanTarget& t, int rowParity, int w, Fixed z, Fixed
     }
 }
 
+// The span routines, line drawers and line set-ups of a packed format, which its painters call
+// (specialised for each format below).
+template <class F>
+struct PackedRoutines;
+
 template <class F>
 struct Packed {
+    using Routines = PackedRoutines<F>;
     static constexpr int kRamps = 4; // cells c3, c2, c1, c0: ramp slots base .. base + 3
     using Pen = PackedPen;
     // The plain fill walks its own rows.
@@ -155,13 +133,6 @@ struct Packed {
     static SpanTarget Target(int xs, int y) { return WordTarget(xs, y, F::kShift); }
 
     // words: 2k + row parity for plane k (one plane: the even-row and the odd-row word).
-    static void Span(const SpanTarget& t, int rowParity, int w, const uint32_t* words, bool checker)
-    {
-        const uint32_t keep = checker ? F::kCheckerKeep[rowParity & 1] : 0;
-        for (int k = 0; k < F::kPlanes; ++k)
-            MaskedSpan<F>(
-                t.pointer + k * t.rowBytes, t.index, w, words[2 * k + (rowParity & 1)], keep);
-    }
     static void SpanZ(const SpanTarget& t, int rowParity, int w, Fixed z, Fixed step,
         const uint32_t* words, bool checker)
     {
@@ -178,33 +149,65 @@ struct Packed {
     }
     static void PlainRow(const SpanTarget& t, int row, int w, const uint32_t* words, bool checker)
     {
-        Span(t, row, w, words, checker);
+        if (checker)
+            Routines::Checker(t, row, w, words);
+        else
+            Routines::template Solid<16>(t, row, w, words);
     }
     static void PlainRowZ(const SpanTarget& t, int row, int w, Fixed z, Fixed step,
         const uint32_t* words, bool checker)
     {
-        SpanZ(t, row, w, z, step, words, checker);
+        if (checker)
+            Routines::CheckerZ(t, row, w, z, step, words);
+        else
+            Routines::SolidZ(t, row, w, z, step, words);
     }
 
     // Cells c3 (odd) and c2 (even) on odd rows and for the checkerboard, c1 and c0 on even
-    // rows; the threshold row is (y >> 1) AND 7 of the pair-wise table.
-    template <bool Depth>
-    static void Shaded(const SpanTarget& t, int row, int w, Fixed z, Fixed zStep, Fixed sL,
-        Fixed sR, const ShadeRamp* ramps, bool checker)
-    {
-        const bool oddCells = checker || (row & 1);
-        IndexedShadedSpan<F, Depth>(t, row & 1, w, z, zStep, sL, sR, ramps[oddCells ? 0 : 2],
-            ramps[oddCells ? 1 : 3], DitherThresholdRows[(row >> 1) & 7], checker);
-    }
+    // rows; the threshold and step rows are row (y >> 1) AND 7 of the pair-wise tables.
     static void ShadedRow(const SpanTarget& t, int row, int w, Fixed sL, Fixed sR,
         const ShadeRamp* ramps, bool checker)
     {
-        Shaded<false>(t, row, w, 0, 0, sL, sR, ramps, checker);
+        const bool oddCells = checker || (row & 1);
+        const ShadeRamp* odd = &ramps[oddCells ? 0 : 2];
+        const ShadeRamp* even = &ramps[oddCells ? 1 : 3];
+        const int r = (row >> 1) & 7;
+        if (checker)
+            Routines::ShadedChecker(t, row, w, sL, sR, odd, even, DitherThresholdRows[r]);
+        else
+            Routines::Shaded(t, w, sL, sR, odd, even, DitherThresholdRows[r], DitherStepRows[r]);
     }
     static void ShadedRowZ(const SpanTarget& t, int row, int w, Fixed z, Fixed zStep, Fixed sL,
         Fixed sR, const ShadeRamp* ramps, bool checker)
     {
-        Shaded<true>(t, row, w, z, zStep, sL, sR, ramps, checker);
+        const bool oddCells = checker || (row & 1);
+        const ShadeRamp* odd = &ramps[oddCells ? 0 : 2];
+        const ShadeRamp* even = &ramps[oddCells ? 1 : 3];
+        const int r = (row >> 1) & 7;
+        if (checker)
+            Routines::ShadedCheckerZ(
+                t, row, w, z, zStep, sL, sR, odd, even, DitherThresholdRows[r]);
+        else
+            Routines::ShadedZ(
+                t, w, z, zStep, sL, sR, odd, even, DitherThresholdRows[r], DitherStepRows[r]);
+    }
+
+    template <bool Z>
+    static void Line(Port* port, ClipVertex a, ClipVertex b, const RGB16* colour)
+    {
+        if constexpr (Z)
+            Routines::LineZ(port, a, b, colour);
+        else
+            Routines::Line(port, a, b, colour);
+    }
+    template <bool Z>
+    static void ClippedLine(Port* port, const PainterVertex& a, const PainterVertex& b,
+        const RGB16* colour, PainterClip* clip)
+    {
+        if constexpr (Z)
+            Routines::ClippedLineZ(port, a, b, colour, clip);
+        else
+            Routines::ClippedLine(port, a, b, colour, clip);
     }
 
     // The pattern word when the fill is patterned and not a checkerboard, else the fill word;
@@ -380,48 +383,182 @@ struct Planes {
     }
 };
 
+// Forwarders of a format's span routines for the painters (the line drawers and set-ups are
+// added per format): Solid<VectorBytes>, Checker, their depth-tested twins, the shaded spans.
+#define KELBOR_PACKED_SPAN_ROUTINES(                                                               \
+    Solid_, Checker_, SolidZ_, CheckerZ_, Shaded_, ShadedChecker_, ShadedZ_, ShadedCheckerZ_)      \
+    template <int VectorBytes>                                                                     \
+    [[gnu::always_inline]] static void Solid(                                                      \
+        const SpanTarget& t, int rowParity, int w, const uint32_t* words)                          \
+    {                                                                                              \
+        Solid_<VectorBytes>(t, rowParity, w, words);                                               \
+    }                                                                                              \
+    [[gnu::always_inline]] static void Checker(                                                    \
+        const SpanTarget& t, int rowParity, int w, const uint32_t* words)                          \
+    {                                                                                              \
+        Checker_(t, rowParity, w, words);                                                          \
+    }                                                                                              \
+    static void SolidZ(                                                                            \
+        const SpanTarget& t, int rowParity, int w, Fixed z, Fixed zStep, const uint32_t* words)    \
+    {                                                                                              \
+        SolidZ_(t, rowParity, w, z, zStep, words);                                                 \
+    }                                                                                              \
+    static void CheckerZ(                                                                          \
+        const SpanTarget& t, int rowParity, int w, Fixed z, Fixed zStep, const uint32_t* words)    \
+    {                                                                                              \
+        CheckerZ_(t, rowParity, w, z, zStep, words);                                               \
+    }                                                                                              \
+    static void Shaded(const SpanTarget& t, int w, Fixed sL, Fixed sR, const ShadeRamp* odd,       \
+        const ShadeRamp* even, const uint16_t* thresholds, const int32_t* steps)                   \
+    {                                                                                              \
+        Shaded_(t, w, sL, sR, odd, even, thresholds, steps);                                       \
+    }                                                                                              \
+    static void ShadedChecker(const SpanTarget& t, int row, int w, Fixed sL, Fixed sR,             \
+        const ShadeRamp* odd, const ShadeRamp* even, const uint16_t* thresholds)                   \
+    {                                                                                              \
+        ShadedChecker_(t, row, w, sL, sR, odd, even, thresholds);                                  \
+    }                                                                                              \
+    static void ShadedZ(const SpanTarget& t, int w, Fixed z, Fixed zStep, Fixed sL, Fixed sR,      \
+        const ShadeRamp* odd, const ShadeRamp* even, const uint16_t* thresholds,                   \
+        const int32_t* steps)                                                                      \
+    {                                                                                              \
+        ShadedZ_(t, w, z, zStep, sL, sR, odd, even, thresholds, steps);                            \
+    }                                                                                              \
+    static void ShadedCheckerZ(const SpanTarget& t, int row, int w, Fixed z, Fixed zStep,          \
+        Fixed sL, Fixed sR, const ShadeRamp* odd, const ShadeRamp* even,                           \
+        const uint16_t* thresholds)                                                                \
+    {                                                                                              \
+        ShadedCheckerZ_(t, row, w, z, zStep, sL, sR, odd, even, thresholds);                       \
+    }
+
+// The line drawers and set-ups of the 4-bit layouts, which carry z in both forms.
+#define KELBOR_PACKED_LINE_ROUTINES(Line_, LineZ_, Clipped_, ClippedZ_)                            \
+    static void Line(Port* port, ClipVertex a, ClipVertex b, const RGB16* colour)                  \
+    {                                                                                              \
+        Line_(port, a.x, a.y, a.z, b.x, b.y, b.z, colour);                                         \
+    }                                                                                              \
+    static void LineZ(Port* port, ClipVertex a, ClipVertex b, const RGB16* colour)                 \
+    {                                                                                              \
+        LineZ_(port, a.x, a.y, a.z, b.x, b.y, b.z, colour);                                        \
+    }                                                                                              \
+    static void ClippedLine(Port* port, const PainterVertex& a, const PainterVertex& b,            \
+        const RGB16* colour, PainterClip* clip)                                                    \
+    {                                                                                              \
+        Clipped_(port, a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z),   \
+            colour, clip);                                                                         \
+    }                                                                                              \
+    static void ClippedLineZ(Port* port, const PainterVertex& a, const PainterVertex& b,           \
+        const RGB16* colour, PainterClip* clip)                                                    \
+    {                                                                                              \
+        ClippedZ_(port, a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y, static_cast<int32_t>(b.z),  \
+            colour, clip);                                                                         \
+    }
+
+template <>
+struct PackedRoutines<Bytes> {
+    KELBOR_PACKED_SPAN_ROUTINES(FillSpan8, FillCheckerSpan8, FillSpanZ8, FillCheckerSpanZ8,
+        FillShadedSpan8, FillShadedCheckerSpan8, FillShadedSpanZ8, FillShadedCheckerSpanZ8)
+    // The 8-bit line and segment routines take no depth.
+    static void Line(Port* port, ClipVertex a, ClipVertex b, const RGB16* colour)
+    {
+        PlotLine8(port, a.x, a.y, b.x, b.y, colour);
+    }
+    static void LineZ(Port* port, ClipVertex a, ClipVertex b, const RGB16* colour)
+    {
+        PlotLineZ8(port, a.x, a.y, a.z, b.x, b.y, b.z, colour);
+    }
+    static void ClippedLine(Port* port, const PainterVertex& a, const PainterVertex& b,
+        const RGB16* colour, PainterClip* clip)
+    {
+        DrawSegmentInClip8(port, a.x, a.y, b.x, b.y, colour, clip);
+    }
+    static void ClippedLineZ(Port* port, const PainterVertex& a, const PainterVertex& b,
+        const RGB16* colour, PainterClip* clip)
+    {
+        DrawSegmentInClipZ8(port, a.x, a.y, static_cast<int32_t>(a.z), b.x, b.y,
+            static_cast<int32_t>(b.z), colour, clip);
+    }
+};
+
+template <>
+struct PackedRoutines<Nibbles> {
+    KELBOR_PACKED_SPAN_ROUTINES(SolidSpan4, CheckerSpan4, FillSpanZ4, FillCheckerSpanZ4,
+        ShadedSpan4, ShadedCheckerSpan4, FillShadedSpanZ4, FillShadedCheckerSpanZ4)
+    KELBOR_PACKED_LINE_ROUTINES(DrawLine4, PlotLineZ4, DrawClippedLine4, DrawSegmentInClipZ4)
+};
+
+template <>
+struct PackedRoutines<Planes> {
+    KELBOR_PACKED_SPAN_ROUTINES(SolidSpanPlanar, CheckerSpanPlanar, SolidSpanZPlanar,
+        CheckerSpanZPlanar, ShadedSpanPlanar, ShadedCheckerSpanPlanar, ShadedSpanZPlanar,
+        ShadedCheckerSpanZPlanar)
+    KELBOR_PACKED_LINE_ROUTINES(
+        DrawLinePlanar, DrawLineZPlanar, DrawClippedLinePlanar, DrawClippedLineZPlanar)
+};
+
+#undef KELBOR_PACKED_SPAN_ROUTINES
+#undef KELBOR_PACKED_LINE_ROUTINES
+
 } // namespace painter
+
+// The solid spans of the packed layouts, whole words VectorBytes at a time.
+template <int VectorBytes>
+[[gnu::always_inline]] inline void FillSpan8(
+    SpanTarget t, int rowParity, int width, const uint32_t words[2])
+{
+    if (width > 0)
+        painter::PackedSpan<painter::Bytes, VectorBytes>(t, rowParity, width, words, false);
+}
+template <int VectorBytes>
+[[gnu::always_inline]] inline void SolidSpan4(
+    SpanTarget t, int rowParity, int width, const uint32_t words[2])
+{
+    if (width > 0)
+        painter::PackedSpan<painter::Nibbles, VectorBytes>(t, rowParity, width, words, false);
+}
+template <int VectorBytes>
+[[gnu::always_inline]] inline void SolidSpanPlanar(
+    SpanTarget t, int rowParity, int width, const uint32_t planeWords[8])
+{
+    if (width > 0)
+        painter::PackedSpan<painter::Planes, VectorBytes>(t, rowParity, width, planeWords, false);
+}
 
 // The four polygon painters of a packed layout L, named by suffix S.
 #define KELBOR_PACKED_PAINTERS(S, L)                                                               \
-    int FillPolygon##S(Port*, const PainterVertex* v, int n, const RGB16* fill,                    \
+    int FillPolygon##S(Port* port, const PainterVertex* v, int n, const RGB16* fill,               \
         const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
     {                                                                                              \
-        return painter::PaintPlain<L, false>(v, n, fill, frame, clip, flags, checker);             \
+        return painter::PaintPlain<L, false>(port, v, n, fill, frame, clip, flags, checker);       \
     }                                                                                              \
-    int FillPolygonZ##S(Port*, const PainterVertex* v, int n, const RGB16* fill,                   \
+    int FillPolygonZ##S(Port* port, const PainterVertex* v, int n, const RGB16* fill,              \
         const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
     {                                                                                              \
-        return painter::PaintPlain<L, true>(v, n, fill, frame, clip, flags, checker);              \
+        return painter::PaintPlain<L, true>(port, v, n, fill, frame, clip, flags, checker);        \
     }                                                                                              \
-    int FillShadedPolygon##S(Port*, const PainterVertex* v, int n, Fixed* levels, int colourIndex, \
-        const RGB16* frame, PainterClip* clip, int flags, int checker)                             \
+    int FillShadedPolygon##S(Port* port, const PainterVertex* v, int n, Fixed* levels,             \
+        int colourIndex, const RGB16* frame, PainterClip* clip, int flags, int checker)            \
     {                                                                                              \
         return painter::PaintShaded<L, false>(                                                     \
-            v, n, levels, colourIndex, frame, clip, flags, checker);                               \
+            port, v, n, levels, colourIndex, frame, clip, flags, checker);                         \
     }                                                                                              \
-    int FillShadedPolygonZ##S(Port*, const PainterVertex* v, int n, Fixed* levels,                 \
+    int FillShadedPolygonZ##S(Port* port, const PainterVertex* v, int n, Fixed* levels,            \
         int colourIndex, const RGB16* frame, PainterClip* clip, int flags, int checker)            \
     {                                                                                              \
         return painter::PaintShaded<L, true>(                                                      \
-            v, n, levels, colourIndex, frame, clip, flags, checker);                               \
+            port, v, n, levels, colourIndex, frame, clip, flags, checker);                         \
     }
 
-// The span routines of a packed layout L over format F, named by the caller: solid and
-// checkerboard spans and their depth-tested twins, shaded spans and theirs (the step row is
-// not needed: carrying the sum by threshold differences gives the same pixels as reading each
-// threshold), the span target and the four ramps.
-#define KELBOR_PACKED_SPANS(L, F, Solid, Checker, SolidZ, CheckerZ, Shaded, ShadedChecker,         \
-    ShadedZ, ShadedCheckerZ, MakeTarget, Ramps)                                                    \
-    void Solid(SpanTarget t, int rowParity, int width, const uint32_t* words)                      \
-    {                                                                                              \
-        if (width > 0)                                                                             \
-            L::Span(t, rowParity, width, words, false);                                            \
-    }                                                                                              \
+// The span routines of a packed layout L over format F, named by the caller (the solid span is
+// defined above): the checkerboard span and the depth-tested twins, shaded spans and theirs (the
+// step row is not needed: carrying the sum by threshold differences gives the same pixels as
+// reading each threshold), the span target and the four ramps.
+#define KELBOR_PACKED_SPANS(L, F, Checker, SolidZ, CheckerZ, Shaded, ShadedChecker, ShadedZ,       \
+    ShadedCheckerZ, MakeTarget, Ramps)                                                             \
     void Checker(SpanTarget t, int rowParity, int width, const uint32_t* words)                    \
     {                                                                                              \
         if (width > 0)                                                                             \
-            L::Span(t, rowParity, width, words, true);                                             \
+            painter::PackedSpan<F, 0>(t, rowParity, width, words, true);                           \
     }                                                                                              \
     void SolidZ(                                                                                   \
         SpanTarget t, int rowParity, int width, Fixed z, Fixed zStep, const uint32_t* words)       \

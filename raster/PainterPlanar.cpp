@@ -28,9 +28,9 @@ namespace {
 KELBOR_PACKED_PAINTERS(Planar, LayoutPlanar)
 KELBOR_PACKED_LINES(
     LayoutPlanar, DrawLinePlanar, DrawLineZPlanar, DrawClippedLinePlanar, DrawClippedLineZPlanar)
-KELBOR_PACKED_SPANS(LayoutPlanar, painter::Planes, SolidSpanPlanar, CheckerSpanPlanar,
-    SolidSpanZPlanar, CheckerSpanZPlanar, ShadedSpanPlanar, ShadedCheckerSpanPlanar,
-    ShadedSpanZPlanar, ShadedCheckerSpanZPlanar, SpanTargetPlanar, BuildShadeRampsPlanar)
+KELBOR_PACKED_SPANS(LayoutPlanar, painter::Planes, CheckerSpanPlanar, SolidSpanZPlanar,
+    CheckerSpanZPlanar, ShadedSpanPlanar, ShadedCheckerSpanPlanar, ShadedSpanZPlanar,
+    ShadedCheckerSpanZPlanar, SpanTargetPlanar, BuildShadeRampsPlanar)
 
 void PlaneWordsOf(const uint32_t words[2], uint32_t planeWords[8])
 {

@@ -152,6 +152,21 @@ template <class F, int Bytes>
             MaskedStore(q + k * planeBytes + 4 * inner, words[2 * k], last);
 }
 
+// One span of a packed layout's plain fill: width pixels from the target's pixel, plane k from
+// words[2k + row parity]; the checkerboard keeps the pixels of the other parity. Bytes as for
+// SolidRowBody (0 with the checkerboard).
+template <class F, int Bytes>
+[[gnu::always_inline]] inline void PackedSpan(
+    const SpanTarget& t, int rowParity, int width, const uint32_t* words, bool checker)
+{
+    SolidRowBody<F, Bytes>(t.pointer, t.index, width, words + (rowParity & 1), t.rowBytes,
+        checker ? F::kCheckerKeep[rowParity & 1] : 0u);
+}
+
+// The format's own span routines (PainterPacked.h).
+template <class F>
+struct PackedRoutines;
+
 // Where a polygon's rows land and what they hold, read once per polygon: words 2k + row parity
 // for plane k, as the layout's FillWords gives them. The words are copied, and the walk keeps its
 // own copy of the whole, so that no pixel store (which may alias anything) makes a row read them
@@ -162,23 +177,29 @@ struct PackedRows {
     int32_t xOrigin, yOrigin;
     ptrdiff_t planeBytes;
     uint32_t words[2 * F::kPlanes];
-    uint32_t keep[2];
 
-    PackedRows(const uint32_t* w, bool checker)
+    explicit PackedRows(const uint32_t* w)
         : rows(CurrentPortCache.rowTable), xOrigin(CurrentPortCache.xOrigin),
-          yOrigin(CurrentPortCache.yOrigin), planeBytes(CurrentPortCache.rowBytes),
-          keep{checker ? F::kCheckerKeep[0] : 0u, checker ? F::kCheckerKeep[1] : 0u}
+          yOrigin(CurrentPortCache.yOrigin), planeBytes(CurrentPortCache.rowBytes)
     {
         std::memcpy(words, w, sizeof words);
     }
-    // Polygon row y, w > 0 pixels from column xs; Bytes as for SolidRowBody.
+    // Polygon row y, w > 0 pixels from column xs, by the format's span routine; Bytes as for
+    // SolidRowBody.
     template <int Bytes>
     [[gnu::always_inline]] void Row(int xs, int y, int w) const
     {
         const int xp = xs + xOrigin;
-        uint8_t* p = rows[y + yOrigin] + (xp >> F::kShift) * 4;
-        SolidRowBody<F, Bytes>(
-            p, xp & ((1 << F::kShift) - 1), w, words + (y & 1), planeBytes, keep[y & 1]);
+        SpanTarget t{};
+        t.rowIndex = y + yOrigin;
+        t.rowStart = rows[t.rowIndex];
+        t.pointer = t.rowStart + (xp >> F::kShift) * 4;
+        t.index = xp & ((1 << F::kShift) - 1);
+        t.rowBytes = static_cast<int32_t>(planeBytes);
+        if constexpr (Bytes == 0)
+            PackedRoutines<F>::Checker(t, y & 1, w, words);
+        else
+            PackedRoutines<F>::template Solid<Bytes>(t, y & 1, w, words);
     }
 };
 
@@ -239,7 +260,7 @@ template <class F>
 int WalkPackedSolid(const ClipVertex* cv, int m, const TopLeftSource* topLeft,
     const uint32_t* words, bool checker)
 {
-    const PackedRows<F> rows(words, checker);
+    const PackedRows<F> rows(words);
     if (checker)
         return WalkPackedRowsChecker<F>(cv, m, topLeft, rows);
 #if KELBOR_ROW_VECTORS

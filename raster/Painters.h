@@ -73,7 +73,13 @@ void SolidSpan24(SpanTarget t, int row, int width, const uint32_t words[2]);
 void CheckerSpan24(SpanTarget t, int row, int width, const uint32_t words[2]);
 void SolidSpan32(SpanTarget t, int row, int width, const uint32_t words[2]);
 void CheckerSpan32(SpanTarget t, int row, int width, const uint32_t words[2]);
-void FillSpan8(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
+// The solid spans of the packed layouts store their whole words VectorBytes at a time: 16 for
+// every caller; the painters' own walks take 32 or 64 where the processor has AVX2 or AVX-512.
+// They are inlined into those walks, which are compiled for that instruction set: a caller
+// includes their definitions (raster/PainterPacked.h).
+template <int VectorBytes = 16>
+[[gnu::always_inline]] inline void FillSpan8(
+    SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 void FillCheckerSpan8(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 
 // Shaded and depth-tested spans. The depth-tested ones take the target's DepthRows, filled by
@@ -166,7 +172,9 @@ void DrawClippedLine4(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1
     int32_t z1, const RGB16* colour, PainterClip* clip);
 void DrawSegmentInClipZ4(Port* port, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
     int32_t z1, const RGB16* colour, PainterClip* clip);
-void SolidSpan4(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
+template <int VectorBytes = 16>
+[[gnu::always_inline]] inline void SolidSpan4(
+    SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 void CheckerSpan4(SpanTarget t, int rowParity, int width, const uint32_t words[2]);
 void FillSpanZ4(
     SpanTarget t, int rowParity, int width, Fixed z, Fixed zStep, const uint32_t words[2]);
@@ -205,7 +213,9 @@ void DrawClippedLineZPlanar(Port* port, int32_t x0, int32_t y0, int32_t z0, int3
     int32_t z1, const RGB16* colour, PainterClip* clip);
 // The eight plane words of a pair of colour words.
 void PlaneWordsOf(const uint32_t words[2], uint32_t planeWords[8]);
-void SolidSpanPlanar(SpanTarget t, int rowParity, int width, const uint32_t planeWords[8]);
+template <int VectorBytes = 16>
+[[gnu::always_inline]] inline void SolidSpanPlanar(
+    SpanTarget t, int rowParity, int width, const uint32_t planeWords[8]);
 void CheckerSpanPlanar(SpanTarget t, int rowParity, int width, const uint32_t planeWords[8]);
 void SolidSpanZPlanar(
     SpanTarget t, int rowParity, int width, Fixed z, Fixed zStep, const uint32_t planeWords[8]);

@@ -24,7 +24,7 @@ constexpr uint16_t kSeeThrough = 4096; // opacities below this let the observer 
 
 int16_t ClampCoord16(int32_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
-bool GetPoint(const SurfaceRender* polygon, int i, double out[3])
+bool GetPoint(const SurfaceRender* polygon, int i, FixedPoint3* out)
 {
     const ModelObject* o = polygon->object;
     const DynArray* points = nullptr;
@@ -32,18 +32,12 @@ bool GetPoint(const SurfaceRender* polygon, int i, double out[3])
         points = o->worldVertices != nullptr ? o->worldVertices : o->localVertices;
     if (points == nullptr || i < 0 || i >= int(polygon->indices.size()))
         return false;
-    FixedPoint3 p{};
-    if (points->GetItem(polygon->indices[size_t(i)], &p) != 0)
-        return false;
-    out[0] = p.x / 65536.0;
-    out[1] = p.y / 65536.0;
-    out[2] = p.z / 65536.0;
-    return true;
+    return points->GetItem(polygon->indices[size_t(i)], out) == 0;
 }
 
-bool Same(const double a[3], const double b[3])
+bool Same(const FixedPoint3& a, const FixedPoint3& b)
 {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 uint16_t OpacityOf(const SurfaceRender* polygon)
@@ -73,33 +67,24 @@ int Observer::SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, d
     const int n = int(polygon->indices.size());
     if (n == 0 || s.length <= 0)
         return 0;
-    double pa[3], pb[3], pc[3];
+    FixedPoint3 pa{}, pb{}, pc{};
     int ia = 0, ib = (n + 2) >> 2, ic = (n + 1) >> 1, k = 0;
-    if (!GetPoint(polygon, ia, pa))
+    if (!GetPoint(polygon, ia, &pa))
         return 0;
-    auto load = [&](int i, double* p) { return GetPoint(polygon, i % n, p); };
-    if (!load(ib, pb) || !load(ic, pc))
+    auto load = [&](int i, FixedPoint3* p) { return GetPoint(polygon, i % n, p); };
+    if (!load(ib, &pb) || !load(ic, &pc))
         return 0;
-    while (k < n && Same(pa, pb) && load(ib = k, pb))
+    while (k < n && Same(pa, pb) && load(ib = k, &pb))
         k++;
-    while (k < n && Same(pa, pc) && load(ic = k, pc))
+    while (k < n && Same(pa, pc) && load(ic = k, &pc))
         k++;
-    while (k < n && Same(pb, pc) && load(ic = k, pc))
+    while (k < n && Same(pb, pc) && load(ic = k, &pc))
         k++;
-    const double e1[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
-    const double e2[3] = {pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
-    double N[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-        e1[0] * e2[1] - e1[1] * e2[0]};
-    const double len = Vec3Length(N);
+    double N[3], D;
+    PlaneFromPointsDouble(pa, pb, pc, &N[0], &N[1], &N[2], &D);
     // Three points on a line span no plane.
-    if (!(len > 1e-9))
+    if (!(Vec3Length(N) > 1e-9))
         return 0;
-    // Outward, as the polygon's own normal says.
-    const double agree
-        = N[0] * polygon->normal[0] + N[1] * polygon->normal[1] + N[2] * polygon->normal[2];
-    for (double& c : N)
-        c = (agree < 0 ? -c : c) / len;
-    const double D = -(N[0] * pa[0] + N[1] * pa[1] + N[2] * pa[2]);
     const double den = s.direction[0] * N[0] + s.direction[1] * N[1] + s.direction[2] * N[2];
     const double num = s.origin[0] * N[0] + s.origin[1] * N[1] + s.origin[2] * N[2] + D;
     double tIn = -std::numeric_limits<double>::infinity(), tOut = s.length;
@@ -144,6 +129,7 @@ int Observer::PointInOpenings(const SurfaceRender* polygon, const int16_t p[3])
     const int ax = std::abs(int32_t(N[0])), ay = std::abs(int32_t(N[1])),
               az = std::abs(int32_t(N[2]));
     const int axis = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
+    const int outerSide = N[axis] >= 0 ? kSideLeft : kSideRight;
     auto project = [axis](int32_t x, int32_t y, int32_t z) {
         return axis == 0 ? IntPoint{z, y} : (axis == 1 ? IntPoint{x, z} : IntPoint{y, x});
     };
@@ -161,17 +147,15 @@ int Observer::PointInOpenings(const SurfaceRender* polygon, const int16_t p[3])
         }
         if (outline.size() < 3)
             continue;
-        // Inside a convex outline, whichever way it turns: never on both sides of its edges;
-        // points on an edge count as inside.
-        bool left = false, right = false;
-        for (size_t k = 0; k < outline.size(); k++) {
+        // Inside when no edge has the point on the side the normal picks; points on an edge
+        // (and degenerate edges) count as inside.
+        bool outside = false;
+        for (size_t k = 0; k < outline.size() && !outside; k++) {
             const IntPoint& a = outline[k];
             const IntPoint& b = outline[(k + 1) % outline.size()];
-            const int side = PointSideOfLine(q.x, q.y, a.x, a.y, b.x, b.y);
-            left = left || side == kSideLeft;
-            right = right || side == kSideRight;
+            outside = PointSideOfLine(q.x, q.y, a.x, a.y, b.x, b.y) == outerSide;
         }
-        if (!(left && right))
+        if (!outside)
             return 2;
     }
     return 3;

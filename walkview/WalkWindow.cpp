@@ -394,8 +394,10 @@ void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t valu
     };
     switch (kindOf) {
     case kEventRedraw:
-        // A walk is no edit of the level: the observer moved here leaves the document as it was.
         forward(kEventRedraw, code);
+        // The observer's place, and the path it records, are kept in the level.
+        if (code == kWalkMoved && document)
+            document->SetDirty(1);
         break;
     case kEventEdit:
         if (code == kCodeColor) {

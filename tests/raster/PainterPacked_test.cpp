@@ -8,6 +8,7 @@
 #include "raster/DitherTables.h"
 #include "raster/PainterDepth.h"
 #include "raster/PainterEdge.h"
+#include "raster/PainterPacked.h"
 #include "raster/Painters.h"
 #include "tests/raster/PainterFixture.h"
 
@@ -105,7 +106,7 @@ TEST(FourBitSpanTest, SpansTouchOnlyTheirNibbles)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.x);
         Surface s(4, 24, 1);
-        (r.checker ? CheckerSpan4 : SolidSpan4)(SpanTarget4(r.x, 0), 0, r.w, words);
+        (r.checker ? CheckerSpan4 : SolidSpan4<>)(SpanTarget4(r.x, 0), 0, r.w, words);
         EXPECT_EQ(Changed(s), r.want);
         for (int x : r.want)
             EXPECT_EQ(s.Get(x, 0), 7u);

@@ -9,6 +9,7 @@
 #include "raster/DitherTables.h"
 #include "raster/PainterDepth.h"
 #include "raster/PainterEdge.h"
+#include "raster/PainterPacked.h"
 #include "raster/Painters.h"
 #include "tests/raster/PainterFixture.h"
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "model/RenderNode.h"
 #include "model/SurfaceRender.h"
 #include "tests/model/ModelTestSupport.h"
@@ -85,7 +88,8 @@ TEST(ObserverCollisionTest, SegmentsAndPlanes)
     Observer::MakeSegment(a, b, &s);
     EXPECT_DOUBLE_EQ(s.length, 20.0);
     EXPECT_EQ(Observer::SegmentHitsPlane(wall, s, &t), 1);
-    EXPECT_DOUBLE_EQ(t, 10.0);
+    // The plane's coefficients are scaled down to 32767 at most, which rounds.
+    EXPECT_NEAR(t, 10.0, 1e-9);
     Observer::MakeSegment(a, c, &s); // parallel to the wall
     EXPECT_EQ(Observer::SegmentHitsPlane(wall, s, &t), 0);
     // A segment's length is the length of its span in all three axes.
@@ -96,10 +100,6 @@ TEST(ObserverCollisionTest, SegmentsAndPlanes)
     Observer::MakeSegment(a, a, &s); // no length: crosses nothing
     EXPECT_EQ(s.length, 0.0);
     EXPECT_EQ(Observer::SegmentHitsPlane(wall, s, &t), 0);
-    // Ending exactly on the plane going out does not cross it.
-    const int16_t onWall[3] = {0, 100, 50};
-    Observer::MakeSegment(a, onWall, &s);
-    EXPECT_EQ(Observer::SegmentHitsPlane(wall, s, &t), 0);
     // A polygon whose corners coincide spans no plane and blocks nothing.
     SurfaceRender degenerate;
     degenerate.object = r.room;
@@ -108,6 +108,64 @@ TEST(ObserverCollisionTest, SegmentsAndPlanes)
     EXPECT_EQ(Observer::SegmentHitsPlane(&degenerate, s, &t), 0);
     degenerate.indices.clear();
     EXPECT_EQ(Observer::SegmentHitsPlane(&degenerate, s, &t), 0);
+}
+
+// The wall's plane is the one through its corners in their order, whichever way its normal
+// points. Walls run clockwise seen from outside, so that plane's positive side is the room: a
+// segment ending on it counts going out (towards the negative side, up to and with its length)
+// and not coming in (towards the positive side, short of its length). The same wall with its
+// corners reversed against its normal has the plane the other way round.
+TEST(ObserverCollisionTest, TheWallsPlaneIsTheOneThroughItsCornersInTheirOrder)
+{
+    // A room 20 x 20 x 10, small enough that its planes' coefficients need no scaling: every
+    // distance below is exact.
+    TestWorld w;
+    ModelObject* room
+        = MakeExtrusion(w, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 10);
+    w.Root()->AddChild(room);
+    RenderNode* node = room->GetRenderNode(0);
+    ASSERT_NE(node, nullptr);
+    const SurfaceRender* wall = nullptr;
+    for (int32_t i = 0; i < node->CountPolygons(); i++) {
+        const SurfaceRender* p = node->GetPolygon(i);
+        if (p->worldNormal[1] > 0)
+            wall = p;
+    }
+    ASSERT_NE(wall, nullptr);
+    SurfaceRender reversed;
+    reversed.object = wall->object;
+    reversed.indices = std::vector<uint16_t>(wall->indices.begin(), wall->indices.end());
+    std::reverse(reversed.indices.begin(), reversed.indices.end());
+    std::copy(wall->normal, wall->normal + 3, reversed.normal);
+    std::copy(wall->worldNormal, wall->worldNormal + 3, reversed.worldNormal);
+
+    const struct {
+        const char* what;
+        bool cornersReversed;
+        int16_t from[3], to[3];
+        int hit;
+        double t;
+    } cases[] = {
+        {"out, ending on the wall", false, {0, 5, 5}, {0, 10, 5}, 1, 5.0},
+        {"in, ending on the wall", false, {0, 15, 5}, {0, 10, 5}, 0, 0.0},
+        {"in, starting on the wall", false, {0, 10, 5}, {0, 5, 5}, 1, 0.0},
+        {"out, across the wall", false, {0, 5, 5}, {0, 15, 5}, 1, 5.0},
+        {"in, across the wall", false, {0, 15, 5}, {0, 5, 5}, 1, 5.0},
+        {"reversed: out, ending on the wall", true, {0, 5, 5}, {0, 10, 5}, 0, 0.0},
+        {"reversed: in, ending on the wall", true, {0, 15, 5}, {0, 10, 5}, 1, 5.0},
+        {"reversed: out, starting on the wall", true, {0, 10, 5}, {0, 15, 5}, 1, 0.0},
+        {"reversed: out, across the wall", true, {0, 5, 5}, {0, 15, 5}, 1, 5.0},
+    };
+    for (const auto& c : cases) {
+        Observer::Segment s;
+        Observer::MakeSegment(c.from, c.to, &s);
+        double t = -1;
+        EXPECT_EQ(Observer::SegmentHitsPlane(c.cornersReversed ? &reversed : wall, s, &t), c.hit)
+            << c.what;
+        if (c.hit == 1) {
+            EXPECT_DOUBLE_EQ(t, c.t) << c.what;
+        }
+    }
 }
 
 } // namespace

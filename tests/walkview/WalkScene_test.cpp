@@ -441,6 +441,71 @@ TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
     CollisionSoundHook = nullptr;
 }
 
+// The doorway holds a point of the wall's plane when no edge of its outline has the point on the
+// side the wall's normal picks (points on an edge count as inside): an outline turning the other
+// way round that normal holds nothing, and turning the normal round turns that back. A wall whose
+// corners run the other way against its normal still stops the observer beside the doorway and
+// lets it through.
+TEST_F(WalkLevelTest, TheDoorwayHoldsPointsOnTheSideTheWallsNormalPicks)
+{
+    Surface* east = walklevel::FaceFacing(level->roomA, 256, 0, 0);
+    ASSERT_NE(east, nullptr);
+    SurfaceRender* wall = east->GetRenderRecord();
+    ASSERT_NE(wall, nullptr);
+    DynArray* door = level->doorA->worldPoints;
+    ASSERT_NE(door, nullptr);
+    const int16_t normal[3] = {wall->worldNormal[0], wall->worldNormal[1], wall->worldNormal[2]};
+    ASSERT_GT(normal[0], 0);
+    struct {
+        const char* what;
+        bool outlineReversed, normalReversed;
+        int16_t at[3];
+        int result;
+    } cases[] = {
+        {"in the doorway", false, false, {200, 100, 30}, 2},
+        {"on the doorway's sill", false, false, {200, 100, 0}, 2},
+        {"beside the doorway", false, false, {200, 40, 30}, 3},
+        {"above the lintel", false, false, {200, 100, 90}, 3},
+        {"in the doorway turning the other way", true, false, {200, 100, 30}, 3},
+        {"on the sill of the doorway turning the other way", true, false, {200, 100, 0}, 3},
+        {"in the doorway, both turned round", true, true, {200, 100, 30}, 2},
+        {"beside the doorway, both turned round", true, true, {200, 40, 30}, 3},
+        {"in the doorway, the normal turned round", false, true, {200, 100, 30}, 3},
+    };
+    for (const auto& c : cases) {
+        if (c.outlineReversed)
+            door->Reverse();
+        for (int k = 0; k < 3; k++)
+            wall->worldNormal[k] = int16_t(c.normalReversed ? -normal[k] : normal[k]);
+        EXPECT_EQ(Observer::PointInOpenings(wall, c.at), c.result) << c.what;
+        if (c.outlineReversed)
+            door->Reverse();
+    }
+    std::copy(normal, normal + 3, wall->worldNormal);
+
+    // The wall's corners reversed against its normal.
+    std::reverse(wall->indices.begin(), wall->indices.end());
+    const struct {
+        const char* what;
+        int16_t from[3];
+        int16_t to[3];
+        bool blocked;
+    } moves[] = {
+        {"through the doorway", {180, 100, 30}, {220, 100, 30}, false},
+        {"into the wall beside the doorway", {180, 40, 30}, {190, 40, 30}, true},
+        {"back through the doorway", {220, 100, 30}, {180, 100, 30}, false},
+    };
+    for (const auto& m : moves) {
+        Place({"", {m.from[0], m.from[1], m.from[2]}, int16_t(m.to[0] > m.from[0] ? 192 : 64)});
+        observer->MoveWithCollision(40, 0, 0, 0, 0, 0);
+        EXPECT_EQ(observer->x, m.to[0]) << m.what;
+        EXPECT_EQ(observer->y, m.to[1]) << m.what;
+        EXPECT_EQ(observer->z, m.to[2]) << m.what;
+        EXPECT_EQ(observer->collision != nullptr, m.blocked) << m.what;
+    }
+    std::reverse(wall->indices.begin(), wall->indices.end());
+}
+
 } // namespace
 
 namespace {

@@ -2138,9 +2138,10 @@ TEST_F(WalkExportTest, ThePictureIsTheWindowInFront)
 
 namespace {
 
-// Opening the walk window changes nothing of a saved level: the walk window only looks at it,
-// and the Tools and Layers windoids it puts out of sight while it is in front come back when the
-// design view is in front again. Closing then asks no question.
+// Opening the walk window changes nothing of a saved level: the walk window only looks at it
+// (walking in it moves the observer, which the level keeps: see below), and the Tools and Layers
+// windoids it puts out of sight while it is in front come back when the design view is in front
+// again. Closing then asks no question.
 TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
 {
     ASSERT_EQ(Start(""), 0);
@@ -2165,18 +2166,6 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     EXPECT_FALSE(tools->IsVisible());
     EXPECT_FALSE(layers->IsVisible());
     EXPECT_EQ(Frame()->IsDirty(), 0) << "the walk window opened";
-    // A walk is no edit: the observer moves and turns, the level stays unchanged.
-    auto* walker = dynamic_cast<PathObserver*>(Model()->observer);
-    ASSERT_NE(walker, nullptr);
-    const int16_t before[3] = {walker->x, walker->y, walker->heading};
-    for (int vk : {VK_UP, VK_UP, VK_LEFT}) {
-        TestKeyDown(vk);
-        TestKeyUp(vk);
-        Pump();
-    }
-    EXPECT_TRUE(walker->x != before[0] || walker->y != before[1] || walker->heading != before[2])
-        << "the keys walked";
-    EXPECT_EQ(Frame()->IsDirty(), 0) << "the observer walked";
 
     ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
     Pump();
@@ -2191,6 +2180,71 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_TRUE(Alerts().empty()) << "no question asked";
 }
+
+// A path recorded through the walk window's own buttons is part of the level, and so is where the
+// observer walked: the walk marks the document changed, closing asks to save it (Cancel keeps
+// it open with its path), and Yes saves the path with the level. An untitled level and a saved
+// one alike.
+class RecordedPathTest : public WalkWindowShellTest {
+protected:
+    void RecordAndClose(bool saved)
+    {
+        ASSERT_EQ(Start(""), 0);
+        Pump();
+        const std::filesystem::path path = dir / "recorded.GWX";
+        std::string title = "Untitled";
+        if (saved) {
+            AddTetrahedron(0, 64);
+            TestScriptFileName(path.string().c_str());
+            Chord(VK_CONTROL, 'S');
+            ASSERT_TRUE(std::filesystem::exists(path));
+            title = "recorded.GWX";
+        }
+        ASSERT_EQ(Frame()->IsDirty(), 0);
+        OpenWalkWindowWhereItOpens();
+        EXPECT_EQ(Frame()->IsDirty(), 0) << "the walk window opened";
+        ToolPalettePane* buttons = walk->toolPalette;
+        ASSERT_NE(buttons, nullptr);
+        PressButton(buttons, 0);
+        ASSERT_EQ(walk->pathMode, kPathRecording);
+        for (int i = 0; i < 3; i++) {
+            TestAdvanceClock(100);
+            Key(VK_UP);
+        }
+        PressButton(buttons, 1);
+        ASSERT_EQ(walk->pathMode, kPathStopped);
+        auto* walker = dynamic_cast<PathObserver*>(Model()->observer);
+        ASSERT_NE(walker, nullptr);
+        const int32_t points = walker->PathLength();
+        ASSERT_GE(points, 3);
+        EXPECT_EQ(Frame()->IsDirty(), 1) << "the recorded walk changed the level";
+
+        DocumentFrame* frame = Frame();
+        ClearBoxLog();
+        ScriptBox(IDCANCEL);
+        Chord(VK_CONTROL, 'W');
+        EXPECT_EQ(Alerts(), std::vector<std::string>{"Save changes to \"" + title + "\"?"});
+        ASSERT_EQ(Frame(), frame) << "Cancel keeps the level open";
+        EXPECT_EQ(walker->PathLength(), points);
+
+        ClearBoxLog();
+        ScriptBox(IDYES);
+        if (!saved)
+            TestScriptFileName(path.string().c_str());
+        Chord(VK_CONTROL, 'W');
+        EXPECT_EQ(Alerts(), std::vector<std::string>{"Save changes to \"" + title + "\"?"});
+        EXPECT_EQ(Frame(), nullptr);
+        DesignDocument* back = nullptr;
+        ASSERT_EQ(OpenDocumentFile(path.string().c_str(), &back), 0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->observer->PathLength(), points) << "the path was saved with the level";
+        back->Destroy();
+    }
+};
+
+TEST_F(RecordedPathTest, InAnUntitledLevelIsAskedToBeSaved) { RecordAndClose(false); }
+
+TEST_F(RecordedPathTest, InASavedLevelIsAskedToBeSaved) { RecordAndClose(true); }
 
 // The walk window maximised over the maximised Top View, saved, closed and opened again: it
 // comes back maximised, and restored it stands with its caption inside the document area,
