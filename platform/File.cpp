@@ -751,7 +751,10 @@ int File::MoveTo(const char* newPath)
     // A relative new name stays in the file's folder.
     const bool rooted = IsPathSeparator(newPath[0]) || (newPath[0] != 0 && newPath[1] == ':');
     std::string target = rooted ? std::string(newPath) : directory_ + std::string(newPath);
-    if (!MoveFileA((directory_ + NameOf(baseName_, extension_)).c_str(), target.c_str()))
+    // As the C library's rename does here: a file already at the new path is replaced in the
+    // same step, so a finished file can take an old one's place without a moment between.
+    if (!MoveFileExA((directory_ + NameOf(baseName_, extension_)).c_str(), target.c_str(),
+            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
         return -1;
     SetName(newPath);
     // The text after the last dot that has characters after it; the field holds four.

@@ -1034,10 +1034,12 @@ TEST_F(DocumentFileTest, SaveFilesAreHiddenAndLeftoversClearedAtTheNextSave)
         EXPECT_EQ(during[i][0], '.') << during[i] << " would show in the Open dialog";
     const Bytes saved = ReadAll(path);
 
-    const std::vector<std::string> leftovers
-        = {".house~1.GWX", ".house~12.GWX", ".house.GWX.TMP", ".house.GWX3.TMP"};
+    // A backup cut short while it was copied is a leftover too.
+    const std::vector<std::string> leftovers = {".house~1.GWX", ".house~12.GWX", ".house.GWX.TMP",
+        ".house.GWX3.TMP", ".house.GWX.TMP.copying", ".house.GWX3.TMP.copying"};
     const std::vector<std::string> others = {".house~x.GWX", ".other~1.GWX", ".other.GWX.TMP",
-        "house~1.GWX", "house.GWX.TMP", ".house.GWX.TMP.keep", ".hous~1.GWX"};
+        "house~1.GWX", "house.GWX.TMP", ".house.GWX.TMP.keep", ".hous~1.GWX", ".house.GWXa.TMP",
+        ".house.GWX.TMP.copied", ".other.GWX.TMP.copying"};
     for (const std::string& name : leftovers)
         WriteAll(dir_ + "/" + name, Bytes{'p', 'a', 'r', 't'});
     for (const std::string& name : others)
@@ -1051,6 +1053,37 @@ TEST_F(DocumentFileTest, SaveFilesAreHiddenAndLeftoversClearedAtTheNextSave)
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name)) << name;
     for (const std::string& name : others)
         EXPECT_EQ(ReadAll(dir_ + "/" + name), (Bytes{'m', 'i', 'n', 'e'})) << name;
+    delete d;
+}
+
+// The save keeps a copy of the document file while it runs: should the file be taken away while
+// a save fails, the copy takes its place, so the document is still there as it was.
+TEST_F(DocumentFileTest, TheBackupTakesTheDocumentsPlaceWhenAFailedSaveFindsItGone)
+{
+    DesignDocument* d = Generated(3, 10);
+    static std::string path;
+    path = dir_ + "/gone.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    const Bytes old = ReadAll(path);
+    d->AddLayer("Extra");
+    d->SetDirty(1);
+    DocumentWriteFailHook = [](int64_t written, int32_t) {
+        if (written > 0)
+            return 0;
+        std::filesystem::remove(path);
+        return 1;
+    };
+    PortAlerts().clear();
+    EXPECT_NE(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    DocumentWriteFailHook = nullptr;
+    EXPECT_EQ(PortAlerts(), std::vector<std::string>{"Error in saving file \"gone.GWX.\""});
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_TRUE(d->IsDirty());
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        if (e.path().extension() != ".bmp")
+            names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"gone.GWX"}) << "no backup or temporary left";
     delete d;
 }
 

@@ -542,6 +542,29 @@ TEST_F(FileTest, MoveToBoundsTheExtension)
     EXPECT_EQ(h.DeleteFile(), -1);
 }
 
+// A move onto a file that exists replaces it in the one step, as the C library's rename does:
+// nothing is left between the old file and the new one.
+TEST_F(FileTest, MoveToReplacesAFileAtTheNewPath)
+{
+    g_fileSystem.maxNameLength = 255;
+    WriteBytes("new.dat", "new");
+    WriteBytes("old.dat", "old");
+    File* f = Named("new.dat");
+    EXPECT_EQ(f->MoveTo("old.dat"), 0);
+    EXPECT_EQ(ReadBytes("old.dat"), "new");
+    EXPECT_FALSE(Present("new.dat"));
+    char path[kPathCapacity];
+    f->GetFullPath(path);
+    EXPECT_EQ(std::string(path), Path("old.dat"));
+    f->Destroy();
+    // A folder in the way is not replaced.
+    ASSERT_TRUE(std::filesystem::create_directory(Dir() + "held.dat"));
+    File* g = Named("old.dat");
+    EXPECT_EQ(g->MoveTo("held.dat"), -1);
+    EXPECT_EQ(ReadBytes("old.dat"), "new");
+    g->Destroy();
+}
+
 // Delete and move act on the file's own folder; a same-named file in the current directory
 // survives both.
 TEST_F(FileTest, DeleteAndMoveActInTheFilesOwnFolder)
