@@ -506,14 +506,6 @@ const RenderNode::Contact* RenderNode::FindContact(const RenderNode* other) cons
     return nullptr;
 }
 
-bool RenderNode::HoldsContactWith(const RenderNode* other) const
-{
-    for (const Contact& c : contacts_)
-        if (c.other == other)
-            return true;
-    return false;
-}
-
 bool RenderNode::ContactsCurrent() const
 {
     const World* world = owner_ != nullptr ? owner_->world : nullptr;
@@ -541,12 +533,20 @@ void RenderNode::EnsureContacts() const
     std::vector<ModelObject*> touching;
     space->TouchingLeaves(owner_, &touching);
     // The nodes met already (by their own lists, now); a crowd of them is looked up by hash.
+    // (Those made below are not looked up again: each touching object is visited once.)
+    const bool many = contacts_.size() > 16;
     std::unordered_set<const RenderNode*> heldSet;
-    if (contacts_.size() > 16)
+    if (many)
         for (const Contact& c : contacts_)
             heldSet.insert(c.other);
+    const size_t before = contacts_.size();
     const auto held = [&](const RenderNode* n) {
-        return contacts_.size() > 16 ? heldSet.count(n) != 0 : HoldsContactWith(n);
+        if (many)
+            return heldSet.count(n) != 0;
+        for (size_t i = 0; i < before; i++)
+            if (contacts_[i].other == n)
+                return true;
+        return false;
     };
     for (ModelObject* m : touching) {
         bool met = false;

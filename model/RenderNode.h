@@ -89,8 +89,6 @@ public:
         return int32_t(contacts_.size());
     }
     const Contact* FindContact(const RenderNode* other) const;
-    // Whether a contact with the node is held now, without bringing the list up to date.
-    bool HoldsContactWith(const RenderNode* other) const;
     // How many contacts are held now (made, not asked for).
     int32_t CountHeldContacts() const { return int32_t(contacts_.size()); }
 

@@ -81,6 +81,8 @@ public:
     int32_t IsUserChosen() const { return userChosen_; }
 
     int DeleteFile();
+    // Renames the file (a relative new path stays in its folder), replacing a file already there
+    // in the same step, and takes the new name.
     int MoveTo(const char* newPath);
     int CopyContentTo(File* source);
     int SetWindowsDirectory();

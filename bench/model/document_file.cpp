@@ -541,6 +541,10 @@ void BM_OpenStackedDocument(benchmark::State& state)
     std::vector<char> buffer(bytes, 's');
     PlainWrite(plain, buffer);
     double stackedTime = 0, apartTime = 0, plainTime = 0, stackedMemory = 0, apartMemory = 0;
+    // Each opened once first, untimed: the first open of a process maps the record pool fresh.
+    for (const std::string& path : {stacked, apart})
+        OpenOnce(path, &stackedMemory);
+    stackedMemory = 0;
     for (auto _ : state) {
         double memory = 0;
         const double a = OpenOnce(stacked, &memory);
@@ -561,6 +565,6 @@ void BM_OpenStackedDocument(benchmark::State& state)
     state.counters["open_us_per_object"] = stackedTime * 1e6 / runs / n;
     state.counters["open_bytes_per_object"] = stackedMemory / runs / n;
 }
-BENCHMARK(BM_OpenStackedDocument)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenStackedDocument)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1322,24 +1322,28 @@ TEST_F(DocumentFileTest, ViewpointsAndUnknownChunksArePassedOver)
 
 } // namespace
 
-// Where the file layer cuts names short (8 characters before the editor's start-up), a document
-// whose stem leaves no room for the temporary's ".~N" is saved all the same, under a temporary
+// Where the file layer holds short names only (a limit of 8 characters, say), a document whose
+// stem leaves no room for the temporary's ".~N" is saved all the same, under a temporary
 // shortened to fit, and leaves nothing behind; a limit with no room at all says so, not that the
-// disk is full.
+// disk is full. A name longer than the limit is not held by the file object the save goes
+// through: it is refused with a word, and nothing is written under the name cut short.
 TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
 {
+    enum Outcome { kSaves, kNoRoom, kNotHeld };
     struct NameLimitCase {
         const char* stem;
         int32_t limit;
-        bool saves;
+        Outcome outcome;
     };
     const NameLimitCase cases[] = {
-        {"house", 8, true},
-        {"kitchen", 8, true},
-        {"longerstem", 8, true},
-        {"abcdefghijklmnop", 12, true},
-        {"a", 4, true},
-        {"ab", 3, false},
+        {"house", 8, kSaves},
+        {"kitchen", 8, kSaves},
+        {"longerst", 8, kSaves},
+        {"abcdefghijkl", 12, kSaves},
+        {"a", 4, kSaves},
+        {"ab", 3, kNoRoom},
+        {"longerstem", 8, kNotHeld},
+        {"abcdefghijklmnop", 12, kNotHeld},
     };
     struct NameLimitKept {
         int32_t kept = g_fileSystem.maxNameLength;
@@ -1355,7 +1359,7 @@ TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
         PortAlerts().clear();
         for (int32_t kind : {kSaveDocument, kSaveDocument, kSaveCopy}) {
             const int r = SaveDocumentFile(d, path.c_str(), kind, 0);
-            if (c.saves) {
+            if (c.outcome == kSaves) {
                 EXPECT_EQ(r, 0);
                 EXPECT_TRUE(PortAlerts().empty()) << PortAlerts().front();
                 EXPECT_GT(ReadAll(path).size(), 100u);
@@ -1363,27 +1367,29 @@ TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
                 EXPECT_NE(r, 0);
                 ASSERT_EQ(PortAlerts().size(), 1u);
                 EXPECT_EQ(PortAlerts()[0].find("disk space"), std::string::npos) << PortAlerts()[0];
-                EXPECT_NE(PortAlerts()[0].find("too short"), std::string::npos) << PortAlerts()[0];
+                EXPECT_NE(PortAlerts()[0].find(c.outcome == kNoRoom ? "too short" : path),
+                    std::string::npos)
+                    << PortAlerts()[0];
                 PortAlerts().clear();
             }
         }
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder))
             names.push_back(e.path().filename().string());
-        EXPECT_EQ(names, c.saves ? std::vector<std::string>{std::string(c.stem) + ".GWX"}
-                                 : std::vector<std::string>{})
+        EXPECT_EQ(names, c.outcome == kSaves ? std::vector<std::string>{std::string(c.stem) + ".GWX"}
+                                             : std::vector<std::string>{})
             << "only the document";
     }
     // What a killed save under the shortened names leaves is cleared at the next save.
     g_fileSystem.maxNameLength = 8;
-    const std::string folder = dir_ + "/limit-longerstem";
-    const std::string path = folder + "/longerstem.GWX";
-    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerstem~1.GWX"})
+    const std::string folder = dir_ + "/limit-longerst";
+    const std::string path = folder + "/longerst.GWX";
+    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerst~1.GWX"})
         WriteAll(folder + "/" + name, Bytes{'p'});
     for (const char* name : {".long~1.GWX", ".longe~x.GWX"})
         WriteAll(folder + "/" + name, Bytes{'m'});
     ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
-    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerstem~1.GWX"})
+    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerst~1.GWX"})
         EXPECT_FALSE(std::filesystem::exists(folder + "/" + name)) << name;
     for (const char* name : {".long~1.GWX", ".longe~x.GWX"})
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
