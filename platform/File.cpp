@@ -1,5 +1,6 @@
 #include "platform/File.h"
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -808,18 +809,27 @@ int File::CopyContentTo(File* source)
         }
         buffer->Unlock();
     }
+    // The system's reason for the first step that failed is what the caller hears, not that of
+    // the clearing up after it.
+    int failure = r != 0 ? errno : 0;
     int closeThis = temporary.Close();
     int closeSource = source->Close();
-    if (r == 0)
+    if (r == 0) {
         r = closeThis != 0 ? closeThis : closeSource;
-    if (r == 0 && !MoveFileExA(path, target, MOVEFILE_REPLACE_EXISTING))
+        failure = errno;
+    }
+    if (r == 0 && !MoveFileExA(path, target, MOVEFILE_REPLACE_EXISTING)) {
         r = -1;
+        failure = errno;
+    }
     if (r != 0 && path[0] != 0)
         DeleteFileA(path);
     nameChosen_ = 1;
     source->SetMode(sourceMode);
     if (buffer != nullptr)
         buffer->Destroy();
+    if (r != 0)
+        errno = failure;
     return r;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1084,6 +1086,44 @@ TEST_F(DocumentFileTest, TheBackupTakesTheDocumentsPlaceWhenAFailedSaveFindsItGo
         if (e.path().extension() != ".bmp")
             names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"gone.GWX"}) << "no backup or temporary left";
+    delete d;
+}
+
+// The copy kept of the document file is cut short by the system part way (a size limit on
+// files): the save stops there with the system's reason, and the document file, the only file
+// beside it, is as it was.
+TEST_F(DocumentFileTest, ABackupCopyCutShortStopsTheSaveWithTheSystemsReason)
+{
+    DesignDocument* d = Generated(3, 10);
+    const std::string path = dir_ + "/limit.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    const Bytes old = ReadAll(path);
+    ASSERT_GT(old.size(), 2000u);
+    d->AddLayer("Extra");
+    d->SetDirty(1);
+    struct rlimit kept {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    struct rlimit cut = kept;
+    cut.rlim_cur = rlim_t(old.size() / 2);
+    void (*signalKept)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    PortAlerts().clear();
+    const int r = SaveDocumentFile(d, path.c_str(), kSaveDocument, 0);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, signalKept);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_TRUE(d->IsDirty());
+    // The file layer's word on the short write, then the save's.
+    EXPECT_EQ(PortAlerts(),
+        (std::vector<std::string>{"File Save Failed.  Not enough disk space available.",
+            "Error in saving file \"limit.GWX.\"\n\nCould not keep a copy of \"" + path
+                + "\": " + std::strerror(EFBIG) + "."}));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        if (e.path().extension() != ".bmp")
+            names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"limit.GWX"}) << "no part of a copy left";
     delete d;
 }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include "platform/ChunkStream.h"
@@ -625,6 +628,37 @@ TEST_F(FileTest, CopyContentCopiesOrLeavesNothing)
         << "no temporary left";
     for (File* f : {source, target, missing, target2})
         f->Destroy();
+}
+
+// A copy the system refuses leaves errno at the system's reason for the refusal (here no file
+// may be opened), not at that of the clearing up after it.
+TEST_F(FileTest, ARefusedCopyKeepsTheSystemsReason)
+{
+    WriteBytes("src.bin", std::string(300, 'x'));
+    File* source = Named("src.bin", kFileRead);
+    File* target = Named("dst.bin", kFileNamed);
+    // One copy first, so that what the sanitisers check of these objects needs no descriptor.
+    ASSERT_EQ(target->CopyContentTo(source), 0);
+    ASSERT_EQ(target->DeleteFile(), 0);
+    // The lowest free descriptor becomes the limit: the copy's first open is refused.
+    const int spare = dup(0);
+    ASSERT_GE(spare, 0);
+    close(spare);
+    struct rlimit kept {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &kept), 0);
+    struct rlimit cut = kept;
+    cut.rlim_cur = rlim_t(spare);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &cut), 0);
+    errno = 0;
+    const int r = target->CopyContentTo(source);
+    const int error = errno;
+    setrlimit(RLIMIT_NOFILE, &kept);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(error, EMFILE) << std::strerror(error);
+    EXPECT_FALSE(Present("dst.bin"));
+    EXPECT_EQ(ReadBytes("src.bin"), std::string(300, 'x'));
+    source->Destroy();
+    target->Destroy();
 }
 
 TEST_F(FileTest, FullDiskIsReported)
