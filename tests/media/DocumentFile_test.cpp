@@ -88,6 +88,28 @@ std::vector<std::pair<std::string, Bytes>> Chunks(const Bytes& b, size_t from, s
 class DocumentFileTest : public TextureFolderFixture {
 protected:
     DocumentFileTest() : TextureFolderFixture("document-file") {}
+    // A generated document saved as `name` in the folder and changed since: the file's path and
+    // the bytes saved.
+    DesignDocument* SavedThenChanged(const char* name, std::string* path, Bytes* saved)
+    {
+        DesignDocument* d = Generated(3, 10);
+        *path = dir_ + "/" + name;
+        EXPECT_EQ(SaveDocumentFile(d, path->c_str(), kSaveDocument, 0), 0);
+        *saved = ReadAll(*path);
+        d->AddLayer("Extra");
+        d->SetDirty(1);
+        return d;
+    }
+    // The names of the files in the folder, sorted, the textures' pictures left out.
+    std::vector<std::string> FilesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (e.path().extension() != ".bmp")
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     // The bytes written as bad.GWX in the folder and opened, the alerts cleared first: the
     // open fails and gives no document.
     void ExpectRefused(const Bytes& bytes)
@@ -963,13 +985,10 @@ TEST_F(DocumentFileTest, LargeDocumentsSaveAsTheFileLayerWritesThem)
 
 TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
 {
-    DesignDocument* d = Generated(3, 10);
-    const std::string path = dir_ + "/keep.GWX";
-    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
-    const Bytes old = ReadAll(path);
+    std::string path;
+    Bytes old;
+    DesignDocument* d = SavedThenChanged("keep.GWX", &path, &old);
     WriteAll(path + ".TMP", Bytes{'b', 'a', 'k'});
-    d->AddLayer("Extra");
-    d->SetDirty(1);
 
     // A write that fails part way, at several places.
     for (int64_t limit : {int64_t(0), int64_t(100), int64_t(old.size() / 2)}) {
@@ -985,12 +1004,8 @@ TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
         EXPECT_TRUE(d->IsDirty());
         // One message for the whole failed save.
         EXPECT_EQ(PortAlerts(), std::vector<std::string>{"Error in saving file \"keep.GWX.\""});
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_))
-            if (e.path().extension() != ".bmp")
-                names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"keep.GWX", "keep.GWX.TMP"})) << "no leftovers";
+        EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"keep.GWX", "keep.GWX.TMP"}))
+            << "no leftovers";
     }
 
     // A folder that cannot take files. Root may write anywhere, so then the folder is a file.
@@ -1081,11 +1096,7 @@ TEST_F(DocumentFileTest, TheBackupTakesTheDocumentsPlaceWhenAFailedSaveFindsItGo
     EXPECT_EQ(PortAlerts(), std::vector<std::string>{"Error in saving file \"gone.GWX.\""});
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_TRUE(d->IsDirty());
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-        if (e.path().extension() != ".bmp")
-            names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"gone.GWX"}) << "no backup or temporary left";
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"gone.GWX"}) << "no backup or temporary left";
     delete d;
 }
 
@@ -1094,13 +1105,10 @@ TEST_F(DocumentFileTest, TheBackupTakesTheDocumentsPlaceWhenAFailedSaveFindsItGo
 // beside it, is as it was.
 TEST_F(DocumentFileTest, ABackupCopyCutShortStopsTheSaveWithTheSystemsReason)
 {
-    DesignDocument* d = Generated(3, 10);
-    const std::string path = dir_ + "/limit.GWX";
-    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
-    const Bytes old = ReadAll(path);
+    std::string path;
+    Bytes old;
+    DesignDocument* d = SavedThenChanged("limit.GWX", &path, &old);
     ASSERT_GT(old.size(), 2000u);
-    d->AddLayer("Extra");
-    d->SetDirty(1);
     struct rlimit kept {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
     struct rlimit cut = kept;
@@ -1119,11 +1127,7 @@ TEST_F(DocumentFileTest, ABackupCopyCutShortStopsTheSaveWithTheSystemsReason)
         (std::vector<std::string>{"File Save Failed.  Not enough disk space available.",
             "Error in saving file \"limit.GWX.\"\n\nCould not keep a copy of \"" + path
                 + "\": " + std::strerror(EFBIG) + "."}));
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-        if (e.path().extension() != ".bmp")
-            names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"limit.GWX"}) << "no part of a copy left";
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"limit.GWX"}) << "no part of a copy left";
     delete d;
 }
 
