@@ -26,24 +26,18 @@ Fixed ScrollToFixed(double v)
         int64_t(INT32_MAX)));
 }
 
-// A product of two 16.16 values rounded half away from zero to whole units.
-int32_t MulToInt(Fixed a, Fixed b)
-{
-    const int64_t p = int64_t(a) * b;
-    const int64_t half = int64_t(1) << 31;
-    const int64_t r = p >= 0 ? (p + half) >> 32 : -((-p + half) >> 32);
-    return int32_t(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
-}
-
 // A 16.16 product whose whole part beyond 4800 either way stands for the far edge of the world.
-Fixed MulClampedToWorld(Fixed a, int64_t b)
+// The multiply's own overflow status and whole part say how far out the product went.
+Fixed MulClampedToWorld(Fixed a, Fixed b)
 {
-    const int64_t p = (int64_t(a) * b + 0x8000) >> 16;
-    if ((p >> 16) > kScrollPixelClamp)
+    const Fixed p = FixMulCall(a, b);
+    const bool over = FixStatus == kFixOverflow;
+    const int32_t whole = FixHighWord;
+    if ((over && whole > 0) || whole > kScrollPixelClamp)
         return kScrollWorldExtent;
-    if ((p >> 16) < -kScrollPixelClamp)
+    if ((over && whole < 0) || whole < -kScrollPixelClamp)
         return -kScrollWorldExtent;
-    return Fixed(p);
+    return p;
 }
 
 // The count of doublings (at most 10) that brings f to the precision threshold, and f so scaled.
@@ -90,7 +84,8 @@ FixedPoint2 ScrollPane::ScreenToWorld(int32_t px, int32_t py, int mode) const
 ScrollPoint ScrollPane::WorldToScreen(Fixed x, Fixed y, int mode) const
 {
     const Fixed X = MulClampedToWorld(zoom, x);
-    Fixed Y = MulClampedToWorld(zoom, -int64_t(y));
+    // -32768.0 has no positive twin: the largest value stands for it.
+    Fixed Y = MulClampedToWorld(zoom, y == INT32_MIN ? INT32_MAX : FixNegate(y));
     if (yShift > 0) {
         Y = Fixed(int64_t(Y) >> std::min(yShift, 31));
         Y = std::clamp(Y, -kScrollWorldExtent, kScrollWorldExtent);
@@ -105,8 +100,9 @@ ScrollPoint ScrollPane::WorldToScreen(Fixed x, Fixed y, int mode) const
 
 void ScrollPane::SetScrollLimits(Fixed originX, Fixed originY)
 {
-    originOffset = ScrollPoint{MulToInt(zoom, originX), MulToInt(zoom, FixNegate(originY))};
-    const int64_t extent = MulToInt(zoom, kScrollWorldExtent);
+    originOffset
+        = ScrollPoint{FixMulToInt(zoom, originX), FixMulToInt(zoom, FixNegate(originY))};
+    const int64_t extent = FixMulToInt(zoom, kScrollWorldExtent);
     minX = int32_t(std::max<int64_t>(-extent - originOffset.x, -kScrollPixelClamp));
     minY = int32_t(std::max<int64_t>(-extent - originOffset.y, -kScrollPixelClamp));
     maxX = int32_t(std::min<int64_t>(extent - originOffset.x, kScrollPixelClamp));

@@ -58,14 +58,19 @@ int DesignFrameDocument::Read(const char* path)
     return 0;
 }
 
-int DesignFrameDocument::Write(const char* path, int kind)
+int DesignFrameDocument::Write(File* file, int kind)
 {
     if (!model_)
         return -1;
     // The editor writes its documents compressed.
     // Copies, attachments and writes under another name leave the document as it is.
     const bool copy = kind == kFileWrite || kind == kFileSaveCopyDialog || kind == kFileWriteTemporary;
-    return SaveDocumentFile(model_, path, copy ? kSaveCopy : kSaveDocument, 1);
+    return SaveDocumentFile(model_, file, copy ? kSaveCopy : kSaveDocument, 1);
+}
+
+Preferences* DesignFrameDocument::GetPreferences() const
+{
+    return model_ ? model_->preferences : nullptr;
 }
 
 void DesignFrameDocument::Adopt(DesignDocument* model)

@@ -15,7 +15,8 @@ public:
     ~DesignFrameDocument() override;
     int InitNew(int mode) override;
     int Read(const char* path) override;
-    int Write(const char* path, int kind) override;
+    int Write(File* file, int kind) override;
+    Preferences* GetPreferences() const override;
     int IsDirty() const override;
     void SetDirty(int dirty) override;
     int IsEmpty() const override;

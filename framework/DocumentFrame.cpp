@@ -22,6 +22,8 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "platform/Services.h"
 
 #include <unistd.h>
@@ -342,7 +344,7 @@ int DocumentFrame::TransferThroughFile(int kind)
             OpenProgressWindow("Kelbor Gridwork", line, document_->CountObjects());
         int (*saved)(int32_t, int) = ModelProgressHook;
         ModelProgressHook = kind != kFileWriteTemporary ? WritingProgress : nullptr;
-        r = document_->Write(path, kind);
+        r = document_->Write(file_, kind);
         ModelProgressHook = saved;
         if (kind != kFileWriteTemporary)
             CloseProgressWindow();
@@ -400,8 +402,8 @@ int DocumentFrame::Save(int kind)
         // Written under a chosen name; the document keeps its own file, title and changes.
         PathRecord before;
         file_->GetPathRecord(&before);
-        file_->SetMode(kFileSaveDialog, "Save As");
-        state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileSaveCopyDialog) : kTransferCancelled;
+        state = ChooseSaveFile(kFileSaveDialog) == 0 ? TransferThroughFile(kFileSaveCopyDialog)
+                                                    : kTransferCancelled;
         file_->SetPathRecord(&before);
         SetTitle(oldTitle);
         untitled_ = wasUntitled;
@@ -420,8 +422,9 @@ int DocumentFrame::Save(int kind)
     }
     PathRecord before;
     file_->GetPathRecord(&before);
-    file_->SetMode(kind == kFileSave ? kFileSave : kFileSaveDialog, "Save As");
-    state = file_->ChooseFile() == 0 ? TransferThroughFile(kind) : kTransferCancelled;
+    state = ChooseSaveFile(kind == kFileSave ? kFileSave : kFileSaveDialog) == 0
+        ? TransferThroughFile(kind)
+        : kTransferCancelled;
     if (state == kTransferDone || state == kTransferReadOnly) {
         document_->SetDirty(0);
         return 0;
@@ -432,6 +435,21 @@ int DocumentFrame::Save(int kind)
     SetTitle(oldTitle);
     untitled_ = wasUntitled;
     return 1;
+}
+
+int DocumentFrame::ChooseSaveFile(int mode)
+{
+    // The export group's save type rides on the file's filter index through the choice and is
+    // kept from it afterwards.
+    Preferences* preferences = document_ ? document_->GetPreferences() : nullptr;
+    ExportPreferences* exportGroup = preferences ? preferences->Export() : nullptr;
+    if (exportGroup)
+        file_->SetFilterIndex(exportGroup->GetSaveFileType());
+    file_->SetMode(mode, "Save As");
+    const int chosen = file_->ChooseFile();
+    if (exportGroup)
+        exportGroup->SetSaveFileType(file_->GetFilterIndex());
+    return chosen;
 }
 
 int DocumentFrame::IsDirty() { return document_ ? document_->IsDirty() : 0; }

@@ -89,6 +89,9 @@ private:
     // Held apart so the frame's header needs nothing of the exports' layer.
     std::unique_ptr<PictureExportSeries> exportSeries_;
     void TakeDocument(FrameDocument* document);
+    // The save dialog (or none, for a named file in mode 1) with the file's filter index taken
+    // from the document's save type and stored back into it; 0 chosen, else cancelled.
+    int ChooseSaveFile(int mode);
     int SendByMail(const char* title, int wasUntitled);
 
     DocumentServices* services_;

@@ -46,10 +46,13 @@ int UntitledDocument::Read(const char*)
     return -1;
 }
 
-int UntitledDocument::Write(const char* path, int)
+int UntitledDocument::Write(File* file, int)
 {
+    char path[kPathCapacity] = {};
+    if (file != nullptr)
+        file->GetFullPath(path);
     char text[1100];
-    snprintf(text, sizeof text, "Error in saving file \"%s.\"", path ? path : "");
+    snprintf(text, sizeof text, "Error in saving file \"%s.\"", path);
     AlertBox(text);
     return -1;
 }

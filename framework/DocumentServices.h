@@ -6,6 +6,7 @@
 
 class DocumentHost;
 class File;
+class Preferences;
 class World;
 
 // The document a frame holds. Reading and writing report their own failures to the user.
@@ -17,9 +18,12 @@ public:
     // The file's document in place of this one's contents: 0; negative after an alert, with the
     // contents as they were.
     virtual int Read(const char* path) = 0;
-    // kind 1 over the document's own file, 2 under a new name, 12 a copy that leaves the
-    // document as it is. 0; negative after an alert, with the old file whole.
-    virtual int Write(const char* path, int kind) = 0;
+    // Into the file the file object names: kind 1 over the document's own file, 2 under a new
+    // name, 12 a copy that leaves the document as it is. 0; negative after an alert, with the
+    // old file whole.
+    virtual int Write(File* file, int kind) = 0;
+    // The document's preferences, or null for a document without them.
+    virtual Preferences* GetPreferences() const { return nullptr; }
     virtual int IsDirty() const = 0;
     virtual void SetDirty(int dirty) = 0;
     // No object was ever added.
@@ -56,7 +60,7 @@ public:
     ~UntitledDocument() override;
     int InitNew(int mode) override;
     int Read(const char* path) override;
-    int Write(const char* path, int kind) override;
+    int Write(File* file, int kind) override;
     int IsDirty() const override { return dirty_; }
     void SetDirty(int dirty) override { dirty_ = dirty; }
     int IsEmpty() const override { return 1; }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -289,36 +290,10 @@ void Alert(const char* pattern, const std::string& path, const std::string& why 
     AlertBox(whole.c_str());
 }
 
-bool CopyFileBytes(const std::string& from, const std::string& to)
-{
-    FILE* in = std::fopen(Native(from).c_str(), "rb");
-    if (!in)
-        return false;
-    FILE* out = std::fopen(Native(to).c_str(), "wb");
-    if (!out) {
-        const int error = errno;
-        std::fclose(in);
-        errno = error;
-        return false;
-    }
-    char block[65536];
-    bool ok = true;
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, in)) > 0)
-        if (std::fwrite(block, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) {
-        const int error = errno;
-        std::remove(Native(to).c_str());
-        errno = error;
-    }
-    return ok;
-}
+// How many backup names a save tries before it gives up.
+constexpr int kBackupTries = 10000;
+// What the file layer appends to the name of a copy it is writing (File::CopyContentTo).
+constexpr char kCopyingTail[] = ".copying";
 
 // Names of the save's own files beside the document start with a dot, so that file lists (the
 // Open dialog's among them) do not show them.
@@ -328,14 +303,37 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The first free backup name beside the document: .house.GWX.TMP, .house.GWX1.TMP, ...
-std::string BackupName(const std::string& path)
+// The backup of the document named `document` (its name and extension, house.GWX) for try n:
+// hidden beside it as .house.GWX.TMP, and for the tries after the first with n appended to
+// that name as the file layer appends to names: .house.GWX1.TMP, .house.GWX2.TMP, ...
+void NameBackup(File* backup, const std::string& document, int n)
 {
-    const std::string hidden = FolderOf(path) + "." + NameOf(path);
-    std::string candidate = hidden + ".TMP";
-    for (int n = 1; Exists(candidate); ++n)
-        candidate = hidden + std::to_string(n) + ".TMP";
-    return candidate;
+    backup->SetName(("." + document + ".TMP").c_str());
+    if (n > 0)
+        backup->AppendToName(std::to_string(n).c_str());
+}
+
+File* NewBackupObject(const char* directory)
+{
+    auto* backup = new File(kFileNamed, MakeTag("TMP"), MakeTag("ZLM "), nullptr, nullptr);
+    backup->SetDirectory(directory);
+    return backup;
+}
+
+// The backup file object for the document file: the first of its names that no file has yet;
+// null when every try is taken.
+File* NewBackupFile(const File* document)
+{
+    char name[256];
+    document->GetName(name);
+    File* backup = NewBackupObject(document->GetDirectory());
+    for (int n = 0; n < kBackupTries; ++n) {
+        NameBackup(backup, name, n);
+        if (backup->Exists() != 0)
+            return backup;
+    }
+    backup->Destroy();
+    return nullptr;
 }
 
 // The stem and extension of a document name: "house" and ".GWX".
@@ -388,6 +386,38 @@ bool IsDigits(const std::string& text)
     return text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size()
+        && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether `name` is one of the backups NameBackup gives the document `document`, or the copy
+// the file layer writes on its way to one (the backup's name and ".copying").
+bool IsBackupName(std::string name, const std::string& document)
+{
+    if (EndsWith(name, kCopyingTail))
+        name.resize(name.size() - (sizeof kCopyingTail - 1));
+    if (name.size() < 2 || name[0] != '.' || !EndsWith(name, ".TMP"))
+        return false;
+    const std::string base = name.substr(0, name.size() - 4);
+    // The counter is the digits at the end, whole or in part (the name may end in digits of its
+    // own), or none.
+    size_t digits = base.size();
+    while (digits > 1 && std::isdigit(static_cast<unsigned char>(base[digits - 1])))
+        --digits;
+    File* probe = NewBackupObject("");
+    bool found = false;
+    for (size_t from = base.size(); !found && from >= digits && base.size() - from < 10; --from) {
+        NameBackup(probe, document, from == base.size() ? 0 : std::stoi(base.substr(from)));
+        char made[256];
+        probe->GetBaseName(made);
+        found = base == made;
+    }
+    probe->Destroy();
+    return found;
+}
+
 // Whether `name` is one of the save's own files for the document named `document`: a temporary
 // (.house~N.GWX, or its stem shortened as TemporaryStem does) or a backup (.house.GWX.TMP,
 // .house.GWXN.TMP).
@@ -409,11 +439,7 @@ bool IsSaveLeftover(const std::string& name, const std::string& document)
             && (head == "." + stem + "~" + n || head == TemporaryStem(stem, std::stoi(n))))
             return true;
     }
-    const std::string tail = ".TMP";
-    if (rest.size() >= document.size() + tail.size() && rest.compare(0, document.size(), document) == 0
-        && rest.compare(rest.size() - tail.size(), tail.size(), tail) == 0)
-        return IsDigits(rest.substr(document.size(), rest.size() - document.size() - tail.size()));
-    return false;
+    return IsBackupName(name, document);
 }
 
 // A save that was killed leaves its temporary and backup behind; the document file itself is
@@ -438,11 +464,12 @@ void ClearSaveLeftovers(const std::string& path)
 
 bool IsSaveFile(const ChunkStream* stream) { return dynamic_cast<const SaveFile*>(stream) != nullptr; }
 
-int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t compression)
+int SaveDocumentFile(Document* document, File* file, int32_t kind, int32_t compression)
 {
-    if (!document || !path || !*path)
+    char full[kPathCapacity];
+    if (!document || !file || file->GetFullPath(full) != 0)
         return -1;
-    const std::string target = path;
+    const std::string target = full;
     const char* const kSaveError = "Error in saving file \"%s.\"";
     const char* const kDiskSpace = "Could not save file.  Not enough disk space.  Please free "
                                    "some disk space and try saving this file again.";
@@ -456,13 +483,15 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
     ClearSaveLeftovers(target);
     // The old file is copied aside first, so that it survives whatever happens below; a file
     // that is gone is saved without one.
-    std::string backup;
-    if (kind == kSaveDocument && Exists(target)) {
-        backup = BackupName(target);
+    File* backup = nullptr;
+    if (kind == kSaveDocument && file->Exists() == 0) {
         errno = 0;
-        if (!CopyFileBytes(target, backup)) {
+        backup = NewBackupFile(file);
+        if (backup == nullptr || backup->CopyContentTo(file) != 0) {
             noteSystemError("Could not keep a copy of");
             Alert(kSaveError, target, why);
+            if (backup != nullptr)
+                backup->Destroy();
             return -1;
         }
     }
@@ -471,38 +500,39 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         Alert(kSaveError, target,
             "The file system's names are too short for a temporary file beside \"" + target
                 + "\".");
-        if (!backup.empty())
-            std::remove(Native(backup).c_str());
+        if (backup != nullptr) {
+            backup->DeleteFile();
+            backup->Destroy();
+        }
         return -1;
     }
-    auto* file = new SaveFile;
+    auto* written = new SaveFile;
     PathRecord record;
     record.Set(temporary.c_str());
-    file->SetPathRecord(&record);
-    file->SetCompression(compression ? 1 : 0);
+    written->SetPathRecord(&record);
+    written->SetCompression(compression ? 1 : 0);
     errno = 0;
-    int r = file->Open() == 0 ? 0 : -1;
+    int r = written->Open() == 0 ? 0 : -1;
     if (r != 0)
         noteSystemError("Could not write beside");
     int32_t end = 0;
     bool writeFailed = false;
     if (r == 0) {
-        r = document->Transfer(file);
-        file->Flush();
+        r = document->Transfer(written);
+        written->Flush();
         // A cancel stays a cancel, whatever it cut short; any other failed write ends here.
-        if (r != kResultStopped && file->Failed()) {
-            r = file->DiskFull() ? kResultFailed : -1;
+        if (r != kResultStopped && written->Failed()) {
+            r = written->DiskFull() ? kResultFailed : -1;
             writeFailed = true;
-            noteSystemError("Could not write", file->WriteError());
+            noteSystemError("Could not write", written->WriteError());
         }
-        end = file->GetPosition();
+        end = written->GetPosition();
         errno = 0;
-        if (file->Close() != 0 && r == 0) {
+        if (written->Close() != 0 && r == 0) {
             AlertBox("Disk is full.  Save not completed");
             r = kResultFailed;
         }
     }
-    file->Destroy();
     if (r == 0 && SizeOf(temporary) < 0) {
         // Written under another name than the one asked for: nothing to do with disk space.
         why = "Could not find the file written beside \"" + target + "\".";
@@ -511,25 +541,54 @@ int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t
         Alert(kDiskSpace, target);
         r = kResultFailed;
     }
+    // The whole new file takes the document's name in one step: the document file is the old
+    // one or the new one at every moment.
     errno = 0;
-    if (r == 0 && std::rename(Native(temporary).c_str(), Native(target).c_str()) != 0) {
+    if (r == 0 && written->MoveTo(NameOf(target).c_str()) != 0) {
         noteSystemError("Could not replace");
         r = -1;
     }
     if (r != 0) {
-        std::remove(Native(temporary).c_str());
+        written->DeleteFile();
         // A save the user stopped needs no message.
         if (writeFailed && r == kResultFailed)
             Alert(kDiskSpace, target);
         else if (r != kResultStopped)
             Alert(kSaveError, target, why);
     }
-    // The document file is either the old one or the whole new one: the copy is not needed.
-    if (!backup.empty())
-        std::remove(Native(backup).c_str());
+    written->Destroy();
+    if (backup != nullptr) {
+        // Nothing above writes to the document file, but should it be gone after a failure
+        // (taken away meanwhile), the copy takes its place; otherwise the copy is not needed.
+        char name[256];
+        file->GetName(name);
+        if (r != 0 && file->Exists() != 0)
+            backup->MoveTo(name);
+        else
+            backup->DeleteFile();
+        backup->Destroy();
+    }
     if (r == 0 && kind == kSaveDocument)
         document->SetDirty(0);
     return r;
+}
+
+int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t compression)
+{
+    if (!document || !path || !*path)
+        return -1;
+    File file(kFileNamed, MakeTag("GWX"), MakeTag("ZLM "), nullptr, nullptr);
+    PathRecord record;
+    record.Set(path);
+    file.SetPathRecord(&record);
+    // A path the file object cannot hold as given would name another file.
+    char held[kPathCapacity];
+    if (file.GetFullPath(held) != 0 || std::strcmp(held, path) != 0) {
+        Alert("Error in saving file \"%s.\"", path, "The path \"" + std::string(path)
+            + "\" cannot be held whole, so nothing was written.");
+        return -1;
+    }
+    return SaveDocumentFile(document, &file, kind, compression);
 }
 
 namespace {

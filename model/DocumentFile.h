@@ -7,13 +7,17 @@
 class ChunkStream;
 class DesignDocument;
 class Document;
+class File;
 
 enum : int32_t {
     kSaveDocument = 1, // the document's own file, with a backup while saving
     kSaveCopy = 12, // another file; the document stays as it is
 };
 
-// compression: 0 plain, 1 deflated. 0 on success; the document is clean after a kSaveDocument.
+// The document written to the file the file object names; compression: 0 plain, 1 deflated.
+// 0 on success; the document is clean after a kSaveDocument. The file object keeps its name.
+int SaveDocumentFile(Document* document, File* file, int32_t kind, int32_t compression);
+// The same for the file of a path, which a file object must hold whole.
 int SaveDocumentFile(Document* document, const char* path, int32_t kind, int32_t compression);
 // Whether the stream is a save's own file, which gathers what is written and patches chunk
 // lengths in memory: a document's body is written to it directly, with no copy built first.

@@ -5,9 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
-#include <unordered_map>
 #include <utility>
-#include <functional>
 #include <vector>
 
 #include "model/AttributeList.h"
@@ -39,34 +37,8 @@ thread_local bool g_lightLater = false;
 // Set on a helper thread building a shape: nothing there may call out of the model.
 thread_local bool g_onHelper = false;
 
-// Meetings owed by members read into a list: the owner, the member, and how many members the
-// list held when it was added (itself included).
-struct DeferredMeeting {
-    ModelObject* owner;
-    ModelObject* child;
-    int32_t count;
-};
-thread_local std::vector<DeferredMeeting> g_deferred;
-// How many of the meetings each owner has owed: every object read asks for its own, and a scan
-// of the whole list each time made reading a list of many members quadratic.
-thread_local std::unordered_map<const ModelObject*, int32_t> g_deferredOwners;
+// Set for the member AddChildDeferred adds: a member of a list being read, lit when first drawn.
 thread_local bool g_deferNext = false;
-
-// Drops the meetings from `first` to the end of the list.
-void DropDeferred(std::vector<DeferredMeeting>::iterator first)
-{
-    for (auto it = first; it != g_deferred.end(); ++it) {
-        auto owner = g_deferredOwners.find(it->owner);
-        if (owner != g_deferredOwners.end() && --owner->second <= 0)
-            g_deferredOwners.erase(owner);
-    }
-    g_deferred.erase(first, g_deferred.end());
-}
-
-bool OwesMeetings(const ModelObject* owner)
-{
-    return !g_deferred.empty() && g_deferredOwners.count(owner) != 0;
-}
 
 DynArray* NewList(int32_t elementSize, int32_t growth)
 {
@@ -164,9 +136,6 @@ void ModelObject::Destroy()
 {
     delete memberIndex;
     memberIndex = nullptr;
-    if (!g_deferred.empty())
-        DropDeferred(std::remove_if(g_deferred.begin(), g_deferred.end(),
-            [&](const DeferredMeeting& d) { return d.owner == this || d.child == this; }));
     // Last member first: the texture entries find each leaving user at the end of their lists.
     for (int32_t i = CountMembers() - 1; i >= 0; i--) {
         ModelObject* m = GetMember(i);
@@ -297,125 +266,12 @@ void ModelObject::AddChildDeferred(ModelObject* child)
     g_deferNext = false;
 }
 
-void ModelObject::DiscardDeferredMembers()
-{
-    if (!OwesMeetings(this))
-        return;
-    DropDeferred(std::remove_if(g_deferred.begin(), g_deferred.end(),
-        [&](const DeferredMeeting& d) { return d.owner == this; }));
-}
+// The members of a list being read met their siblings as they were added: a meeting only says
+// whose turn came later (contacts are made when they are asked for), so there is nothing left
+// owed when the list is whole.
+void ModelObject::DiscardDeferredMembers() {}
 
-void ModelObject::IntersectDeferredMembers()
-{
-    if (!OwesMeetings(this))
-        return;
-    std::vector<DeferredMeeting> mine;
-    for (const DeferredMeeting& d : g_deferred)
-        if (d.owner == this)
-            mine.push_back(d);
-    if (mine.empty())
-        return;
-    DiscardDeferredMembers();
-    // The members in a grid of cells by their lower corner in x and y: a member that touches an
-    // object has its corner at most the widest member's width left of the object's left edge and
-    // the tallest one's height below its lower edge, so a few cells hold every candidate. Within
-    // a cell the members keep their order, so those added after the object are passed over at
-    // once. Each member's bounds are copied into its place: the candidates are tested without
-    // visiting the members themselves.
-    struct Placed {
-        int32_t index;
-        int16_t bounds[6];
-    };
-    const int32_t n = CountMembers();
-    int32_t widest = 0, tallest = 0;
-    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-    for (int32_t i = 0; i < n; i++)
-        if (ModelObject* m = GetMember(i)) {
-            const int16_t* b = m->worldBounds;
-            widest = std::max(widest, int32_t(b[3]) - b[0]);
-            tallest = std::max(tallest, int32_t(b[4]) - b[1]);
-            minX = std::min(minX, int32_t(b[0]));
-            maxX = std::max(maxX, int32_t(b[0]));
-            minY = std::min(minY, int32_t(b[1]));
-            maxY = std::max(maxY, int32_t(b[1]));
-        }
-    if (minX > maxX)
-        minX = maxX = minY = maxY = 0;
-    // Cells as wide and tall as the largest member, made larger while they would far outnumber
-    // the members (a few spread far apart).
-    int64_t cellW = std::max(widest, 1), cellH = std::max(tallest, 1);
-    int64_t columns = 0, rows = 0;
-    for (;;) {
-        columns = (int64_t(maxX) - minX) / cellW + 1;
-        rows = (int64_t(maxY) - minY) / cellH + 1;
-        if (columns * rows <= 2 * int64_t(n) + 64)
-            break;
-        if (columns >= rows)
-            cellW *= 2;
-        else
-            cellH *= 2;
-    }
-    auto cellOf = [&](const int16_t* b) {
-        return size_t((int64_t(b[1]) - minY) / cellH * columns + (int64_t(b[0]) - minX) / cellW);
-    };
-    std::vector<int32_t> starts(size_t(columns * rows) + 1, 0);
-    for (int32_t i = 0; i < n; i++)
-        if (ModelObject* m = GetMember(i))
-            starts[cellOf(m->worldBounds) + 1]++;
-    for (size_t c = 1; c < starts.size(); c++)
-        starts[c] += starts[c - 1];
-    std::vector<Placed> placed(size_t(starts.back()));
-    {
-        std::vector<int32_t> fill(starts.begin(), starts.end() - 1);
-        for (int32_t i = 0; i < n; i++)
-            if (ModelObject* m = GetMember(i)) {
-                Placed& p = placed[size_t(fill[cellOf(m->worldBounds)]++)];
-                p.index = i;
-                std::copy(m->worldBounds, m->worldBounds + 6, p.bounds);
-            }
-    }
-    // The cells whose corners fall in [low, high] along one side, clipped to the grid; empty
-    // when high < low.
-    auto span = [](int64_t low, int64_t high, int64_t origin, int64_t size, int64_t count,
-                    int64_t* first, int64_t* last) {
-        *first = std::max<int64_t>(0, low - origin) / size;
-        *last = high < origin ? -1 : std::min(count - 1, (high - origin) / size);
-    };
-    std::vector<int32_t> near;
-    // Groups meet member by member, as they did when added.
-    std::function<void(ModelObject*, int32_t)> meet = [&](ModelObject* object, int32_t count) {
-        if (object == nullptr)
-            return;
-        if (object->IsGroup()) {
-            for (int32_t i = 0; i < object->CountMembers(); i++)
-                meet(object->GetMember(i), count);
-            return;
-        }
-        near.clear();
-        const int16_t* o = object->worldBounds;
-        int64_t x0, x1, y0, y1;
-        span(int64_t(o[0]) - widest, o[3], minX, cellW, columns, &x0, &x1);
-        span(int64_t(o[1]) - tallest, o[4], minY, cellH, rows, &y0, &y1);
-        for (int64_t y = y0; y <= y1; y++)
-            for (int64_t x = x0; x <= x1; x++) {
-                const size_t c = size_t(y * columns + x);
-                for (int32_t k = starts[c]; k < starts[c + 1] && placed[size_t(k)].index < count;
-                     k++)
-                    if (BoundsTouch(placed[size_t(k)].bounds, o))
-                        near.push_back(placed[size_t(k)].index);
-            }
-        std::sort(near.begin(), near.end());
-        for (int32_t i : near) {
-            ModelObject* m = GetMember(i);
-            if (m->IsGroup())
-                m->IntersectMembers(object);
-            else if (m != object)
-                IntersectObjects(object, m);
-        }
-    };
-    for (const DeferredMeeting& d : mine)
-        meet(d.child, d.count);
-}
+void ModelObject::IntersectDeferredMembers() {}
 
 void ModelObject::Adopt(ModelObject* child, const ModelUnit* u, bool defer)
 {
@@ -439,12 +295,7 @@ void ModelObject::Adopt(ModelObject* child, const ModelUnit* u, bool defer)
     child->UpdateFacing();
     if (ModelObject* o = child->GetOwner()) {
         o->LinkRenderNodes(child);
-        if (defer && o == this) {
-            g_deferred.push_back({this, child, CountMembers()});
-            g_deferredOwners[this]++;
-        } else {
-            o->IntersectMembers(child);
-        }
+        o->IntersectMembers(child);
     }
     // A member of a list being read is lit when first drawn: relighting its tree here would
     // light every polygon once more for each group around it.
@@ -1060,12 +911,25 @@ void ForEachUngrouped(ModelObject* object, const Leaf& leaf)
 
 } // namespace
 
+namespace {
+
+// The contacts between the nodes of the world's spaces may differ from now on: every node's list
+// is made again when it is next asked for.
+void ContactsChanged(World* world)
+{
+    if (world != nullptr)
+        world->contactGeneration++;
+}
+
+} // namespace
+
 void ModelObject::LinkRenderNodes(ModelObject* object)
 {
     ForEachUngrouped(object, [this](ModelObject* o) {
         for (int32_t k = 0; k < CountRenderNodes(); k++)
             GetRenderNode(k)->LinkObject(o);
     });
+    ContactsChanged(world);
 }
 
 void ModelObject::UnlinkRenderNodes(ModelObject* object)
@@ -1074,27 +938,42 @@ void ModelObject::UnlinkRenderNodes(ModelObject* object)
         for (int32_t k = 0; k < CountRenderNodes(); k++)
             GetRenderNode(k)->UnlinkObject(o);
     });
+    ContactsChanged(world);
 }
 
-// An object that moves or leaves drops its contacts; they are made again when it is intersected
-// with its neighbours.
+// An object that moves or leaves drops its contacts; they are made again when they are next
+// asked for, from the places the objects have then.
 void ModelObject::DetachRenderNodes(ModelObject* object)
 {
     ForEachUngrouped(object, [](ModelObject* o) {
         for (int32_t k = 0; k < o->CountRenderNodes(); k++)
             o->GetRenderNode(k)->DropContacts();
     });
+    ContactsChanged(world);
 }
 
+// The object's turn to meet its neighbours. Which node of two offers its faces first in their
+// contact (when their spheres are alike) is the one whose object met the other: the later one
+// to take its turn, or, among the members of one group taking theirs together, the earlier in
+// the group. So the contacts made when they are asked for are those the objects would have made
+// meeting now, one by one, without each object that joins a crowded space paying for a meeting
+// with every object it touches.
 void ModelObject::IntersectMembers(ModelObject* object)
+{
+    if (object == nullptr || world == nullptr)
+        return;
+    const uint64_t turn = ++world->meetings;
+    uint32_t place = 0;
+    ForEachUngrouped(object, [&](ModelObject* o) {
+        o->meetOrder = turn << 32 | (0xFFFFFFFFu - place++);
+    });
+    ContactsChanged(world);
+}
+
+void ModelObject::TouchingLeaves(const ModelObject* object, std::vector<ModelObject*>* out)
 {
     if (object == nullptr)
         return;
-    if (object->IsGroup()) {
-        for (int32_t i = 0; i < object->CountMembers(); i++)
-            IntersectMembers(object->GetMember(i));
-        return;
-    }
     // Only touching neighbours meet; a group's bounds hold all of its members.
     std::vector<ModelObject*> near;
     NearMembers(this, object->worldBounds, false, &near);
@@ -1102,21 +981,17 @@ void ModelObject::IntersectMembers(ModelObject* object)
         if (!BoundsTouch(m->worldBounds, object->worldBounds))
             continue;
         if (m->IsGroup())
-            m->IntersectMembers(object);
+            m->TouchingLeaves(object, out);
         else if (m != object)
-            IntersectObjects(object, m);
+            out->push_back(m);
     }
 }
 
 void ModelObject::IntersectObjects(ModelObject* a, ModelObject* b)
 {
     for (int32_t i = 0; i < a->CountRenderNodes(); i++)
-        for (int32_t k = 0; k < b->CountRenderNodes(); k++) {
-            RenderNode* na = a->GetRenderNode(i);
-            RenderNode* nb = b->GetRenderNode(k);
-            if (na->FindContact(nb) == nullptr)
-                na->Intersect(nb);
-        }
+        for (int32_t k = 0; k < b->CountRenderNodes(); k++)
+            a->GetRenderNode(i)->Intersect(b->GetRenderNode(k));
 }
 
 // ---- Rebuild and update ----

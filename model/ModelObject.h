@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/SlabPool.h"
 #include "platform/DynArray.h"
@@ -190,10 +191,17 @@ public:
     void LinkRenderNodes(ModelObject* object);
     void UnlinkRenderNodes(ModelObject* object);
     void DetachRenderNodes(ModelObject* object);
+    // The object takes its turn to meet the members of this space (its render nodes' contacts
+    // are made when they are next asked for).
     void IntersectMembers(ModelObject* object);
-    // Reading a member list: a member added this way meets its earlier siblings only when
-    // IntersectDeferredMembers runs (in the order they would have met), found by their bounds
-    // instead of by a walk over every sibling. Discarding drops the meetings still owed.
+    // The objects that are no groups among this space's members, however deep in groups, whose
+    // bounds touch those of `object` (itself left out), in member order.
+    void TouchingLeaves(const ModelObject* object, std::vector<ModelObject*>* out);
+    // Every render node of a meets every render node of b (RenderNode::Intersect): a is the one
+    // that met the other.
+    void IntersectObjects(ModelObject* a, ModelObject* b);
+    // Reading a member list: a member added this way is lit when it is first drawn. The other
+    // two are kept for the readers: members meet their siblings as they are added.
     void AddChildDeferred(ModelObject* child);
     void IntersectDeferredMembers();
     // Members read on while helpers built the ones before them join the list, in order.
@@ -270,6 +278,9 @@ public:
     // The record, in the order of its fields.
     uint16_t kind = 0;
     World* world = nullptr;
+    // When the object last took its turn to meet its neighbours (IntersectMembers): a later
+    // turn is a larger number.
+    uint64_t meetOrder = 0;
     ModelObject* parent = nullptr;
     DynArray* members = nullptr;
     LightList* lights = nullptr;
@@ -335,7 +346,6 @@ protected:
     void SetPrismEnds(int on);
     void SetBothEndsSwept(int on);
     void SetSegments(int segments);
-    void IntersectObjects(ModelObject* a, ModelObject* b);
     void MapCentreToParent(FixedPoint3& centre) const;
 
 private:

@@ -332,6 +332,7 @@ void SortRenderNodes(std::vector<RenderNode*>& list, const RenderContext* view)
     };
     for (int32_t i = 0; i < n; i++) {
         RenderNode* s = list[size_t(i)];
+        s->EnsureContacts();
         if (s->contacts_.empty() || s->sortMark == i)
             continue;
         RenderNode* pick = nullptr;

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "model/ModelObject.h"
 #include "model/SlicePlane.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
+#include "model/World.h"
 #include "platform/DynArray.h"
 #include "platform/RoundNearest.h"
+#include "platform/Transform.h"
 
 namespace {
 
@@ -496,10 +499,65 @@ void RenderNode::DropContacts()
 
 const RenderNode::Contact* RenderNode::FindContact(const RenderNode* other) const
 {
+    EnsureContacts();
     for (const Contact& c : contacts_)
         if (c.other == other)
             return &c;
     return nullptr;
+}
+
+bool RenderNode::ContactsCurrent() const
+{
+    const World* world = owner_ != nullptr ? owner_->world : nullptr;
+    return world == nullptr || contactGeneration_ == world->contactGeneration;
+}
+
+void RenderNode::EnsureContacts() const
+{
+    if (ContactsCurrent())
+        return;
+    // Contacts with nodes whose own lists are stale go, from both lists; those with nodes whose
+    // lists are current were made by them for the objects as they are now, and stay.
+    for (size_t i = contacts_.size(); i-- > 0;) {
+        RenderNode* other = contacts_[i].other;
+        if (other != nullptr && other->ContactsCurrent())
+            continue;
+        contacts_.erase(contacts_.begin() + std::ptrdiff_t(i));
+        if (other != nullptr)
+            other->RemoveContact(this);
+    }
+    contactGeneration_ = owner_->world->contactGeneration;
+    ModelObject* space = owner_->GetOwner();
+    if (space == nullptr)
+        return;
+    std::vector<ModelObject*> touching;
+    space->TouchingLeaves(owner_, &touching);
+    // The nodes met already (by their own lists, now); a crowd of them is looked up by hash.
+    // (Those made below are not looked up again: each touching object is visited once.)
+    const bool many = contacts_.size() > 16;
+    std::unordered_set<const RenderNode*> heldSet;
+    if (many)
+        for (const Contact& c : contacts_)
+            heldSet.insert(c.other);
+    const size_t before = contacts_.size();
+    const auto held = [&](const RenderNode* n) {
+        if (many)
+            return heldSet.count(n) != 0;
+        for (size_t i = 0; i < before; i++)
+            if (contacts_[i].other == n)
+                return true;
+        return false;
+    };
+    for (ModelObject* m : touching) {
+        bool met = false;
+        for (int32_t k = 0; k < m->CountRenderNodes() && !met; k++)
+            met = held(m->GetRenderNode(k));
+        if (met)
+            continue;
+        // The object whose turn came later met the other.
+        const bool mine = owner_->meetOrder >= m->meetOrder;
+        space->IntersectObjects(mine ? owner_ : m, mine ? m : owner_);
+    }
 }
 
 // Whole-unit arithmetic: a face's tolerance grows with the distance of its first vertex, half
@@ -642,13 +700,58 @@ ModelObject* RenderNode::GetContainedObject(int32_t index) const
 
 void RenderNode::UpdateNormals(bool lightLater)
 {
+    // Without a placement the world normals are the local ones.
+    static const Transform kIdentity;
+    const Transform* world = owner_ != nullptr && owner_->worldTransform != nullptr
+        ? owner_->worldTransform
+        : &kIdentity;
+    // A placement that mirrors turns every face's corners the other way round as seen from
+    // outside; the corner lists are turned back so that they run clockwise from outside again.
+    const FixedPoint3 scale = world->GetScale();
+    const uint8_t mirrors = uint8_t(((scale.x < 0) + (scale.y < 0) + (scale.z < 0)) & 1);
+    const bool reverse = mirrors != mirrored;
+    mirrored = mirrors;
+    // Normals go through the inverse transpose of the placement: the reciprocal scale, the
+    // shear undone as normals undo it, and the rotation.
+    Transform scaleBy, shearBy, turnBy;
+    const Transform* s = nullptr;
+    const Transform* h = nullptr;
+    const Transform* r = nullptr;
+    if (scale.x != kFixedOne || scale.y != kFixedOne || scale.z != kFixedOne) {
+        scaleBy.SetScale(world->GetReciprocal());
+        s = &scaleBy;
+    }
+    if (const FixedPoint3 shear = world->GetShear(); shear.x != 0 || shear.y != 0 || shear.z != 0) {
+        shearBy.SetShear(shear);
+        h = &shearBy;
+    }
+    if (const FixedPoint3 turn = world->GetRotation(); turn.x != 0 || turn.y != 0 || turn.z != 0) {
+        turnBy.SetRotationCached(turn, world->GetSine(), world->GetCosine());
+        r = &turnBy;
+    }
+    bool smooth = false;
+    for (const SurfaceRender* p : polygons_)
+        smooth = smooth || p->IsSideSmooth(0) == 1 || p->IsSideSmooth(2) == 1;
+    const auto turnNormal = [&](SurfaceRender* p) {
+        if (reverse)
+            std::reverse(p->indices.begin(), p->indices.end());
+        p->TransformNormal(s, h, r);
+    };
+    if (!smooth && !lightLater) {
+        for (SurfaceRender* p : polygons_) {
+            turnNormal(p);
+            p->Relight();
+        }
+        lightingStale = false;
+        return;
+    }
+    // Smooth sides read their neighbours' new normals, so lighting comes after all of them.
     for (SurfaceRender* p : polygons_)
-        p->UpdateWorldNormal();
+        turnNormal(p);
     if (lightLater) {
         lightingStale = true;
         return;
     }
-    // Smooth sides read their neighbours' new normals, so lighting comes after all of them.
     RelightAll();
 }
 

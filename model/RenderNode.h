@@ -77,8 +77,20 @@ public:
     void RemoveContact(const RenderNode* other);
     // Drops every contact, on both sides.
     void DropContacts();
-    int32_t CountContacts() const { return int32_t(contacts_.size()); }
+    // A node's contacts are made when they are first asked for after its world's objects
+    // changed (every object touching a crowd of others would otherwise pay for contacts with
+    // all of them as it is read): with each node of the touching objects of its space, whose
+    // owner met this one's or was met by it as ModelObject::IntersectMembers decided. The
+    // queries below bring the list up to date first; a node of no world keeps what was added.
+    void EnsureContacts() const;
+    int32_t CountContacts() const
+    {
+        EnsureContacts();
+        return int32_t(contacts_.size());
+    }
     const Contact* FindContact(const RenderNode* other) const;
+    // How many contacts are held now (made, not asked for).
+    int32_t CountHeldContacts() const { return int32_t(contacts_.size()); }
 
     // The point (whole units, local coordinates) against the node's faces, as a convex space.
     int ClassifyPoint(int16_t x, int16_t y, int16_t z) const;
@@ -119,7 +131,11 @@ public:
     static int IsInFront(const Contact& contact, const RenderContext* view);
     // The drawing order of the last rebuild.
     const std::vector<RenderNode*>& GetSorted() const { return sorted_; }
-    const std::vector<Contact>& GetContacts() const { return contacts_; }
+    const std::vector<Contact>& GetContacts() const
+    {
+        EnsureContacts();
+        return contacts_;
+    }
 
     // The change stamp for which the node last worked out its visibility; 0, which no world
     // has, until it is drawn.
@@ -135,6 +151,9 @@ public:
     int16_t sortMark = -1;
     int32_t drawnCount = 0;
     int32_t ownDrawDepth = 0;
+    // 1 while the owner's world placement mirrors (an odd number of negative scale factors);
+    // the faces' corner lists were turned round when it became so.
+    uint8_t mirrored = 0;
     // Device points (x right, y down) of the owner's vertices this frame, with the clipper's own.
     std::vector<IntPoint> screenPoints;
 
@@ -151,7 +170,11 @@ private:
     size_t containedGone_ = 0;
     void RebuildContainedTable();
     bool FindContained(const ModelObject* object, size_t* slot) const;
-    std::vector<Contact> contacts_;
+    // Made when asked for (EnsureContacts), hence kept apart from what the node shows.
+    mutable std::vector<Contact> contacts_;
+    // The world's contact generation the list was made for; 0 before the first.
+    mutable uint32_t contactGeneration_ = 0;
+    bool ContactsCurrent() const;
     int16_t bounds_[6] = {32767, 32767, 32767, -32768, -32768, -32768};
     int16_t centre_[3] = {0, 0, 0};
     int16_t localCentre_[3] = {0, 0, 0};

@@ -11,6 +11,7 @@
 #include "platform/LightList.h"
 #include "platform/RoundNearest.h"
 #include "platform/Services.h"
+#include "platform/Transform.h"
 
 SurfaceRender::~SurfaceRender() { DropTextureMappings(); }
 
@@ -89,38 +90,41 @@ int SurfaceRender::UsesVertex(uint16_t vertex) const
     return std::find(indices.begin(), indices.end(), vertex) != indices.end() ? 1 : 0;
 }
 
-void SurfaceRender::UpdateWorldNormal()
+namespace {
+
+// Whether a component times its factor leaves the 16.16 range.
+bool PastFixedRange(const FixedPoint3& n, const FixedPoint3& k)
 {
-    const DynArray* list = object != nullptr ? object->worldVertices : nullptr;
-    if (list == nullptr || indices.size() < 3) {
-        std::copy(normal, normal + 3, worldNormal);
-        return;
+    const auto past = [](Fixed v, Fixed f) {
+        return std::abs(int64_t(v) * int64_t(f)) >= (int64_t(1) << 47);
+    };
+    return past(n.x, k.x) || past(n.y, k.y) || past(n.z, k.z);
+}
+
+} // namespace
+
+void SurfaceRender::TransformNormal(
+    const Transform* scale, const Transform* shear, const Transform* rotation)
+{
+    // The local normal's components are the whole parts of 16.16 values.
+    FixedPoint3 n = {Fixed(uint32_t(int32_t(normal[0])) << 16),
+        Fixed(uint32_t(int32_t(normal[1])) << 16), Fixed(uint32_t(int32_t(normal[2])) << 16)};
+    if (scale != nullptr) {
+        // A direction keeps its sense at any length: one that a large reciprocal (an object
+        // scaled far down) would carry past the 16.16 range is taken shorter first.
+        while (PastFixedRange(n, scale->GetScale()))
+            n = {n.x / 2, n.y / 2, n.z / 2};
+        n = scale->Apply(n);
     }
-    // Newell's sum against the right-hand rule: polygons run clockwise seen from outside.
-    // The vertices are read in place; a corner naming no vertex counts as the origin.
-    const int32_t count
-        = list->GetElementSize() == int32_t(sizeof(FixedPoint3)) ? list->GetCount() : 0;
-    const auto* at = count > 0 ? static_cast<const FixedPoint3*>(list->ItemPtr(0)) : nullptr;
-    const auto vertex = [&](uint16_t k) { return k < count ? at[k] : FixedPoint3{0, 0, 0}; };
-    double n[3] = {0, 0, 0};
-    FixedPoint3 b = vertex(indices[0]);
-    for (size_t i = 0; i < indices.size(); i++) {
-        const FixedPoint3 a = b;
-        b = vertex(indices[i + 1 < indices.size() ? i + 1 : 0]);
-        const double ax = a.x / 65536.0, ay = a.y / 65536.0, az = a.z / 65536.0;
-        const double bx = b.x / 65536.0, by = b.y / 65536.0, bz = b.z / 65536.0;
-        n[0] -= (ay - by) * (az + bz);
-        n[1] -= (az - bz) * (ax + bx);
-        n[2] -= (ax - bx) * (ay + by);
+    if (shear != nullptr) {
+        const FixedPoint3 h = shear->GetShear();
+        n.z = FixSub(n.z,
+            FixAdd(FixMulCall(n.y, h.z), FixMulCall(n.x, FixSub(h.y, FixMulCall(h.x, h.z)))));
+        n.y = FixSub(n.y, FixMulCall(n.x, h.x));
     }
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (!(length > 0)) {
-        std::copy(normal, normal + 3, worldNormal);
-        return;
-    }
-    PackNormal(int32_t(RoundNearest(n[0] / length * 32767)),
-        int32_t(RoundNearest(n[1] / length * 32767)), int32_t(RoundNearest(n[2] / length * 32767)),
-        worldNormal);
+    if (rotation != nullptr)
+        n = rotation->Apply(n);
+    PackNormal(n.x, n.y, n.z, worldNormal);
 }
 
 namespace {

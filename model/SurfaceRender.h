@@ -16,6 +16,7 @@ class RenderContext;
 class RenderNode;
 class Surface;
 class TextureEntry;
+class Transform;
 
 // What shows through a see-through face: the node behind and the node where its drawing stops,
 // and the stack of linked faces (the surface's own, `count` entries of it) and whether those
@@ -78,8 +79,10 @@ public:
     // Colours, lights and shades of both sides from the surface or object and the lights of the
     // object (inside) and of the space around it (outside).
     void Relight();
-    // The world normal from the object's world vertices.
-    void UpdateWorldNormal();
+    // The world normal from the local one through the correction transforms of the object's
+    // world placement (each null when that part of the placement is the identity's): the
+    // reciprocal scale factors, the shear and the rotation.
+    void TransformNormal(const Transform* scale, const Transform* shear, const Transform* rotation);
 
     // Draws the polygon of the pass (1 inside faces, 0 outside faces) with what shows through
     // it (mode 1), then the surface's features of that side; modes 0 and 2 draw only the

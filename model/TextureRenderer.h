@@ -32,6 +32,16 @@ inline int32_t TextureFlipsVertically(const TextureEntry* t) { return t->options
 inline bool TextureMirrorsColumns(const TextureEntry* t) { return t->options[2] != 0; }
 inline bool TextureMirrorsRows(const TextureEntry* t) { return t->options[3] != 0; }
 inline int32_t TextureSwapsAxes(const TextureEntry* t) { return t->optionE; }
+// The size within which a textured face's rows are mirrored on their way to the scan converter:
+// the image's width times the texture's own scale factor, its repeat along the width (1.0
+// unless set), rounded to whole pixels; at least 1.
+inline int32_t TextureMirrorSize(const TextureEntry* t)
+{
+    const int32_t width = t->imageRects[0].right - t->imageRects[0].left;
+    const Fixed size = FixMulCall(Fixed(uint32_t(width) << 16), t->repeatX);
+    const int32_t whole = int32_t((int64_t(size) + 0x8000) >> 16);
+    return whole > 1 ? whole : 1;
+}
 // 1.0 when unset.
 inline Fixed TextureLevelBias(const TextureEntry* t)
 {

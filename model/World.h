@@ -25,5 +25,11 @@ public:
 
     void* owner = nullptr;
     uint16_t changeStamp = 0;
+    // Raised whenever the contacts between the render nodes of a space may change (an object
+    // joins, leaves, moves or is rebuilt): a node's contact list is good for the value it was
+    // made at (RenderNode::EnsureContacts).
+    uint32_t contactGeneration = 1;
+    // The last turn handed out to objects meeting their neighbours (ModelObject::meetOrder).
+    uint64_t meetings = 0;
     ModelObject* root = nullptr;
 };

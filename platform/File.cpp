@@ -1,5 +1,6 @@
 #include "platform/File.h"
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -751,7 +752,10 @@ int File::MoveTo(const char* newPath)
     // A relative new name stays in the file's folder.
     const bool rooted = IsPathSeparator(newPath[0]) || (newPath[0] != 0 && newPath[1] == ':');
     std::string target = rooted ? std::string(newPath) : directory_ + std::string(newPath);
-    if (!MoveFileA((directory_ + NameOf(baseName_, extension_)).c_str(), target.c_str()))
+    // As the C library's rename does here: a file already at the new path is replaced in the
+    // same step, so a finished file can take an old one's place without a moment between.
+    if (!MoveFileExA((directory_ + NameOf(baseName_, extension_)).c_str(), target.c_str(),
+            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
         return -1;
     SetName(newPath);
     // The text after the last dot that has characters after it; the field holds four.
@@ -805,18 +809,27 @@ int File::CopyContentTo(File* source)
         }
         buffer->Unlock();
     }
+    // The system's reason for the first step that failed is what the caller hears, not that of
+    // the clearing up after it.
+    int failure = r != 0 ? errno : 0;
     int closeThis = temporary.Close();
     int closeSource = source->Close();
-    if (r == 0)
+    if (r == 0) {
         r = closeThis != 0 ? closeThis : closeSource;
-    if (r == 0 && !MoveFileExA(path, target, MOVEFILE_REPLACE_EXISTING))
+        failure = errno;
+    }
+    if (r == 0 && !MoveFileExA(path, target, MOVEFILE_REPLACE_EXISTING)) {
         r = -1;
+        failure = errno;
+    }
     if (r != 0 && path[0] != 0)
         DeleteFileA(path);
     nameChosen_ = 1;
     source->SetMode(sourceMode);
     if (buffer != nullptr)
         buffer->Destroy();
+    if (r != 0)
+        errno = failure;
     return r;
 }
 

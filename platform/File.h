@@ -90,6 +90,8 @@ public:
     void SetMissingFileAnswers(MissingFileAnswers* answers) { answers_ = answers; }
 
     int DeleteFile();
+    // Renames the file (a relative new path stays in its folder), replacing a file already there
+    // in the same step, and takes the new name.
     int MoveTo(const char* newPath);
     int CopyContentTo(File* source);
     int SetWindowsDirectory();

@@ -146,7 +146,7 @@ int RenderSurfaceTexture(RenderContext* context, Polygon2D* clip, SurfaceRender*
         if (i < 0 || size_t(i) >= screen.size())
             return 1;
     return DrawShadeLists(SmoothShadePolygonFixed(PolygonFromDevice(screen), *records,
-                              AsTexturePoints(*coords), indices, MirrorSize(texture), 1),
+                              AsTexturePoints(*coords), indices, TextureMirrorSize(texture), 1),
         clip, texture, mirror, shade);
 }
 

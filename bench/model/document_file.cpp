@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -474,5 +475,96 @@ void BM_CloseDocument(benchmark::State& state)
     state.counters["ratio_to_open"] = closeTime / openTime;
 }
 BENCHMARK(BM_CloseDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A document of n boxes all in one place, each touching every other (a crafted file of a few
+// KB), against the same n boxes side by side, apart from each other: opening it must cost about
+// as much, in time and in memory, for however many boxes. ratio_to_apart is the stacked open's
+// time over the apart one's, memory_ratio_to_apart the same for the memory the open leaves
+// taken; ratio_to_plain_io the stacked open's time over reading its bytes with plain file I/O.
+// Run at two sizes, the figures per object show whether the cost grows with the count alone.
+DesignDocument* Boxes(int n, bool apart)
+{
+    auto* d = new DesignDocument;
+    d->Init();
+    for (int i = 0; i < n; ++i) {
+        DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+        for (const FixedPoint2 p : {FixedPoint2{0, 0}, FixedPoint2{0, F(8)}, FixedPoint2{F(8), F(8)},
+                 FixedPoint2{F(8), 0}})
+            outline->Append(&p);
+        ModelObject* o = d->world->NewObject();
+        o->Init(d->world);
+        o->MakeExtrusion(3, 2, outline, 0, F(8));
+        outline->Destroy();
+        if (apart)
+            o->SetTranslation(F(i % 100 * 20), F(i / 100 * 20), 0);
+        d->world->root->AddChild(o);
+    }
+    return d;
+}
+
+// The heap's bytes in use and the record pool's live records.
+double MemoryInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    double blocks = 0, records = 0;
+    PoolFigures(&blocks, &records);
+    return double(m.uordblks) + double(m.hblkhd) + records;
+}
+
+// One open of the file: its time, and the memory it left taken (the document still open).
+double OpenOnce(const std::string& path, double* memory)
+{
+    const double before = MemoryInUse();
+    const Clock::time_point start = Clock::now();
+    DesignDocument* back = nullptr;
+    const int r = OpenDocumentFile(path.c_str(), &back);
+    const double seconds = Seconds(start);
+    *memory = MemoryInUse() - before;
+    delete back;
+    return r == 0 ? seconds : -1;
+}
+
+void BM_OpenStackedDocument(benchmark::State& state)
+{
+    SetupMediaOnce(true);
+    const int n = int(state.range(0));
+    const std::string stacked = Folder() + "/stacked.GWX";
+    const std::string apart = Folder() + "/apart.GWX";
+    for (const bool spread : {false, true}) {
+        DesignDocument* d = Boxes(n, spread);
+        if (SaveDocumentFile(d, (spread ? apart : stacked).c_str(), kSaveCopy, 1) != 0)
+            state.SkipWithError("save failed");
+        delete d;
+    }
+    const size_t bytes = size_t(std::filesystem::file_size(stacked));
+    const std::string plain = Folder() + "/plain-stacked.bin";
+    std::vector<char> buffer(bytes, 's');
+    PlainWrite(plain, buffer);
+    double stackedTime = 0, apartTime = 0, plainTime = 0, stackedMemory = 0, apartMemory = 0;
+    // Each opened once first, untimed: the first open of a process maps the record pool fresh.
+    for (const std::string& path : {stacked, apart})
+        OpenOnce(path, &stackedMemory);
+    stackedMemory = 0;
+    for (auto _ : state) {
+        double memory = 0;
+        const double a = OpenOnce(stacked, &memory);
+        stackedMemory += memory;
+        const double b = OpenOnce(apart, &memory);
+        apartMemory += memory;
+        if (a < 0 || b < 0)
+            state.SkipWithError("open failed");
+        stackedTime += a;
+        apartTime += b;
+        plainTime += PlainRead(plain, &buffer);
+    }
+    const double runs = double(state.iterations());
+    state.counters["bytes"] = double(bytes);
+    state.counters["ratio_to_plain_io"] = stackedTime / plainTime;
+    state.counters["ratio_to_apart"] = stackedTime / apartTime;
+    state.counters["memory_ratio_to_apart"] = stackedMemory / std::max(apartMemory, 1.0);
+    state.counters["open_us_per_object"] = stackedTime * 1e6 / runs / n;
+    state.counters["open_bytes_per_object"] = stackedMemory / runs / n;
+}
+BENCHMARK(BM_OpenStackedDocument)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -75,6 +75,51 @@ TEST(ScrollPaneTest, PixelLimitsFollowTheOriginAndStopAt4800)
     EXPECT_EQ(pane.GetPixelLimits().bottom, 2390);
 }
 
+// The origin's pixel offset rounds as the fixed-point multiply to whole numbers does: the
+// product first to 16.16, then to a whole pixel. Products just below a half pixel therefore
+// round up, where rounding the exact product would give 0.
+TEST(ScrollPaneTest, OriginOffsetRoundsAsTheFixedPointMultiply)
+{
+    struct Case {
+        Fixed zoom;
+        Fixed origin;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {1, 0x7FFF8000, 1},
+        {3, 0x2AAAA000, 1},
+        {ScrollF(0.25), ScrollF(100), 25},
+        {ScrollF(0.5), ScrollF(-3), -2}, // -1.5 rounds away from zero
+        {1, 0x7FFF7000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        ScrollPane pane;
+        pane.SetZoom(c.zoom, 0, ScrollF(512), 9);
+        pane.SetScrollLimits(c.origin, -c.origin);
+        EXPECT_EQ(pane.GetOriginOffset().x, c.offset);
+        EXPECT_EQ(pane.GetOriginOffset().y, c.offset);
+        EXPECT_EQ(pane.GetPixelLimits().right,
+            std::min<int64_t>(FixMulToInt(c.zoom, kScrollWorldExtent) - c.offset, 4800));
+    }
+}
+
+// A point beyond the world's 4800 units stands at the far edge, however far the multiply
+// overflowed, and one inside stays where the multiply put it.
+TEST(ScrollPaneTest, ProductsBeyondTheWorldStandAtItsEdge)
+{
+    ScrollPane pane;
+    pane.SetZoom(ScrollF(16), 0, ScrollF(512), 9);
+    pane.SetScrollLimits(0, 0);
+    // 16 x 30000 overflows 16.16; the status word says so and the point is at the edge.
+    EXPECT_EQ(pane.WorldToScreen(ScrollF(30000), 0, 0).x, 9600);
+    EXPECT_EQ(pane.WorldToScreen(ScrollF(-30000), 0, 0).x, -9600);
+    EXPECT_EQ(pane.WorldToScreen(0, ScrollF(-30000), 0).y, 9600);
+    EXPECT_EQ(pane.WorldToScreen(ScrollF(301), 0, 0).x, 9600); // 4816 units is past 4800
+    EXPECT_EQ(pane.WorldToScreen(ScrollF(299.5), 0, 0).x, 4792);
+    EXPECT_EQ(pane.WorldToScreen(0, INT32_MIN, 0).y, 9600);
+}
+
 TEST(ScrollPaneTest, AZoomRecordThatDividesByNothingIsRefused)
 {
     ScrollPane pane;

@@ -9,7 +9,10 @@
 #include "model/DocumentFile.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
+#include "platform/File.h"
 #include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "tests/win32/dialog_person.h"
 #include "support/DocumentChunks.h"
 
@@ -428,6 +431,37 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
     EXPECT_EQ(TestScriptsLeft(), 0);
     EXPECT_NE(ReadAll(good), bytes);
     EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
+// Save and Save As hand the document's save type to the file object as its filter index, and
+// the save type is what the file object holds after the choice; Save a Copy's file of its own
+// and a copy under a chosen name do the same.
+TEST_F(DocumentFrameTest, TheSaveTypeRidesOnTheFilesFilterIndex)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 8);
+    ExportPreferences* group = Model()->preferences->Export();
+    for (int16_t type : {int16_t(1), int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(type);
+        group->SetSaveFileType(type);
+        Frame()->GetFile()->SetFilterIndex(int16_t(7));
+        TestScriptFileName((dir / ("typed" + std::to_string(type) + ".GWX")).string().c_str());
+        FileMenuItem('A');
+        EXPECT_EQ(TestScriptsLeft(), 0);
+        EXPECT_EQ(Frame()->GetFile()->GetFilterIndex(), type);
+        EXPECT_EQ(Model()->preferences->Export()->GetSaveFileType(), type);
+        // Save goes the same way without a dialog.
+        AddTetrahedron(10 + type, 8);
+        Frame()->GetFile()->SetFilterIndex(int16_t(7));
+        Chord(VK_CONTROL, 'S');
+        EXPECT_EQ(Frame()->GetFile()->GetFilterIndex(), type);
+        EXPECT_EQ(Frame()->IsDirty(), 0);
+        // A copy under a chosen name (kind 3).
+        Frame()->GetFile()->SetFilterIndex(int16_t(7));
+        TestScriptFileName((dir / "typed-copy.GWX").string().c_str());
+        EXPECT_EQ(Frame()->Save(3), 0);
+        EXPECT_EQ(Model()->preferences->Export()->GetSaveFileType(), type);
+    }
 }
 
 // Stop on the progress window while a document is saved: the save ends without a message, the

@@ -34,7 +34,7 @@ struct TestDocument : FrameDocument {
     explicit TestDocument(TestDocServices* o) : owner(o) {}
     int InitNew(int mode) override;
     int Read(const char* file) override;
-    int Write(const char* file, int kind) override;
+    int Write(File* file, int kind) override;
     int IsDirty() const override { return dirty; }
     void SetDirty(int d) override { dirty = d; }
     int IsEmpty() const override { return 1; }
@@ -63,7 +63,7 @@ inline int TestDocument::Read(const char* file)
     owner->opens.back().path = path;
     return 0;
 }
-inline int TestDocument::Write(const char*, int kind)
+inline int TestDocument::Write(File*, int kind)
 {
     owner->saves.push_back(kind);
     if (owner->saveResult == 0)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,28 @@ std::vector<std::pair<std::string, Bytes>> Chunks(const Bytes& b, size_t from, s
 class DocumentFileTest : public TextureFolderFixture {
 protected:
     DocumentFileTest() : TextureFolderFixture("document-file") {}
+    // A generated document saved as `name` in the folder and changed since: the file's path and
+    // the bytes saved.
+    DesignDocument* SavedThenChanged(const char* name, std::string* path, Bytes* saved)
+    {
+        DesignDocument* d = Generated(3, 10);
+        *path = dir_ + "/" + name;
+        EXPECT_EQ(SaveDocumentFile(d, path->c_str(), kSaveDocument, 0), 0);
+        *saved = ReadAll(*path);
+        d->AddLayer("Extra");
+        d->SetDirty(1);
+        return d;
+    }
+    // The names of the files in the folder, sorted, the textures' pictures left out.
+    std::vector<std::string> FilesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (e.path().extension() != ".bmp")
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     // The bytes written as bad.GWX in the folder and opened, the alerts cleared first: the
     // open fails and gives no document.
     void ExpectRefused(const Bytes& bytes)
@@ -961,13 +985,10 @@ TEST_F(DocumentFileTest, LargeDocumentsSaveAsTheFileLayerWritesThem)
 
 TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
 {
-    DesignDocument* d = Generated(3, 10);
-    const std::string path = dir_ + "/keep.GWX";
-    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
-    const Bytes old = ReadAll(path);
+    std::string path;
+    Bytes old;
+    DesignDocument* d = SavedThenChanged("keep.GWX", &path, &old);
     WriteAll(path + ".TMP", Bytes{'b', 'a', 'k'});
-    d->AddLayer("Extra");
-    d->SetDirty(1);
 
     // A write that fails part way, at several places.
     for (int64_t limit : {int64_t(0), int64_t(100), int64_t(old.size() / 2)}) {
@@ -983,12 +1004,8 @@ TEST_F(DocumentFileTest, FailedSavesLeaveTheOldFileAndBackup)
         EXPECT_TRUE(d->IsDirty());
         // One message for the whole failed save.
         EXPECT_EQ(PortAlerts(), std::vector<std::string>{"Error in saving file \"keep.GWX.\""});
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_))
-            if (e.path().extension() != ".bmp")
-                names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"keep.GWX", "keep.GWX.TMP"})) << "no leftovers";
+        EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"keep.GWX", "keep.GWX.TMP"}))
+            << "no leftovers";
     }
 
     // A folder that cannot take files. Root may write anywhere, so then the folder is a file.
@@ -1034,10 +1051,12 @@ TEST_F(DocumentFileTest, SaveFilesAreHiddenAndLeftoversClearedAtTheNextSave)
         EXPECT_EQ(during[i][0], '.') << during[i] << " would show in the Open dialog";
     const Bytes saved = ReadAll(path);
 
-    const std::vector<std::string> leftovers
-        = {".house~1.GWX", ".house~12.GWX", ".house.GWX.TMP", ".house.GWX3.TMP"};
+    // A backup cut short while it was copied is a leftover too.
+    const std::vector<std::string> leftovers = {".house~1.GWX", ".house~12.GWX", ".house.GWX.TMP",
+        ".house.GWX3.TMP", ".house.GWX.TMP.copying", ".house.GWX3.TMP.copying"};
     const std::vector<std::string> others = {".house~x.GWX", ".other~1.GWX", ".other.GWX.TMP",
-        "house~1.GWX", "house.GWX.TMP", ".house.GWX.TMP.keep", ".hous~1.GWX"};
+        "house~1.GWX", "house.GWX.TMP", ".house.GWX.TMP.keep", ".hous~1.GWX", ".house.GWXa.TMP",
+        ".house.GWX.TMP.copied", ".other.GWX.TMP.copying"};
     for (const std::string& name : leftovers)
         WriteAll(dir_ + "/" + name, Bytes{'p', 'a', 'r', 't'});
     for (const std::string& name : others)
@@ -1051,6 +1070,64 @@ TEST_F(DocumentFileTest, SaveFilesAreHiddenAndLeftoversClearedAtTheNextSave)
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name)) << name;
     for (const std::string& name : others)
         EXPECT_EQ(ReadAll(dir_ + "/" + name), (Bytes{'m', 'i', 'n', 'e'})) << name;
+    delete d;
+}
+
+// The save keeps a copy of the document file while it runs: should the file be taken away while
+// a save fails, the copy takes its place, so the document is still there as it was.
+TEST_F(DocumentFileTest, TheBackupTakesTheDocumentsPlaceWhenAFailedSaveFindsItGone)
+{
+    DesignDocument* d = Generated(3, 10);
+    static std::string path;
+    path = dir_ + "/gone.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    const Bytes old = ReadAll(path);
+    d->AddLayer("Extra");
+    d->SetDirty(1);
+    DocumentWriteFailHook = [](int64_t written, int32_t) {
+        if (written > 0)
+            return 0;
+        std::filesystem::remove(path);
+        return 1;
+    };
+    PortAlerts().clear();
+    EXPECT_NE(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
+    DocumentWriteFailHook = nullptr;
+    EXPECT_EQ(PortAlerts(), std::vector<std::string>{"Error in saving file \"gone.GWX.\""});
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_TRUE(d->IsDirty());
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"gone.GWX"}) << "no backup or temporary left";
+    delete d;
+}
+
+// The copy kept of the document file is cut short by the system part way (a size limit on
+// files): the save stops there with the system's reason, and the document file, the only file
+// beside it, is as it was.
+TEST_F(DocumentFileTest, ABackupCopyCutShortStopsTheSaveWithTheSystemsReason)
+{
+    std::string path;
+    Bytes old;
+    DesignDocument* d = SavedThenChanged("limit.GWX", &path, &old);
+    ASSERT_GT(old.size(), 2000u);
+    struct rlimit kept {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    struct rlimit cut = kept;
+    cut.rlim_cur = rlim_t(old.size() / 2);
+    void (*signalKept)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    PortAlerts().clear();
+    const int r = SaveDocumentFile(d, path.c_str(), kSaveDocument, 0);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, signalKept);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_TRUE(d->IsDirty());
+    // The file layer's word on the short write, then the save's.
+    EXPECT_EQ(PortAlerts(),
+        (std::vector<std::string>{"File Save Failed.  Not enough disk space available.",
+            "Error in saving file \"limit.GWX.\"\n\nCould not keep a copy of \"" + path
+                + "\": " + std::strerror(EFBIG) + "."}));
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"limit.GWX"}) << "no part of a copy left";
     delete d;
 }
 
@@ -1289,24 +1366,28 @@ TEST_F(DocumentFileTest, ViewpointsAndUnknownChunksArePassedOver)
 
 } // namespace
 
-// Where the file layer cuts names short (8 characters before the editor's start-up), a document
-// whose stem leaves no room for the temporary's ".~N" is saved all the same, under a temporary
+// Where the file layer holds short names only (a limit of 8 characters, say), a document whose
+// stem leaves no room for the temporary's ".~N" is saved all the same, under a temporary
 // shortened to fit, and leaves nothing behind; a limit with no room at all says so, not that the
-// disk is full.
+// disk is full. A name longer than the limit is not held by the file object the save goes
+// through: it is refused with a word, and nothing is written under the name cut short.
 TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
 {
+    enum Outcome { kSaves, kNoRoom, kNotHeld };
     struct NameLimitCase {
         const char* stem;
         int32_t limit;
-        bool saves;
+        Outcome outcome;
     };
     const NameLimitCase cases[] = {
-        {"house", 8, true},
-        {"kitchen", 8, true},
-        {"longerstem", 8, true},
-        {"abcdefghijklmnop", 12, true},
-        {"a", 4, true},
-        {"ab", 3, false},
+        {"house", 8, kSaves},
+        {"kitchen", 8, kSaves},
+        {"longerst", 8, kSaves},
+        {"abcdefghijkl", 12, kSaves},
+        {"a", 4, kSaves},
+        {"ab", 3, kNoRoom},
+        {"longerstem", 8, kNotHeld},
+        {"abcdefghijklmnop", 12, kNotHeld},
     };
     struct NameLimitKept {
         int32_t kept = g_fileSystem.maxNameLength;
@@ -1322,7 +1403,7 @@ TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
         PortAlerts().clear();
         for (int32_t kind : {kSaveDocument, kSaveDocument, kSaveCopy}) {
             const int r = SaveDocumentFile(d, path.c_str(), kind, 0);
-            if (c.saves) {
+            if (c.outcome == kSaves) {
                 EXPECT_EQ(r, 0);
                 EXPECT_TRUE(PortAlerts().empty()) << PortAlerts().front();
                 EXPECT_GT(ReadAll(path).size(), 100u);
@@ -1330,27 +1411,29 @@ TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
                 EXPECT_NE(r, 0);
                 ASSERT_EQ(PortAlerts().size(), 1u);
                 EXPECT_EQ(PortAlerts()[0].find("disk space"), std::string::npos) << PortAlerts()[0];
-                EXPECT_NE(PortAlerts()[0].find("too short"), std::string::npos) << PortAlerts()[0];
+                EXPECT_NE(PortAlerts()[0].find(c.outcome == kNoRoom ? "too short" : path),
+                    std::string::npos)
+                    << PortAlerts()[0];
                 PortAlerts().clear();
             }
         }
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder))
             names.push_back(e.path().filename().string());
-        EXPECT_EQ(names, c.saves ? std::vector<std::string>{std::string(c.stem) + ".GWX"}
-                                 : std::vector<std::string>{})
+        EXPECT_EQ(names, c.outcome == kSaves ? std::vector<std::string>{std::string(c.stem) + ".GWX"}
+                                             : std::vector<std::string>{})
             << "only the document";
     }
     // What a killed save under the shortened names leaves is cleared at the next save.
     g_fileSystem.maxNameLength = 8;
-    const std::string folder = dir_ + "/limit-longerstem";
-    const std::string path = folder + "/longerstem.GWX";
-    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerstem~1.GWX"})
+    const std::string folder = dir_ + "/limit-longerst";
+    const std::string path = folder + "/longerst.GWX";
+    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerst~1.GWX"})
         WriteAll(folder + "/" + name, Bytes{'p'});
     for (const char* name : {".long~1.GWX", ".longe~x.GWX"})
         WriteAll(folder + "/" + name, Bytes{'m'});
     ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, 0), 0);
-    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerstem~1.GWX"})
+    for (const char* name : {".longe~1.GWX", ".long~12.GWX", ".longerst~1.GWX"})
         EXPECT_FALSE(std::filesystem::exists(folder + "/" + name)) << name;
     for (const char* name : {".long~1.GWX", ".longe~x.GWX"})
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;

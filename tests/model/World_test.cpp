@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ModelTestSupport.h"
@@ -409,6 +410,161 @@ TEST(WorldTest, NeighboursInASpaceGetContactPlanes)
     EXPECT_EQ(na->FindContact(twin->GetRenderNode(0)), nullptr);
     EXPECT_EQ(twin->GetRenderNode(0)->CountContacts(), 0);
     twin->Destroy();
+}
+
+// A crowd of boxes in one place, each touching every other, costs nothing in contacts while the
+// objects join their space: the contacts are made when they are asked for, every node then
+// meeting every other, the twins at their common centre without a direction; an object that
+// moves away loses its contacts on both sides, and the rest keep theirs.
+TEST(WorldTest, AStackOfBoxesMeetsWhenContactsAreAskedFor)
+{
+    TestWorld w;
+    constexpr int kBoxes = 40;
+    std::vector<ModelObject*> boxes;
+    for (int i = 0; i < kBoxes; i++) {
+        ModelObject* o
+            = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
+        w.Root()->AddChild(o);
+        boxes.push_back(o);
+    }
+    for (ModelObject* o : boxes)
+        EXPECT_EQ(o->GetRenderNode(0)->CountHeldContacts(), 0);
+    for (int i = 0; i < kBoxes; i++) {
+        RenderNode* n = boxes[size_t(i)]->GetRenderNode(0);
+        ASSERT_EQ(n->CountContacts(), kBoxes - 1) << i;
+        for (int k = 0; k < kBoxes; k++) {
+            if (k == i)
+                continue;
+            const RenderNode::Contact* c = n->FindContact(boxes[size_t(k)]->GetRenderNode(0));
+            ASSERT_NE(c, nullptr) << i << " " << k;
+            EXPECT_EQ(std::vector<int16_t>(c->point, c->point + 3), (std::vector<int16_t>{8, 8, 4}));
+            EXPECT_EQ(std::vector<int16_t>(c->normal, c->normal + 3), (std::vector<int16_t>{0, 0, 0}));
+        }
+    }
+    // Asked again with nothing changed, the same contacts are held; none is made twice.
+    EXPECT_EQ(boxes[0]->GetRenderNode(0)->CountContacts(), kBoxes - 1);
+    boxes[7]->Translate(F(100), 0, 0);
+    EXPECT_EQ(boxes[7]->GetRenderNode(0)->CountContacts(), 0);
+    for (int i = 0; i < kBoxes; i++)
+        if (i != 7) {
+            RenderNode* n = boxes[size_t(i)]->GetRenderNode(0);
+            EXPECT_EQ(n->FindContact(boxes[7]->GetRenderNode(0)), nullptr) << i;
+            EXPECT_EQ(n->CountContacts(), kBoxes - 2) << i;
+        }
+}
+
+// Of two touching boxes with spheres alike, the one that met the other offers its faces first:
+// the later to join or move. Contacts made when asked for follow the turns the objects took,
+// however they were reached: the same as in a world where the two joined the other way round.
+TEST(WorldTest, TheObjectThatMovedLastMeetsItsNeighbour)
+{
+    struct Contacts {
+        std::vector<int16_t> ab, ba;
+    };
+    const auto make = [](bool bFirst, bool moveA) {
+        TestWorld w;
+        ModelObject* a
+            = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
+        ModelObject* b
+            = MakeExtrusion(w, Outline({{0, 0}, {0, 8}, {16, 8}, {16, 0}}), 3, 1, 0, 16);
+        b->SetTranslation(F(16), F(4), F(0));
+        w.Root()->AddChild(bFirst ? b : a);
+        w.Root()->AddChild(bFirst ? a : b);
+        if (moveA)
+            a->Translate(0, 0, 0);
+        RenderNode* na = a->GetRenderNode(0);
+        RenderNode* nb = b->GetRenderNode(0);
+        EXPECT_EQ(na->GetRadius(), nb->GetRadius());
+        const RenderNode::Contact* ab = na->FindContact(nb);
+        const RenderNode::Contact* ba = nb->FindContact(na);
+        Contacts out;
+        if (ab != nullptr && ba != nullptr) {
+            out.ab.assign(ab->point, ab->point + 3);
+            out.ab.insert(out.ab.end(), ab->normal, ab->normal + 3);
+            out.ba.assign(ba->point, ba->point + 3);
+            out.ba.insert(out.ba.end(), ba->normal, ba->normal + 3);
+        }
+        return out;
+    };
+    const Contacts aMetB = make(true, false);
+    const Contacts bMetA = make(false, false);
+    ASSERT_EQ(aMetB.ab.size(), 6u);
+    ASSERT_EQ(bMetA.ab.size(), 6u);
+    // Each side's contact points at the other, with the plane x = 16 between them.
+    EXPECT_EQ(aMetB.ab[0], 16);
+    EXPECT_EQ(aMetB.ab[3], 256);
+    EXPECT_EQ(aMetB.ba[3], -256);
+    EXPECT_EQ(bMetA.ab[3], 256);
+    // Whose face the point lies on depends on who met whom.
+    EXPECT_NE(aMetB.ab, bMetA.ab);
+    // a joined first, then moved: it met b last.
+    const Contacts moved = make(false, true);
+    EXPECT_EQ(moved.ab, aMetB.ab);
+    EXPECT_EQ(moved.ba, aMetB.ba);
+}
+
+// The world normals come from the local ones through the placement: scale and shear tilt them
+// as the placement's inverse transpose does, so each stands square on its face, and a placement
+// that mirrors turns every face's corners round, so that they still run clockwise seen from
+// outside, and the normals still point out of the object. Undoing the mirror turns them back.
+TEST(WorldTest, WorldNormalsStandOnTheirFacesAndPointOut)
+{
+    struct Case {
+        const char* what;
+        double sx, sy, sz, hx, hy, hz;
+    } cases[] = {
+        {"as made", 1, 1, 1, 0, 0, 0},
+        {"mirrored along x", -1, 1, 1, 0, 0, 0},
+        {"stretched and mirrored along z", 1, 1, -2, 0, 0, 0},
+        {"sheared", 1, 1, 1, 0.5, 0.25, -0.75},
+        {"scaled and sheared", 2, 0.5, 1.5, -0.5, 0, 0.5},
+        {"mirrored, scaled and sheared", 2, -0.5, 1.5, 0.5, -0.25, 0.25},
+        {"back as made", 1, 1, 1, 0, 0, 0},
+    };
+    TestWorld w;
+    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {24, 16}, {24, 0}}), 3, 1, 0, 8);
+    w.Root()->AddChild(o);
+    const auto at = [&](uint16_t i) {
+        FixedPoint3 p;
+        o->worldVertices->GetItem(i, &p);
+        return std::vector<double>{p.x / 65536.0, p.y / 65536.0, p.z / 65536.0};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        o->localTransform->SetScale3D({F(c.sx), F(c.sy), F(c.sz)});
+        o->localTransform->SetShear3D({F(c.hx), F(c.hy), F(c.hz)});
+        o->Update();
+        const RenderNode* node = o->GetRenderNode(0);
+        EXPECT_EQ(node->mirrored, c.sx * c.sy * c.sz < 0 ? 1 : 0);
+        std::vector<double> middle = {0, 0, 0};
+        for (int32_t i = 0; i < o->worldVertices->GetCount(); i++)
+            for (int a = 0; a < 3; a++)
+                middle[size_t(a)] += at(uint16_t(i))[size_t(a)] / o->worldVertices->GetCount();
+        ASSERT_EQ(node->CountPolygons(), 6);
+        for (int32_t k = 0; k < node->CountPolygons(); k++) {
+            const SurfaceRender* p = node->GetPolygon(k);
+            // The face's own normal from its corners, taken clockwise as seen from outside.
+            std::vector<double> n = {0, 0, 0}, centre = {0, 0, 0};
+            for (size_t i = 0; i < p->indices.size(); i++) {
+                const std::vector<double> a = at(p->indices[i]);
+                const std::vector<double> b = at(p->indices[(i + 1) % p->indices.size()]);
+                n[0] -= (a[1] - b[1]) * (a[2] + b[2]);
+                n[1] -= (a[2] - b[2]) * (a[0] + b[0]);
+                n[2] -= (a[0] - b[0]) * (a[1] + b[1]);
+                for (int x = 0; x < 3; x++)
+                    centre[size_t(x)] += a[size_t(x)] / double(p->indices.size());
+            }
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            ASSERT_GT(length, 0) << k;
+            double outward = 0;
+            for (int a = 0; a < 3; a++) {
+                EXPECT_NEAR(p->worldNormal[a], n[size_t(a)] / length * 256, 2.0)
+                    << "face " << k << " axis " << a;
+                outward += (centre[size_t(a)] - middle[size_t(a)]) * p->worldNormal[a];
+            }
+            EXPECT_GT(outward, 0) << "face " << k;
+        }
+    }
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include "platform/ChunkStream.h"
@@ -542,6 +545,29 @@ TEST_F(FileTest, MoveToBoundsTheExtension)
     EXPECT_EQ(h.DeleteFile(), -1);
 }
 
+// A move onto a file that exists replaces it in the one step, as the C library's rename does:
+// nothing is left between the old file and the new one.
+TEST_F(FileTest, MoveToReplacesAFileAtTheNewPath)
+{
+    g_fileSystem.maxNameLength = 255;
+    WriteBytes("new.dat", "new");
+    WriteBytes("old.dat", "old");
+    File* f = Named("new.dat");
+    EXPECT_EQ(f->MoveTo("old.dat"), 0);
+    EXPECT_EQ(ReadBytes("old.dat"), "new");
+    EXPECT_FALSE(Present("new.dat"));
+    char path[kPathCapacity];
+    f->GetFullPath(path);
+    EXPECT_EQ(std::string(path), Path("old.dat"));
+    f->Destroy();
+    // A folder in the way is not replaced.
+    ASSERT_TRUE(std::filesystem::create_directory(Dir() + "held.dat"));
+    File* g = Named("old.dat");
+    EXPECT_EQ(g->MoveTo("held.dat"), -1);
+    EXPECT_EQ(ReadBytes("old.dat"), "new");
+    g->Destroy();
+}
+
 // Delete and move act on the file's own folder; a same-named file in the current directory
 // survives both.
 TEST_F(FileTest, DeleteAndMoveActInTheFilesOwnFolder)
@@ -602,6 +628,37 @@ TEST_F(FileTest, CopyContentCopiesOrLeavesNothing)
         << "no temporary left";
     for (File* f : {source, target, missing, target2})
         f->Destroy();
+}
+
+// A copy the system refuses leaves errno at the system's reason for the refusal (here no file
+// may be opened), not at that of the clearing up after it.
+TEST_F(FileTest, ARefusedCopyKeepsTheSystemsReason)
+{
+    WriteBytes("src.bin", std::string(300, 'x'));
+    File* source = Named("src.bin", kFileRead);
+    File* target = Named("dst.bin", kFileNamed);
+    // One copy first, so that what the sanitisers check of these objects needs no descriptor.
+    ASSERT_EQ(target->CopyContentTo(source), 0);
+    ASSERT_EQ(target->DeleteFile(), 0);
+    // The lowest free descriptor becomes the limit: the copy's first open is refused.
+    const int spare = dup(0);
+    ASSERT_GE(spare, 0);
+    close(spare);
+    struct rlimit kept {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &kept), 0);
+    struct rlimit cut = kept;
+    cut.rlim_cur = rlim_t(spare);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &cut), 0);
+    errno = 0;
+    const int r = target->CopyContentTo(source);
+    const int error = errno;
+    setrlimit(RLIMIT_NOFILE, &kept);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(error, EMFILE) << std::strerror(error);
+    EXPECT_FALSE(Present("dst.bin"));
+    EXPECT_EQ(ReadBytes("src.bin"), std::string(300, 'x'));
+    source->Destroy();
+    target->Destroy();
 }
 
 TEST_F(FileTest, FullDiskIsReported)

@@ -260,90 +260,98 @@ TEST_F(WalkLevelTest, OneUnitStepsChangeOnlyABandAlongTheEdges)
 // The floor seen at a grazing angle with a texture whose texels tell where they are: each pixel
 // shows a texel within two of those the pixel covers exactly (plus half the pixel's footprint,
 // as corners project to whole pixels), worked out by casting rays in doubles through the
-// observer's projection and the floor's own texture mapping.
+// observer's projection and the floor's own texture mapping. The rows are mirrored within the
+// image's width times the texture's scale factor (its repeat along the width): a factor of 1.5
+// shifts them by half the image.
 TEST_F(WalkLevelTest, GrazingFloorKeepsCloseToTheExactMappingThroughThePipeline)
 {
-    constexpr int kTex = 32;
-    TextureEntry* marked = walklevel::PaintedTexture(
-        kTex, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
-    marked->flags[1] = 0; // unlit: texels keep their colours
-    Surface* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256);
-    ASSERT_NE(floor, nullptr);
-    floor->SetTexture(marked, 0);
-    SurfaceRender* record = floor->GetRenderRecord();
-    ASSERT_NE(record, nullptr);
-    const DynArray* mapping = floor->GetMapping(0);
-    ASSERT_NE(mapping, nullptr);
-    ASSERT_GE(mapping->GetCount(), 3);
-    // The affine map from floor (x, y) to texture (u, v), from three corners.
-    double P[3][4];
-    for (int i = 0; i < 3; i++) {
-        FixedPoint3 w;
-        level->roomA->worldVertices->GetItem(record->indices[size_t(i)], &w);
-        TexCoord t;
-        mapping->GetItem(i, &t);
-        P[i][0] = w.x / 65536.0;
-        P[i][1] = w.y / 65536.0;
-        // As drawn: u mirrored for the inside, v mirrored within the image.
-        P[i][2] = (kTex - 1) - t.u / 65536.0;
-        P[i][3] = (kTex - 1) - t.v / 65536.0;
-    }
-    const double ax = P[1][0] - P[0][0], ay = P[1][1] - P[0][1];
-    const double bx = P[2][0] - P[0][0], by = P[2][1] - P[0][1];
-    const double det = ax * by - ay * bx;
-    ASSERT_NE(det, 0.0);
-    auto texAt = [&](double x, double y, int k) {
-        const double dx = x - P[0][0], dy = y - P[0][1];
-        const double s = (dx * by - dy * bx) / det, t = (ax * dy - ay * dx) / det;
-        return P[0][k] + s * (P[1][k] - P[0][k]) + t * (P[2][k] - P[0][k]);
-    };
-    const int16_t eye[3] = {100, 5, 3};
-    Place({"", {eye[0], eye[1], eye[2]}, 0});
-    const TestImage im = Frame();
-    const double d = observer->projDistance, cx = kSceneW / 2, cy = kSceneH / 2;
-    double worst = 0;
-    int checked = 0;
-    for (int py = int(cy) + 3; py < kSceneH; py++)
-        for (int px = 0; px < kSceneW; px++) {
-            const uint32_t c = im.At(px, py);
-            if (((c >> 8) & 0xFF) < 0x78 || ((c >> 8) & 0xFF) > 0x88)
-                continue;
-            double umin = 1e9, umax = -1e9, vmin = 1e9, vmax = -1e9;
-            bool onFloor = true;
-            for (double oy : {0.0, 1.0})
-                for (double ox : {0.0, 1.0}) {
-                    const double Y = eye[2] * d / (py + oy - cy);
-                    const double X = (px + ox - cx) * Y / d;
-                    const double wx = eye[0] + X, wy = eye[1] + Y;
-                    onFloor = onFloor && wx > 1 && wx < 199 && wy > 1 && wy < 199;
-                    const double u = texAt(wx, wy, 2), v = texAt(wx, wy, 3);
-                    umin = std::min(umin, u), umax = std::max(umax, u);
-                    vmin = std::min(vmin, v), vmax = std::max(vmax, v);
-                }
-            if (!onFloor)
-                continue;
-            auto error = [](double texel, double lo, double hi) {
-                // The texture repeats: the nearest repeat of the drawn texel counts.
-                double best = 1e9;
-                const double k0 = std::floor((lo - texel) / kTex);
-                for (double k = k0 - 1; k <= k0 + 2; k++) {
-                    const double t = texel + k * kTex;
-                    best = std::min(best, std::max({0.0, lo - (t + 1), t - hi}));
-                }
-                return best;
-            };
-            const double tu = ((c >> 16) + 4) / 8, tv = ((c & 0xFF) + 4) / 8;
-            // Corners are projected to whole pixels: half a pixel's footprint comes on top.
-            const double footprint = std::max(umax - umin, vmax - vmin);
-            worst = std::max(
-                worst, std::max(error(tu, umin, umax), error(tv, vmin, vmax)) - footprint / 2);
-            checked++;
+    for (const double factor : {1.0, 1.5}) {
+        SCOPED_TRACE(factor);
+        constexpr int kTex = 32;
+        const double mirrorSize = std::round(kTex * factor);
+        TextureEntry* marked = walklevel::PaintedTexture(
+            kTex, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
+        marked->flags[1] = 0; // unlit: texels keep their colours
+        marked->repeatX = Fixed(factor * 65536);
+        Surface* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256);
+        ASSERT_NE(floor, nullptr);
+        floor->SetTexture(marked, 0);
+        SurfaceRender* record = floor->GetRenderRecord();
+        ASSERT_NE(record, nullptr);
+        const DynArray* mapping = floor->GetMapping(0);
+        ASSERT_NE(mapping, nullptr);
+        ASSERT_GE(mapping->GetCount(), 3);
+        // The affine map from floor (x, y) to texture (u, v), from three corners.
+        double P[3][4];
+        for (int i = 0; i < 3; i++) {
+            FixedPoint3 w;
+            level->roomA->worldVertices->GetItem(record->indices[size_t(i)], &w);
+            TexCoord t;
+            mapping->GetItem(i, &t);
+            P[i][0] = w.x / 65536.0;
+            P[i][1] = w.y / 65536.0;
+            // As drawn: u mirrored for the inside, v mirrored within the image's scaled width.
+            P[i][2] = (kTex - 1) - t.u / 65536.0;
+            P[i][3] = (mirrorSize - 1) - t.v / 65536.0;
         }
-    EXPECT_GT(checked, 2000);
-    EXPECT_LE(worst, 2.0);
-    RecordProperty("pipeline_grazing_error", std::to_string(worst));
-    floor->SetTexture(nullptr, 0);
-    walklevel::Release(marked);
+        const double ax = P[1][0] - P[0][0], ay = P[1][1] - P[0][1];
+        const double bx = P[2][0] - P[0][0], by = P[2][1] - P[0][1];
+        const double det = ax * by - ay * bx;
+        ASSERT_NE(det, 0.0);
+        auto texAt = [&](double x, double y, int k) {
+            const double dx = x - P[0][0], dy = y - P[0][1];
+            const double s = (dx * by - dy * bx) / det, t = (ax * dy - ay * dx) / det;
+            return P[0][k] + s * (P[1][k] - P[0][k]) + t * (P[2][k] - P[0][k]);
+        };
+        const int16_t eye[3] = {100, 5, 3};
+        Place({"", {eye[0], eye[1], eye[2]}, 0});
+        const TestImage im = Frame();
+        const double d = observer->projDistance, cx = kSceneW / 2, cy = kSceneH / 2;
+        double worst = 0;
+        int checked = 0;
+        for (int py = int(cy) + 3; py < kSceneH; py++)
+            for (int px = 0; px < kSceneW; px++) {
+                const uint32_t c = im.At(px, py);
+                if (((c >> 8) & 0xFF) < 0x78 || ((c >> 8) & 0xFF) > 0x88)
+                    continue;
+                double umin = 1e9, umax = -1e9, vmin = 1e9, vmax = -1e9;
+                bool onFloor = true;
+                for (double oy : {0.0, 1.0})
+                    for (double ox : {0.0, 1.0}) {
+                        const double Y = eye[2] * d / (py + oy - cy);
+                        const double X = (px + ox - cx) * Y / d;
+                        const double wx = eye[0] + X, wy = eye[1] + Y;
+                        onFloor = onFloor && wx > 1 && wx < 199 && wy > 1 && wy < 199;
+                        const double u = texAt(wx, wy, 2), v = texAt(wx, wy, 3);
+                        umin = std::min(umin, u), umax = std::max(umax, u);
+                        vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+                    }
+                if (!onFloor)
+                    continue;
+                auto error = [](double texel, double lo, double hi) {
+                    // The texture repeats: the nearest repeat of the drawn texel counts.
+                    double best = 1e9;
+                    const double k0 = std::floor((lo - texel) / kTex);
+                    for (double k = k0 - 1; k <= k0 + 2; k++) {
+                        const double t = texel + k * kTex;
+                        best = std::min(best, std::max({0.0, lo - (t + 1), t - hi}));
+                    }
+                    return best;
+                };
+                const double tu = ((c >> 16) + 4) / 8, tv = ((c & 0xFF) + 4) / 8;
+                // Corners are projected to whole pixels: half a pixel's footprint comes on top.
+                const double footprint = std::max(umax - umin, vmax - vmin);
+                worst = std::max(
+                    worst, std::max(error(tu, umin, umax), error(tv, vmin, vmax)) - footprint / 2);
+                checked++;
+            }
+        EXPECT_GT(checked, 2000);
+        EXPECT_LE(worst, 2.0);
+        if (factor == 1.0)
+            RecordProperty("pipeline_grazing_error", std::to_string(worst));
+        floor->SetTexture(nullptr, 0);
+        walklevel::Release(marked);
+    }
 }
 
 } // namespace
