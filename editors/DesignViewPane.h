@@ -146,6 +146,8 @@ private:
     void LoadDepthRange();
     // The view point the screen keeps through a change of orientation, as a world point.
     FixedPoint3 ReferencePoint() const;
+    // After a turn: a level no part of which shows comes to the middle of the view.
+    void KeepLevelInSight();
 
     DepthOwner depthOwner_{this};
     DesignRuler* depthRuler_ = nullptr;

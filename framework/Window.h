@@ -49,6 +49,9 @@ public:
     int DoCommand(int32_t code, int32_t arg);
     void Activated();
     void Deactivated();
+    // The pointer's hover over the window's panes ends, and the help they put in the info line
+    // goes.
+    void LeaveHover();
     void BringToFront();
     void AppActivated(int active);
     void SetTitle(const char* text);
@@ -59,6 +62,8 @@ public:
     void KeepOnScreen();
     void GetBounds(RECT* out) const;
     void SetBounds(const RECT* rect);
+    // New minimum and maximum client sizes, for the bounds set next.
+    void SetSizeLimits(int minW, int minH, int maxW, int maxH);
 
     HWND GetHWND() const { return hwnd_; }
     int IsVisible() const { return hwnd_ && IsWindowVisible(hwnd_); }
@@ -81,6 +86,8 @@ public:
     static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    void TakeSizeLimits();
+
     FrameWindow* owner_ = nullptr;
     MenuList menus_;
     HWND hwnd_ = nullptr;

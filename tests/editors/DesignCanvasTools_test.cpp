@@ -446,6 +446,27 @@ TEST_F(DesignToolsTest, AnObjectUndoneOutOfTheModelLeavesTheSelection)
     EXPECT_EQ(Selection(), std::vector<DesignObject*>{crate});
 }
 
+// A drawn rectangle, polygon or freehand shape is one new object, and the Edit menu's undo item
+// says so (not the move that placed it), and then its redo.
+TEST_F(DesignToolsTest, TheUndoItemNamesTheObjectADrawingToolMade)
+{
+    for (int tool : {kToolRectangle, kToolPolygon, kToolIrregular}) {
+        SCOPED_TRACE(tool);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        view->DoToolCommand(tool, 0, 1);
+        if (tool == kToolIrregular)
+            DrawWith(tool, {{100, -100}, {160, -100}, {130, -40}, {101, -99}});
+        else
+            DrawWith(tool, {{100, -100}, {160, -40}});
+        ASSERT_EQ(Root()->CountMembers(), 1);
+        EXPECT_EQ(UndoText(), "Undo New Object");
+        UndoLast();
+        EXPECT_EQ(Root()->CountMembers(), 0);
+        EXPECT_EQ(UndoText(), "Redo New Object");
+    }
+}
+
 // Group with the rectangle tool still in hand leaves nothing to undo: the Edit menu a person
 // opens next shows Undo greyed, by the menu or by the key.
 TEST_F(DesignToolsTest, AfterGroupTheOpenedEditMenuShowsUndoGreyed)

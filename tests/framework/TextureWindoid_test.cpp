@@ -858,6 +858,10 @@ TEST_F(TexturesWindoidTest, ACellDraggedOntoAViewTexturesTheSelectedObjects)
         EXPECT_EQ(object(1)->GetTexture(0), want);
         EXPECT_EQ(object(1)->GetTexture(2), want);
         EXPECT_EQ(object(0)->GetTexture(0), nullptr);
+        // The swatch tells at once that the dropped texture is in use now.
+        if (cell == 1) {
+            EXPECT_EQ(swatch->UsedShown(), 1) << "\"Used\" ticked only at the next click";
+        }
     }
     EXPECT_EQ(target->drops, 2);
     EXPECT_EQ(slate->CountObjectUsers(), 0);
