@@ -26,7 +26,8 @@
 namespace {
 
 // The design view's window (lent to the editors too): moved, sized, or carried along by its
-// frame, it keeps the Tools windoid it shows off the other windows' caption boxes and controls.
+// frame (maximised, say), it keeps the Tools windoid it shows off the other windows' caption boxes
+// and controls.
 class DesignMdiWindow : public Window {
 public:
     void Placed() override

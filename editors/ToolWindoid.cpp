@@ -156,12 +156,7 @@ void KeepWindoidOffOtherWindows(Window* windoid, Window* own)
     RECT t, w;
     GetWindowRect(windoid->GetHWND(), &t);
     GetWindowRect(own->GetHWND(), &w);
-    // Its own window's caption boxes count too: a frame restored from maximised leaves the
-    // windoid where that window's boxes come back.
-    const RECT ownBoxes = CaptionBoxes(own);
-    RECT both;
-    const bool overOwn = !IsRectEmpty(&ownBoxes) && IntersectRect(&both, &t, &ownBoxes);
-    if (!overOwn && !Covers(t, OtherWindowsControls(own), w))
+    if (!Covers(t, OtherWindowsControls(own), w))
         return;
     const POINT at = WindoidPlaceBy(windoid, own);
     RECT to = t;

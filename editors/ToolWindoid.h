@@ -36,8 +36,7 @@ void KeepWindoidOff(Window* windoid, const RECT& controls);
 // the screen has room there and no other window's caption boxes or own controls lie under it,
 // else inside own's upper right corner, where only own shows through.
 POINT WindoidPlaceBy(Window* windoid, Window* own);
-// A windoid over another window's caption boxes or own controls, or over its own window's
-// caption boxes, moves to WindoidPlaceBy.
+// A windoid over another window's caption boxes or own controls moves to WindoidPlaceBy.
 void KeepWindoidOffOtherWindows(Window* windoid, Window* own);
 // A windoid over another one moves under it (beside it when the screen has no room there).
 void KeepWindoidUnder(Window* windoid, Window* above);

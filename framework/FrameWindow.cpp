@@ -128,6 +128,10 @@ void FrameWindow::TakeOverWindow(FrameWindow* from, FrameWindow* to)
     to->mdiClient_ = from->mdiClient_;
     to->parked_ = from->parked_;
     to->savedRect_ = from->savedRect_;
+    // The window keeps its size; the windoids of the frame it came from are not this frame's.
+    to->maximised_ = from->maximised_;
+    to->beforeMaximised_.clear();
+    from->beforeMaximised_.clear();
     if (to->hwnd_)
         SetWindowLongPtrA(to->hwnd_, 0, (LONG_PTR)to);
     from->hwnd_ = nullptr;
@@ -253,6 +257,9 @@ void FrameWindow::AddWindowAt(Window* old, Window* made)
 void FrameWindow::RemoveWindow(Window* window)
 {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    beforeMaximised_.erase(std::remove_if(beforeMaximised_.begin(), beforeMaximised_.end(),
+                               [window](const auto& kept) { return kept.first == window; }),
+        beforeMaximised_.end());
     window->SetOwner(nullptr);
 }
 
@@ -491,16 +498,48 @@ void FrameWindow::DocumentWindowSized()
         GetWindowRect(mdiClient_, &after);
     // The document area moved aside for the panel, or back: its windows went with it.
     if (!EqualRect(&before, &after))
-        TellWindowsPlaced();
+        TellWindowsPlaced(true);
 }
 
-void FrameWindow::TellWindowsPlaced()
+void FrameWindow::ZoomChanged(int sizeKind)
 {
-    if (!hwnd_ || IsIconic(hwnd_))
+    if (sizeKind == SIZE_MAXIMIZED && !maximised_) {
+        // The floating windoids stay where they are while the frame fills the screen (those
+        // then in the way of a window's boxes step aside); restored, the frame has them back
+        // where they stood beside it before.
+        maximised_ = 1;
+        beforeMaximised_.clear();
+        for (Window* w : windows_)
+            if ((w->Flags() & kWindowFloating) && w->IsVisible() && w != texturePanel_) {
+                RECT r;
+                w->GetScreenRect(&r);
+                beforeMaximised_.push_back({w, r});
+            }
+    } else if (sizeKind == SIZE_RESTORED && maximised_) {
+        maximised_ = 0;
+        const auto kept = std::move(beforeMaximised_);
+        beforeMaximised_.clear();
+        for (const auto& [w, r] : kept)
+            if (std::find(windows_.begin(), windows_.end(), w) != windows_.end() && w->GetHWND()
+                && w->IsVisible())
+                SetWindowPos(w->GetHWND(), nullptr, r.left, r.top, 0, 0,
+                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void FrameWindow::TellWindowsPlaced(bool areaMoved)
+{
+    if (!hwnd_ || IsIconic(hwnd_) || parked_)
         return;
+    // Only a frame that really went elsewhere, or a document area moved in it, carried them.
+    RECT content;
+    GetContentRect(&content);
+    if (!areaMoved && EqualRect(&content, &carriedFrom_))
+        return;
+    carriedFrom_ = content;
     for (Window* w : std::vector<Window*>(windows_))
         if (!w->IsWindoid() && w->IsVisible())
-            w->Placed();
+            w->FrameMoved();
 }
 
 int FrameWindow::TexturePanelEdge() const
@@ -693,8 +732,11 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         break;
     case WM_MOVE:
     case WM_SIZE:
-        if (frame)
+        if (frame) {
+            if (msg == WM_SIZE)
+                frame->ZoomChanged((int)wParam);
             frame->Layout();
+        }
         return 0;
     case WM_PAINT: {
         LRESULT r = DefFrameProcA(hwnd, frame ? frame->mdiClient_ : nullptr, msg, wParam, lParam);

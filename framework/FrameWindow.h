@@ -108,7 +108,9 @@ protected:
     void PlaceTexturePanel();
     // The document windows were carried along on the screen (the frame or the document area
     // moved): each hears it was placed, so that what follows it follows.
-    void TellWindowsPlaced();
+    void TellWindowsPlaced(bool areaMoved = false);
+    // The frame was maximised, restored or minimised (a WM_SIZE kind).
+    void ZoomChanged(int sizeKind);
     void DrawInfoLine();
 
     MenuList menus_;
@@ -130,6 +132,11 @@ protected:
     HWND mdiClient_ = nullptr;
     int parked_ = 0;
     RECT savedRect_{};
+    // The content rectangle the document windows were last told of.
+    RECT carriedFrom_{};
+    // While maximised: the floating windoids' places from before.
+    int maximised_ = 0;
+    std::vector<std::pair<Window*, RECT>> beforeMaximised_;
     char infoText_[256] = {};
 };
 

@@ -836,13 +836,17 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             g_buttonHeld = 0;
             ReleaseCapture();
             // A press that put another window in front (the walk view opening the surface
-            // editor) leaves no help or label of the window now behind.
-            if (Window* w = pane->GetWindow(); w && !w->IsWindoid() && w->Owner()
-                && GetActiveWindowObject(w->Owner()) != w)
+            // editor) leaves no help or label of the window now behind, and no repeat that
+            // would bring them back.
+            Window* w = pane->GetWindow();
+            const bool leftBehind
+                = w && !w->IsWindoid() && w->Owner() && GetActiveWindowObject(w->Owner()) != w;
+            if (leftBehind)
                 w->LeaveHover();
             if (pane->popUpFlags_ & 0x10)
                 PostFrameCommand(kCommandEndModal);
-            PostMessageA(hwnd, kHoverRepeatMessage, wParam, lParam);
+            if (!leftBehind)
+                PostMessageA(hwnd, kHoverRepeatMessage, wParam, lParam);
             // A click in the Tools windoid leaves the keys with the frame, as its fields do.
             if (FrameWindow* f = FrontDocumentWindow()) {
                 Window* tools = f->GetToolWindoid();

@@ -455,9 +455,18 @@ void Window::Activated()
 void Window::LeaveHover()
 {
     // A press under way keeps its pane: its release ends what it started.
-    Pane* hover = GetHoverPane();
-    if (hover && !IsButtonHeld() && std::find(panes_.begin(), panes_.end(), hover) != panes_.end())
-        EndPaneHover();
+    if (!IsButtonHeld()) {
+        Pane* hover = GetHoverPane();
+        if (hover && std::find(panes_.begin(), panes_.end(), hover) != panes_.end())
+            EndPaneHover();
+        // A repeat still on its way would bring the hover back.
+        for (Pane* p : panes_) {
+            MSG waiting;
+            while (p->GetHWND()
+                && PeekMessageA(&waiting, p->GetHWND(), kHoverRepeatMessage, kHoverRepeatMessage,
+                    PM_REMOVE)) {}
+        }
+    }
     for (Pane* p : panes_)
         p->ForgetInfoText();
 }

@@ -35,6 +35,8 @@ public:
     virtual void Hide();
     // The window was moved, sized, minimised or restored (after its panes were laid out).
     virtual void Placed() {}
+    // The frame moved or was sized, carrying the window to another place on the screen.
+    virtual void FrameMoved() { Placed(); }
     // The screen rectangle of the controls the window shows beside its view (a strip of
     // buttons): no other window's windoid may cover them. Empty when it has none.
     virtual RECT OwnControls() const { return RECT{0, 0, 0, 0}; }

@@ -450,20 +450,26 @@ TEST_F(DesignToolsTest, AnObjectUndoneOutOfTheModelLeavesTheSelection)
 // says so (not the move that placed it), and then its redo.
 TEST_F(DesignToolsTest, TheUndoItemNamesTheObjectADrawingToolMade)
 {
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    double x = 100;
     for (int tool : {kToolRectangle, kToolPolygon, kToolIrregular}) {
         SCOPED_TRACE(tool);
-        Open();
-        ASSERT_FALSE(HasFatalFailure());
+        const int32_t count = Root()->CountMembers();
         view->DoToolCommand(tool, 0, 1);
         if (tool == kToolIrregular)
-            DrawWith(tool, {{100, -100}, {160, -100}, {130, -40}, {101, -99}});
+            DrawWith(tool, {{x, -100}, {x + 60, -100}, {x + 30, -40}, {x + 1, -99}});
         else
-            DrawWith(tool, {{100, -100}, {160, -40}});
-        ASSERT_EQ(Root()->CountMembers(), 1);
+            DrawWith(tool, {{x, -100}, {x + 60, -40}});
+        x += 120;
+        ASSERT_EQ(Root()->CountMembers(), count + 1);
         EXPECT_EQ(UndoText(), "Undo New Object");
         UndoLast();
-        EXPECT_EQ(Root()->CountMembers(), 0);
+        EXPECT_EQ(Root()->CountMembers(), count);
         EXPECT_EQ(UndoText(), "Redo New Object");
+        // Redone, the object stays for the next tool's turn.
+        UndoLast();
+        EXPECT_EQ(Root()->CountMembers(), count + 1);
     }
 }
 

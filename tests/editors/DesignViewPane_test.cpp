@@ -534,11 +534,13 @@ TEST_F(DesignViewPaneTest, TurningTheViewKeepsTheLevelInSight)
     DesignDocument* d = Model();
     ModelObject* o = d->world->NewObject();
     o->Init(d->world);
-    MakeTetrahedron(o, {5000 << 16, -(5000 << 16), 40 << 16}, 100 << 16);
+    MakeTetrahedron(o, {2000 << 16, -(2000 << 16), 40 << 16}, 100 << 16);
     d->world->root->AddChild(o);
     static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
     auto* thing = static_cast<DesignObject*>(o);
     thing->Update();
+    // The document's bounds take the level in, as a drawn object's do: the views scroll to it.
+    d->UpdateModelBounds(d->world->root);
     FixedPoint3 lo, hi;
     thing->GetExtent(&lo, &hi);
     ASSERT_LT(lo.x, hi.x);
