@@ -524,6 +524,9 @@ void FrameWindow::ZoomChanged(int sizeKind)
                 && w->IsVisible())
                 SetWindowPos(w->GetHWND(), nullptr, r.left, r.top, 0, 0,
                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The windows are told again where they stand, so that a windoid that follows its
+        // window (the walk view's cube) goes back to it.
+        carriedFrom_ = RECT{};
     }
 }
 
@@ -733,8 +736,10 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_MOVE:
     case WM_SIZE:
         if (frame) {
-            if (msg == WM_SIZE)
-                frame->ZoomChanged((int)wParam);
+            // Told by the state itself: the move of a maximise comes before its size.
+            frame->ZoomChanged(IsIconic(hwnd) ? SIZE_MINIMIZED
+                    : IsZoomed(hwnd)          ? SIZE_MAXIMIZED
+                                              : SIZE_RESTORED);
             frame->Layout();
         }
         return 0;

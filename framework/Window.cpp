@@ -630,8 +630,10 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         w->AppActivated((int)wParam);
         return -1;
     case WM_MOUSEACTIVATE:
-        // A click in any window keeps the front frame's Tools windoid above the other windoids.
-        if (FrameWindow* front = FrontDocumentWindow())
+        // A click in any window keeps the front frame's Tools windoid above the other windoids;
+        // a modal box is left in front of it.
+        if (FrameWindow* front = FrontDocumentWindow();
+            front && !(w->flags_ & (kWindowDialogLike | kWindowPopUp | kWindowModalPopUp)))
             if (Window* tools = front->GetToolWindoid(); tools && tools->hwnd_ && tools != w)
                 SetWindowPos(tools->hwnd_, HWND_TOP, 0, 0, 0, 0,
                     SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);

@@ -2406,16 +2406,29 @@ TEST_F(WalkWindowShellTest, TheTexturesDockHoldsThroughEveryFrameAndWindowState)
         if (step.command != SC_MINIMIZE)
             docked(step.what, true);
     }
-    // The walk window at its own size, the frame maximised and back: the panel keeps to the
-    // frame's edge.
+    // The frame maximised, then the walk window at its own size, then the frame restored: the
+    // panel keeps to the frame's edge, and the cube's windoid to the walk window.
+    auto cubeWithItsWindow = [&](const char* after) {
+        SCOPED_TRACE(after);
+        Window* cube = walk->GetToolWindoid();
+        ASSERT_TRUE(cube != nullptr && cube->IsVisible());
+        const RECT c = WalkWinRectOf(cube->GetHWND()), w = WalkWinRectOf(walkWindow);
+        EXPECT_TRUE(c.left >= w.left && c.left <= w.right + 12 && c.top >= w.top && c.top <= w.top + 48)
+            << "the cube at " << c.left << "," << c.top << ", its window at " << w.left << ","
+            << w.top << "," << w.right;
+    };
+    SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Pump();
     SendMessageA(walkWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
     Pump();
-    for (WPARAM command : {(WPARAM)SC_MAXIMIZE, (WPARAM)SC_RESTORE}) {
-        SendMessageA(frame, WM_SYSCOMMAND, command, 0);
-        Pump();
-        Pump();
-        docked(command == SC_MAXIMIZE ? "frame maximised, walk window restored" : "frame restored", false);
-    }
+    Pump();
+    docked("frame maximised, walk window restored", false);
+    cubeWithItsWindow("frame maximised, walk window restored");
+    SendMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    Pump();
+    docked("frame restored", false);
+    cubeWithItsWindow("frame restored");
 }
 
 // The design view in front beside the walk window, the frame maximised and restored: the design
