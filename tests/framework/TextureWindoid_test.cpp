@@ -847,6 +847,10 @@ TEST_F(TexturesWindoidTest, ACellDraggedOntoAViewTexturesTheSelectedObjects)
     RECT r;
     GetWindowRect(target->GetHWND(), &r);
     const POINT into{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Slate chosen and shown unused first, so that its drag changes no choice.
+    texturecells::QueueClicks(list, 1, 1);
+    Pump();
+    ASSERT_EQ(swatch->UsedShown(), 0);
     // Drag cell 1 (slate), then cell 0 (no texture), onto the view.
     for (int cell : {1, 0}) {
         SCOPED_TRACE(cell);
