@@ -178,6 +178,24 @@ protected:
         ASSERT_NE(walk, nullptr);
     }
 
+    // The level open with the walk window where it opens, in select-surface mode from the middle
+    // of the level, facing a wall: the view point on the wall.
+    void FaceAWallToSelect(POINT* onWall)
+    {
+        OpenLevel(1 | 2);
+        OpenWalkWindowWhereItOpens();
+        walk->ApplyPreferences(Model()->GetPreferences(), 1);
+        const int16_t middle[3] = {100, 20, 60};
+        Place(middle, 0);
+        PressButton(walk->controls, 1);
+        ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
+        RECT view;
+        GetClientRect(walk->view->GetHWND(), &view);
+        WalkPickResult wall;
+        ASSERT_EQ(walk->view->Pick(view.right / 2, 10, &wall), 1);
+        *onWall = POINT{view.right / 2, 10};
+    }
+
     // From the middle of the level, the decal labelled "Painted sign" and a view point on it.
     void LabelTheDecalInView(POINT* onDecal)
     {
@@ -1791,18 +1809,9 @@ TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsM
 // strip of buttons.
 TEST_F(WalkWindowShellTest, TheSurfaceEditorsToolsLeaveTheWalkWindowsButtonsFree)
 {
-    OpenLevel(1 | 2);
-    OpenWalkWindowWhereItOpens();
-    walk->ApplyPreferences(Model()->GetPreferences(), 1);
-    const int16_t middle[3] = {100, 20, 60};
-    Place(middle, 0);
-    PressButton(walk->controls, 1);
-    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
-    RECT view;
-    GetClientRect(walk->view->GetHWND(), &view);
-    WalkPickResult wall;
-    ASSERT_EQ(walk->view->Pick(view.right / 2, 10, &wall), 1);
-    ClickAt(walk->view, view.right / 2, 10);
+    POINT onWall{};
+    ASSERT_NO_FATAL_FAILURE(FaceAWallToSelect(&onWall));
+    ClickAt(walk->view, onWall.x, onWall.y);
     SurfacePane* editor = FindSurfaceEditor(Model());
     ASSERT_NE(editor, nullptr);
     Pump();
@@ -2569,23 +2578,14 @@ TEST_F(WalkWindowShellTest, TheHoverLabelAndHelpGoWhenTheWalkWindowIsMinimised)
 // view's help nor its label stays behind in the info line or on the screen.
 TEST_F(WalkWindowShellTest, TheWalkViewsHelpGoesWhenItsClickOpensTheSurfaceEditor)
 {
-    OpenLevel(1 | 2);
-    OpenWalkWindowWhereItOpens();
-    walk->ApplyPreferences(Model()->GetPreferences(), 1);
-    const int16_t middle[3] = {100, 20, 60};
-    Place(middle, 0);
-    PressButton(walk->controls, 1);
-    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
-    RECT view;
-    GetClientRect(walk->view->GetHWND(), &view);
-    WalkPickResult wall;
-    ASSERT_EQ(walk->view->Pick(view.right / 2, 10, &wall), 1);
-    const POINT at = OnDesktop(walk->view, view.right / 2, 10);
+    POINT onWall{};
+    ASSERT_NO_FATAL_FAILURE(FaceAWallToSelect(&onWall));
+    const POINT at = OnDesktop(walk->view, onWall.x, onWall.y);
     TestAdvanceClock(1000);
     TestMouseMove(at.x, at.y);
     Pump();
     ASSERT_STREQ(GetInfoLineText(), "Click on an object's surface to edit it.");
-    ClickAt(walk->view, view.right / 2, 10);
+    ClickAt(walk->view, onWall.x, onWall.y);
     ASSERT_NE(FindSurfaceEditor(Model()), nullptr);
     ASSERT_NE(GetActiveWindowObject(Front()), child->GetWalkWindow());
     EXPECT_STRNE(GetInfoLineText(), "Click on an object's surface to edit it.");
