@@ -528,6 +528,24 @@ TEST_F(FrameTest, APressInAWindowBringsTheToolsWindoidOnTop)
     Pump();
     EXPECT_TRUE(above(tools->GetHWND(), other->GetHWND())) << "the Tools windoid on top";
     EXPECT_NE(GetActiveWindow(), tools->GetHWND());
+    // A box over the Tools windoid stays in front of it when pressed.
+    Window* box = MakeWindow(kWindowCaption | kWindowDialogLike,
+        RECT{fr.left + 80, fr.top + 80, fr.left + 300, fr.top + 240});
+    auto* field = new HoverRecordingPane();
+    box->AddPane(field);
+    box->Show();
+    Pump();
+    ASSERT_TRUE(above(box->GetHWND(), tools->GetHWND()));
+    GetWindowRect(field->GetHWND(), &r);
+    // The first press makes the box the active window, the second is one inside it.
+    ClickApart(POINT{r.left + 20, r.top + 20});
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), box->GetHWND());
+    ClickApart(POINT{r.left + 30, r.top + 20});
+    Pump();
+    EXPECT_TRUE(above(box->GetHWND(), tools->GetHWND())) << "the Tools windoid over the box";
+    box->Destroy();
+    Pump();
     frame->SetToolWindoid(nullptr);
 }
 
