@@ -83,6 +83,34 @@ void WidenBySelected(const DesignObject* o, const DynArray* list, FixedPoint3* l
 
 int32_t RoundWhole(Fixed v) { return int32_t((int64_t(v) + 0x8000) >> 16); }
 
+// The box around everything the level holds; false for an empty level.
+bool LevelExtent(const DesignObject* root, FixedPoint3* lo, FixedPoint3* hi)
+{
+    bool found = false;
+    for (int32_t i = 0; root != nullptr && i < root->CountMembers(); i++) {
+        const auto* m = dynamic_cast<const DesignObject*>(root->GetMember(i));
+        if (m == nullptr)
+            continue;
+        FixedPoint3 a, b;
+        m->GetExtent(&a, &b);
+        if (a.x > b.x || a.y > b.y || a.z > b.z)
+            continue;
+        if (!found) {
+            *lo = a;
+            *hi = b;
+            found = true;
+            continue;
+        }
+        *lo = {std::min(lo->x, a.x), std::min(lo->y, a.y), std::min(lo->z, a.z)};
+        *hi = {std::max(hi->x, b.x), std::max(hi->y, b.y), std::max(hi->z, b.z)};
+    }
+    return found;
+}
+
+Fixed Middle(Fixed a, Fixed b) { return Fixed((int64_t(a) + b) / 2); }
+
+Fixed AxisValueOf(const FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
+
 // The buttons of the view-switch pane: a press only marks the button; its release switches.
 class ViewSwitchPalette : public ButtonPalette {
 public:
@@ -712,14 +740,45 @@ FixedPoint3 DesignPane::ReferencePoint() const
             return FixedPoint3{Fixed((int64_t(lo.x) + hi.x) / 2), Fixed((int64_t(lo.y) + hi.y) / 2),
                 Fixed((int64_t(lo.z) + hi.z) / 2)};
     }
-    // Else the middle of what the canvas shows, at the middle of the depth range.
+    // Else the middle of what the canvas shows, at the middle of the depth range; where that
+    // range lies beside the level, at the middle of the level's depth, which the next view then
+    // shows.
     const ScrollPoint extent = canvas->VisibleExtent();
     const FixedPoint2 v = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
     FixedPoint3 world = viewState->ViewToWorld(1, v.x, v.y);
     const int depth = viewState->GetDepthAxis();
     const Fixed lower = depthRange_[depth - 1], upper = depthRange_[depth + 2];
-    SetAxisOf(&world, depth, Fixed(int64_t(lower) + (int64_t(upper) - lower) / 2));
+    Fixed along = Middle(lower, upper);
+    FixedPoint3 lo{}, hi{};
+    if (LevelExtent(root, &lo, &hi)) {
+        const Fixed from = AxisValueOf(lo, depth), to = AxisValueOf(hi, depth);
+        if (std::max(lower, upper) < from || std::min(lower, upper) > to)
+            along = Middle(from, to);
+    }
+    SetAxisOf(&world, depth, along);
     return world;
+}
+
+void DesignPane::KeepLevelInSight()
+{
+    const auto* design = dynamic_cast<const DesignCanvas*>(canvas);
+    FixedPoint3 lo{}, hi{};
+    if (design == nullptr || !LevelExtent(design->ModelRoot(), &lo, &hi))
+        return;
+    const FixedPoint2 a = viewState->ProjectPoint(lo), b = viewState->ProjectPoint(hi);
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const FixedPoint2 c = canvas->ScreenToWorld(0, 0, 1);
+    const FixedPoint2 d = canvas->ScreenToWorld(extent.x, extent.y, 1);
+    const bool acrossX = std::max(a.x, b.x) >= std::min(c.x, d.x) && std::min(a.x, b.x) <= std::max(c.x, d.x);
+    const bool acrossY = std::max(a.y, b.y) >= std::min(c.y, d.y) && std::min(a.y, b.y) <= std::max(c.y, d.y);
+    if (acrossX && acrossY)
+        return;
+    // None of it shows: its middle comes to the middle of the view.
+    const FixedPoint2 target = viewState->ProjectPoint(
+        FixedPoint3{Middle(lo.x, hi.x), Middle(lo.y, hi.y), Middle(lo.z, hi.z)});
+    const FixedPoint2 now = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    canvas->ShiftOrigin(target.x, target.y, now.x, now.y);
+    AlignCanvasOrigin(1);
 }
 
 void DesignPane::SetOrientation(int orientation)
@@ -740,6 +799,7 @@ void DesignPane::SetOrientation(int orientation)
         const FixedPoint2 now = canvas->ScreenToWorld(pixel.x, pixel.y, 1);
         canvas->ShiftOrigin(after.x, after.y, now.x, now.y);
         AlignCanvasOrigin(1);
+        KeepLevelInSight();
     }
     if (depthRuler_ != nullptr) {
         const int depth = viewState->GetDepthAxis();

@@ -154,6 +154,8 @@ private:
     void RedrawDepthRuler();
     // The view point the screen keeps through a change of orientation, as a world point.
     FixedPoint3 ReferencePoint() const;
+    // After a turn: a level no part of which shows comes to the middle of the view.
+    void KeepLevelInSight();
 
     DepthOwner depthOwner_{this};
     DesignRuler* depthRuler_ = nullptr;

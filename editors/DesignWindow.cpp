@@ -10,6 +10,7 @@
 #include "editors/DocumentWindows.h"
 #include "editors/LightingWindow.h"
 #include "editors/SurfaceWindowChild.h"
+#include "editors/ToolWindoid.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
@@ -21,6 +22,24 @@
 #include "framework/LayersWindoid.h"
 #include "platform/PortDrawing.h"
 #include "model/DocumentEvents.h"
+
+namespace {
+
+// The design view's window (lent to the editors too): moved, sized, or carried along by its
+// frame (maximised, say), it keeps the Tools windoid it shows off the other windows' caption boxes
+// and controls.
+class DesignMdiWindow : public Window {
+public:
+    void Placed() override
+    {
+        FrameWindow* frame = Owner();
+        Window* tools = StandingToolWindoid(frame);
+        if (tools != nullptr && tools->IsVisible() && GetActiveWindowObject(frame) == this)
+            KeepWindoidOffOtherWindows(tools, this);
+    }
+};
+
+} // namespace
 
 DesignWindowChild::DesignWindowChild(Document* document)
     : PaneWindowEntry(document, kDesignViewKind)
@@ -38,7 +57,7 @@ DesignWindowChild::DesignWindowChild(Document* document)
     const int left = 8 + fx, top = 8 + fy + caption;
     RECT r{left, top, left + std::max(200, w * 3 / 4 - 2 * fx),
         top + std::max(150, h - top - fy - 8)};
-    window_ = new Window;
+    window_ = new DesignMdiWindow;
     window_->Create(&r, "Top View", 120, 120, 32000, 32000, 200, 150,
         kWindowCaption | kWindowSizable | kWindowSysMenu, 2);
     window_ = frame->AddMadeWindow(window_);

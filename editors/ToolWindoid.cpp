@@ -79,7 +79,8 @@ RECT CaptionBoxes(Window* w)
     const LONG y = (outer.top + client.top) / 2;
     LONG left = outer.right, right = outer.left;
     for (LONG x = outer.left; x < outer.right; ++x) {
-        const LRESULT hit = SendMessageA(w->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        // Asked of the system's own hit test: a probe, not the pointer leaving a pane.
+        const LRESULT hit = DefWindowProcA(w->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(x, y));
         if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTCLOSE) {
             left = std::min(left, x);
             right = std::max(right, x + 1);

@@ -509,7 +509,12 @@ void DocumentFrame::WindowNotify(Window* window, int code)
         Arrange(0, 0);
     }
     const int32_t kind = document_->WindowNotify(window, code);
-    if (kind > 0)
+    // A windoid that is not one of the document's windows (a palette, the walk view's cube)
+    // says nothing of the view in front: the walk window minimised and restored is still the
+    // walk window.
+    const bool foreign = window && window->IsWindoid() && kind == 'K'
+        && window != document_->GetChildWindow('S');
+    if (kind > 0 && !foreign)
         frontKind_ = kind;
 }
 

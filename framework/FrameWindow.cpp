@@ -128,6 +128,10 @@ void FrameWindow::TakeOverWindow(FrameWindow* from, FrameWindow* to)
     to->mdiClient_ = from->mdiClient_;
     to->parked_ = from->parked_;
     to->savedRect_ = from->savedRect_;
+    // The window keeps its size; the windoids of the frame it came from are not this frame's.
+    to->maximised_ = from->maximised_;
+    to->beforeMaximised_.clear();
+    from->beforeMaximised_.clear();
     if (to->hwnd_)
         SetWindowLongPtrA(to->hwnd_, 0, (LONG_PTR)to);
     from->hwnd_ = nullptr;
@@ -253,6 +257,9 @@ void FrameWindow::AddWindowAt(Window* old, Window* made)
 void FrameWindow::RemoveWindow(Window* window)
 {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    beforeMaximised_.erase(std::remove_if(beforeMaximised_.begin(), beforeMaximised_.end(),
+                               [window](const auto& kept) { return kept.first == window; }),
+        beforeMaximised_.end());
     window->SetOwner(nullptr);
 }
 
@@ -481,9 +488,61 @@ void FrameWindow::DocumentWindowSized()
 {
     if (arranging_ || !texturePanel_ || !texturePanel_->IsVisible())
         return;
+    RECT before{}, after{};
+    if (mdiClient_)
+        GetWindowRect(mdiClient_, &before);
     arranging_ = 1;
     Arrange(0, 0);
     arranging_ = 0;
+    if (mdiClient_)
+        GetWindowRect(mdiClient_, &after);
+    // The document area moved aside for the panel, or back: its windows went with it.
+    if (!EqualRect(&before, &after))
+        TellWindowsPlaced(true);
+}
+
+void FrameWindow::ZoomChanged(int sizeKind)
+{
+    if (sizeKind == SIZE_MAXIMIZED && !maximised_) {
+        // The floating windoids stay where they are while the frame fills the screen (those
+        // then in the way of a window's boxes step aside); restored, the frame has them back
+        // where they stood beside it before.
+        maximised_ = 1;
+        beforeMaximised_.clear();
+        for (Window* w : windows_)
+            if ((w->Flags() & kWindowFloating) && w->IsVisible() && w != texturePanel_) {
+                RECT r;
+                w->GetScreenRect(&r);
+                beforeMaximised_.push_back({w, r});
+            }
+    } else if (sizeKind == SIZE_RESTORED && maximised_) {
+        maximised_ = 0;
+        const auto kept = std::move(beforeMaximised_);
+        beforeMaximised_.clear();
+        for (const auto& [w, r] : kept)
+            if (std::find(windows_.begin(), windows_.end(), w) != windows_.end() && w->GetHWND()
+                && w->IsVisible())
+                SetWindowPos(w->GetHWND(), nullptr, r.left, r.top, 0, 0,
+                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The windows are told again where they stand, so that a windoid that follows its
+        // window (the walk view's cube) goes back to it.
+        carriedFrom_ = RECT{};
+    }
+}
+
+void FrameWindow::TellWindowsPlaced(bool areaMoved)
+{
+    if (!hwnd_ || IsIconic(hwnd_) || parked_)
+        return;
+    // Only a frame that really went elsewhere, or a document area moved in it, carried them.
+    RECT content;
+    GetContentRect(&content);
+    if (!areaMoved && EqualRect(&content, &carriedFrom_))
+        return;
+    carriedFrom_ = content;
+    for (Window* w : std::vector<Window*>(windows_))
+        if (!w->IsWindoid() && w->IsVisible())
+            w->FrameMoved();
 }
 
 int FrameWindow::TexturePanelEdge() const
@@ -509,6 +568,25 @@ int FrameWindow::DockedPanelEdge() const
     return std::clamp<int>(edge.x, 0, client.right);
 }
 
+void FrameWindow::PlaceTexturePanel()
+{
+    if (!texturePanel_ || !texturePanel_->GetHWND() || !hwnd_ || IsIconic(hwnd_) || parked_)
+        return;
+    RECT r;
+    GetTexturePanelRect(&r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return;
+    // The panel has no frame: its window is the rectangle it was given.
+    RECT now;
+    texturePanel_->GetScreenRect(&now);
+    if (EqualRect(&now, &r))
+        return;
+    // The panel is as tall as the frame's content: its size follows the frame's.
+    texturePanel_->SetSizeLimits(w, h, w, h);
+    texturePanel_->SetBounds(&r);
+}
+
 void FrameWindow::Layout()
 {
     if (!hwnd_)
@@ -520,6 +598,8 @@ void FrameWindow::Layout()
     if (mdiClient_)
         MoveWindow(mdiClient_, 0, 0, client.right,
             std::max(0L, (long)client.bottom - kInfoLineStripHeight), TRUE);
+    // The panel stays docked at the content's left edge whatever the frame did.
+    PlaceTexturePanel();
     Arrange(0, 0);
     arranging_ = was;
     if (toolStripMode_ != 3 && toolWindoid_) {
@@ -527,7 +607,93 @@ void FrameWindow::Layout()
         GetToolWindoidRect(&t);
         toolWindoid_->SetBounds(&t);
     }
+    PlaceIcons();
+    // The document windows stand elsewhere on the screen now: what follows them follows.
+    TellWindowsPlaced();
     DrawInfoLine();
+}
+
+namespace {
+
+bool Overlaps(const RECT& a, const RECT& b)
+{
+    RECT common;
+    return IntersectRect(&common, &a, &b) != 0;
+}
+
+} // namespace
+
+void FrameWindow::PlaceIcons()
+{
+    if (!hwnd_ || !mdiClient_ || IsIconic(hwnd_) || arrangingIcons_)
+        return;
+    arrangingIcons_ = 1;
+    RECT area;
+    GetClientRect(mdiClient_, &area);
+    auto inClient = [this](HWND h) {
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, mdiClient_, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // Where the docked panel lies over the document area.
+    RECT panel{};
+    if (texturePanel_ && texturePanel_->IsVisible()) {
+        texturePanel_->GetScreenRect(&panel);
+        MapWindowPoints(nullptr, mdiClient_, reinterpret_cast<POINT*>(&panel), 2);
+    }
+    std::vector<HWND> icons;
+    std::vector<RECT> shown;
+    for (Window* w : windows_) {
+        HWND h = w->GetHWND();
+        if (w->IsWindoid() || !h || !IsWindowVisible(h) || GetParent(h) != mdiClient_)
+            continue;
+        if (IsIconic(h))
+            icons.push_back(h);
+        else
+            shown.push_back(inClient(h));
+    }
+    std::vector<RECT> placed;
+    for (HWND icon : icons) {
+        RECT now = inClient(icon);
+        const int cx = now.right - now.left, cy = now.bottom - now.top;
+        if (cx <= 0 || cy <= 0)
+            continue;
+        auto usable = [&](const RECT& r) {
+            return !Overlaps(r, panel)
+                && std::none_of(placed.begin(), placed.end(), [&](const RECT& p) { return Overlaps(r, p); });
+        };
+        auto clear = [&](const RECT& r) {
+            return std::none_of(shown.begin(), shown.end(), [&](const RECT& s) { return Overlaps(r, s); });
+        };
+        // Rows from the bottom up, places from the left: the first that no other window covers,
+        // else the first in the bottom row beside the panel, behind the other windows.
+        RECT found{}, fallback{};
+        bool haveFound = false, haveFallback = false;
+        for (int y = area.bottom - cy; y >= area.top && !haveFound; y -= cy)
+            for (int x = area.left; x + cx <= area.right && !haveFound; x += cx) {
+                const RECT r{x, y, x + cx, y + cy};
+                if (!usable(r))
+                    continue;
+                if (clear(r)) {
+                    found = r;
+                    haveFound = true;
+                } else if (!haveFallback) {
+                    fallback = r;
+                    haveFallback = true;
+                }
+            }
+        if (!haveFound && !haveFallback)
+            continue;
+        const RECT& at = haveFound ? found : fallback;
+        placed.push_back(at);
+        UINT flags = SWP_NOSIZE | SWP_NOACTIVATE;
+        if (haveFound)
+            flags |= SWP_NOZORDER;
+        if (at.left != now.left || at.top != now.top || !haveFound)
+            SetWindowPos(icon, haveFound ? nullptr : HWND_BOTTOM, at.left, at.top, 0, 0, flags);
+    }
+    arrangingIcons_ = 0;
 }
 
 LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -557,10 +723,25 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_SYSCOLORCHANGE:
         LoadSystemColors();
         return 0;
+    case WM_SETTINGCHANGE:
+        LoadSystemColors();
+        // A printer may have come or gone with the settings.
+        if (frame)
+            if (PrintPort* setup = frame->GetTarget()->printPort_)
+                setup->SetPrinterInstalled(IsPrinterInstalled());
+        return 0;
+    case WM_NCHITTEST:
+        EndPaneHover();
+        break;
     case WM_MOVE:
     case WM_SIZE:
-        if (frame)
+        if (frame) {
+            // Told by the state itself: the move of a maximise comes before its size.
+            frame->ZoomChanged(IsIconic(hwnd) ? SIZE_MINIMIZED
+                    : IsZoomed(hwnd)          ? SIZE_MAXIMIZED
+                                              : SIZE_RESTORED);
             frame->Layout();
+        }
         return 0;
     case WM_PAINT: {
         LRESULT r = DefFrameProcA(hwnd, frame ? frame->mdiClient_ : nullptr, msg, wParam, lParam);

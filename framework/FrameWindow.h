@@ -74,6 +74,10 @@ public:
     int TexturePanelEdge() const;
     // The right edge of the texture panel in the frame's client while it shows, else 0.
     int DockedPanelEdge() const;
+    // The minimised document windows lie along the bottom of the document area where no other
+    // window covers them, never under the docked panel; with no such place, beside the panel
+    // and behind the other windows, so they cover none of those windows' controls.
+    void PlaceIcons();
     void Park();
     void Unpark();
     int IsParked() const { return parked_; }
@@ -100,6 +104,13 @@ public:
 
 protected:
     void Layout();
+    // The texture panel at the content's left edge, as tall as the content.
+    void PlaceTexturePanel();
+    // The document windows were carried along on the screen (the frame or the document area
+    // moved): each hears it was placed, so that what follows it follows.
+    void TellWindowsPlaced(bool areaMoved = false);
+    // The frame was maximised, restored or minimised (a WM_SIZE kind).
+    void ZoomChanged(int sizeKind);
     void DrawInfoLine();
 
     MenuList menus_;
@@ -115,11 +126,17 @@ protected:
     Window* texturePanel_ = nullptr;
     // Set while the document area is being laid out: the sizes that causes are not news.
     int arranging_ = 0;
+    int arrangingIcons_ = 0;
     int toolStripMode_ = 3;
     HWND hwnd_ = nullptr;
     HWND mdiClient_ = nullptr;
     int parked_ = 0;
     RECT savedRect_{};
+    // The content rectangle the document windows were last told of.
+    RECT carriedFrom_{};
+    // While maximised: the floating windoids' places from before.
+    int maximised_ = 0;
+    std::vector<std::pair<Window*, RECT>> beforeMaximised_;
     char infoText_[256] = {};
 };
 

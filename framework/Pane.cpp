@@ -68,6 +68,13 @@ K_Offscreen*& PaneBufferSlot() { return g_buffer; }
 K_Offscreen* Pane::Buffer() { return g_buffer; }
 Pane* Pane::BufferOwner() { return g_bufferOwner; }
 Pane* GetHoverPane() { return g_hoverPane; }
+void EndPaneHover()
+{
+    Pane* left = g_hoverPane;
+    g_hoverPane = nullptr;
+    if (left)
+        left->HoverEvent(-1, -1, 0);
+}
 Pane* GetFocusedPane() { return FocusedPane; }
 void SetFocusedPane(Pane* pane) { FocusedPane = pane; }
 int IsButtonHeld() { return g_buttonHeld; }
@@ -828,9 +835,18 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             pane->MouseUpEvent(x, y, (int)wParam);
             g_buttonHeld = 0;
             ReleaseCapture();
+            // A press that put another window in front (the walk view opening the surface
+            // editor) leaves no help or label of the window now behind, and no repeat that
+            // would bring them back.
+            Window* w = pane->GetWindow();
+            const bool leftBehind
+                = w && !w->IsWindoid() && w->Owner() && GetActiveWindowObject(w->Owner()) != w;
+            if (leftBehind)
+                w->LeaveHover();
             if (pane->popUpFlags_ & 0x10)
                 PostFrameCommand(kCommandEndModal);
-            PostMessageA(hwnd, kHoverRepeatMessage, wParam, lParam);
+            if (!leftBehind)
+                PostMessageA(hwnd, kHoverRepeatMessage, wParam, lParam);
             // A click in the Tools windoid leaves the keys with the frame, as its fields do.
             if (FrameWindow* f = FrontDocumentWindow()) {
                 Window* tools = f->GetToolWindoid();

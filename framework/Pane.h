@@ -198,6 +198,9 @@ protected:
 };
 
 Pane* GetHoverPane();
+// The pointer left the panes for a window's frame: the pane it hovered last hears that the hover
+// ended (at -1, -1) and is no longer recorded.
+void EndPaneHover();
 // The pane that is the current drawing port, or null.
 Pane* GetFocusedPane();
 void SetFocusedPane(Pane* pane);

@@ -322,12 +322,17 @@ void TabControl::DrawRow(int row, int position, COLORREF text, COLORREF face)
         return RECT{rect_.left + tab.left, band.top, rect_.left + tab.right, band.bottom};
     };
     COLORREF last = text;
+    // Without a front tab in the row, every face goes down first and every tab's edges over
+    // them: no tab covers its neighbours as the one in front would.
+    if (!frontInRow)
+        for (int i = rowLast_[row]; i >= rowFirst_[row]; --i)
+            DrawTrapezoid(tabBox(tabs_[(size_t)i]), tabs_[(size_t)i], slant_, text, face, false, 1);
     for (int i = rowLast_[row]; i >= rowFirst_[row]; --i) {
         if (i == front)
             continue;
         const TabRecord& tab = tabs_[(size_t)i];
         last = tab.enabled ? text : kDisabledText;
-        DrawTrapezoid(tabBox(tab), tab, slant_, last, face, false);
+        DrawTrapezoid(tabBox(tab), tab, slant_, last, face, false, frontInRow ? 3 : 2);
     }
     const int y = band.bottom - 1;
     TabLine(dc, last, {POINT{rect_.left, y}, POINT{rect_.right, y}});
@@ -340,20 +345,24 @@ void TabControl::DrawRow(int row, int position, COLORREF text, COLORREF face)
 }
 
 void TabControl::DrawTrapezoid(const RECT& r, const TabRecord& tab, int slant, COLORREF text,
-    COLORREF face, bool focused)
+    COLORREF face, bool focused, int parts)
 {
     HDC dc = GetCurrentDC();
     if (!dc)
         return;
-    POINT corners[4] = {{r.left, r.bottom + 1}, {r.left + slant, r.top},
-        {r.right - slant, r.top}, {r.right, r.bottom + 1}};
-    HRGN region = CreatePolygonRgn(corners, 4, ALTERNATE);
-    HBRUSH brush = CreateSolidBrush(face);
-    if (region)
-        FillRgn(dc, region, brush);
-    DeleteObject(brush);
-    if (region)
-        DeleteObject(region);
+    if (parts & 1) {
+        POINT corners[4] = {{r.left, r.bottom + 1}, {r.left + slant, r.top},
+            {r.right - slant, r.top}, {r.right, r.bottom + 1}};
+        HRGN region = CreatePolygonRgn(corners, 4, ALTERNATE);
+        HBRUSH brush = CreateSolidBrush(face);
+        if (region)
+            FillRgn(dc, region, brush);
+        DeleteObject(brush);
+        if (region)
+            DeleteObject(region);
+    }
+    if (!(parts & 2))
+        return;
     TabLine(dc, text,
         {POINT{r.left, r.bottom - 1}, POINT{r.left + slant, r.top}, POINT{r.right - slant, r.top},
             POINT{r.right, r.bottom}});

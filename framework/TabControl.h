@@ -88,8 +88,9 @@ public:
 
 protected:
     void DrawRow(int row, int position, COLORREF text, COLORREF face);
+    // parts: 1 the face, 2 the edges and the text, 3 both.
     void DrawTrapezoid(const RECT& r, const TabRecord& tab, int slant, COLORREF text,
-        COLORREF face, bool focused);
+        COLORREF face, bool focused, int parts = 3);
     void RedrawOwner();
     int StepFrom(int from, int step, bool wrap) const;
 

@@ -6,9 +6,11 @@
 
 #include "framework/Controls.h"
 #include "framework/Dialogs.h"
+#include "framework/InfoLine.h"
 #include "framework/WindowCloseHook.h"
 
 #include "model/DocumentEvents.h"
+#include "platform/ColorEnvironment.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
 
@@ -153,19 +155,7 @@ void Window::Create(const RECT* rect, const char* title, int minW, int minH, int
     sizable_ = (flags & kWindowSizable) != 0;
     minimised_ = 0;
     active_ = (flags & kWindowStartsActive) ? 1 : 0;
-    int ax = 0, ay = 0;
-    if (sizable_) {
-        ax = 2 * GetSystemMetrics(SM_CXFRAME);
-        ay = 2 * GetSystemMetrics(SM_CYFRAME);
-    } else if (!(flags & kWindowNoFrame)) {
-        ax = 2 * GetSystemMetrics(SM_CXDLGFRAME);
-        ay = 2 * GetSystemMetrics(SM_CYDLGFRAME);
-    }
-    if (flags & kWindowCaption)
-        ay += GetSystemMetrics(SM_CYCAPTION);
-    minSize_ = SIZE{minW + ax, minH + ay};
-    maxSize_ = SIZE{maxW + ax, maxH + ay};
-    layoutMin_ = SIZE{layoutW + ax, layoutH + ay};
+    TakeSizeLimits();
     RECT r = *rect;
     OuterFromClient(&r);
 
@@ -231,6 +221,33 @@ void Window::Create(const RECT* rect, const char* title, int minW, int minH, int
     }
     if (g_creating == this)
         g_creating = nullptr;
+}
+
+// The limits given as client sizes, as whole-window sizes.
+void Window::TakeSizeLimits()
+{
+    int ax = 0, ay = 0;
+    if (sizable_) {
+        ax = 2 * GetSystemMetrics(SM_CXFRAME);
+        ay = 2 * GetSystemMetrics(SM_CYFRAME);
+    } else if (!(flags_ & kWindowNoFrame)) {
+        ax = 2 * GetSystemMetrics(SM_CXDLGFRAME);
+        ay = 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    }
+    if (flags_ & kWindowCaption)
+        ay += GetSystemMetrics(SM_CYCAPTION);
+    minSize_ = SIZE{limits_[0] + ax, limits_[1] + ay};
+    maxSize_ = SIZE{limits_[2] + ax, limits_[3] + ay};
+    layoutMin_ = SIZE{limits_[4] + ax, limits_[5] + ay};
+}
+
+void Window::SetSizeLimits(int minW, int minH, int maxW, int maxH)
+{
+    limits_[0] = minW;
+    limits_[1] = minH;
+    limits_[2] = maxW;
+    limits_[3] = maxH;
+    TakeSizeLimits();
 }
 
 Window* Window::CreateLike(const RECT* rect, int flags) const
@@ -327,8 +344,6 @@ void Window::Show()
     }
     ShowWindow(hwnd_, IsWindoid() ? SW_SHOWNA : SW_SHOW);
     InvalidateRect(hwnd_, nullptr, FALSE);
-    if (owner_ && owner_->GetTexturePanel() == this)
-        owner_->TexturePanelShown();
     if (!IsWindoid() && owner_ && owner_->GetMDIClient())
         SendMessageA(owner_->GetMDIClient(), WM_MDIACTIVATE, (WPARAM)hwnd_, 0);
     Activated();
@@ -343,8 +358,6 @@ void Window::Hide()
         owner_->WindowNotify(this, kWindowHiding);
     if (hwnd_)
         ShowWindow(hwnd_, SW_HIDE);
-    if (owner_ && owner_->GetTexturePanel() == this)
-        owner_->TexturePanelShown();
 }
 
 void Window::AddPane(Pane* pane)
@@ -439,10 +452,31 @@ void Window::Activated()
     PostFrameCommand(kCommandRebuildMenus);
 }
 
+void Window::LeaveHover()
+{
+    // A press under way keeps its pane: its release ends what it started.
+    if (!IsButtonHeld()) {
+        Pane* hover = GetHoverPane();
+        if (hover && std::find(panes_.begin(), panes_.end(), hover) != panes_.end())
+            EndPaneHover();
+        // A repeat still on its way would bring the hover back.
+        for (Pane* p : panes_) {
+            MSG waiting;
+            while (p->GetHWND()
+                && PeekMessageA(&waiting, p->GetHWND(), kHoverRepeatMessage, kHoverRepeatMessage,
+                    PM_REMOVE)) {}
+        }
+    }
+    for (Pane* p : panes_)
+        p->ForgetInfoText();
+}
+
 void Window::Deactivated()
 {
     if (!IsVisible())
         return;
+    // The help and labels of a window left behind no longer describe the window in front.
+    LeaveHover();
     if (!minimised_)
         for (Pane* p : panes_)
             p->Deactivate();
@@ -540,11 +574,23 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         w->Resized();
         w->Placed();
-        if (!w->IsWindoid() && w->owner_)
+        if (!w->IsWindoid() && w->owner_) {
             w->owner_->DocumentWindowSized();
+            if (wParam == SIZE_MINIMIZED)
+                w->owner_->PlaceIcons();
+        }
+        DrawInfoLine();
+        return -1;
+    case WM_WINDOWPOSCHANGED:
+        // However the texture panel came or went (the frame minimised and restored hides and
+        // shows it after the frame's own layout), the document area makes room for it again.
+        if (w->owner_ && w->owner_->GetTexturePanel() == w
+            && (((WINDOWPOS*)lParam)->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+            w->owner_->TexturePanelShown();
         return -1;
     case WM_MOVE:
         w->Placed();
+        DrawInfoLine();
         return -1;
     case WM_CLOSE:
         // A dialog in its loop ends, answering 0, instead of being destroyed under its caller,
@@ -554,6 +600,14 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 dialog->EndWith(0);
                 return 0;
             }
+        // A minimised or maximised window goes back to its own size first: the windows left
+        // behind are not shown maximised in its stead. One already in its own size is left as
+        // it is (a restore would bring a windoid to the front).
+        if (IsIconic(hwnd) || IsZoomed(hwnd)) {
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            if ((Window*)GetWindowLongPtrA(hwnd, 0) != w)
+                return 0;
+        }
         w->Close();
         return 0;
     case WM_ERASEBKGND:
@@ -574,6 +628,27 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_ACTIVATEAPP:
         w->AppActivated((int)wParam);
+        return -1;
+    case WM_MOUSEACTIVATE:
+        // A click in any window keeps the front frame's Tools windoid above the other windoids;
+        // a modal box is left in front of it.
+        if (FrameWindow* front = FrontDocumentWindow();
+            front && !(w->flags_ & (kWindowDialogLike | kWindowPopUp | kWindowModalPopUp)))
+            if (Window* tools = front->GetToolWindoid(); tools && tools->hwnd_ && tools != w)
+                SetWindowPos(tools->hwnd_, HWND_TOP, 0, 0, 0, 0,
+                    SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+        return -1;
+    case WM_NCHITTEST:
+        EndPaneHover();
+        return -1;
+    case WM_NCPAINT:
+        RestoreInfoLine();
+        return -1;
+    case WM_QUERYNEWPALETTE:
+        RealizeAppPalette(hwnd);
+        return 1;
+    case WM_PALETTECHANGED:
+        InvalidateRect(hwnd, nullptr, FALSE);
         return -1;
     case WM_GETMINMAXINFO:
         if (!(w->flags_ & kWindowDialogLike)) {
@@ -604,8 +679,11 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYUP:
         return w->KeyUp((int)(wParam & 0xFF), GetModifierKeys());
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_MINIMIZE)
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            // What its views showed for the pointer goes with them.
+            w->LeaveHover();
             w->minimised_ = 1;
+        }
         else if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_RESTORE)
             w->minimised_ = 0;
         return -1;

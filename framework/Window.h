@@ -35,6 +35,8 @@ public:
     virtual void Hide();
     // The window was moved, sized, minimised or restored (after its panes were laid out).
     virtual void Placed() {}
+    // The frame moved or was sized, carrying the window to another place on the screen.
+    virtual void FrameMoved() { Placed(); }
     // The screen rectangle of the controls the window shows beside its view (a strip of
     // buttons): no other window's windoid may cover them. Empty when it has none.
     virtual RECT OwnControls() const { return RECT{0, 0, 0, 0}; }
@@ -49,6 +51,9 @@ public:
     int DoCommand(int32_t code, int32_t arg);
     void Activated();
     void Deactivated();
+    // The pointer's hover over the window's panes ends, and the help they put in the info line
+    // goes.
+    void LeaveHover();
     void BringToFront();
     void AppActivated(int active);
     void SetTitle(const char* text);
@@ -59,6 +64,8 @@ public:
     void KeepOnScreen();
     void GetBounds(RECT* out) const;
     void SetBounds(const RECT* rect);
+    // New minimum and maximum client sizes, for the bounds set next.
+    void SetSizeLimits(int minW, int minH, int maxW, int maxH);
 
     HWND GetHWND() const { return hwnd_; }
     int IsVisible() const { return hwnd_ && IsWindowVisible(hwnd_); }
@@ -81,6 +88,8 @@ public:
     static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    void TakeSizeLimits();
+
     FrameWindow* owner_ = nullptr;
     MenuList menus_;
     HWND hwnd_ = nullptr;

@@ -65,20 +65,18 @@ void WindowMenu::UpdateItems()
     Window* tools = frame ? frame->GetToolWindoid() : nullptr;
     EnableItem(kTools, tools && c != 'P');
     CheckItem(kTools, tools && tools->IsVisible());
-    // The design views are where the layers belong; until a document has one, its Layers
-    // windoid is offered while the document itself is in front. The surface editor hides it
-    // when it comes forward, but keeps it up to date once a person shows it again.
-    const int layers = (c == 'M' || c == 'K') && ExportableDocument(frame) != nullptr;
-    EnableItem(kLayers, layers || (c == 'N' && ExportableDocument(frame) != nullptr));
+    // The layers belong to the design views: only one of them in front offers the windoid.
+    const int exportable = ExportableDocument(frame) != nullptr;
+    EnableItem(kLayers, c == 'M' && exportable);
     Window* windoid = FindLayersWindoid(frame);
     CheckItem(kLayers, windoid && windoid->IsVisible());
     EnableItem(kTileHorizontal, tiling);
     EnableItem(kTileVertical, tiling);
-    // The editors lent a design view's window take textures too, and so does the walk view (a
+    // Textures are offered with the document itself in front (before it has a design view), in
+    // the design views, in the editors lent a design view's window, and in the walk view (a
     // click in texture mode or a drop).
-    const int editor
-        = (c == 'N' || c == 'O' || c == 'Q' || c == 'P') && ExportableDocument(frame) != nullptr;
-    EnableItem(kTextures, (layers || editor) && TexturesWindoidHook);
+    const int textures = c == 'M' || c == 'K' || c == 'N' || c == 'O' || c == 'Q' || c == 'P';
+    EnableItem(kTextures, textures && exportable && TexturesWindoidHook);
     CheckItem(kTextures, TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1);
     EnableItem(k3DGalleries, GalleryCommandHook != nullptr);
     EnableItem(k2DGalleries, GalleryCommandHook != nullptr);

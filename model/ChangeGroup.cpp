@@ -154,6 +154,10 @@ const char* ChangeGroup::GetName() const
         return name_;
     // The prototypes keep the codes the edit was made with; the item lists' turn over.
     const RecordList prototypes(prototypes_.get());
+    // A step that made something is named for that, whatever placed and coloured it first.
+    for (ChangeRecord* r : prototypes)
+        if (r->GetCode() == change::kAdd)
+            return kind_ == kChangeModel ? "New Object" : "Add";
     const int32_t code = prototypes.Empty() ? 0 : prototypes[0]->GetCode();
     switch (code) {
     case change::kMoveBy:

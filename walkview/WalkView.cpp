@@ -355,6 +355,13 @@ void WalkView::TrackControls(int x, int y, int flags, int inside)
 
 void WalkView::MouseMoved(int x, int y, int flags)
 {
+    // The pointer gone from the view (to another pane, a caption or another window) leaves no
+    // help of the view behind.
+    const POINT at{x, y};
+    if (!PtInRect(&visibleRect_, at)) {
+        ForgetInfoText();
+        return;
+    }
     const char* help = navigator.CursorHelp(x, y, flags, Mode());
     if (help)
         ShowInfoText(x, y, flags, help);

@@ -238,12 +238,13 @@ void GeometryPage::Build()
         origin[i] = AddEdit(RECT{60, 59 + 20 * i, 100, 76 + 20 * i});
     }
     group(RECT{130, 30, 280, 125}, "Bounds");
-    AddText(RECT{190, 40, 220, 55}, "min");
+    AddText(RECT{194, 40, 224, 55}, "min");
     AddText(RECT{230, 40, 260, 55}, "max");
     for (int i = 0; i < 3; i++) {
         AddText(RECT{150, 60 + 20 * i, 180, 75 + 20 * i}, axes[i]);
-        bounds[i] = AddEdit(RECT{190, 60 + 20 * i, 220, 75 + 20 * i});
-        bounds[3 + i] = AddEdit(RECT{230, 60 + 20 * i, 270, 75 + 20 * i});
+        // As tall and as wide as the origin fields: a length in feet and inches fits whole.
+        bounds[i] = AddEdit(RECT{186, 59 + 20 * i, 226, 76 + 20 * i});
+        bounds[3 + i] = AddEdit(RECT{230, 59 + 20 * i, 270, 76 + 20 * i});
     }
     const char* left[3] = {"Rotation:", "Scale:", "Skew:"};
     const char* right[3] = {"Levels:", "Sides:", "Radius:"};

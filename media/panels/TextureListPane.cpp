@@ -145,6 +145,9 @@ void TextureListPane::MouseDown(int x, int y, int flags)
         DragItem(GetSelectedRow(), 0);
         dragging_ = false;
         dragged_ = nullptr;
+        // A drop may have given the texture its first user: the swatch's "Used" says so now.
+        if (swatch_ && swatch_->GetHWND())
+            swatch_->Refresh(1);
     }
 }
 

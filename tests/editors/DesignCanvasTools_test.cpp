@@ -446,6 +446,33 @@ TEST_F(DesignToolsTest, AnObjectUndoneOutOfTheModelLeavesTheSelection)
     EXPECT_EQ(Selection(), std::vector<DesignObject*>{crate});
 }
 
+// A drawn rectangle, polygon or freehand shape is one new object, and the Edit menu's undo item
+// says so (not the move that placed it), and then its redo.
+TEST_F(DesignToolsTest, TheUndoItemNamesTheObjectADrawingToolMade)
+{
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    double x = 100;
+    for (int tool : {kToolRectangle, kToolPolygon, kToolIrregular}) {
+        SCOPED_TRACE(tool);
+        const int32_t count = Root()->CountMembers();
+        view->DoToolCommand(tool, 0, 1);
+        if (tool == kToolIrregular)
+            DrawWith(tool, {{x, -100}, {x + 60, -100}, {x + 30, -40}, {x + 1, -99}});
+        else
+            DrawWith(tool, {{x, -100}, {x + 60, -40}});
+        x += 120;
+        ASSERT_EQ(Root()->CountMembers(), count + 1);
+        EXPECT_EQ(UndoText(), "Undo New Object");
+        UndoLast();
+        EXPECT_EQ(Root()->CountMembers(), count);
+        EXPECT_EQ(UndoText(), "Redo New Object");
+        // Redone, the object stays for the next tool's turn.
+        UndoLast();
+        EXPECT_EQ(Root()->CountMembers(), count + 1);
+    }
+}
+
 // Group with the rectangle tool still in hand leaves nothing to undo: the Edit menu a person
 // opens next shows Undo greyed, by the menu or by the key.
 TEST_F(DesignToolsTest, AfterGroupTheOpenedEditMenuShowsUndoGreyed)

@@ -677,6 +677,51 @@ TEST_F(DesignViewPaneTest, TheDesignMenusKeysZoomAndItsSnapItemFollowsThePrefere
     EXPECT_EQ(view->GetHorizontalRuler()->GetFlags(4), 1);
 }
 
+// A level far from the depth ranges, looked at in the Top View: each turn of the view, with
+// nothing selected, keeps some of the level in sight (Top, Front, Right, Front and Top again).
+TEST_F(DesignViewPaneTest, TurningTheViewKeepsTheLevelInSight)
+{
+    Open();
+    DesignDocument* d = Model();
+    ModelObject* o = d->world->NewObject();
+    o->Init(d->world);
+    MakeTetrahedron(o, {2000 << 16, -(2000 << 16), 40 << 16}, 100 << 16);
+    d->world->root->AddChild(o);
+    static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
+    auto* thing = static_cast<DesignObject*>(o);
+    thing->Update();
+    // The document's bounds take the level in, as a drawn object's do: the views scroll to it.
+    d->UpdateModelBounds(d->world->root);
+    FixedPoint3 lo, hi;
+    thing->GetExtent(&lo, &hi);
+    ASSERT_LT(lo.x, hi.x);
+    auto shows = [&] {
+        const FixedPoint2 a = canvas->GetViewState()->ProjectPoint(lo);
+        const FixedPoint2 b = canvas->GetViewState()->ProjectPoint(hi);
+        const ScrollPoint p = canvas->WorldToScreen(a.x, a.y, 1), q = canvas->WorldToScreen(b.x, b.y, 1);
+        const ScrollPoint extent = canvas->VisibleExtent();
+        return std::max(p.x, q.x) >= 0 && std::min(p.x, q.x) <= extent.x && std::max(p.y, q.y) >= 0
+            && std::min(p.y, q.y) <= extent.y;
+    };
+    // The Top View scrolled to the level, as a person scrolls to what they built.
+    {
+        const FixedPoint2 t = canvas->GetViewState()->ProjectPoint(
+            FixedPoint3{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2});
+        const ScrollPoint extent = canvas->VisibleExtent();
+        const FixedPoint2 now = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+        canvas->ShiftOrigin(t.x, t.y, now.x, now.y);
+        view->AlignCanvasOrigin(1);
+        Pump();
+    }
+    ASSERT_TRUE(shows());
+    for (int32_t code : {FourCC('V', 'F', 'R', 'N'), FourCC('V', 'R', 'I', 'T'),
+             FourCC('V', 'F', 'R', 'N'), FourCC('V', 'T', 'O', 'P'), FourCC('V', 'L', 'F', 'T'),
+             FourCC('V', 'B', 'A', 'K')}) {
+        Command(code);
+        EXPECT_TRUE(shows()) << "the level out of sight after turning with " << std::hex << code;
+    }
+}
+
 TEST_F(DesignViewPaneTest, TurningTheViewKeepsTheSelectionsCentreWhereItWasOnTheScreen)
 {
     Open();

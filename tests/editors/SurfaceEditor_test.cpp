@@ -2252,12 +2252,14 @@ TEST_F(SurfacePaneTest, TheDocumentsEventsRedrawOrLayOutTheLayerPopUpAndTheCanva
     OpenFromDesignView();
     Window* editor = pane->GetSurfaceWindow();
     ASSERT_NE(editor, nullptr);
-    // The editor hid the Layers windoid when it came forward; Window > Layers shows it again.
+    // The editor hid the Layers windoid when it came forward, and Window > Layers belongs to the
+    // design views; the editor's layer pop-up is the frame's list, shown here as the document
+    // shows it.
     ASSERT_EQ(FindLayersWindoid(Frame()), nullptr);
     WindowMenu* menu = UpdatedWindowMenu(Frame());
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(ItemEnabled(menu, WindowMenu::kLayers));
-    menu->DoCommand(WindowMenu::kLayers, 0);
+    EXPECT_FALSE(ItemEnabled(menu, WindowMenu::kLayers));
+    ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
     Pump();
     LayerListPane* list = FindLayerList(Frame());
     ASSERT_NE(list, nullptr);

@@ -1,6 +1,11 @@
 #include "ShellFixture.h"
 
+#include "framework/InfoLine.h"
+#include "framework/Palette.h"
+#include "framework/PrintPort.h"
+#include "platform/ColorEnvironment.h"
 #include "platform/InputFlags.h"
+#include "win32/desktop.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PortDrawing.h"
 
@@ -358,6 +363,213 @@ TEST_F(FrameTest, PaletteMessagesRealiseAndRepaint)
     RECT client{};
     GetClientRect(frame, &client);
     EXPECT_TRUE(EqualRect(&dirty, &client));
+}
+
+// A pane that records where its hover events came.
+struct HoverRecordingPane : Pane {
+    std::vector<POINT> moves;
+    HoverRecordingPane() : Pane(0) {}
+    void MouseMoved(int x, int y, int) override { moves.push_back(POINT{x, y}); }
+};
+
+// The pointer leaving the panes for a window's frame or caption, or for the frame's own strip
+// and caption, ends the hover of the pane it was over: the pane hears (-1, -1) once and is no
+// longer the hovered one.
+TEST_F(FrameTest, ThePointerOnAFrameOrCaptionEndsThePanesHover)
+{
+    FrameWindow* frame = Front();
+    Window* w = MakeWindow(kWindowCaption | kWindowSizable, RECT{40, 40, 300, 240});
+    auto* pane = new HoverRecordingPane();
+    w->AddPane(pane);
+    w->Show();
+    Pump();
+    RECT caption, info;
+    GetWindowRect(w->GetHWND(), &caption);
+    frame->GetInfoLineRect(&info);
+    RECT frameRect;
+    GetWindowRect(frame->GetHWND(), &frameRect);
+    struct Case {
+        const char* where;
+        POINT at;
+    };
+    const Case cases[] = {
+        {"the window's caption", POINT{(caption.left + caption.right) / 2, caption.top + 8}},
+        {"the frame's info line", POINT{(info.left + info.right) / 2, (info.top + info.bottom) / 2}},
+        {"the frame's caption", POINT{(frameRect.left + frameRect.right) / 2, frameRect.top + 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        RECT inPane;
+        GetWindowRect(pane->GetHWND(), &inPane);
+        TestMouseMove(inPane.left + 30, inPane.top + 30);
+        Pump();
+        ASSERT_EQ(GetHoverPane(), pane);
+        pane->moves.clear();
+        TestMouseMove(c.at.x, c.at.y);
+        Pump();
+        EXPECT_EQ(GetHoverPane(), nullptr);
+        ASSERT_EQ(pane->moves.size(), 1u);
+        EXPECT_EQ(pane->moves[0].x, -1);
+        EXPECT_EQ(pane->moves[0].y, -1);
+    }
+}
+
+// A window's frame painted again draws the info line with its last text over whatever covered
+// the strip; the palette messages realise the program's palette and repaint the window without
+// erasing it, for MDI windows and windoids alike.
+TEST_F(FrameTest, AWindowsFramePaintAndPaletteMessagesActAsTheFramesDo)
+{
+    FrameWindow* frame = Front();
+    Window* mdi = MakeWindow(kWindowCaption | kWindowSizable, RECT{40, 40, 300, 240});
+    mdi->AddPane(new HoverRecordingPane());
+    mdi->Show();
+    RECT fr;
+    GetWindowRect(frame->GetHWND(), &fr);
+    Window* windoid = MakeWindow(kWindowCaption | kWindowFloating | kWindowToolCaption,
+        RECT{fr.left + 100, fr.top + 100, fr.left + 220, fr.top + 200});
+    windoid->AddPane(new HoverRecordingPane());
+    windoid->Show();
+    Pump();
+    SetInfoLineText("The strip's last words");
+    RECT info;
+    frame->GetInfoLineRect(&info);
+    for (Window* w : {mdi, windoid}) {
+        SCOPED_TRACE(w == mdi ? "MDI window" : "windoid");
+        // Something paints over the strip behind the program's back.
+        HDC dc = GetDC(frame->GetHWND());
+        RECT client;
+        GetClientRect(frame->GetHWND(), &client);
+        RECT strip{0, client.bottom - 20, client.right, client.bottom};
+        FillRect(dc, &strip, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        ReleaseDC(frame->GetHWND(), dc);
+        TestImage before;
+        ASSERT_TRUE(TestCaptureDesktop(&before));
+        const POINT probe{info.left + 3, info.bottom - 3};
+        ASSERT_EQ(before.At(probe.x, probe.y), 0u);
+        SendMessageA(w->GetHWND(), WM_NCPAINT, 1, 0);
+        TestImage after;
+        ASSERT_TRUE(TestCaptureDesktop(&after));
+        EXPECT_NE(after.At(probe.x, probe.y), 0u) << "the strip drawn again";
+        EXPECT_STREQ(GetInfoLineText(), "The strip's last words");
+
+        ValidateRect(w->GetHWND(), nullptr);
+        EXPECT_EQ(SendMessageA(w->GetHWND(), WM_QUERYNEWPALETTE, 0, 0), 1);
+        RECT dirty{};
+        ASSERT_FALSE(GetUpdateRect(w->GetHWND(), &dirty, FALSE));
+        SendMessageA(w->GetHWND(), WM_PALETTECHANGED, WPARAM(HWND(nullptr)), 0);
+        ASSERT_TRUE(GetUpdateRect(w->GetHWND(), &dirty, FALSE));
+        RECT client2{};
+        GetClientRect(w->GetHWND(), &client2);
+        EXPECT_TRUE(EqualRect(&dirty, &client2));
+        PAINTSTRUCT ps;
+        BeginPaint(w->GetHWND(), &ps);
+        EXPECT_FALSE(ps.fErase) << "repainted without erasing";
+        EndPaint(w->GetHWND(), &ps);
+    }
+}
+
+// A maximised window closed from its caption goes back to its own size first: the window left
+// in front is then shown at its own size, not maximised in its place.
+TEST_F(FrameTest, AMaximisedWindowClosedFromItsCaptionLeavesTheOthersAtTheirSize)
+{
+    Window* a = MakeWindow(kWindowCaption | kWindowSizable | kWindowSysMenu, RECT{0, 0, 200, 150}, 2);
+    a->Show();
+    Window* b = MakeWindow(kWindowCaption | kWindowSizable | kWindowSysMenu, RECT{30, 30, 230, 180}, 2);
+    b->Show();
+    Pump();
+    SendMessageA(a->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(IsZoomed(a->GetHWND()));
+    b->BringToFront();
+    Pump();
+    ASSERT_TRUE(IsZoomed(b->GetHWND())) << "a maximised MDI window passes the state on";
+    const HWND left = a->GetHWND();
+    SendMessageA(b->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    ASSERT_EQ(Front()->Windows().size(), 1u);
+    EXPECT_EQ(GetActiveWindowObject(Front()), a);
+    EXPECT_FALSE(IsZoomed(left));
+    EXPECT_EQ(Front()->Windows().size(), 1u);
+}
+
+// A press in any window puts the front frame's Tools windoid back on top of the other windoids,
+// without activating it.
+TEST_F(FrameTest, APressInAWindowBringsTheToolsWindoidOnTop)
+{
+    FrameWindow* frame = Front();
+    RECT fr;
+    GetWindowRect(frame->GetHWND(), &fr);
+    Window* tools = MakeWindow(kWindowCaption | kWindowFloating | kWindowToolCaption,
+        RECT{fr.left + 100, fr.top + 100, fr.left + 160, fr.top + 260});
+    tools->AddPane(new HoverRecordingPane());
+    tools->Show();
+    frame->SetToolWindoid(tools);
+    Window* other = MakeWindow(kWindowCaption | kWindowFloating | kWindowToolCaption,
+        RECT{fr.left + 130, fr.top + 120, fr.left + 260, fr.top + 220});
+    other->AddPane(new HoverRecordingPane());
+    other->Show();
+    Window* view = MakeWindow(kWindowCaption | kWindowSizable, RECT{300, 200, 600, 400});
+    auto* pane = new HoverRecordingPane();
+    view->AddPane(pane);
+    view->Show();
+    Pump();
+    BringWindowToTop(other->GetHWND());
+    Pump();
+    auto above = [](HWND a, HWND b) {
+        for (HWND h = GetWindow(a, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+            if (h == b)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(above(other->GetHWND(), tools->GetHWND()));
+    RECT r;
+    GetWindowRect(pane->GetHWND(), &r);
+    ClickApart(POINT{r.left + 20, r.top + 20});
+    Pump();
+    EXPECT_TRUE(above(tools->GetHWND(), other->GetHWND())) << "the Tools windoid on top";
+    EXPECT_NE(GetActiveWindow(), tools->GetHWND());
+    // A box over the Tools windoid stays in front of it when pressed.
+    Window* box = MakeWindow(kWindowCaption | kWindowDialogLike,
+        RECT{fr.left + 80, fr.top + 80, fr.left + 300, fr.top + 240});
+    auto* field = new HoverRecordingPane();
+    box->AddPane(field);
+    box->Show();
+    Pump();
+    ASSERT_TRUE(above(box->GetHWND(), tools->GetHWND()));
+    GetWindowRect(field->GetHWND(), &r);
+    // The first press makes the box the active window, the second is one inside it.
+    ClickApart(POINT{r.left + 20, r.top + 20});
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), box->GetHWND());
+    ClickApart(POINT{r.left + 30, r.top + 20});
+    Pump();
+    EXPECT_TRUE(above(box->GetHWND(), tools->GetHWND())) << "the Tools windoid over the box";
+    box->Destroy();
+    Pump();
+    frame->SetToolWindoid(nullptr);
+}
+
+// Windows' settings changing (the desktop resized) loads the system colours again and asks once
+// more whether a printer is installed.
+TEST_F(FrameTest, ChangedSettingsReloadTheColoursAndCheckThePrinterAgain)
+{
+    FrameWindow* frame = Front();
+    PrintPort* setup = frame->GetPrintSettings();
+    ASSERT_NE(setup, nullptr);
+    WriteProfileStringA("windows", "device", nullptr);
+    SendMessageA(frame->GetHWND(), WM_SETTINGCHANGE, 0, 0);
+    ASSERT_EQ(setup->GetPrinterInstalled(), 0);
+    const RGB16 face = RaisedButtonColors[0];
+    RaisedButtonColors[0] = RGB16{1, 2, 3};
+    WriteProfileStringA("windows", "device", "Office Printer,winspool,LPT1:");
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    KelborResizeDesktop(w - 16, h - 16);
+    Pump();
+    EXPECT_EQ(setup->GetPrinterInstalled(), 1);
+    EXPECT_EQ(RaisedButtonColors[0].red, face.red);
+    EXPECT_EQ(RaisedButtonColors[0].green, face.green);
+    EXPECT_EQ(RaisedButtonColors[0].blue, face.blue);
+    WriteProfileStringA("windows", "device", nullptr);
 }
 
 } // namespace

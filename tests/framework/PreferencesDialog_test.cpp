@@ -643,6 +643,48 @@ TEST_F(PrefsDialogTest, ADoubleClickOnARulerOpensTheUnitsPage)
     EXPECT_TRUE(Alerts().empty());
 }
 
+// Opened on the Units page no tab stands in front: the Rendering tab's left edge shows beside
+// the Editor tab, which covers it when Editor is the page shown.
+TEST_F(PrefsDialogTest, OnAPageWithoutATabNoTabCoversItsNeighbour)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    struct Case {
+        int page;
+        bool edgeShows;
+    };
+    for (const Case c : {Case{5, true}, Case{4, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.page);
+        static int darkOnEdge;
+        darkOnEdge = -1;
+        OpenOnPage(c.page, {
+            [] {
+                PaintNow();
+                PreferencesDialog* d = PrefsShown();
+                TabControl* tabs = d->GetTabs();
+                const RECT rendering = tabs->TabRect(1);
+                const int slant = tabs->Slant();
+                TestImage shot;
+                ASSERT_TRUE(TestCaptureDesktop(&shot));
+                // Low on the Rendering tab's left edge, where the Editor tab's face would lie
+                // over it: the edge's pixel or one beside it.
+                const int y = rendering.bottom - 3;
+                const int x = rendering.left + slant * 2 / (rendering.bottom - rendering.top);
+                darkOnEdge = 0;
+                for (int dx = -1; dx <= 2; ++dx) {
+                    POINT p{x + dx, y};
+                    ClientToScreen(d->GetHWND(), &p);
+                    const uint32_t rgb = shot.At(p.x, p.y);
+                    if (((rgb >> 16) & 0xFF) < 0x40 && ((rgb >> 8) & 0xFF) < 0x40 && (rgb & 0xFF) < 0x40)
+                        darkOnEdge = 1;
+                }
+                TestKeyPress(VK_ESCAPE);
+            },
+        });
+        EXPECT_EQ(darkOnEdge, c.edgeShows ? 1 : 0);
+    }
+}
+
 // Each page as a person sees it, against its reviewed picture.
 TEST_F(PrefsDialogTest, EachPageAsAPersonSeesIt)
 {

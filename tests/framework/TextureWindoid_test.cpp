@@ -847,6 +847,10 @@ TEST_F(TexturesWindoidTest, ACellDraggedOntoAViewTexturesTheSelectedObjects)
     RECT r;
     GetWindowRect(target->GetHWND(), &r);
     const POINT into{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Slate chosen and shown unused first, so that its drag changes no choice.
+    texturecells::QueueClicks(list, 1, 1);
+    Pump();
+    ASSERT_EQ(swatch->UsedShown(), 0);
     // Drag cell 1 (slate), then cell 0 (no texture), onto the view.
     for (int cell : {1, 0}) {
         SCOPED_TRACE(cell);
@@ -858,6 +862,10 @@ TEST_F(TexturesWindoidTest, ACellDraggedOntoAViewTexturesTheSelectedObjects)
         EXPECT_EQ(object(1)->GetTexture(0), want);
         EXPECT_EQ(object(1)->GetTexture(2), want);
         EXPECT_EQ(object(0)->GetTexture(0), nullptr);
+        // The swatch tells at once that the dropped texture is in use now.
+        if (cell == 1) {
+            EXPECT_EQ(swatch->UsedShown(), 1) << "\"Used\" ticked only at the next click";
+        }
     }
     EXPECT_EQ(target->drops, 2);
     EXPECT_EQ(slate->CountObjectUsers(), 0);

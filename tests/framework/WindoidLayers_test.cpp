@@ -19,12 +19,13 @@ namespace {
 
 class LayersWindoidTest : public DesignShellTest {
 protected:
-    // A new document, then Window > Layers by the keyboard.
+    // A new document showing its Layers windoid.
     void Open()
     {
         ASSERT_EQ(Start(""), 0);
         ASSERT_NE(Model(), nullptr);
-        MenuItemByKeys('W', 'L');
+        ASSERT_EQ(ShowLayersWindoid(Front(), 3), 0);
+        Pump();
         list = FindLayerList(Front());
         ASSERT_NE(list, nullptr);
         windoid = FindLayersWindoid(Front());
@@ -67,7 +68,7 @@ protected:
     Window* windoid = nullptr;
 };
 
-TEST_F(LayersWindoidTest, TheWindowMenuShowsAndHidesTheDocumentsLayers)
+TEST_F(LayersWindoidTest, TheWindoidShowsTheDocumentsLayersAndTheMenuLeavesItToTheDesignViews)
 {
     Open();
     EXPECT_TRUE(windoid->IsVisible());
@@ -77,12 +78,14 @@ TEST_F(LayersWindoidTest, TheWindowMenuShowsAndHidesTheDocumentsLayers)
     ASSERT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(list->GetCurrentLayer(), Model()->LayerAt(0));
     EXPECT_EQ(list->GetCurrentLayer()->selected, 1);
-    // The menu item is checked while the windoid shows; choosing it again hides it.
-    TestKeyDown(VK_MENU);
-    TestKeyPress('W');
-    TestKeyUp(VK_MENU);
-    TestKeyPress('L');
-    Pump();
+    // The document alone in front (no design view): Window > Layers is greyed, the layers being
+    // the design views'; showing the windoid did not change what is in front.
+    EXPECT_EQ(Frame()->GetFrontKind(), 'K');
+    WindowMenu* menu = UpdatedWindowMenu(Front());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->Item(WindowMenu::kLayers)->flags & 1);
+    EXPECT_TRUE(menu->Item(WindowMenu::kLayers)->flags & 2) << "checked while it shows";
+    ASSERT_EQ(ShowLayersWindoid(Front(), 4), 0);
     EXPECT_FALSE(windoid->IsVisible());
     EXPECT_EQ(FindLayersWindoid(Front()), windoid);
 }

@@ -269,6 +269,42 @@ TEST_F(ObjectPropsTest, TheGeometryPageShowsTheBoxsBoundsAndShape)
     EXPECT_EQ(OriginOf(box).x, 96 << 16);
 }
 
+// The bounds fields of the Geometry page are as tall and as wide as the origin fields, which show
+// a length in feet and inches whole: none is cut at the bottom or at its end.
+TEST_F(ObjectPropsTest, TheGeometryPagesBoundsFieldsAreAsLargeAsItsOriginFields)
+{
+    Open();
+    DesignObject* box = AddBox(96, -32);
+    Select(box);
+    struct Field {
+        std::string name;
+        int windowHeight, windowWidth;
+    };
+    std::vector<Field> fields;
+    int originHeight = 0;
+    RunObjectProperties({[&] { ClickTab(kObjectGeometryPage); },
+        [&] {
+            GeometryPage* page = Shown<GeometryPage>();
+            auto measure = [&](const std::string& name, EditControl* e) {
+                RECT outer{};
+                GetWindowRect(e->GetWindow(), &outer);
+                fields.push_back({name, int(outer.bottom - outer.top), int(outer.right - outer.left)});
+            };
+            for (int i = 0; i < 3; i++)
+                measure("origin " + std::to_string(i), page->origin[i]);
+            for (int i = 0; i < 6; i++)
+                measure("bounds " + std::to_string(i), page->bounds[i]);
+            Ok();
+        }});
+    ASSERT_EQ(fields.size(), 9u);
+    originHeight = fields[0].windowHeight;
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.windowHeight, originHeight);
+        EXPECT_EQ(f.windowWidth, fields[0].windowWidth);
+    }
+}
+
 TEST_F(ObjectPropsTest, AnOriginThatIsNoLengthIsSaidAndKeepsTheDialogOpen)
 {
     Open();

@@ -15,6 +15,7 @@
 #include "bench/walkview/WalkLevel.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
+#include "editors/DesignViewPane.h"
 #include "editors/DesignWindow.h"
 #include "editors/DocumentWindows.h"
 #include "editors/EditorHooks.h"
@@ -175,6 +176,24 @@ protected:
         ASSERT_NE(child, nullptr);
         walk = child->Controller();
         ASSERT_NE(walk, nullptr);
+    }
+
+    // The level open with the walk window where it opens, in select-surface mode from the middle
+    // of the level, facing a wall: the view point on the wall.
+    void FaceAWallToSelect(POINT* onWall)
+    {
+        OpenLevel(1 | 2);
+        OpenWalkWindowWhereItOpens();
+        walk->ApplyPreferences(Model()->GetPreferences(), 1);
+        const int16_t middle[3] = {100, 20, 60};
+        Place(middle, 0);
+        PressButton(walk->controls, 1);
+        ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
+        RECT view;
+        GetClientRect(walk->view->GetHWND(), &view);
+        WalkPickResult wall;
+        ASSERT_EQ(walk->view->Pick(view.right / 2, 10, &wall), 1);
+        *onWall = POINT{view.right / 2, 10};
     }
 
     // From the middle of the level, the decal labelled "Painted sign" and a view point on it.
@@ -1790,18 +1809,9 @@ TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsM
 // strip of buttons.
 TEST_F(WalkWindowShellTest, TheSurfaceEditorsToolsLeaveTheWalkWindowsButtonsFree)
 {
-    OpenLevel(1 | 2);
-    OpenWalkWindowWhereItOpens();
-    walk->ApplyPreferences(Model()->GetPreferences(), 1);
-    const int16_t middle[3] = {100, 20, 60};
-    Place(middle, 0);
-    PressButton(walk->controls, 1);
-    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
-    RECT view;
-    GetClientRect(walk->view->GetHWND(), &view);
-    WalkPickResult wall;
-    ASSERT_EQ(walk->view->Pick(view.right / 2, 10, &wall), 1);
-    ClickAt(walk->view, view.right / 2, 10);
+    POINT onWall{};
+    ASSERT_NO_FATAL_FAILURE(FaceAWallToSelect(&onWall));
+    ClickAt(walk->view, onWall.x, onWall.y);
     SurfacePane* editor = FindSurfaceEditor(Model());
     ASSERT_NE(editor, nullptr);
     Pump();
@@ -2380,6 +2390,261 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
     RECT back;
     GetWindowRect(walk->controls->GetHWND(), &back);
     EXPECT_TRUE(EqualRect(&back, &whole)) << "the whole area again";
+}
+
+} // namespace
+
+namespace {
+
+bool WalkWinOverlap(const RECT& a, const RECT& b)
+{
+    RECT both;
+    return IntersectRect(&both, &a, &b) != 0;
+}
+
+RECT WalkWinRectOf(HWND hwnd)
+{
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+bool WalkWinMenuItemOn(FrameWindow* frame, int item)
+{
+    WindowMenu* menu = UpdatedWindowMenu(frame);
+    return menu != nullptr && (menu->Item(item)->flags & 1) != 0;
+}
+
+bool WalkWinBarHas(const char* title)
+{
+    for (Menu* m : MenuBar::Menus())
+        if (std::strcmp(m->GetTitle(), title) == 0)
+            return true;
+    return false;
+}
+
+// The Textures panel stays docked at the frame's left edge through every state of the frame and
+// of the walk window: the maximised walk window's buttons and view stay clear of it.
+TEST_F(WalkWindowShellTest, TheTexturesDockHoldsThroughEveryFrameAndWindowState)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindowWhereItOpens();
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const HWND frame = Front()->GetHWND();
+    ASSERT_TRUE(ClickShownHit(walkWindow, HTMAXBUTTON));
+    Pump();
+    WindowMenuByKey('X');
+    Window* textures = FindTexturesWindoid(Front());
+    ASSERT_NE(textures, nullptr);
+    auto docked = [&](const char* after, bool walkMaximised) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(textures->IsVisible());
+        RECT want, panel;
+        Front()->GetTexturePanelRect(&want);
+        textures->GetScreenRect(&panel);
+        EXPECT_TRUE(EqualRect(&want, &panel))
+            << "panel " << panel.left << "," << panel.top << "," << panel.right << "," << panel.bottom
+            << " docked at " << want.left << "," << want.top << "," << want.right << "," << want.bottom;
+        if (!walkMaximised)
+            return;
+        EXPECT_TRUE(IsZoomed(walkWindow));
+        const RECT outer = WalkWinRectOf(textures->GetHWND());
+        EXPECT_FALSE(WalkWinOverlap(outer, WalkWinRectOf(walk->controls->GetHWND())))
+            << "the panel over the walk window's buttons";
+        EXPECT_FALSE(WalkWinOverlap(outer, WalkWinRectOf(walk->view->GetHWND())))
+            << "the panel over the walk view";
+    };
+    docked("shown", true);
+    struct Step {
+        const char* what;
+        WPARAM command;
+    };
+    const Step steps[] = {{"frame minimised", SC_MINIMIZE}, {"frame restored", SC_RESTORE},
+        {"frame maximised", SC_MAXIMIZE}, {"frame minimised from maximised", SC_MINIMIZE},
+        {"frame back maximised", SC_RESTORE}, {"frame restored again", SC_RESTORE}};
+    for (const Step& step : steps) {
+        SendMessageA(frame, WM_SYSCOMMAND, step.command, 0);
+        Pump();
+        Pump();
+        if (step.command != SC_MINIMIZE)
+            docked(step.what, true);
+    }
+    // The frame maximised, then the walk window at its own size, then the frame restored: the
+    // panel keeps to the frame's edge, and the cube's windoid to the walk window.
+    auto cubeWithItsWindow = [&](const char* after) {
+        SCOPED_TRACE(after);
+        Window* cube = walk->GetToolWindoid();
+        ASSERT_TRUE(cube != nullptr && cube->IsVisible());
+        const RECT c = WalkWinRectOf(cube->GetHWND()), w = WalkWinRectOf(walkWindow);
+        EXPECT_TRUE(c.left >= w.left && c.left <= w.right + 12 && c.top >= w.top && c.top <= w.top + 48)
+            << "the cube at " << c.left << "," << c.top << ", its window at " << w.left << ","
+            << w.top << "," << w.right;
+    };
+    SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Pump();
+    SendMessageA(walkWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    Pump();
+    docked("frame maximised, walk window restored", false);
+    cubeWithItsWindow("frame maximised, walk window restored");
+    SendMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    Pump();
+    docked("frame restored", false);
+    cubeWithItsWindow("frame restored");
+}
+
+// The design view in front beside the walk window, the frame maximised and restored: the design
+// Tools windoid covers none of the walk window's caption boxes where they show, nor the Top
+// View's own.
+TEST_F(WalkWindowShellTest, AMaximisedFrameLeavesTheWalkWindowsBoxesFreeOfTheDesignTools)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    ASSERT_TRUE(ClickShownHit(designWindow, HTCAPTION));
+    Pump();
+    Window* tools = design->GetToolWindoid();
+    ASSERT_TRUE(tools->IsVisible());
+    for (WPARAM command : {(WPARAM)SC_MAXIMIZE, (WPARAM)SC_RESTORE}) {
+        SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "restored");
+        SendMessageA(Front()->GetHWND(), WM_SYSCOMMAND, command, 0);
+        Pump();
+        Pump();
+        ASSERT_EQ(GetActiveWindowObject(Front()), design->GetDesignWindow());
+        ASSERT_TRUE(tools->IsVisible());
+        const RECT t = WalkWinRectOf(tools->GetHWND()), front = WalkWinRectOf(designWindow);
+        int covered = 0;
+        for (const POINT& p : WalkWinBoxPoints(walkWindow))
+            covered += PtInRect(&t, p) && !PtInRect(&front, p);
+        EXPECT_EQ(covered, 0) << "points of the walk window's boxes under the Tools windoid";
+        int own = 0;
+        for (const POINT& p : WalkWinBoxPoints(designWindow))
+            own += PtInRect(&t, p);
+        EXPECT_EQ(own, 0) << "points of the Top View's own boxes under its Tools windoid";
+    }
+}
+
+// The walk window minimised beside the Top View: its icon lies where neither the docked Textures
+// panel covers it nor it covers the Top View, and the Top View takes the activation with its
+// Tools windoid and Design menu. Restored, the walk window is in front again and Window > Tools
+// and Layers are greyed as they were before.
+TEST_F(WalkWindowShellTest, AMinimisedWalkWindowsIconStaysClearAndTheActivationMovesOn)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* designView = dynamic_cast<DesignPane*>(design->GetViewPane());
+    ASSERT_NE(designView, nullptr);
+    WindowMenuWalk();
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(child, nullptr);
+    Window* walkWindow = child->GetWalkWindow();
+    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    for (bool withTextures : {true, false}) {
+        SCOPED_TRACE(withTextures ? "Textures shown" : "Textures hidden");
+        ShowTexturesWindoid(Front(), withTextures ? 3 : 4);
+        walkWindow->BringToFront();
+        Pump();
+        ASSERT_EQ(GetActiveWindowObject(Front()), walkWindow);
+        EXPECT_FALSE(WalkWinMenuItemOn(Front(), WindowMenu::kTools));
+        EXPECT_FALSE(WalkWinMenuItemOn(Front(), WindowMenu::kLayers));
+        ASSERT_TRUE(ClickShownHit(walkWindow->GetHWND(), HTMINBUTTON));
+        Pump();
+        Pump();
+        ASSERT_TRUE(IsIconic(walkWindow->GetHWND()));
+        const RECT icon = WalkWinRectOf(walkWindow->GetHWND());
+        Window* textures = FindTexturesWindoid(Front());
+        if (withTextures) {
+            ASSERT_TRUE(textures != nullptr && textures->IsVisible());
+            EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(textures->GetHWND())))
+                << "the icon behind the Textures panel";
+        }
+        EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
+            << "the icon over the Top View's view buttons";
+        EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designWindow))) << "the icon over the Top View";
+        RECT area;
+        GetClientRect(Front()->GetMDIClient(), &area);
+        MapWindowPoints(Front()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+        RECT inside;
+        EXPECT_TRUE(IntersectRect(&inside, &icon, &area) && EqualRect(&inside, &icon))
+            << "the icon in the document area";
+        // The Top View is the active window now, with its Tools windoid and Design menu.
+        EXPECT_EQ(GetActiveWindowObject(Front()), design->GetDesignWindow());
+        EXPECT_EQ(Frame()->GetFrontKind(), 'M');
+        EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+        EXPECT_TRUE(WalkWinBarHas("Design"));
+        EXPECT_TRUE(WalkWinMenuItemOn(Front(), WindowMenu::kTools));
+        EXPECT_TRUE(WalkWinMenuItemOn(Front(), WindowMenu::kLayers));
+        // Its box gives it back, in front, with the items greyed as before.
+        ASSERT_TRUE(ClickShownHit(walkWindow->GetHWND(), HTMINBUTTON));
+        Pump();
+        Pump();
+        ASSERT_FALSE(IsIconic(walkWindow->GetHWND()));
+        EXPECT_EQ(GetActiveWindowObject(Front()), walkWindow);
+        EXPECT_EQ(Frame()->GetFrontKind(), 'P');
+        EXPECT_FALSE(WalkWinMenuItemOn(Front(), WindowMenu::kTools));
+        EXPECT_FALSE(WalkWinMenuItemOn(Front(), WindowMenu::kLayers));
+    }
+}
+
+// The label under the pointer goes once the pointer leaves the walk view for its window's
+// minimise box, and does not come back with the window; the info line keeps none of the walk
+// view's help once the window is minimised.
+TEST_F(WalkWindowShellTest, TheHoverLabelAndHelpGoWhenTheWalkWindowIsMinimised)
+{
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    POINT onDecal{-1, -1};
+    ASSERT_NO_FATAL_FAILURE(LabelTheDecalInView(&onDecal));
+    WalkView* v = walk->view;
+    const POINT on = OnDesktop(v, onDecal.x, onDecal.y);
+    TestAdvanceClock(1000);
+    TestMouseMove(on.x, on.y);
+    Pump();
+    ASSERT_EQ(v->toolTipShown, 1);
+    ASSERT_TRUE(IsWindowVisible(v->toolTip->window));
+    ASSERT_STRNE(GetInfoLineText(), "");
+    const std::string help = GetInfoLineText();
+    const HWND walkWindow = child->GetWalkWindow()->GetHWND();
+    const POINT box = WalkWinShownHit(walkWindow, HTMINBUTTON);
+    ASSERT_GE(box.x, 0);
+    TestMouseMove(box.x, box.y);
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(v->toolTip->window)) << "the label left behind on the pointer's way";
+    TestClick(box.x, box.y);
+    Pump();
+    ASSERT_TRUE(IsIconic(walkWindow));
+    EXPECT_FALSE(IsWindowVisible(v->toolTip->window));
+    EXPECT_NE(std::string(GetInfoLineText()), help) << "the walk view's help after it went";
+    ASSERT_TRUE(ClickShownHit(walkWindow, HTMINBUTTON));
+    Pump();
+    ASSERT_FALSE(IsIconic(walkWindow));
+    EXPECT_FALSE(IsWindowVisible(v->toolTip->window)) << "the label back with the window";
+}
+
+// A select-surface click in the walk view opens the surface editor in front: neither the walk
+// view's help nor its label stays behind in the info line or on the screen.
+TEST_F(WalkWindowShellTest, TheWalkViewsHelpGoesWhenItsClickOpensTheSurfaceEditor)
+{
+    POINT onWall{};
+    ASSERT_NO_FATAL_FAILURE(FaceAWallToSelect(&onWall));
+    const POINT at = OnDesktop(walk->view, onWall.x, onWall.y);
+    TestAdvanceClock(1000);
+    TestMouseMove(at.x, at.y);
+    Pump();
+    ASSERT_STREQ(GetInfoLineText(), "Click on an object's surface to edit it.");
+    ClickAt(walk->view, onWall.x, onWall.y);
+    ASSERT_NE(FindSurfaceEditor(Model()), nullptr);
+    ASSERT_NE(GetActiveWindowObject(Front()), child->GetWalkWindow());
+    EXPECT_STRNE(GetInfoLineText(), "Click on an object's surface to edit it.");
+    ASSERT_NE(walk->view->toolTip, nullptr);
+    EXPECT_FALSE(IsWindowVisible(walk->view->toolTip->window));
 }
 
 } // namespace

@@ -383,6 +383,34 @@ TEST_F(Mdi, MinimisedChildrenSitInTheClientsBottomRowAndComeBackByAClick)
     EXPECT_FALSE(IsIconic(b));
 }
 
+// Minimising the active child hands the activation to the next child in front that is not
+// minimised, as a click on it would; the last one left keeps it. Minimising another child leaves
+// the activation where it is.
+TEST_F(Mdi, MinimisingTheActiveChildActivatesTheNextOneShown)
+{
+    HWND a = NewDoc("Alpha");
+    HWND b = NewDoc("Beta");
+    HWND c = NewDoc("Gamma");
+    auto active = [&] { return (HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0); };
+    ASSERT_EQ(active(), c);
+    activations.clear();
+    SendMessageA(c, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(IsIconic(c));
+    EXPECT_EQ(active(), b) << "Beta stood behind Gamma";
+    ASSERT_FALSE(activations.empty());
+    EXPECT_EQ(activations.back(), std::make_pair(b, (LPARAM)b));
+    // Alpha, not the active one, minimised: Beta stays active.
+    SendMessageA(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_EQ(active(), b);
+    // The last one shown keeps the activation when it goes too.
+    ShowWindow(b, SW_MINIMIZE);
+    Pump();
+    EXPECT_TRUE(IsIconic(b));
+    EXPECT_EQ(active(), b);
+}
+
 // A client made with scroll bars shows them only while a child reaches outside it; scrolling
 // moves the child, and once it is inside again the bars go.
 TEST_F(Mdi, TheClientsScrollBarsShowWhileAChildReachesOutsideAndScrollTheChildren)

@@ -6,6 +6,7 @@
 #include "win32/internal/surface.h"
 #include "win32/user/user_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -210,6 +211,45 @@ TEST_F(UserTest, ShrinkingTheDesktopKeepsWindowsReachable)
     EXPECT_EQ(r.top, 0);
     EXPECT_LE(r.right, 320);
     EXPECT_LE(r.bottom, 240);
+}
+
+// A resized desktop tells every top-level window that the work area changed, once the windows
+// stand within it again (the programs re-read their settings then); children hear nothing, and a
+// desktop left at its size tells no one.
+TEST_F(UserTest, ResizingTheDesktopTellsTheTopLevelWindowsOfTheNewWorkArea)
+{
+    HWND a = Top("A", 500, 100, 280, 200);
+    HWND b = Top("B", 20, 20, 200, 150);
+    HWND child = Child(a, 1, 5, 5, 50, 50);
+    Settle();
+    Recorder::Get().Clear();
+    RECT seenByA{};
+    Recorder::Get().On(WM_SETTINGCHANGE, [&](HWND hwnd, WPARAM, LPARAM, bool*) {
+        if (hwnd == a)
+            GetWindowRect(a, &seenByA);
+        return (LRESULT)0;
+    });
+    KelborResizeDesktop(640, 480);
+    Settle();
+    auto told = Recorder::Get().Of(WM_SETTINGCHANGE);
+    std::vector<HWND> windows;
+    for (const Rec& r : told) {
+        windows.push_back(r.hwnd);
+        EXPECT_EQ(r.wParam, (WPARAM)SPI_GETWORKAREA);
+    }
+    std::sort(windows.begin(), windows.end());
+    std::vector<HWND> want{a, b};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(windows, want);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), child), 0);
+    EXPECT_LE(seenByA.right, 640) << "told after it was moved into the smaller desktop";
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.right, 640);
+    Recorder::Get().Clear();
+    KelborResizeDesktop(640, 480);
+    Settle();
+    EXPECT_TRUE(Recorder::Get().Of(WM_SETTINGCHANGE).empty());
 }
 
 TEST_F(UserTest, AMovedChildIsCarriedOnlyWhereItsParentSparesIt)

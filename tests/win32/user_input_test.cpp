@@ -79,6 +79,49 @@ TEST_F(UserTest, MouseActivateCanEatTheClick)
     EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONUP).size(), 1u);
 }
 
+// A press on a child of the active window tells the child (and, through the default, its
+// parent) as the system does, without activating anything; a press on the active window itself
+// asks nothing.
+TEST_F(UserTest, APressInTheActiveWindowsChildAsksItButActivatesNothing)
+{
+    HWND a = Top("A", 0, 0, 300, 200);
+    HWND child = Child(a, 1, 10, 10, 100, 80);
+    SetActiveWindow(a);
+    SettleInput();
+    ASSERT_EQ(GetActiveWindow(), a);
+    Recorder::Get().Clear();
+    POINT inChild{20, 20};
+    ClientToScreen(child, &inChild);
+    TestClick(inChild.x, inChild.y);
+    SettleInput();
+    auto asked = Recorder::Get().Of(WM_MOUSEACTIVATE);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].hwnd, child);
+    EXPECT_EQ(asked[1].hwnd, a) << "the default passes the question to the parent";
+    EXPECT_EQ((HWND)asked[0].wParam, a);
+    EXPECT_EQ(LOWORD(asked[0].lParam), HTCLIENT);
+    EXPECT_EQ(HIWORD(asked[0].lParam), WM_LBUTTONDOWN);
+    EXPECT_TRUE(Recorder::Get().Of(WM_ACTIVATE).empty());
+    EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(GetActiveWindow(), a);
+    // The active window's own client area.
+    Recorder::Get().Clear();
+    POINT inA{250, 150};
+    ClientToScreen(a, &inA);
+    TestClick(inA.x, inA.y);
+    SettleInput();
+    EXPECT_TRUE(Recorder::Get().Of(WM_MOUSEACTIVATE).empty());
+    EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONDOWN).size(), 1u);
+    // A child that eats the press keeps it from the child.
+    Recorder::Get().Clear();
+    Recorder::Get().On(
+        WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM, bool*) { return (LRESULT)MA_NOACTIVATEANDEAT; });
+    TestClick(inChild.x, inChild.y);
+    SettleInput();
+    EXPECT_TRUE(Recorder::Get().Of(WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(GetActiveWindow(), a);
+}
+
 TEST_F(UserTest, CapturedMouseMessagesCarryPointsOutsideTheClient)
 {
     HWND a = Top("A", 100, 100, 200, 200, WS_POPUP | WS_VISIBLE);

@@ -486,9 +486,13 @@ bool RouteMouse(InputEvent& ev)
                 return false;
             top = TopLevel(w)->hwnd;
         }
-        if (top != GetActiveWindow()) {
+        // As the system does: every window but the active one itself hears of a press
+        // (a child of the active window too); only a press in another top-level window
+        // activates that one.
+        const HWND active = GetActiveWindow();
+        if (target != active) {
             LRESULT r = Send(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(hit, message));
-            if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0)
+            if (top != active && (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0))
                 Activate(top, WA_CLICKACTIVE);
             if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT)
                 return false;

@@ -652,6 +652,21 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (auto c = ClientOf(client))
             PostCalcChildScroll(client, c.get());
         break;
+    case WM_SIZE:
+        // The active child minimised hands the activation to the next child in front that
+        // is not minimised; with none it stays active.
+        if (wParam == SIZE_MINIMIZED) {
+            auto c = ClientOf(client);
+            if (c && c->active == hwnd) {
+                for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+                    if (h != hwnd && std::find(c->kids.begin(), c->kids.end(), h) != c->kids.end()
+                        && IsWindowVisible(h) && IsWindowEnabled(h) && !IsIconic(h)) {
+                        ActivateChild(client, h);
+                        break;
+                    }
+            }
+        }
+        break;
     case WM_CLOSE:
         SendMessageA(client, WM_MDIDESTROY, (WPARAM)hwnd, 0);
         return 0;
