@@ -39,6 +39,7 @@
 #include "platform/PortFixture.h"
 #include "platform/Preferences.h"
 #include "support/DocumentChunks.h"
+#include "tests/media/EveryRecordDocument.h"
 #include "support/StreamBytes.h"
 #include "tests/media/TextureFolderFixture.h"
 #include "tests/model/Tetrahedron.h"
@@ -230,6 +231,55 @@ protected:
         s.SetCompression(compression);
         EXPECT_EQ(d->Transfer(&s), 0);
         return streambytes::Contents(s);
+    }
+    // A generated level with every record kind a document holds, saved to disk as the editor
+    // saves it: compressed with its textures as file references, or plain with their pixels.
+    // Its group of every object record comes first in the model, then a polyhedron.
+    Bytes SavedWithEveryRecord(int compression)
+    {
+        auto* d = new DesignDocument;
+        EXPECT_EQ(d->Init(), 0);
+        d->AddLayer("Walls");
+        TextureEntry* texture = nullptr;
+        EXPECT_EQ(
+            AddTexture(&d->textures, "brick", WriteBmp("brick.bmp", 8, 8, 3).c_str(), &texture), 0);
+        everyrecord::AddEveryRecord(d, texture, WriteBmp("traced.bmp", 4, 4, 9));
+        ModelObject* mesh = Tetrahedron(d);
+        d->world->root->AddChild(mesh);
+        static_cast<DesignObject*>(mesh)->SetLayer(d->LayerAt(1), 1);
+        d->SetPathRecording(1);
+        d->PlaceObserver(FixedPoint3{F(1), 0, 0}, FixedPoint3{0, 0, 0});
+        d->PlaceObserver(FixedPoint3{F(2), F(3), 0}, FixedPoint3{0, 0, 0});
+        d->SetPathRecording(0);
+        d->hasCreditsText = true;
+        const char text[] = "Built by the test";
+        d->creditsText.assign(text, text + sizeof text - 1);
+        d->preferences->Export()->SetSaveFileType(int16_t(compression ? 0 : 1));
+        const std::string path = dir_ + "/every.GWX";
+        EXPECT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, compression), 0);
+        delete d;
+        const Bytes saved = ReadAll(path);
+        DesignDocument* whole = nullptr;
+        EXPECT_EQ(OpenDocumentFile(path.c_str(), &whole), 0);
+        if (whole)
+            EXPECT_EQ(whole->LeftOutNote("every.GWX"), "");
+        delete whole;
+        return saved;
+    }
+    // The bytes written as bad.GWX and opened: it opens, with the note expected (empty: none),
+    // no alert, and the file left as it was; the document, or null.
+    DesignDocument* ExpectOpened(const Bytes& bytes, const std::string& note)
+    {
+        const std::string path = dir_ + "/bad.GWX";
+        WriteAll(path, bytes);
+        PortAlerts().clear();
+        DesignDocument* out = nullptr;
+        EXPECT_EQ(OpenDocumentFile(path.c_str(), &out), 0);
+        EXPECT_TRUE(PortAlerts().empty()) << PortAlerts()[0];
+        EXPECT_EQ(ReadAll(path), bytes) << "the file is left as it was";
+        if (out)
+            EXPECT_EQ(out->LeftOutNote("bad.GWX"), note);
+        return out;
     }
     static DesignDocument* Load(const Bytes& b, int* result)
     {
@@ -1263,6 +1313,203 @@ TEST_F(DocumentFileTest, DocumentsWhoseChunkLengthsDoNotAddUpAreRefused)
                     "Error in reading file \"bad.GWX.\"  The file is damaged or incomplete."});
             EXPECT_EQ(ReadAll(dir_ + "/bad.GWX"), bytes) << "the file is left as it was";
         }
+    }
+}
+
+// The damaged-document table over every record kind the reader takes, in a plain file (textures
+// kept by their pixels) and a compressed one (by their files), in the file and inside the
+// compressed body: a length that runs 1,000 bytes on into what follows and a length of 0 for a
+// chunk never written empty are each refused with the damage message, the file left as it was.
+// A length one short is refused too, unless all it cut off was a pad byte (the last chunk inside
+// ended on one) or a zero the record does not need: then the document reads whole, and saves as
+// the undamaged one does. Before, a root's light flags 1,000 bytes long swallowed the objects
+// after them, and an empty texture entry, object texture chunk or credits chunk opened with the
+// texture, its assignment or the credits gone.
+TEST_F(DocumentFileTest, EveryRecordKindWithADamagedLengthIsRefused)
+{
+    using namespace documentchunks;
+    // The tags of every record kind, and where only one of the two files holds them.
+    const std::vector<std::string> kinds = {"VERS", "PREF", "FORM", "PRND", "PNAV", "PDEF", "PEDT",
+        "PUNT", "TRNS", "PMOD", "PWIN", "CPRF", "KPRF", "LAYR", "TRAC", "POSN", "FILE", "FPTH",
+        "VWPT", "CRED", "BMAP", "DATA", "TEXT", "ROOT", "UNIT", "LGHT", "COLR", "TDAT", "ELGT",
+        "PGRP", "PRSM", "NAME", "VRAN", "LOCK", "RIGD", "LNUM", "PLGR", "POLY", "MESH", "SLIC",
+        "PLTX", "TXID", "TXOD", "TATR", "SURF", "SUTX", "SUGR", "ZLMD", "FEAT", "SFTX", "ESLC",
+        "CONN", "TXTB", "TXTE", "TXNM", "TXST"};
+    const std::vector<std::string> plainKinds = {"TXPD"};
+    const std::vector<std::string> compressedKinds = {"CMPR", "ZLIB", "CMPD", "CNFG", "TXRF"};
+    const auto never = [](const std::string&, uint32_t) { return false; };
+    const std::string refusal
+        = "Error in reading file \"bad.GWX.\"  The file is damaged or incomplete.";
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression ? "compressed" : "plain");
+        const Bytes good = SavedWithEveryRecord(compression);
+        int result = -9;
+        DesignDocument* whole = Load(good, &result);
+        ASSERT_EQ(result, 0);
+        const Bytes wholeSaved = Save(whole, 0);
+        delete whole;
+        std::vector<DamagedCopy> cases = EveryLengthDamaged(
+            good, "+1,000", [](uint32_t n) { return n + 1000; }, never);
+        for (DamagedCopy& c : EveryLengthDamaged(
+                 good, "0", [](uint32_t) { return 0u; },
+                 [](const std::string&, uint32_t n) { return n == 0; }))
+            cases.push_back(std::move(c));
+        std::vector<std::string> wanted = kinds;
+        for (const std::string& k : compression ? compressedKinds : plainKinds)
+            wanted.push_back(k);
+        for (const std::string& kind : wanted)
+            EXPECT_TRUE(std::any_of(cases.begin(), cases.end(),
+                [&](const DamagedCopy& c) {
+                    return c.what.find("/" + kind + " length") != std::string::npos
+                        || c.what.rfind(kind + " length", 0) == 0;
+                }))
+                << "no " << kind << " in the file";
+        for (const DamagedCopy& c : cases) {
+            SCOPED_TRACE(c.what);
+            ExpectRefused(c.bytes);
+            EXPECT_EQ(PortAlerts(), std::vector<std::string>{refusal});
+            EXPECT_EQ(ReadAll(dir_ + "/bad.GWX"), c.bytes) << "the file is left as it was";
+        }
+        int refused = 0;
+        // A trace's file reference is kept byte for byte and written back as it came.
+        const auto keptReference = [](const std::string& path, uint32_t) {
+            return path.find("TRAC/FILE") != std::string::npos;
+        };
+        for (const DamagedCopy& c : EveryLengthDamaged(
+                 good, "-1", [](uint32_t n) { return n - 1; }, keptReference)) {
+            SCOPED_TRACE(c.what);
+            const std::string path = dir_ + "/bad.GWX";
+            WriteAll(path, c.bytes);
+            PortAlerts().clear();
+            DesignDocument* d = nullptr;
+            if (OpenDocumentFile(path.c_str(), &d) != 0) {
+                ++refused;
+                EXPECT_EQ(PortAlerts(), std::vector<std::string>{refusal});
+            } else {
+                EXPECT_TRUE(PortAlerts().empty());
+                EXPECT_EQ(d->LeftOutNote("bad.GWX"), "");
+                EXPECT_TRUE(Save(d, 0) == wholeSaved) << "read whole";
+                delete d;
+            }
+            EXPECT_EQ(ReadAll(path), c.bytes) << "the file is left as it was";
+        }
+        EXPECT_GT(refused, 40);
+    }
+}
+
+// Damage to a value inside a record that would lose what the record or the ones after it hold
+// is refused; an object, surface, feature, link or texture that reads whole but cannot be placed
+// is left out, and the document says so and what (the frame then keeps the file). Before, a
+// damaged outline field dropped its object without a word, a texture whose number no longer
+// matched the model became "<UNINITIALIZED>", and a damaged texture number, attribute, light or
+// link count opened with the texture, attributes, lights or links gone.
+TEST_F(DocumentFileTest, DamagedValuesAreRefusedOrLeftOutWithANote)
+{
+    using namespace documentchunks;
+    const std::string box = "ROOT/PGRP/PRSM"; // the sliced box of every record kind
+    const std::string surface = box + "/SURF";
+    const std::string feature = surface + "/FEAT";
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression ? "compressed" : "plain");
+        const Bytes good = SavedWithEveryRecord(compression);
+        auto value = [&](const std::string& path, size_t offset, int bits, uint32_t v) {
+            return WithValueAt(good, path, offset, bits, v);
+        };
+        auto length = [&](const std::string& path, uint32_t n) {
+            return WithLengthAt(good, path, [n](uint32_t) { return n; });
+        };
+        std::vector<std::pair<std::string, Bytes>> refused = {
+            {"texture number 0", value("TXTB/TXTE/TXID", 0, 32, 0)},
+            {"object texture number 0", value(box + "/PLTX/TXID", 0, 32, 0)},
+            {"surface texture number -5", value(surface + "/SUTX/TXID", 0, 32, uint32_t(-5))},
+            {"feature texture number 0", value(feature + "/SFTX/TXID", 0, 32, 0)},
+            {"credits picture width 0", value("CRED/BMAP", 0, 16, 0)},
+            {"object attribute count 0", value(box + "/TDAT", 2, 32, 0)},
+            {"object light count 0", value(box + "/LGHT", 0, 16, 0)},
+            {"light flag count 0", value(box + "/ELGT", 0, 16, 0)},
+            {"link count 0", value("ROOT/PGRP/CONN", 0, 16, 0)},
+            {"link member 32,767", value("ROOT/PGRP/CONN", 6, 16, 0x7fff)},
+            {"slice extension count 0", value(box + "/ESLC", 0, 16, 0)},
+            {"surface colour selector 7", value(surface + "/COLR", 0, 16, 7)},
+            {"surface shading selector 0", value(surface + "/SUGR", 0, 16, 0)},
+            {"feature side 3", value(feature, 0, 16, 3)},
+            {"settings version 0", value("CPRF", 0, 16, 0)},
+            // After the model's place (12 bytes), turn (12) and colour (4): its lights.
+            {"preferences light count 0", value("PREF/FORM/PMOD", 28, 16, 0)},
+            {"observer version -1", value("KPRF", 0, 16, 0xffff)},
+            {"object name one byte short", length(box + "/NAME", 5)},
+        };
+        if (compression)
+            refused.emplace_back("texture reference without its path",
+                WithChunk(good, "TXTB/TXTE/TXRF", [](Bytes& b, size_t at) { b[at + 8] = 'X'; }));
+        else
+            refused.emplace_back("texture pixels width 0", value("TXTB/TXTE/TXPD", 0, 16, 0));
+        for (const auto& [what, bytes] : refused) {
+            SCOPED_TRACE(what);
+            ExpectRefused(bytes);
+            EXPECT_EQ(PortAlerts(),
+                std::vector<std::string>{
+                    "Error in reading file \"bad.GWX.\"  The file is damaged or incomplete."});
+            EXPECT_EQ(ReadAll(dir_ + "/bad.GWX"), bytes) << "the file is left as it was";
+        }
+        const std::string keep = " Save the level under a new name to keep the file as it is.";
+        const std::string object = "\"bad.GWX\" is damaged. 1 object could not be read and was "
+                                   "left out."
+            + keep;
+        const std::vector<std::pair<Bytes, std::string>> noted = {
+            {value(box + "/POLY", 2, 16, 0x7fff), object},
+            {value(box + "/POLY", 2, 16, 0x8000), object},
+            {value(box + "/POLY", 2, 16, 0xffff), object},
+            {value(box + "/POLY", 0, 32, 0x7fffffff), object},
+            {value(surface, 0, 16, 0x7fff),
+                "\"bad.GWX\" is damaged. 1 surface could not be read and was left out." + keep},
+            {value("ROOT/PGRP/CONN", 4, 16, 0x7fff),
+                "\"bad.GWX\" is damaged. 1 link between surfaces could not be read and was left "
+                "out."
+                    + keep},
+            {value("TXTB/TXTE/TXID", 0, 32, 0x7fffffff),
+                "\"bad.GWX\" is damaged. 1 texture could not be read and was left out." + keep},
+            {value(box + "/LNUM", 0, 16, 0x100),
+                "\"bad.GWX\" is damaged. 1 object named a layer the file does not have and was "
+                "put in the current layer."
+                    + keep},
+        };
+        for (const auto& [bytes, note] : noted) {
+            SCOPED_TRACE(note);
+            delete ExpectOpened(bytes, note);
+        }
+    }
+}
+
+// Records this reader does not take are kept as they came and written back so by the next save:
+// an observer record, settings and a preferences form of later versions, a viewpoint table and a
+// chunk of a kind it does not know. Before, a later observer record's path was replaced by the
+// default record at the next save, and the viewpoints were dropped.
+TEST_F(DocumentFileTest, RecordsTheReaderDoesNotTakeAreWrittenBackAsTheyCame)
+{
+    using namespace documentchunks;
+    const Bytes saved = SavedWithEveryRecord(0);
+    Bytes later = WithValueAt(saved, "KPRF", 0, 16, 0x7fff);
+    later = WithValueAt(later, "CPRF", 0, 16, 9);
+    later = WithValueAt(later, "PREF/FORM/VERS", 0, 32, 0x02000000);
+    later = WithBody(later, [](Bytes& b) {
+        const Bytes unknown = MakeChunk("QQQQ", {1, 2, 3});
+        b.insert(b.begin(), unknown.begin(), unknown.end());
+    });
+    const std::string path = dir_ + "/later.GWX";
+    WriteAll(path, later);
+    PortAlerts().clear();
+    DesignDocument* d = nullptr;
+    ASSERT_EQ(OpenDocumentFile(path.c_str(), &d), 0);
+    EXPECT_TRUE(PortAlerts().empty());
+    EXPECT_EQ(d->LeftOutNote("later.GWX"), "");
+    const std::string again = dir_ + "/again.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, again.c_str(), kSaveCopy, 0), 0);
+    delete d;
+    const Bytes written = ReadAll(again);
+    for (const char* tag : {"KPRF", "CPRF", "PREF", "VWPT", "QQQQ"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(ChunkBody(written, tag), ChunkBody(later, tag));
     }
 }
 
