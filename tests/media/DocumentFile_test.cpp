@@ -261,8 +261,9 @@ protected:
         const Bytes saved = ReadAll(path);
         DesignDocument* whole = nullptr;
         EXPECT_EQ(OpenDocumentFile(path.c_str(), &whole), 0);
-        if (whole)
+        if (whole) {
             EXPECT_EQ(whole->LeftOutNote("every.GWX"), "");
+        }
         delete whole;
         return saved;
     }
@@ -277,8 +278,9 @@ protected:
         EXPECT_EQ(OpenDocumentFile(path.c_str(), &out), 0);
         EXPECT_TRUE(PortAlerts().empty()) << PortAlerts()[0];
         EXPECT_EQ(ReadAll(path), bytes) << "the file is left as it was";
-        if (out)
+        if (out) {
             EXPECT_EQ(out->LeftOutNote("bad.GWX"), note);
+        }
         return out;
     }
     static DesignDocument* Load(const Bytes& b, int* result)
