@@ -58,6 +58,11 @@ int DesignFrameDocument::Read(const char* path)
     return 0;
 }
 
+std::string DesignFrameDocument::LeftOutNote(const char* name) const
+{
+    return model_ ? model_->LeftOutNote(name) : std::string();
+}
+
 int DesignFrameDocument::Write(File* file, int kind)
 {
     if (!model_)

@@ -15,6 +15,7 @@ public:
     ~DesignFrameDocument() override;
     int InitNew(int mode) override;
     int Read(const char* path) override;
+    std::string LeftOutNote(const char* name) const override;
     int Write(File* file, int kind) override;
     Preferences* GetPreferences() const override;
     int IsDirty() const override;

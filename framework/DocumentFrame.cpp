@@ -86,10 +86,18 @@ int ReadDocumentWithProgress(FrameDocument* document, const char* path, const ch
     DocumentProgressHook = ReadingProgress;
     const int r = document->Read(path);
     DocumentProgressHook = saved;
-    CloseProgressWindow();
-    // After whatever the reader itself said, the user learns which file did not load.
+    // A refused document's credits are no finished load: only its error is shown.
+    if (r == 0)
+        CloseProgressWindow();
+    else
+        AbandonProgressWindow();
+    // After whatever the reader itself said, the user learns which file did not load, or what
+    // of it was left out.
     if (r != 0 && r != kResultStopped)
         AlertLoadError(name);
+    if (const std::string note = r == 0 ? document->LeftOutNote(name) : std::string();
+        !note.empty())
+        AlertBox(note.c_str());
     return r;
 }
 
@@ -364,6 +372,10 @@ int DocumentFrame::TransferThroughFile(int kind)
             AlertWithName("\"%s\" is a read-only file, changes cannot be saved to it.", name);
             state = kTransferReadOnly;
         }
+        // A file read with parts left out is kept as it is: like a read-only one, the frame
+        // stays untitled, so that Save asks for a name.
+        if (r == 0 && !document_->LeftOutNote(name).empty())
+            state = kTransferReadOnly;
     }
     if (r == 0) {
         if (kind != kFileWrite && kind != kFileSaveCopyDialog && kind != kFileWriteTemporary)

@@ -3,6 +3,7 @@
 // (DesignDocumentServices.h) through SetDocumentServices at start-up.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class DocumentHost;
 class File;
@@ -18,6 +19,9 @@ public:
     // The file's document in place of this one's contents: 0; negative after an alert, with the
     // contents as they were.
     virtual int Read(const char* path) = 0;
+    // What the last Read could not take from the file and left out, said with the file's name;
+    // empty when it read whole. Such a document is never saved over its file unasked.
+    virtual std::string LeftOutNote(const char*) const { return std::string(); }
     // Into the file the file object names: kind 1 over the document's own file, 2 under a new
     // name, 12 a copy that leaves the document as it is. 0; negative after an alert, with the
     // old file whole.

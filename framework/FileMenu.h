@@ -58,7 +58,10 @@ void ContinueProgressWindow(
 void SetProgressLine(const char* text);
 void SetProgressValue(int32_t value);
 void StepProgress();
+// Closes the window; after a picture it first waits for OK under "Finished loading.".
 void CloseProgressWindow();
+// Closes the window at once, without that wait: the work it showed failed.
+void AbandonProgressWindow();
 HWND GetProgressWindow();
 // Non-zero once the person pressed the window's Stop button.
 int ProgressStopped();

@@ -36,8 +36,9 @@ public:
     TextControl* GetLine2() const { return line2_; }
     TextControl* GetTextBlock() const { return textBlock_; }
     void ShowPicture(K_Offscreen* picture, const char* text, int length);
-    // The wait for OK after a picture (when there is a button), then the window closes.
-    void Finish();
+    // The wait for OK after a picture (when there is a button and the work `finished`), then
+    // the window closes.
+    void Finish(bool finished = true);
 
     void Draw(int kind, int hScroll, int vScroll) override;
     ~ProgressDialog() override;
@@ -94,3 +95,5 @@ int Progress_Step(int32_t amount);
 // Regrows the window for a picture (or none) and a text of `length` bytes (or none).
 void Progress_ShowPicture(K_Offscreen* picture, const char* text, int length);
 void Progress_Close();
+// As Progress_Close, without the wait for OK after a picture: the work failed.
+void Progress_Abandon();

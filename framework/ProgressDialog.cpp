@@ -450,9 +450,9 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
     Refresh(1);
 }
 
-void ProgressDialog::Finish()
+void ProgressDialog::Finish(bool finished)
 {
-    if (textBlock_ && button_ && !GetResult()) {
+    if (finished && textBlock_ && button_ && !GetResult()) {
         if (line2_) {
             RECT r;
             line2_->GetRect(&r);
@@ -540,12 +540,14 @@ void Progress_ShowPicture(K_Offscreen* picture, const char* text, int length)
     if (g_progress)
         g_progress->ShowPicture(picture, text, length);
 }
-void Progress_Close()
+namespace {
+
+void CloseProgress(bool finished)
 {
     ProgressDialog* dialog = g_progress;
     if (!dialog)
         return;
-    dialog->Finish();
+    dialog->Finish(finished);
     g_progress = nullptr;
     // What waited for the work runs now, in the order it came.
     std::vector<MSG> deferred;
@@ -556,6 +558,11 @@ void Progress_Close()
         PostQuitMessage(g_quit);
     g_quit = -1;
 }
+
+} // namespace
+
+void Progress_Close() { CloseProgress(true); }
+void Progress_Abandon() { CloseProgress(false); }
 
 // ---- The File menu's work reports through these ---------------------------------------------
 
@@ -604,6 +611,7 @@ void StepProgress()
 }
 
 void CloseProgressWindow() { Progress_Close(); }
+void AbandonProgressWindow() { Progress_Abandon(); }
 
 HWND GetProgressWindow()
 {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
 
 // What the innermost open chunk still holds, or the rest of the stream outside any chunk.
@@ -16,16 +18,57 @@ inline int64_t BodyBytesLeft(const ChunkStream* stream)
     return int64_t(size) - stream->GetPosition();
 }
 
+// Whether every character of a tag is a printable one, as every writer's tags are.
+inline bool IsPrintableTag(int32_t tag)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint8_t c = uint8_t(uint32_t(tag) >> shift);
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    }
+    return true;
+}
+
 // The next chunk's tag, or 0. Sets *damaged when bytes were left that do not make a whole
 // chunk (a header cut short, a length past the enclosing chunk or the data, a zero tag), inside
-// a chunk or at the outermost level of the stream alike.
+// a chunk or at the outermost level of the stream alike, and for a tag no writer writes (one
+// with a character that is not printable): a tag of a kind the reader does not know is passed
+// over, and one that is junk would take what its chunk held along.
 inline int32_t NextBodyChunk(ChunkStream* stream, bool* damaged)
 {
     const int64_t left = BodyBytesLeft(stream);
     const int32_t tag = stream->NextChunk();
     if (tag == 0 && (left > 0 || stream->GetChunkError() != 0))
         *damaged = true;
+    if (tag != 0 && !IsPrintableTag(tag))
+        *damaged = true;
     return tag;
+}
+
+// Closes the chunk being read; sets *damaged when its pad byte is not zero (EndChunkChecked).
+inline void EndBodyChunk(ChunkStream* stream, bool* damaged)
+{
+    if (stream->EndChunkChecked() != 0)
+        *damaged = true;
+}
+
+// Whether the rest of the open chunk is one whole chunk tagged `tag` (its pad byte zero), as the
+// records written as one chunk inside another are (a file's reference).
+inline bool HoldsOneWholeChunk(ChunkStream* stream, int32_t tag)
+{
+    const int32_t at = stream->GetPosition();
+    const int64_t left = BodyBytesLeft(stream);
+    int32_t head[2] = {0, 0};
+    bool whole = stream->TransferValue(&head[0], kValueInt32) == 0
+        && stream->TransferValue(&head[1], kValueInt32) == 0 && head[0] == tag && head[1] >= 0
+        && int64_t(head[1]) + (head[1] & 1) + 8 == left;
+    if (whole && (head[1] & 1) != 0) {
+        uint8_t pad = 1;
+        whole = stream->Seek(at + 8 + head[1]) == 0 && stream->TransferValue(&pad, kValueByte) == 0
+            && pad == 0;
+    }
+    stream->Seek(at);
+    return whole;
 }
 
 // Walks the chunks of a body to the end of the enclosing chunk: `read` takes each tag and answers
@@ -40,7 +83,7 @@ int ReadChunkList(ChunkStream* stream, bool* damaged, ReadChunk read)
         if (tag == 0)
             break;
         r = read(tag);
-        stream->EndChunk();
+        EndBodyChunk(stream, damaged);
     }
     return r;
 }
@@ -56,6 +99,27 @@ inline void ReadRecordValue(ChunkStream* stream, int* result, void* value, int t
 // Whether a chunk whose reader knows where its record ends holds bytes past it: its length
 // runs into the chunks after it.
 inline bool ChunkRunsOn(const ChunkStream* stream) { return stream->ChunkBytesLeft() > 0; }
+
+// The answer of a record read whole from its chunk: a read cut short by the chunk's end, and a
+// chunk longer than its record (it ran on into the chunks after it), are damage.
+inline int WholeRecord(const ChunkStream* stream, int r)
+{
+    if (r == 0 && ChunkRunsOn(stream))
+        return kStreamBadChunk;
+    return r > 0 ? kStreamBadChunk : r;
+}
+
+// The rest of the open chunk's bytes into *bytes, the stream left where it was: a record kept
+// as it came, to be written back so. False when they cannot be read.
+inline bool KeepChunkBytes(ChunkStream* stream, std::vector<uint8_t>* bytes)
+{
+    const int32_t at = stream->GetPosition();
+    const int32_t n = stream->ChunkBytesLeft();
+    bytes->assign(size_t(n > 0 ? n : 0), 0);
+    if (n > 0 && stream->TransferBytes(bytes->data(), n) != 0)
+        return false;
+    return stream->Seek(at) == 0;
+}
 
 // Walks the chunks of a record's body to its end (`size`: the stream's): `read` takes each tag
 // but the version chunk's, which is checked here, and answers 0 or the failure that ends the
@@ -78,7 +142,7 @@ int ReadBodyChunks(
             r = BodyBytesLeft(stream) >= 4 ? TransferVersion1(stream) : -3;
         else
             r = read(tag);
-        stream->EndChunk();
+        EndBodyChunk(stream, damaged);
     }
     return r;
 }
@@ -131,4 +195,32 @@ int ReadTexturePlacement(ChunkStream* stream, Placed* to)
         to->textureScaleY = sy;
     }
     return r;
+}
+
+// The texture chunks of an object, surface or feature: 'TXID' (inside), 'TXOD' (outside), each
+// a file index, and the closing 'TATR'. `take(tag, entry)` gets each index's texture (null for
+// none). The list is never written empty and each index names a texture of the table or none:
+// an empty list, another index, or an index chunk cut short or running on, is damage, since the
+// texture it named would be lost. 0 or kStreamBadChunk.
+template <typename Take>
+int ReadTextureChunks(ChunkStream* stream, Take take)
+{
+    constexpr int32_t kInside = MakeTag("TXID"), kOutside = MakeTag("TXOD");
+    if (BodyBytesLeft(stream) <= 0)
+        return kStreamBadChunk;
+    bool damaged = false;
+    const int r = ReadChunkList(stream, &damaged, [&](int32_t tag) {
+        if (tag != kInside && tag != kOutside)
+            return 0;
+        int32_t index = 0;
+        if (WholeRecord(stream, stream->TransferValue(&index, kValueInt32)) != 0
+            || (index != kNoTextureIndex && index < 1))
+            return kStreamBadChunk;
+        take(tag,
+            index == kNoTextureIndex || TextureEntryForIndexHook == nullptr
+                ? nullptr
+                : TextureEntryForIndexHook(index));
+        return 0;
+    });
+    return r == 0 && damaged ? kStreamBadChunk : r;
 }

@@ -132,14 +132,16 @@ int DesignObject::TransferSlices(ChunkStream* s)
                 r = slice->TransferExtension(s);
         return r;
     }
+    // The chunk holds its count of records, one for each slice at least (records beyond the
+    // slices are passed over): fewer, or a chunk that ends elsewhere (one that ran on would take
+    // the members after it along), was damaged.
     int16_t count = 0;
     int r = s->TransferValue(&count, kValueInt16);
     if (r != 0)
         return r > 0 ? kStreamBadChunk : r;
-    const int32_t n = std::min<int32_t>(count, CountSlices());
-    if (int64_t(std::max(n, 0)) * kSliceExtensionBytes > BodyBytesLeft(s))
+    if (count < CountSlices() || int64_t(count) * kSliceExtensionBytes != BodyBytesLeft(s))
         return kStreamBadChunk;
-    for (int32_t i = 0; i < n; i++)
+    for (int32_t i = 0; i < CountSlices(); i++)
         if (Slice* slice = dynamic_cast<Slice*>(GetSlice(i)))
             slice->TransferExtension(s);
     return 0;
@@ -149,9 +151,9 @@ int DesignObject::ReadUnknownChunk(ChunkStream* s, int32_t tag)
 {
     if (tag == kTagLayer || tag == kTagLock || tag == kTagRigid) {
         int16_t value = 0;
-        int r = s->TransferValue(&value, kValueInt16);
+        int r = WholeRecord(s, s->TransferValue(&value, kValueInt16));
         if (r != 0)
-            return r > 0 ? kStreamBadChunk : r;
+            return r;
         if (tag == kTagLock && (value & 1))
             flags |= kDesignLocked;
         else if (tag == kTagRigid && (value & 4))
@@ -160,8 +162,12 @@ int DesignObject::ReadUnknownChunk(ChunkStream* s, int32_t tag)
             LayerTable* table = Layers();
             Layer* named = table != nullptr ? table->At(value) : nullptr;
             // A number that names no layer leaves the object in the current layer, not in
-            // none: every object but the root must sit in a layer.
+            // none: every object but the root must sit in a layer. -1 is written for an object
+            // without one; any other number the document lacks was damaged, and the reader is
+            // told.
             layer = named != nullptr ? named : (table != nullptr ? table->Current() : nullptr);
+            if (named == nullptr && value != -1 && table != nullptr && world != nullptr)
+                world->leftOut.layers++;
             if (layer != nullptr && !(layer->flags & kLayerRendered))
                 SetHidden(1);
         }
@@ -170,9 +176,16 @@ int DesignObject::ReadUnknownChunk(ChunkStream* s, int32_t tag)
     if (tag == kTagSliceExtras)
         return TransferSlices(s);
     if (tag == kTagLightFlags) {
-        if (lights == nullptr)
-            return 0;
-        int r = lights->TransferEnabled(s);
+        // The chunk holds its count of flags, one for each light of the object's own list
+        // (read before it) at least: flags without lights, fewer, or a chunk that ends elsewhere
+        // (one that ran on would take the members after it along), was damaged.
+        uint16_t count = 0;
+        const int32_t at = s->GetPosition();
+        if (lights == nullptr || s->TransferValue(&count, kValueInt16) != 0
+            || count < lights->GetCount() || int64_t(count) * 2 != BodyBytesLeft(s)
+            || s->Seek(at) != 0)
+            return kStreamBadChunk;
+        const int r = lights->TransferEnabled(s);
         return r > 0 ? kStreamBadChunk : r;
     }
     return ModelObject::ReadUnknownChunk(s, tag);

@@ -47,7 +47,6 @@ constexpr int32_t kTagRoot = MakeTag("ROOT");
 constexpr int32_t kDocumentTagTable = MakeTag("TXTB");
 constexpr int32_t kTagLayers = MakeTag("LAYR");
 constexpr int32_t kTagTrace = MakeTag("TRAC");
-constexpr int32_t kTagViewpoints = MakeTag("VWPT");
 constexpr int32_t kTagCredits = MakeTag("CRED");
 constexpr int32_t kTagPicture = MakeTag("BMAP");
 constexpr int32_t kTagText = MakeTag("TEXT");
@@ -90,7 +89,128 @@ int Chunk(ChunkStream* s, int32_t tag, int (*body)(ChunkStream*, void*), void* c
     return r;
 }
 
+int WriteKept(ChunkStream* s, const Document::KeptChunk& kept)
+{
+    int r = s->BeginChunk(kept.tag);
+    if (r != 0)
+        return r;
+    if (!kept.bytes.empty())
+        r = s->TransferBytes(const_cast<uint8_t*>(kept.bytes.data()), int32_t(kept.bytes.size()));
+    s->EndChunk();
+    return r;
+}
+
+// The record as the document holds it, or as it came when it was kept.
+int OwnOrKept(
+    const Document* d, ChunkStream* s, int32_t tag, int (*body)(ChunkStream*, void*), void* context)
+{
+    if (const Document::KeptChunk* kept = d->FindKeptChunk(tag))
+        return WriteKept(s, *kept);
+    return Chunk(s, tag, body, context);
+}
+
+// Records that take the place of the document's own when kept; any other kept chunk is written
+// after the layers and traces.
+bool ReplacesOwnRecord(int32_t tag)
+{
+    return tag == kTagPreferences || tag == kDocumentTagSettings || tag == kTagObserver;
+}
+
+// The last versions of the records this reader takes.
+constexpr int32_t kPreferencesVersionLast = 0x01FFFFFF;
+constexpr int16_t kSettingsVersionLast = 2;
+constexpr int16_t kObserverVersionLast = 1;
+
+// The version word of a preferences form ('FORM', its length, 'KPRF', then 'VERS' with its
+// word), read without taking it; -1 when the chunk does not start so.
+int32_t PreferencesFormVersion(ChunkStream* s)
+{
+    const int32_t at = s->GetPosition();
+    int32_t words[6] = {};
+    int r = 0;
+    for (int32_t& w : words)
+        if (r == 0)
+            r = s->TransferValue(&w, kValueInt32);
+    s->Seek(at);
+    if (r != 0 || words[0] != MakeTag("FORM") || words[2] != MakeTag("KPRF")
+        || words[3] != kTagVersion || words[4] != 4)
+        return -1;
+    return words[5];
+}
+
+// Tags that stand only inside another chunk: met in the document's own sequence, a length
+// around them was damaged.
+bool IsInnerTag(int32_t tag)
+{
+    using namespace texture_tags;
+    for (int32_t inner :
+        {kTagEntry, kTagIndex, kTagName, kTagReference, kTagPixels, kTagSettings, kTagDrop,
+            kTagObject, kTagGroup, MakeTag("CONN"), kTagPicture, kTagText, MakeTag("FORM"),
+            kTagZlib, kTagGzip, kTagCompressedData, MakeTag("POSN"), MakeTag("FILE")})
+        if (tag == inner)
+            return true;
+    return false;
+}
+
 } // namespace
+
+const Document::KeptChunk* Document::FindKeptChunk(int32_t tag) const
+{
+    for (const KeptChunk& kept : keptChunks)
+        if (kept.tag == tag)
+            return &kept;
+    return nullptr;
+}
+
+int Document::KeepChunk(ChunkStream* s, int32_t tag)
+{
+    KeptChunk kept{tag, {}};
+    if (!KeepChunkBytes(s, &kept.bytes))
+        return kResultIncomplete;
+    keptChunks.push_back(std::move(kept));
+    return 0;
+}
+
+std::string Document::LeftOutNote(const char* name) const
+{
+    if (!world || !world->leftOut.Any())
+        return std::string();
+    const World::LeftOut& out = world->leftOut;
+    auto count = [](int32_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    // "a", "a and b", "a, b and c".
+    std::vector<std::string> items;
+    if (out.objects > 0)
+        items.push_back(count(out.objects, "object", "objects"));
+    if (out.surfaces > 0)
+        items.push_back(count(out.surfaces, "surface", "surfaces"));
+    if (out.features > 0)
+        items.push_back(count(out.features, "surface feature", "surface features"));
+    if (out.links > 0)
+        items.push_back(count(out.links, "link between surfaces", "links between surfaces"));
+    if (out.traces > 0)
+        items.push_back(count(out.traces, "trace", "traces"));
+    if (out.textures > 0)
+        items.push_back(count(out.textures, "texture", "textures"));
+    std::string text = "\"" + std::string(name ? name : "") + "\" is damaged.";
+    if (!items.empty()) {
+        std::string list;
+        for (size_t i = 0; i < items.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+        const bool one = items.size() == 1
+            && out.objects + out.surfaces + out.features + out.links + out.traces + out.textures
+                == 1;
+        text += " " + list
+            + (one ? " could not be read and was left out."
+                   : " could not be read and were left out.");
+    }
+    if (out.layers > 0)
+        text += " " + count(out.layers, "object", "objects")
+            + " named a layer the file does not have" + (out.layers == 1 ? " and was" : " and were")
+            + " put in the current layer.";
+    return text + " Save the level under a new name to keep the file as it is.";
+}
 
 // Documents.
 
@@ -543,6 +663,9 @@ int Document::Transfer(ChunkStream* s)
     const int64_t outerEnd
         = int64_t(s->GetPosition()) + s->GetChunkLength() + (s->GetChunkLength() & 1);
     HandleEvent(kEventRemove, kDocumentRead);
+    keptChunks.clear();
+    if (world)
+        world->leftOut = World::LeftOut();
     int r = TransferBody(s);
     int32_t size = 0;
     if (r == 0 && s->GetSize(&size) == 0 && size > outerEnd)
@@ -597,28 +720,31 @@ int Document::TransferBody(ChunkStream* s)
             StoreWindowLayout(preferences);
             if (StoreWindowLayoutHook)
                 StoreWindowLayoutHook(this, preferences);
-            r = Chunk(
-                body, kTagPreferences,
+            r = OwnOrKept(
+                this, body, kTagPreferences,
                 [](ChunkStream* st, void* d) {
                     return static_cast<Preferences*>(d)->TransferForm(st);
                 },
                 preferences);
             if (r == 0)
-                r = Chunk(
-                    body, kDocumentTagSettings,
+                r = OwnOrKept(
+                    this, body, kDocumentTagSettings,
                     [](ChunkStream* st, void* d) {
                         return static_cast<Preferences*>(d)->TransferDocumentSettings(st);
                     },
                     preferences);
             if (r == 0)
-                r = Chunk(
-                    body, kTagObserver,
+                r = OwnOrKept(
+                    this, body, kTagObserver,
                     [](ChunkStream* st, void* d) {
                         return d ? static_cast<ObserverPlacement*>(d)->Serialize(st) : 0;
                     },
                     observer);
             if (r == 0)
                 WriteModelChunks(body);
+            for (const KeptChunk& kept : keptChunks)
+                if (r == 0 && !ReplacesOwnRecord(kept.tag))
+                    r = WriteKept(body, kept);
             if (r == 0)
                 r = Chunk(
                     body, kTagRoot,
@@ -668,6 +794,10 @@ int Document::TransferBody(ChunkStream* s)
             // swallowed it or chunks that are not the document's.
             if (r == 0 && rootsRead != 1)
                 r = kResultIncomplete;
+            // A texture the model names by a number no entry of the table has is left out:
+            // its users lose it, and the reader is told.
+            if (r == 0 && world)
+                world->leftOut.textures += TextureIO::DropUnfilledPlaceholders();
         }
     }
     TextureIO::EndTransfer(s);
@@ -758,38 +888,48 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                     s->EndChunk();
                     break;
                 }
-                s->EndChunk();
+                EndBodyChunk(s, &inner);
             }
             if (r == 0 && inner)
                 r = kResultIncomplete;
             break;
         }
-        case kTagPreferences:
-            // A chunk running past the form or the file, an empty chunk or one longer than its
-            // form is damage; other trouble in the form leaves the defaults.
-            if (BodyBytesLeft(s) <= 0 || preferences->TransferForm(s) == kStreamBadChunk
-                || ChunkRunsOn(s))
+        // A record of a later version is not ours to read: it is kept as it came and written
+        // back so. Any other that fails, or whose chunk runs past it or on into the chunks
+        // after it, is damage: what it held would be lost.
+        case kTagPreferences: {
+            const int32_t version = PreferencesFormVersion(s);
+            if (version > kPreferencesVersionLast) {
+                r = KeepChunk(s, tag);
+                break;
+            }
+            if (version < 0 || preferences->TransferForm(s) != 0 || ChunkRunsOn(s))
                 r = kResultIncomplete;
             preferencesUnread = false;
             break;
+        }
         case kDocumentTagSettings: {
+            const int16_t version = ChunkVersion(s);
+            if (version > kSettingsVersionLast) {
+                r = KeepChunk(s, tag);
+                break;
+            }
             // Read even when the preferences came before, to know where the record ends.
             Preferences unused;
-            const int16_t version = ChunkVersion(s);
-            if ((preferencesUnread ? preferences : &unused)->TransferDocumentSettings(s) > 0
-                || (version <= 2 && ChunkRunsOn(s)))
+            if (version < 1
+                || (preferencesUnread ? preferences : &unused)->TransferDocumentSettings(s) != 0
+                || ChunkRunsOn(s))
                 r = kResultIncomplete;
             break;
         }
-        case kTagObserver:
-            // A record of a later version is left alone; one the data cannot hold, or one that
-            // runs on into the chunks after it, is damage.
-            if (observer) {
-                const int16_t version = ChunkVersion(s);
-                if (observer->Serialize(s) != 0 || (version <= 1 && ChunkRunsOn(s)))
-                    r = kResultIncomplete;
-            }
+        case kTagObserver: {
+            const int16_t version = ChunkVersion(s);
+            if (version > kObserverVersionLast)
+                r = KeepChunk(s, tag);
+            else if (observer && (version < 1 || observer->Serialize(s) != 0 || ChunkRunsOn(s)))
+                r = kResultIncomplete;
             break;
+        }
         case kTagRoot:
             // A root always holds its colours at least: an empty one had its length damaged.
             r = BodyBytesLeft(s) > 0 ? ReadRootBody(s, world) : kResultIncomplete;
@@ -798,16 +938,10 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
         case kDocumentTagTable:
             r = TextureIO::StreamTable(s);
             break;
-        case texture_tags::kTagEntry:
-        case kTagObject:
-        case kTagGroup:
-            // Only a table or a model holds these: a length around them was damaged.
-            r = kResultIncomplete;
-            break;
         default:
-            r = ReadExtraChunk(s, tag);
+            r = IsInnerTag(tag) ? kResultIncomplete : ReadExtraChunk(s, tag);
         }
-        s->EndChunk();
+        EndBodyChunk(s, &damaged);
         // The progress window moves with each chunk, and can stop the read.
         if (r == 0 && DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
             r = kResultStopped;
@@ -966,58 +1100,69 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
         return r == 0 && ChunkRunsOn(s) ? kResultIncomplete : r;
     }
     if (tag == kTagTrace) {
-        // A record that cannot be read is dropped (after its alert, for a wrong file type);
-        // reading goes on.
+        // A record whose chunks do not add up is damage. One whose file cannot be taken is
+        // dropped: after its alert, for a file of a type that cannot be traced; else it is left
+        // out, and the reader told.
         TraceRecord* record = NewTraceRecord();
         if (record == nullptr)
-            return 0;
-        if (record->Transfer(s) != 0) {
+            return kResultFailed;
+        const int r = record->Transfer(s);
+        if (r != 0) {
+            const bool said = record->typeRefused;
             record->traceGroup->Destroy();
             record->Destroy();
+            if (r == kStreamBadChunk)
+                return kResultIncomplete;
+            if (!said && world)
+                world->leftOut.traces++;
             return 0;
         }
         PrepareTraceObject(record);
         traceRecords.push_back(record);
         return 0;
     }
-    if (tag == kTagViewpoints)
-        return 0; // no viewpoints are kept: the table is passed over
     if (tag == kTagCredits) {
         if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
             return kResultStopped;
+        // Credits are written with a picture or a text always: an empty chunk had its length
+        // damaged, and a picture that cannot be read would be lost.
+        if (BodyBytesLeft(s) <= 0)
+            return kResultIncomplete;
         bool damaged = false;
-        int r = 0;
-        r = ReadChunkList(s, &damaged, [&](int32_t sub) {
+        const int r = ReadChunkList(s, &damaged, [&](int32_t sub) -> int {
             if (sub == kTagPicture) {
                 if (creditsPicture)
                     creditsPicture->Dispose();
                 creditsPicture = new K_Offscreen;
                 const RECT one = {0, 0, 1, 1};
-                if (creditsPicture->Init(&one, -1, nullptr, 0, 0) != 0
-                    || creditsPicture->StreamImage(s, nullptr, 0) != 0) {
+                const bool made = creditsPicture->Init(&one, -1, nullptr, 0, 0) == 0;
+                if (!made || creditsPicture->StreamImage(s, nullptr, 0) != 0) {
                     creditsPicture->Dispose();
                     creditsPicture = nullptr;
+                    return made ? kResultIncomplete : kResultFailed;
                 }
             } else if (sub == kTagText) {
                 const int32_t n = s->ChunkBytesLeft();
                 creditsText.assign(size_t(n > 0 ? n : 0), 0);
                 hasCreditsText = true;
-                if (n > 0)
-                    s->TransferBytes(creditsText.data(), n);
+                if (n > 0 && s->TransferBytes(creditsText.data(), n) != 0)
+                    return kResultIncomplete;
             }
-            return r;
+            return 0;
         });
-        if (DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
+        if (r == 0 && DocumentProgressHook && DocumentProgressHook(s->GetPosition()) != 0)
             return kResultStopped;
-        if (damaged)
-            return kResultIncomplete;
+        if (r != 0 || damaged)
+            return r != 0 ? r : kResultIncomplete;
         if (DocumentCreditsHook && (creditsPicture || hasCreditsText))
             DocumentCreditsHook(creditsPicture,
                 hasCreditsText ? reinterpret_cast<const char*>(creditsText.data()) : nullptr,
                 hasCreditsText ? int32_t(creditsText.size()) : 0);
         return 0;
     }
-    return 0;
+    // No viewpoints are used ('VWPT'), and a chunk of a kind this reader does not know is not
+    // its own: both are kept as they came and written back so.
+    return KeepChunk(s, tag);
 }
 
 int DesignDocument::WriteLeadingChunks(ChunkStream* s)

@@ -182,6 +182,21 @@ public:
     int32_t wasMaximised = 0;
     // The last read found no document's outer chunk (and said so).
     bool notDocument = false;
+    // Records read that this reader does not take (a later version's observer, settings or
+    // preferences, viewpoints, a chunk it does not know, a trace whose file it cannot take),
+    // kept as they came and written back so in place of its own.
+    struct KeptChunk {
+        int32_t tag;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<KeptChunk> keptChunks;
+    const KeptChunk* FindKeptChunk(int32_t tag) const;
+    // The rest of the chunk being read kept under its tag; 0, or kResultIncomplete when its
+    // bytes cannot be read.
+    int KeepChunk(ChunkStream* stream, int32_t tag);
+    // What the last read could not build and left out, said to the user with the file's name:
+    // empty when it read whole.
+    std::string LeftOutNote(const char* name) const;
     // Model roots met by the read under way: a document holds exactly one.
     int32_t rootsRead = 0;
     // The size of the body the last save built in memory: the next save takes room for it at

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/AttributeList.h"
+#include "model/ChunkRead.h"
 #include "model/MemberIndex.h"
 #include "model/PtrAt.h"
 #include "model/RenderNode.h"
@@ -1282,26 +1283,8 @@ int ModelObject::TransferTextures(ChunkStream* stream)
             stream->EndChunk();
         return r;
     }
-    int r = 0;
-    while (r == 0) {
-        int32_t tag = stream->NextChunk();
-        if (tag == 0)
-            break;
-        if (tag == tagInside || tag == tagOutside) {
-            int32_t index = 0;
-            r = stream->TransferValue(&index, kValueInt32);
-            if (r == 0) {
-                TextureEntry* entry = TextureEntryForIndexHook != nullptr
-                    ? TextureEntryForIndexHook(index)
-                    : nullptr;
-                AssignTexture(entry, tag == tagInside ? 0 : 2);
-            } else if (r > 0) {
-                r = -1;
-            }
-        }
-        stream->EndChunk();
-    }
-    return r;
+    return ReadTextureChunks(stream,
+        [&](int32_t tag, TextureEntry* entry) { AssignTexture(entry, tag == tagInside ? 0 : 2); });
 }
 
 int ModelObject::CompareExtentOnAxis(const ModelObject* other, int axis) const

@@ -122,10 +122,6 @@ void WriteChunk(ChunkStream* s, int32_t tag, F body)
 // A stream answer for a reader: a read cut short by the chunk's end is damage.
 int Damaged(int r) { return r > 0 ? kDamaged : r; }
 
-// The answer of a record read whole from its chunk: a chunk longer than its record ran on into
-// the chunks after it, and is damage too.
-int WholeRecord(ChunkStream* s, int r) { return r == 0 && ChunkRunsOn(s) ? kDamaged : Damaged(r); }
-
 void DestroyFaces(DynArray*& faces)
 {
     for (int32_t i = 0; faces != nullptr && i < faces->GetCount(); i++)
@@ -430,14 +426,17 @@ int ModelObject::ReadSurface(ChunkStream* s)
     int r = Damaged(s->TransferValue(&face, kValueInt16));
     if (r != 0)
         return r;
+    // Each face the object has is written once: a surface for a face it lacks, or for one met
+    // before, is left out, and the reader told.
     const int32_t count = CountSurfaces();
-    if (face >= count)
-        return 0;
     EnsureSurfaceSlots(count);
-    if (surfaces == nullptr || face >= surfaces->GetCount())
+    if (face < count && (surfaces == nullptr || face >= surfaces->GetCount()))
         return kResultFailed;
-    if (PtrAt<Surface>(surfaces, face) != nullptr)
+    if (face >= count || PtrAt<Surface>(surfaces, face) != nullptr) {
+        if (world != nullptr)
+            world->leftOut.surfaces++;
         return 0;
+    }
     Surface* surface = NewSurface();
     if (surface == nullptr)
         return kResultFailed;
@@ -534,12 +533,18 @@ int ModelObject::TransferConnections(ChunkStream* s, const DynArray* dropped)
             if (b >= 0)
                 b -= below(b);
         }
-        if (b < 0 || b >= m)
+        // Links are written between members that are there: any other number was damaged. A
+        // link whose surfaces are not there is left out, and the reader told.
+        if (b < 0 || b >= m || a < -1 || a >= m)
+            return kDamaged;
+        ModelObject* first = a >= 0 ? GetMember(a) : this;
+        ModelObject* second = GetMember(b);
+        if (first->GetSurface(v[1]) == nullptr || second->GetSurface(v[3]) == nullptr) {
+            if (world != nullptr)
+                world->leftOut.links++;
             continue;
-        if (a >= 0 && a < m)
-            GetMember(a)->ConnectSurfaces(v[1], GetMember(b), v[3]);
-        else if (a == -1)
-            ConnectSurfaces(v[1], GetMember(b), v[3]);
+        }
+        first->ConnectSurfaces(v[1], second, v[3]);
     }
     return 0;
 }
@@ -552,6 +557,8 @@ int ModelObject::ReadMember(ChunkStream* s, DynArray** dropped, bool isGroup)
     if (m == nullptr)
         return kResultFailed;
     m->Init(world);
+    // What the member's own read leaves out goes with it when the member itself is left out.
+    const World::LeftOut leftBefore = world->leftOut;
     ModelObject* const outer = t_readingMember;
     t_readingMember = m;
     int r = isGroup ? m->TransferGroup(s) : m->Transfer(s);
@@ -568,6 +575,11 @@ int ModelObject::ReadMember(ChunkStream* s, DynArray** dropped, bool isGroup)
     }
     if (onHelper)
         rebuildhelpers::Wait();
+    // A member read whole whose shape cannot be built is left out, and the reader told.
+    if (r == 0) {
+        world->leftOut = leftBefore;
+        world->leftOut.objects++;
+    }
     // A dropped member's number counts those read before it.
     JoinWaitingMembers();
     if (dropped != nullptr) {
@@ -683,7 +695,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         ModelUnit* u = new (std::nothrow) ModelUnit();
         if (u == nullptr)
             return kResultFailed;
-        if ((r = Damaged(u->Transfer(s))) != 0) {
+        if ((r = WholeRecord(s, u->Transfer(s))) != 0) {
             delete u;
             return r;
         }
@@ -695,7 +707,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         LightList* list = LightList::Create();
         if (list == nullptr)
             return kResultFailed;
-        if ((r = Damaged(list->Transfer(s))) != 0) {
+        if ((r = WholeRecord(s, list->Transfer(s))) != 0) {
             list->DeleteAll();
             return r;
         }
@@ -715,10 +727,8 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         return WholeRecord(s, TransferMesh(s));
     if (tag == kTagSlices && object)
         return WholeRecord(s, TransferSlices(s));
-    if (tag == kTagTextures && (root || object)) {
-        r = TransferTextures(s);
-        return r == 0 && s->GetChunkError() != 0 ? kDamaged : Damaged(r);
-    }
+    if (tag == kTagTextures && (root || object))
+        return Damaged(TransferTextures(s));
     if (tag == kTagSurface && object)
         return ReadSurface(s);
     if (tag == kTagPosition && (group || object)) {
@@ -740,7 +750,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         AttributeList* list = new (std::nothrow) AttributeList("");
         if (list == nullptr)
             return kResultFailed;
-        if (list->Transfer(s) < 0) {
+        if (WholeRecord(s, list->Transfer(s) < 0 ? -1 : 0) != 0) {
             delete list;
             return kDamaged;
         }
@@ -756,7 +766,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         // Links are read between members that have met.
         JoinWaitingMembers();
         IntersectDeferredMembers();
-        return TransferConnections(s, *dropped);
+        return WholeRecord(s, TransferConnections(s, *dropped));
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
+#include "model/World.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/Services.h"
@@ -51,13 +52,6 @@ int32_t TextureIndex(TextureEntry* texture)
     if (texture == nullptr || TextureIndexForEntryHook == nullptr)
         return kNoTextureIndex;
     return TextureIndexForEntryHook(texture);
-}
-
-TextureEntry* TextureAt(int32_t index)
-{
-    if (index == kNoTextureIndex || TextureEntryForIndexHook == nullptr)
-        return nullptr;
-    return TextureEntryForIndexHook(index);
 }
 
 int32_t SurfaceIndexIn(const ModelObject* object, const Surface* surface)
@@ -990,6 +984,8 @@ int Surface::Read(ChunkStream* stream)
     int r = 0;
     auto value = [&](void* v, int type) { ReadRecordValue(stream, &r, v, type); };
     bool damaged = false;
+    // Each record is read whole from its chunk: one cut short, running on into the chunks
+    // after it or holding a selector no writer gives, was damaged (what it held would be lost).
     r = ReadChunkList(stream, &damaged, [&](int32_t tag) {
         if (tag == MakeTag("COLR")) {
             uint16_t selector = 0;
@@ -1014,24 +1010,19 @@ int Surface::Read(ChunkStream* stream)
                     opacity = word;
                     flags |= selector == 1 ? kSurfaceOwnInsideColor : kSurfaceOwnOutsideColor;
                 }
-            }
-            if (r > 0)
-                r = -1;
-        } else if (tag == MakeTag("SUTX")) {
-            r = ReadChunkList(stream, &damaged, [&](int32_t inner) {
-                if (inner == MakeTag("TXID") || inner == MakeTag("TXOD")) {
-                    int32_t index = 0;
-                    value(&index, kValueInt32);
-                    if (r == 0)
-                        AssignTexture(TextureAt(index), inner == MakeTag("TXID") ? 0 : 2);
-                }
-                return r;
-            });
-            if (r == 0 && stream->GetChunkError() != 0)
+            } else if (r == 0) {
                 r = kStreamBadChunk;
+            }
+            r = WholeRecord(stream, r);
+        } else if (tag == MakeTag("SUTX")) {
+            r = ReadTextureChunks(stream, [&](int32_t inner, TextureEntry* entry) {
+                AssignTexture(entry, inner == MakeTag("TXID") ? 0 : 2);
+            });
         } else if (tag == MakeTag("SUGR")) {
             uint16_t selector = 0;
             value(&selector, kValueInt16);
+            if (r == 0 && (selector < 1 || selector > 3))
+                r = kStreamBadChunk;
             if (selector == 1 || selector == 2) {
                 value(&insideShading, kValueByte);
                 if (r == 0)
@@ -1042,6 +1033,7 @@ int Surface::Read(ChunkStream* stream)
                 if (r == 0)
                     flags |= kSurfaceOwnOutsideShading;
             }
+            r = WholeRecord(stream, r);
         } else if (tag == MakeTag("VRAN")) {
             std::string text;
             r = ReadChunkText(stream, &text);
@@ -1061,6 +1053,7 @@ int Surface::Read(ChunkStream* stream)
                     r = second->Transfer(stream) < 0 ? -1 : 0;
                 else if (r == 0)
                     SetUrlIn(second, UrlOf(first));
+                r = WholeRecord(stream, r);
                 if (r == 0) {
                     FreeList(attributes);
                     FreeList(attributes2);
@@ -1072,20 +1065,27 @@ int Surface::Read(ChunkStream* stream)
                 }
             }
         } else if (tag == MakeTag("ZLMD")) {
-            r = ReadTexturePlacement(stream, this);
+            r = WholeRecord(stream, ReadTexturePlacement(stream, this));
         } else if (tag == MakeTag("FEAT")) {
             uint16_t side = 0;
             value(&side, kValueInt16);
+            // Features are written on sides 0 to 2 only.
+            if (r == 0 && side > 2)
+                r = kStreamBadChunk;
             SurfaceFeature* f = r == 0 ? NewFeature() : nullptr;
             if (r == 0 && f == nullptr)
                 r = kResultFailed;
             if (f != nullptr) {
                 f->Init();
                 r = f->Transfer(stream);
-                if (r != 0 || side > 2 || !f->IsPolygonShape())
-                    f->Destroy();
-                else
+                if (r == 0 && f->IsPolygonShape()) {
                     AddFeature(f, side);
+                } else {
+                    // A feature read whole that is no polygon is left out, and the reader told.
+                    if (r == 0 && owner_ != nullptr && owner_->world != nullptr)
+                        owner_->world->leftOut.features++;
+                    f->Destroy();
+                }
             }
         }
         return r;

@@ -652,25 +652,16 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
             }
         } else if (tag == MakeTag("COLR")) {
             uint16_t v[4] = {0, 0, 0, 0};
-            r = Stream::TransferByCode(stream, v, kRecordColour32);
+            r = WholeRecord(stream, Stream::TransferByCode(stream, v, kRecordColour32));
             if (r == 0) {
                 color = {v[0], v[1], v[2]};
                 opacity = v[3];
                 UpdateCoverage();
-            } else if (r > 0) {
-                r = -1;
             }
         } else if (tag == MakeTag("SFTX")) {
-            r = ReadChunkList(stream, &damaged, [&](int32_t inner) {
-                if (inner == MakeTag("TXID")) {
-                    int32_t index = 0;
-                    value(&index, kValueInt32);
-                    if (r == 0)
-                        SetTexture(index != kNoTextureIndex && TextureEntryForIndexHook != nullptr
-                                ? TextureEntryForIndexHook(index)
-                                : nullptr);
-                }
-                return r;
+            r = ReadTextureChunks(stream, [&](int32_t inner, TextureEntry* entry) {
+                if (inner == MakeTag("TXID"))
+                    SetTexture(entry);
             });
         } else if (tag == MakeTag("VRAN")) {
             int32_t left = stream->ChunkBytesLeft();
@@ -683,7 +674,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
             AttributeList* list = new (std::nothrow) AttributeList("");
             if (list == nullptr) {
                 r = kResultIncomplete;
-            } else if (list->Transfer(stream) < 0) {
+            } else if (WholeRecord(stream, list->Transfer(stream) < 0 ? -1 : 0) != 0) {
                 delete list;
                 r = -1;
             } else {
@@ -691,7 +682,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 attributes = list;
             }
         } else if (tag == MakeTag("ZLMD")) {
-            r = ReadTexturePlacement(stream, this);
+            r = WholeRecord(stream, ReadTexturePlacement(stream, this));
         } else if (tag == MakeTag("POLY")) {
             uint16_t newShape = 0, count = 0;
             value(&newShape, kValueInt16);
@@ -704,6 +695,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 if ((r = Stream::TransferByCode(stream, outline->ItemPtr(i), kRecordFixedPoint2))
                     > 0)
                     r = -1;
+            r = WholeRecord(stream, r);
             if (r == 0) {
                 kind = kFeaturePolygon;
                 shape = newShape;
@@ -712,7 +704,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
             if (BodyBytesLeft(stream) < kFrameBytes)
                 r = -1;
             else if (frame != nullptr)
-                frame->Transfer2D(stream);
+                r = WholeRecord(stream, frame->Transfer2D(stream));
         }
         return r;
     });

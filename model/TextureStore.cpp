@@ -44,6 +44,8 @@ struct IoState {
     TextureList* lastGallery = nullptr;
     int32_t lockDepth = 0;
     std::vector<TextureImage*> locked;
+    // Entries made for indexes before their table entry came.
+    std::vector<TextureEntry*> placeholders;
 };
 
 IoState& Io()
@@ -161,6 +163,7 @@ void BeginTransfer(ChunkStream*, TextureList* list)
     IoState& io = Io();
     io.list = list;
     io.nextIndex = 1;
+    io.placeholders.clear();
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
         list->Get(i)->fileIndex = -1;
         list->Get(i)->counted = false;
@@ -215,6 +218,7 @@ void EndAnyTransfer(bool announce, bool writing)
         io.list = list;
     }
     io.list = nullptr;
+    io.placeholders.clear();
     TextureIndexForEntryHook = io.savedIndexHook;
     TextureEntryForIndexHook = io.savedEntryHook;
 }
@@ -244,7 +248,18 @@ TextureEntry* EntryForIndex(int32_t index)
             return list->Get(i);
     auto* placeholder = new TextureEntry(list);
     placeholder->fileIndex = index;
+    Io().placeholders.push_back(placeholder);
     return placeholder;
+}
+
+int32_t DropUnfilledPlaceholders()
+{
+    const std::vector<TextureEntry*> unfilled = std::exchange(Io().placeholders, {});
+    for (TextureEntry* e : unfilled) {
+        e->DetachUsers();
+        e->Destroy();
+    }
+    return int32_t(unfilled.size());
 }
 
 TextureEntry* FindTexture(const char* name)
@@ -299,7 +314,7 @@ int Settings(ChunkStream* s, TextureEntry* e)
     // Older tables end before option E.
     if (r == 0 && (writing || s->ChunkBytesLeft() > 0))
         byte(&e->optionE);
-    return r > 0 ? kResultIncomplete : r;
+    return writing ? (r > 0 ? kResultIncomplete : r) : WholeRecord(s, r);
 }
 
 int WriteTable(ChunkStream* s)
@@ -431,6 +446,10 @@ void StoreChosenWad(const char* path)
 int ReadReference(ChunkStream* s, TextureEntry* e)
 {
     const int32_t at = s->GetPosition();
+    // A reference is written as one whole path chunk: anything else was damaged, and the texture
+    // would be saved without its file.
+    if (!HoldsOneWholeChunk(s, MakeTag("FPTH")))
+        return kResultIncomplete;
     File file(kFileNamed, 0, 0, nullptr, nullptr);
     file.SetMissingFileAnswers(Io().answers);
     if (s->GetKind() == 2)
@@ -486,15 +505,20 @@ int ReadEntry(ChunkStream* s)
     r = ReadChunkList(s, &damaged, [&](int32_t tag) {
         if (tag == kTagIndex) {
             int32_t index = 0;
-            r = s->TransferValue(&index, kValueInt32);
+            r = WholeRecord(s, s->TransferValue(&index, kValueInt32));
             if (r == 0) {
                 current = EntryForIndex(index);
+                auto& waiting = Io().placeholders;
+                waiting.erase(std::remove(waiting.begin(), waiting.end(), current), waiting.end());
                 if (!current)
                     dropped = true;
             }
         } else if (!current && tag != kTagDrop) {
             dropped = true; // nothing to give the chunk to
         } else if (tag == kTagName) {
+            // The name block is 64 bytes: a longer chunk was damaged.
+            if (s->ChunkBytesLeft() > 64)
+                return r = kResultIncomplete;
             char text[64] = {};
             const int32_t n = std::min<int32_t>(s->ChunkBytesLeft(), 63);
             r = s->TransferBytes(text, n);
@@ -525,6 +549,8 @@ int ReadEntry(ChunkStream* s)
             const int got = ReadPixels(s, current);
             if (got < 0)
                 r = got;
+            else if (got > 0 && !Io().gallery)
+                r = kResultIncomplete; // the document's pixels would be lost
             else if (got > 0)
                 dropped = true;
         } else if (tag == kTagSettings) {
@@ -535,6 +561,10 @@ int ReadEntry(ChunkStream* s)
         return r;
     });
     if (r > 0 || (r == 0 && damaged))
+        r = kResultIncomplete;
+    // A document's entry names its texture by index first: one without it had that damaged,
+    // and the texture its users name would be lost.
+    if (!current && r == 0 && !Io().gallery)
         r = kResultIncomplete;
     if (!current)
         return r;
@@ -576,6 +606,10 @@ int StreamTable(ChunkStream* s)
     r = ReadChunkList(s, &damaged, [&](int32_t tag) {
         if (tag == kTagEntry)
             r = ReadEntry(s);
+        // A table holds its entries alone: a chunk of an entry met here had the entry's length
+        // damaged.
+        else if (!Io().gallery)
+            r = kResultIncomplete;
         return r;
     });
     Io().answers = outer;

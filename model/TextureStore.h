@@ -154,6 +154,9 @@ void EndTransfer(ChunkStream* stream);
 TextureList* BoundList();
 int32_t IndexForEntry(TextureEntry* entry);
 TextureEntry* EntryForIndex(int32_t index);
+// The entries handed out for indexes that no table entry of this transfer filled are taken from
+// their users and destroyed; their number.
+int32_t DropUnfilledPlaceholders();
 TextureEntry* FindTexture(const char* name);
 // One 'TXTB' chunk written, or the 'TXTB' chunks of the current level read.
 int TransferTableChunk(ChunkStream* stream);

@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t kTraceTagPosition = MakeTag("POSN");
 constexpr int32_t kTraceTagFile = MakeTag("FILE");
 
+constexpr int32_t kTracePositionBytes = 48;
+
 int TransferPlacementValues(ChunkStream* s, Fixed values[3])
 {
     int r = 0;
@@ -52,7 +54,7 @@ int TraceRecord::Transfer(ChunkStream* s)
 {
     int r = TransferPlacementValues(s, placementValues);
     if (r != 0)
-        return r;
+        return r > 0 && s->IsWriting() != 1 ? kStreamBadChunk : r;
     if (s->IsWriting() == 1) {
         if ((r = s->BeginChunk(kTraceTagPosition)) != 0)
             return r;
@@ -82,6 +84,9 @@ int TraceRecord::Transfer(ChunkStream* s)
     bool damaged = false;
     r = ReadChunkList(s, &damaged, [&](int32_t tag) {
         if (tag == kTraceTagFile) {
+            // A reference is written as one whole path chunk: anything else was damaged.
+            if (!HoldsOneWholeChunk(s, MakeTag("FPTH")))
+                return r = kStreamBadChunk;
             // The reference's bytes are kept as they stand, then read for the file they name.
             const int32_t at = s->GetPosition();
             const int32_t n = s->ChunkBytesLeft();
@@ -102,10 +107,14 @@ int TraceRecord::Transfer(ChunkStream* s)
                     std::string text = "\"" + std::string(name)
                         + "\" does not have a valid filetype and cannot be loaded.";
                     AlertBox(text.c_str());
+                    typeRefused = true;
                     r = -1;
                 }
             }
         } else if (tag == kTraceTagPosition) {
+            // A transform is written whole: any other length was damaged.
+            if (s->ChunkBytesLeft() != kTracePositionBytes)
+                return r = kStreamBadChunk;
             Transform placed;
             placed.SetIdentity();
             r = placed.Transfer(s);
@@ -118,7 +127,9 @@ int TraceRecord::Transfer(ChunkStream* s)
         }
         return r;
     });
-    if (r == 0 && damaged)
-        r = -1;
+    // A record cut short or whose chunks do not add up is damage; one whose file cannot be
+    // taken answers -1.
+    if ((r == 0 && damaged) || r > 0)
+        r = kStreamBadChunk;
     return r;
 }

@@ -17,7 +17,9 @@ public:
     // No trace group, no file, placement values 0, 0 and 1.0.
     void Init();
     // The 'TRAC' body by the stream's direction. Reading refuses a file of another type than
-    // BMP, DXF or TIFF with an alert and -1; the trace group must be set before.
+    // BMP, DXF or TIFF with an alert and -1 (and `typeRefused`), a reference that names no
+    // file it may take with -1, and a body whose chunks do not add up with kStreamBadChunk; the
+    // trace group must be set before.
     int Transfer(ChunkStream* stream);
     // Destroys the file object and frees the record; the trace group belongs to its root.
     void Destroy();
@@ -31,6 +33,8 @@ public:
     bool hasFileReference = false;
     // The group was put into the trace root (which then owns it).
     bool attached = false;
+    // The last read refused the file's type, and said so.
+    bool typeRefused = false;
 };
 
 // The three file types a trace may name ('BMP\0', 'DXF\0', 'TIF\0').

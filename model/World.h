@@ -32,4 +32,23 @@ public:
     // The last turn handed out to objects meeting their neighbours (ModelObject::meetOrder).
     uint64_t meetings = 0;
     ModelObject* root = nullptr;
+    // What the last read of a document could not place and left out, for the note that opens
+    // it: objects whose shape is not valid, surfaces of faces the object lacks (or read twice),
+    // features that are no polygon, links naming a surface that is not there, traces whose file
+    // reference names no file they may take, textures named by a number the texture table lacks,
+    // and objects that named a layer the document lacks (put in the current layer).
+    struct LeftOut {
+        int32_t objects = 0;
+        int32_t surfaces = 0;
+        int32_t features = 0;
+        int32_t links = 0;
+        int32_t traces = 0;
+        int32_t textures = 0;
+        int32_t layers = 0;
+        bool Any() const
+        {
+            return objects + surfaces + features + links + traces + textures + layers > 0;
+        }
+    };
+    LeftOut leftOut;
 };

@@ -432,6 +432,20 @@ void ChunkStream::EndChunk()
     PopChunk();
 }
 
+int ChunkStream::EndChunkChecked()
+{
+    const int64_t padAt = int64_t(chunkStart_) + chunkLength_;
+    const bool padded = mode_ != 1 && chunkLength_ > 0 && (chunkLength_ & 1) != 0;
+    EndChunk();
+    const int32_t back = position_;
+    if (!padded || back != padAt + 1 || Seek(back - 1) != 0)
+        return 0;
+    uint8_t pad = 0;
+    const int r = TransferValue(&pad, kValueByte);
+    Seek(back);
+    return r == 0 && pad != 0 ? kStreamBadChunk : 0;
+}
+
 namespace {
 
 int TransferVersionWord(ChunkStream* stream, int32_t word)

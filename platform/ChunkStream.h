@@ -137,6 +137,10 @@ public:
     // Writing: opens a chunk; answers the result of writing the tag.
     int BeginChunk(int32_t tag);
     void EndChunk();
+    // Reading: closes the chunk as EndChunk does; kStreamBadChunk when the pad byte after an odd
+    // length is not the zero every writer puts there (a length one short of its data, whose last
+    // byte would be lost), else 0.
+    int EndChunkChecked();
     // Inline for the shallow depths a document nests to; deeper frames go to the list.
     int PushChunk()
     {

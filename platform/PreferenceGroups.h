@@ -18,6 +18,9 @@ public:
     int Transfer(ChunkStream* stream) override { return 0; }
     // Sets the defaults; the base only marks the group as untouched (-1).
     virtual void Reset() { change = -1; }
+    // Whether the last read stopped before the end of the record by design, leaving the rest
+    // of it unread; otherwise a read record ends where its chunk does.
+    virtual bool LastReadStoppedEarly() const { return false; }
     virtual void Destroy() { delete this; }
     // Copies the text into a text field of 256 characters.
     static void SetString(char* field, const char* text);

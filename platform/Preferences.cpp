@@ -131,10 +131,17 @@ int Preferences::TransferBody(ChunkStream* s)
                 r = 1;
         } else {
             for (const FormChunk& c : kFormOrder)
-                if (c.tag == tag && c.group != 0)
-                    r = GetGroup(c.group)->Transfer(s);
+                if (c.tag == tag && c.group != 0) {
+                    PreferenceGroup* group = GetGroup(c.group);
+                    r = group->Transfer(s);
+                    // Each group is written whole in its chunk: one whose record ends before
+                    // the chunk had a count or a length damaged, and the rest would be lost.
+                    if (r == 0 && s->ChunkBytesLeft() > 0 && !group->LastReadStoppedEarly())
+                        r = kStreamBadChunk;
+                }
         }
-        s->EndChunk();
+        if (s->EndChunkChecked() != 0 && r == 0)
+            r = kStreamBadChunk;
     }
     // A damaged chunk header ends the form as a failure, not as its end.
     if (r == 0 && s->GetChunkError() != 0) {

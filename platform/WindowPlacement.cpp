@@ -230,6 +230,7 @@ int WindowPreferences::Transfer(ChunkStream* s)
     }
     int16_t n = 0;
     int r = s->TransferValue(&n, kValueInt16);
+    readNone_ = r == 0 && n == 0;
     if (r != 0 || n == 0)
         return r;
     // A count the chunk cannot hold is damage; the placements stay as they were.

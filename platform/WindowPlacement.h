@@ -59,6 +59,8 @@ public:
 
     int Transfer(ChunkStream* stream) override;
     void Reset() override;
+    // A list of no placements is read no further.
+    bool LastReadStoppedEarly() const override { return readNone_; }
 
     int AddPlacement(const RECT& rect, Fixed scale, int16_t kind);
     void ClearPlacements();
@@ -72,4 +74,5 @@ public:
 
 private:
     DynArray* list_ = nullptr;
+    bool readNone_ = false;
 };

@@ -293,7 +293,8 @@ struct TraceCraftCase {
     const char* what;
     // Patches the saved file's first trace chunk in place; false when it found nothing to patch.
     bool (*patch)(TraceBytes* file);
-    // The damage reaches the document's own chunks: the file is refused whole, with the alert.
+    // The damage reaches the document's own chunks, or the trace's (its placement would be
+    // lost): the file is refused whole, with the alert. Else the trace is left out with a note.
     bool refusedWhole;
 };
 
@@ -338,7 +339,7 @@ TEST_F(DesignTraceTest, ACraftedTraceIsDroppedOrADamagedFileRefusedWhole)
                 std::memcpy(f->data() + at + 4, two, 4);
                 return true;
             },
-            false},
+            true},
     };
     StartUntitled();
     TraceAddBox(10, 30);
@@ -372,7 +373,12 @@ TEST_F(DesignTraceTest, ACraftedTraceIsDroppedOrADamagedFileRefusedWhole)
         DesignDocument* doc = Model();
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(doc, before);
-        EXPECT_TRUE(Alerts().empty());
+        // The trace is left out, and the person told once the document has loaded.
+        const std::string name = std::filesystem::path(path).filename().string();
+        EXPECT_EQ(Alerts(),
+            std::vector<std::string>{"\"" + name
+                + "\" is damaged. 1 trace could not be read and was left out. Save the level under "
+                  "a new name to keep the file as it is."});
         EXPECT_TRUE(doc->traceRecords.empty());
         EXPECT_EQ(doc->traceRoot->CountMembers(), 0);
         EXPECT_EQ(doc->world->root->CountMembers(), 1);

@@ -308,6 +308,55 @@ TEST_F(DocumentFrameTest, ADamagedDocumentIsRefusedAndNeverSavedOver)
     }
 }
 
+// A document with an object whose shape cannot be built (its shape chunk's tag damaged) opens
+// without it, and once it has loaded a note says what was left out; the frame stays untitled, so
+// drawing in it and pressing Ctrl+S asks for a name (cancelled here) and never writes over the
+// file. So from the command line and from File > Open.
+TEST_F(DocumentFrameTest, ADocumentWithPartsLeftOutOpensWithANoteAndIsNeverSavedOver)
+{
+    using Bytes = documentchunks::Bytes;
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 8);
+    AddTetrahedron(20, 8);
+    const std::filesystem::path good = dir / "good.GWX";
+    TestScriptFileName(good.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    const FileBytes saved = ReadAll(good);
+    Stop();
+    const Bytes damaged = documentchunks::WithChunk(Bytes(saved.begin(), saved.end()),
+        "ROOT/PRSM/MESH", [](Bytes& b, size_t at) { b[at] = 'Q'; });
+    const std::filesystem::path path = dir / "level.GWX";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    const std::string note = "\"level.GWX\" is damaged. 1 object could not be read and was left "
+                             "out. Save the level under a new name to keep the file as it is.";
+    for (bool fromMenu : {false, true}) {
+        SCOPED_TRACE(fromMenu ? "File > Open" : "command line");
+        SetDocumentServices(&design);
+        ClearBoxLog();
+        if (fromMenu) {
+            ASSERT_EQ(Start(""), 0);
+            ClearBoxLog();
+            TestScriptFileName(path.string().c_str());
+            Chord(VK_CONTROL, 'O');
+        } else {
+            ASSERT_EQ(Start(path.string().c_str()), 0);
+        }
+        EXPECT_EQ(Alerts(), std::vector<std::string>{note});
+        ASSERT_NE(Frame(), nullptr);
+        EXPECT_EQ(Model()->CountObjects(), 2) << "the root and the other tetrahedron";
+        EXPECT_EQ(Caption(GetFrameHWND()), "Kelbor Gridwork - level.GWX");
+        EXPECT_TRUE(Frame()->IsUntitled());
+        AddTetrahedron(10, 8);
+        ClearBoxLog();
+        TestScriptFileName(nullptr);
+        Chord(VK_CONTROL, 'S');
+        const FileBytes after = ReadAll(path);
+        EXPECT_EQ(Bytes(after.begin(), after.end()), damaged) << "the file is left as it was";
+        Stop();
+    }
+}
+
 // Opening a file that cannot be read says which file and why, and the changed document stays
 // in front as it was, from the Open dialog and from the command line.
 TEST_F(DocumentFrameTest, UnreadableFilesSayWhyAndKeepTheCurrentDocument)

@@ -8,7 +8,11 @@
 #include "platform/K_Offscreen.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "support/DocumentChunks.h"
 
 namespace {
 
@@ -127,6 +131,43 @@ TEST_F(ProgressCreditsTest, AFinishedOpenWaitsForOk)
     EXPECT_EQ(Model()->creditsPicture->GetWidth(), 180);
     EXPECT_EQ(std::string(Model()->creditsText.begin(), Model()->creditsText.end()),
         "Castle of the Seven Winds, built for the test suite.");
+}
+
+// A document refused as damaged after its credits were shown says only that: no box waiting for
+// OK under "Finished loading." comes between the reader's error and the loading error, and the
+// document in front stays.
+TEST_F(ProgressCreditsTest, ARefusedOpenShowsOnlyTheError)
+{
+    ASSERT_EQ(Start(""), 0);
+    const std::string path = SaveWithCredits();
+    std::ifstream in(path, std::ios::binary);
+    const documentchunks::Bytes saved(
+        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The model's length made 0: the credits before it read whole, and show.
+    const documentchunks::Bytes damaged = documentchunks::WithBodyLength(saved, "ROOT", 0);
+    const std::string bad = (dir / "damaged.GWX").string();
+    std::ofstream(bad, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    Chord(VK_CONTROL, 'N');
+    AddTetrahedron(20, 8);
+    static bool shown;
+    shown = false;
+    g_shellCredits = DocumentCreditsHook;
+    DocumentCreditsHook = [](K_Offscreen* picture, const char* text, int32_t length) {
+        shown = true;
+        g_shellCredits(picture, text, length);
+    };
+    ClearBoxLog();
+    TestScriptFileName(bad.c_str());
+    Chord(VK_CONTROL, 'O');
+    EXPECT_TRUE(shown) << "the credits were read before the damage";
+    EXPECT_EQ(Alerts(),
+        (std::vector<std::string>{
+            "Error in reading file \"damaged.GWX.\"  The file is damaged or incomplete.",
+            "Error in loading file \"damaged.GWX.\""}));
+    EXPECT_EQ(GetProgressDialog(), nullptr);
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->CountObjects(), 2) << "the document in front stays";
 }
 
 } // namespace

@@ -37,10 +37,14 @@
 #include "platform/DynArray.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
+#include "platform/LightList.h"
 #include "platform/Path.h"
 #include "platform/PortFixture.h"
+#include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
+#include "platform/WindowPlacement.h"
 #include "support/DocumentChunks.h"
+#include "tests/media/EveryRecordDocument.h"
 #include "support/StreamBytes.h"
 #include "tests/media/TextureFolderFixture.h"
 #include "tests/model/Tetrahedron.h"
@@ -254,6 +258,57 @@ protected:
         s.SetCompression(compression);
         EXPECT_EQ(d->Transfer(&s), 0);
         return streambytes::Contents(s);
+    }
+    // A generated level with every record kind a document holds, saved to disk as the editor
+    // saves it: compressed with its textures as file references, or plain with their pixels.
+    // Its group of every object record comes first in the model, then a polyhedron.
+    Bytes SavedWithEveryRecord(int compression)
+    {
+        auto* d = new DesignDocument;
+        EXPECT_EQ(d->Init(), 0);
+        d->AddLayer("Walls");
+        TextureEntry* texture = nullptr;
+        EXPECT_EQ(
+            AddTexture(&d->textures, "brick", WriteBmp("brick.bmp", 8, 8, 3).c_str(), &texture), 0);
+        everyrecord::AddEveryRecord(d, texture, WriteBmp("traced.bmp", 4, 4, 9));
+        ModelObject* mesh = Tetrahedron(d);
+        d->world->root->AddChild(mesh);
+        static_cast<DesignObject*>(mesh)->SetLayer(d->LayerAt(1), 1);
+        d->SetPathRecording(1);
+        d->PlaceObserver(FixedPoint3{F(1), 0, 0}, FixedPoint3{0, 0, 0});
+        d->PlaceObserver(FixedPoint3{F(2), F(3), 0}, FixedPoint3{0, 0, 0});
+        d->SetPathRecording(0);
+        d->hasCreditsText = true;
+        const char text[] = "Built by the test";
+        d->creditsText.assign(text, text + sizeof text - 1);
+        d->preferences->Export()->SetSaveFileType(int16_t(compression ? 0 : 1));
+        const std::string path = dir_ + "/every.GWX";
+        EXPECT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, compression), 0);
+        delete d;
+        const Bytes saved = ReadAll(path);
+        DesignDocument* whole = nullptr;
+        EXPECT_EQ(OpenDocumentFile(path.c_str(), &whole), 0);
+        if (whole) {
+            EXPECT_EQ(whole->LeftOutNote("every.GWX"), "");
+        }
+        delete whole;
+        return saved;
+    }
+    // The bytes written as bad.GWX and opened: it opens, with the note expected (empty: none),
+    // no alert, and the file left as it was; the document, or null.
+    DesignDocument* ExpectOpened(const Bytes& bytes, const std::string& note)
+    {
+        const std::string path = dir_ + "/bad.GWX";
+        WriteAll(path, bytes);
+        PortAlerts().clear();
+        DesignDocument* out = nullptr;
+        EXPECT_EQ(OpenDocumentFile(path.c_str(), &out), 0);
+        EXPECT_TRUE(PortAlerts().empty()) << PortAlerts()[0];
+        EXPECT_EQ(ReadAll(path), bytes) << "the file is left as it was";
+        if (out) {
+            EXPECT_EQ(out->LeftOutNote("bad.GWX"), note);
+        }
+        return out;
     }
     static DesignDocument* Load(const Bytes& b, int* result)
     {
@@ -1343,6 +1398,203 @@ TEST_F(DocumentFileTest, DocumentsWhoseChunkLengthsDoNotAddUpAreRefused)
     }
 }
 
+// The damaged-document table over every record kind the reader takes, in a plain file (textures
+// kept by their pixels) and a compressed one (by their files), in the file and inside the
+// compressed body: a length that runs 1,000 bytes on into what follows and a length of 0 for a
+// chunk never written empty are each refused with the damage message, the file left as it was.
+// A length one short is refused too, unless all it cut off was a pad byte (the last chunk inside
+// ended on one) or a zero the record does not need: then the document reads whole, and saves as
+// the undamaged one does. Before, a root's light flags 1,000 bytes long swallowed the objects
+// after them, and an empty texture entry, object texture chunk or credits chunk opened with the
+// texture, its assignment or the credits gone.
+TEST_F(DocumentFileTest, EveryRecordKindWithADamagedLengthIsRefused)
+{
+    using namespace documentchunks;
+    // The tags of every record kind, and where only one of the two files holds them.
+    const std::vector<std::string> kinds = {"VERS", "PREF", "FORM", "PRND", "PNAV", "PDEF", "PEDT",
+        "PUNT", "TRNS", "PMOD", "PWIN", "CPRF", "KPRF", "LAYR", "TRAC", "POSN", "FILE", "FPTH",
+        "VWPT", "CRED", "BMAP", "DATA", "TEXT", "ROOT", "UNIT", "LGHT", "COLR", "TDAT", "ELGT",
+        "PGRP", "PRSM", "NAME", "VRAN", "LOCK", "RIGD", "LNUM", "PLGR", "POLY", "MESH", "SLIC",
+        "PLTX", "TXID", "TXOD", "TATR", "SURF", "SUTX", "SUGR", "ZLMD", "FEAT", "SFTX", "ESLC",
+        "CONN", "TXTB", "TXTE", "TXNM", "TXST"};
+    const std::vector<std::string> plainKinds = {"TXPD"};
+    const std::vector<std::string> compressedKinds = {"CMPR", "ZLIB", "CMPD", "CNFG", "TXRF"};
+    const auto never = [](const std::string&, uint32_t) { return false; };
+    const std::string refusal
+        = "Error in reading file \"bad.GWX.\"  The file is damaged or incomplete.";
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression ? "compressed" : "plain");
+        const Bytes good = SavedWithEveryRecord(compression);
+        int result = -9;
+        DesignDocument* whole = Load(good, &result);
+        ASSERT_EQ(result, 0);
+        const Bytes wholeSaved = Save(whole, 0);
+        delete whole;
+        std::vector<DamagedCopy> cases = EveryLengthDamaged(
+            good, "+1,000", [](uint32_t n) { return n + 1000; }, never);
+        for (DamagedCopy& c : EveryLengthDamaged(
+                 good, "0", [](uint32_t) { return 0u; },
+                 [](const std::string&, uint32_t n) { return n == 0; }))
+            cases.push_back(std::move(c));
+        std::vector<std::string> wanted = kinds;
+        for (const std::string& k : compression ? compressedKinds : plainKinds)
+            wanted.push_back(k);
+        for (const std::string& kind : wanted)
+            EXPECT_TRUE(std::any_of(cases.begin(), cases.end(),
+                [&](const DamagedCopy& c) {
+                    return c.what.find("/" + kind + " length") != std::string::npos
+                        || c.what.rfind(kind + " length", 0) == 0;
+                }))
+                << "no " << kind << " in the file";
+        for (const DamagedCopy& c : cases) {
+            SCOPED_TRACE(c.what);
+            ExpectRefused(c.bytes);
+            EXPECT_EQ(PortAlerts(), std::vector<std::string>{refusal});
+            EXPECT_EQ(ReadAll(dir_ + "/bad.GWX"), c.bytes) << "the file is left as it was";
+        }
+        int refused = 0;
+        // A trace's file reference is kept byte for byte and written back as it came.
+        const auto keptReference = [](const std::string& path, uint32_t) {
+            return path.find("TRAC/FILE") != std::string::npos;
+        };
+        for (const DamagedCopy& c : EveryLengthDamaged(
+                 good, "-1", [](uint32_t n) { return n - 1; }, keptReference)) {
+            SCOPED_TRACE(c.what);
+            const std::string path = dir_ + "/bad.GWX";
+            WriteAll(path, c.bytes);
+            PortAlerts().clear();
+            DesignDocument* d = nullptr;
+            if (OpenDocumentFile(path.c_str(), &d) != 0) {
+                ++refused;
+                EXPECT_EQ(PortAlerts(), std::vector<std::string>{refusal});
+            } else {
+                EXPECT_TRUE(PortAlerts().empty());
+                EXPECT_EQ(d->LeftOutNote("bad.GWX"), "");
+                EXPECT_TRUE(Save(d, 0) == wholeSaved) << "read whole";
+                delete d;
+            }
+            EXPECT_EQ(ReadAll(path), c.bytes) << "the file is left as it was";
+        }
+        EXPECT_GT(refused, 40);
+    }
+}
+
+// Damage to a value inside a record that would lose what the record or the ones after it hold
+// is refused; an object, surface, feature, link or texture that reads whole but cannot be placed
+// is left out, and the document says so and what (the frame then keeps the file). Before, a
+// damaged outline field dropped its object without a word, a texture whose number no longer
+// matched the model became "<UNINITIALIZED>", and a damaged texture number, attribute, light or
+// link count opened with the texture, attributes, lights or links gone.
+TEST_F(DocumentFileTest, DamagedValuesAreRefusedOrLeftOutWithANote)
+{
+    using namespace documentchunks;
+    const std::string box = "ROOT/PGRP/PRSM"; // the sliced box of every record kind
+    const std::string surface = box + "/SURF";
+    const std::string feature = surface + "/FEAT";
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression ? "compressed" : "plain");
+        const Bytes good = SavedWithEveryRecord(compression);
+        auto value = [&](const std::string& path, size_t offset, int bits, uint32_t v) {
+            return WithValueAt(good, path, offset, bits, v);
+        };
+        auto length = [&](const std::string& path, uint32_t n) {
+            return WithLengthAt(good, path, [n](uint32_t) { return n; });
+        };
+        std::vector<std::pair<std::string, Bytes>> refused = {
+            {"texture number 0", value("TXTB/TXTE/TXID", 0, 32, 0)},
+            {"object texture number 0", value(box + "/PLTX/TXID", 0, 32, 0)},
+            {"surface texture number -5", value(surface + "/SUTX/TXID", 0, 32, uint32_t(-5))},
+            {"feature texture number 0", value(feature + "/SFTX/TXID", 0, 32, 0)},
+            {"credits picture width 0", value("CRED/BMAP", 0, 16, 0)},
+            {"object attribute count 0", value(box + "/TDAT", 2, 32, 0)},
+            {"object light count 0", value(box + "/LGHT", 0, 16, 0)},
+            {"light flag count 0", value(box + "/ELGT", 0, 16, 0)},
+            {"link count 0", value("ROOT/PGRP/CONN", 0, 16, 0)},
+            {"link member 32,767", value("ROOT/PGRP/CONN", 6, 16, 0x7fff)},
+            {"slice extension count 0", value(box + "/ESLC", 0, 16, 0)},
+            {"surface colour selector 7", value(surface + "/COLR", 0, 16, 7)},
+            {"surface shading selector 0", value(surface + "/SUGR", 0, 16, 0)},
+            {"feature side 3", value(feature, 0, 16, 3)},
+            {"settings version 0", value("CPRF", 0, 16, 0)},
+            // After the model's place (12 bytes), turn (12) and colour (4): its lights.
+            {"preferences light count 0", value("PREF/FORM/PMOD", 28, 16, 0)},
+            {"observer version -1", value("KPRF", 0, 16, 0xffff)},
+            {"object name one byte short", length(box + "/NAME", 5)},
+        };
+        if (compression)
+            refused.emplace_back("texture reference without its path",
+                WithChunk(good, "TXTB/TXTE/TXRF", [](Bytes& b, size_t at) { b[at + 8] = 'X'; }));
+        else
+            refused.emplace_back("texture pixels width 0", value("TXTB/TXTE/TXPD", 0, 16, 0));
+        for (const auto& [what, bytes] : refused) {
+            SCOPED_TRACE(what);
+            ExpectRefused(bytes);
+            EXPECT_EQ(PortAlerts(),
+                std::vector<std::string>{
+                    "Error in reading file \"bad.GWX.\"  The file is damaged or incomplete."});
+            EXPECT_EQ(ReadAll(dir_ + "/bad.GWX"), bytes) << "the file is left as it was";
+        }
+        const std::string keep = " Save the level under a new name to keep the file as it is.";
+        const std::string object = "\"bad.GWX\" is damaged. 1 object could not be read and was "
+                                   "left out."
+            + keep;
+        const std::vector<std::pair<Bytes, std::string>> noted = {
+            {value(box + "/POLY", 2, 16, 0x7fff), object},
+            {value(box + "/POLY", 2, 16, 0x8000), object},
+            {value(box + "/POLY", 2, 16, 0xffff), object},
+            {value(box + "/POLY", 0, 32, 0x7fffffff), object},
+            {value(surface, 0, 16, 0x7fff),
+                "\"bad.GWX\" is damaged. 1 surface could not be read and was left out." + keep},
+            {value("ROOT/PGRP/CONN", 4, 16, 0x7fff),
+                "\"bad.GWX\" is damaged. 1 link between surfaces could not be read and was left "
+                "out."
+                    + keep},
+            {value("TXTB/TXTE/TXID", 0, 32, 0x7fffffff),
+                "\"bad.GWX\" is damaged. 1 texture could not be read and was left out." + keep},
+            {value(box + "/LNUM", 0, 16, 0x100),
+                "\"bad.GWX\" is damaged. 1 object named a layer the file does not have and was "
+                "put in the current layer."
+                    + keep},
+        };
+        for (const auto& [bytes, note] : noted) {
+            SCOPED_TRACE(note);
+            delete ExpectOpened(bytes, note);
+        }
+    }
+}
+
+// Records this reader does not take are kept as they came and written back so by the next save:
+// an observer record, settings and a preferences form of later versions, a viewpoint table and a
+// chunk of a kind it does not know. Before, a later observer record's path was replaced by the
+// default record at the next save, and the viewpoints were dropped.
+TEST_F(DocumentFileTest, RecordsTheReaderDoesNotTakeAreWrittenBackAsTheyCame)
+{
+    using namespace documentchunks;
+    const Bytes saved = SavedWithEveryRecord(0);
+    Bytes later = WithValueAt(saved, "KPRF", 0, 16, 0x7fff);
+    later = WithValueAt(later, "CPRF", 0, 16, 9);
+    later = WithValueAt(later, "PREF/FORM/VERS", 0, 32, 0x02000000);
+    later = WithBody(later, [](Bytes& b) {
+        const Bytes unknown = MakeChunk("QQQQ", {1, 2, 3});
+        b.insert(b.begin(), unknown.begin(), unknown.end());
+    });
+    const std::string path = dir_ + "/later.GWX";
+    WriteAll(path, later);
+    PortAlerts().clear();
+    DesignDocument* d = nullptr;
+    ASSERT_EQ(OpenDocumentFile(path.c_str(), &d), 0);
+    EXPECT_TRUE(PortAlerts().empty());
+    EXPECT_EQ(d->LeftOutNote("later.GWX"), "");
+    const std::string again = dir_ + "/again.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, again.c_str(), kSaveCopy, 0), 0);
+    delete d;
+    const Bytes written = ReadAll(again);
+    for (const char* tag : {"KPRF", "CPRF", "PREF", "VWPT", "QQQQ"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(ChunkBody(written, tag), ChunkBody(later, tag));
+    }
+}
+
 TEST_F(DocumentFileTest, ViewpointsAndUnknownChunksArePassedOver)
 {
     auto* d = new DesignDocument;
@@ -1439,3 +1691,306 @@ TEST_F(DocumentFileTest, LongStemsSaveWithinTheNameLimit)
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
     delete d;
 }
+
+namespace {
+
+using namespace documentchunks;
+
+using Content = std::map<std::string, int64_t>;
+
+void Add(Content& c, const std::string& k, int64_t v = 1) { c[k] += v; }
+
+void Describe(Content& c, const ModelObject* o, const std::string& path)
+{
+    Add(c, path + ":kind" + std::to_string(o->kind));
+    if (o->GetName())
+        Add(c, path + ":name", o->GetName()->GetCount());
+    if (o->GetData())
+        Add(c, path + ":data", o->GetData()->GetCount());
+    if (o->GetAttributes()) {
+        int32_t n = 0;
+        o->GetAttributes()->Count(&n);
+        Add(c, path + ":attr", n);
+    }
+    if (o->lights)
+        Add(c, path + ":lights", o->lights->GetCount());
+    Add(c, path + ":slices", o->CountSlices());
+    if (o->insideTexture)
+        Add(c, path + ":texin");
+    if (o->outsideTexture)
+        Add(c, path + ":texout");
+    if (o->outline)
+        Add(c, path + ":outline", o->outline->GetCount());
+    if (o->meshVertices)
+        Add(c, path + ":mesh", o->meshVertices->GetCount());
+    if (o->meshFaces)
+        Add(c, path + ":meshfaces", o->meshFaces->GetCount());
+    for (int32_t i = 0; o->surfaces && i < o->surfaces->GetCount(); ++i) {
+        const Surface* s = PtrAt<Surface>(o->surfaces, i);
+        if (!s)
+            continue;
+        const std::string sp = path + ":s" + std::to_string(i);
+        Add(c, sp);
+        Add(c, sp + ":links", s->CountLinks());
+        for (int side = 0; side < 3; side += 2)
+            if (s->GetOwnTexture(side))
+                Add(c, sp + ":tex" + std::to_string(side));
+        if (s->HasAnchor())
+            Add(c, sp + ":anchor");
+        if (s->HasAttributes())
+            Add(c, sp + ":attr");
+        int n = 0;
+        for (int side = 0; side < 3; ++side)
+            for (int32_t k = 0; k < s->CountFeatures(side); ++k) {
+                const SurfaceFeature* f = s->GetFeature(side, k);
+                const std::string fp = sp + ":f" + std::to_string(n++);
+                Add(c, fp);
+                Add(c, fp + ":points", f->CountPoints());
+                if (f->GetTexture())
+                    Add(c, fp + ":tex");
+                if (f->name)
+                    Add(c, fp + ":name", f->name->GetCount());
+                if (f->HasAttributes())
+                    Add(c, fp + ":attr");
+            }
+    }
+    for (int32_t i = 0; i < o->CountMembers(); ++i)
+        Describe(c, o->GetMember(i), path + "/" + std::to_string(i));
+}
+
+Content Describe(const DesignDocument* d)
+{
+    Content c;
+    for (int32_t i = 0; i < d->LayerCount(); ++i)
+        Add(c, std::string("layer:") + d->LayerAt(i)->name);
+    // Textures by their number (a name is a value damage may change), and none may be a
+    // placeholder no table entry filled.
+    Add(c, "textures", d->textures.GetCount());
+    for (int32_t i = 0; i < d->textures.GetCount(); ++i)
+        if (std::string(d->textures.Get(i)->name) != "<UNINITIALIZED>")
+            Add(c, "named textures");
+    Describe(c, d->world->root, "r");
+    if (d->hasCreditsText)
+        Add(c, "credits text", int64_t(d->creditsText.size()) + 1);
+    if (d->creditsPicture)
+        Add(c, "credits picture");
+    // A record kept as it came holds what the document would have taken from it.
+    auto kept = [d](const char* tag) {
+        const int32_t t = int32_t(uint32_t(uint8_t(tag[0])) << 24 | uint32_t(uint8_t(tag[1])) << 16
+            | uint32_t(uint8_t(tag[2])) << 8 | uint8_t(tag[3]));
+        return d->FindKeptChunk(t) != nullptr;
+    };
+    Add(c, "path", kept("KPRF") ? 1000 : d->observer->PathLength());
+    int64_t traces = int64_t(d->traceRecords.size());
+    for (const auto& k : d->keptChunks)
+        traces += k.tag == MakeTag("TRAC") ? 1 : 0;
+    Add(c, "traces", traces);
+    Add(c, "viewpoints", kept("VWPT") ? 1 : 0);
+    Add(c, "markers", kept("PREF") ? 1000 : d->preferences->Defaults()->markerCount);
+    Add(c, "model lights", kept("PREF") ? 1000 : d->preferences->Model()->LightCount());
+    return c;
+}
+
+// Keys whose amount fell: what is missing.
+std::vector<std::string> Missing(const Content& was, const Content& now)
+{
+    std::vector<std::string> gone;
+    for (const auto& [k, v] : was) {
+        auto it = now.find(k);
+        if (it == now.end() || it->second < v)
+            gone.push_back(k + "=" + std::to_string(v) + "->"
+                + (it == now.end() ? std::string("none") : std::to_string(it->second)));
+    }
+    return gone;
+}
+
+struct Damaged {
+    std::string name;
+    Bytes bytes;
+};
+
+// Every damaged copy of one saved file.
+std::vector<Damaged> DamagedCopies(const Bytes& good, const std::string& label)
+{
+    std::vector<Damaged> out;
+    const DocumentParts parts = TakeApart(good);
+    // Chunks of the file's own level (absolute offsets) and of the unpacked body.
+    std::vector<ChunkPlace> top, body;
+    EveryChunk(good, 12, good.size(), "", &top);
+    if (parts.compressed)
+        EveryChunk(parts.body, 0, parts.body.size(), "~", &body);
+    std::map<std::string, int> seenLength, seenField;
+    const std::vector<std::pair<std::string, std::function<uint32_t(uint32_t)>>> lengths = {
+        {"+1", [](uint32_t n) { return n + 1; }}, {"-1", [](uint32_t n) { return n - 1; }},
+        {"+1000", [](uint32_t n) { return n + 1000; }}, {"0", [](uint32_t) { return 0u; }},
+        {"huge", [](uint32_t) { return 0x7ffffff0u; }}};
+    struct Field {
+        const char* name;
+        size_t offset;
+        int bits;
+        uint32_t value;
+    };
+    const Field fields[] = {{"i16@0=7FFF", 0, 16, 0x7fff}, {"i16@0=8000", 0, 16, 0x8000},
+        {"i16@0=FFFF", 0, 16, 0xffff}, {"i16@0=0", 0, 16, 0}, {"i16@2=7FFF", 2, 16, 0x7fff},
+        {"i16@2=8000", 2, 16, 0x8000}, {"i16@2=FFFF", 2, 16, 0xffff},
+        {"i32@0=7FFFFFFF", 0, 32, 0x7fffffff}};
+    auto damage = [&](bool inBody, const ChunkPlace& c, auto edit) {
+        if (inBody) {
+            DocumentParts p = parts;
+            edit(p.body, c.at);
+            return PutTogether(p);
+        }
+        Bytes b = good;
+        edit(b, c.at);
+        return b;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool inBody = pass == 1;
+        for (const ChunkPlace& c : inBody ? body : top) {
+            const std::string where = label + " " + c.path;
+            // Each kind of chunk twice at most, so that many objects do not crowd the rest out.
+            if (seenLength[c.path]++ < 1)
+                for (const auto& [lname, f] : lengths)
+                    out.push_back({where + " length " + lname, damage(inBody, c, [&](Bytes& b, size_t at) {
+                        PutBe32(b, at + 4, f(GetBe32(b, at + 4)));
+                    })});
+            const std::string tag = c.path.substr(c.path.size() - 4);
+            if (seenField[c.path]++ < 1)
+                for (const Field& fd : fields)
+                    out.push_back({where + " " + fd.name, damage(inBody, c, [&](Bytes& b, size_t at) {
+                        const uint32_t n = GetBe32(b, at + 4);
+                        // Fields of the record only: the headers of chunks inside are no fields.
+                        const int inner = InnerChunksAt(tag);
+                        const size_t end = inner >= 0 ? size_t(inner) : n;
+                        if (fd.offset + size_t(fd.bits / 8) > std::min<size_t>(n, end))
+                            return;
+                        for (int k = 0; k < fd.bits / 8; ++k)
+                            b[at + 8 + fd.offset + size_t(k)] = uint8_t(fd.value >> (fd.bits - 8 - 8 * k));
+                    })});
+        }
+    }
+    // Cuts.
+    for (int k = 1; k < 20; ++k) {
+        const size_t cut = good.size() * size_t(k) / 20;
+        out.push_back({label + " cut at " + std::to_string(cut), Bytes(good.begin(), good.begin() + long(cut))});
+    }
+    if (parts.compressed)
+        for (int k = 1; k < 10; ++k) {
+            DocumentParts p = parts;
+            p.body.resize(parts.body.size() * size_t(k) / 10);
+            out.push_back({label + " body cut at " + std::to_string(p.body.size()), PutTogether(p)});
+        }
+    // Junk: after the file, after the body, between top chunks, and over bytes of the body.
+    std::mt19937 rng(5);
+    for (int k = 0; k < 8; ++k) {
+        Bytes junk(size_t(1 + rng() % 40));
+        for (auto& x : junk)
+            x = uint8_t(rng());
+        Bytes after = good;
+        after.insert(after.end(), junk.begin(), junk.end());
+        out.push_back({label + " junk after the file", after});
+        out.push_back({label + " junk after the body", WithBody(good, [&](Bytes& b) {
+            b.insert(b.end(), junk.begin(), junk.end());
+        })});
+        out.push_back({label + " junk between chunks", WithBody(good, [&](Bytes& b) {
+            const ChunkPlace& c = (parts.compressed ? body : top)[rng() % (parts.compressed ? body : top).size()];
+            b.insert(b.begin() + long(std::min(c.at, b.size())), junk.begin(), junk.end());
+        })});
+        out.push_back({label + " junk over the body", WithBody(good, [&](Bytes& b) {
+            const size_t at = rng() % (b.size() - junk.size());
+            std::copy(junk.begin(), junk.end(), b.begin() + long(at));
+        })});
+    }
+    return out;
+}
+
+} // namespace
+
+// Damaged copies of levels the editor saved, opened with its reader: every chunk length +1, -1,
+// +1,000, 0 and huge, in the file and inside the compressed body; cuts; junk; values inside
+// records set to extremes. Each is refused, opened with a note of what was left out, or opened
+// whole; none opens without a word with content gone, and none changes its file. The figures are
+// printed. Every fifth copy of small levels is opened by default; KELBOR_DAMAGE_SURVEY=full opens
+// every copy of larger ones.
+TEST_F(DocumentFileTest, NoDamagedCopyOpensWithoutAWordWithContentGone)
+{
+    struct Base {
+        std::string label;
+        Bytes bytes;
+        Content content;
+    };
+    const bool full = std::getenv("KELBOR_DAMAGE_SURVEY") != nullptr;
+    std::vector<Base> bases;
+    const struct {
+        uint32_t seed;
+        int objects;
+        int compression;
+        int embed;
+    } made[] = {{3, full ? 14 : 5, 1, 0}, {4, full ? 8 : 3, 0, 0}, {5, full ? 10 : 4, 1, 1}};
+    for (const auto& m : made) {
+        DesignDocument* d = Generated(m.seed, m.objects);
+        everyrecord::AddEveryRecord(d, d->textures.Get(0), WriteBmp("traced.bmp", 4, 4, 1));
+        RulerMarkerData marker;
+        marker.position = F(12);
+        d->preferences->Defaults()->AddMarker(marker);
+        d->preferences->Export()->SetSaveFileType(int16_t(m.embed));
+        const std::string path = dir_ + "/saved" + std::to_string(m.seed) + ".GWX";
+        ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveDocument, m.compression), 0);
+        delete d;
+        DesignDocument* back = nullptr;
+        PortAlerts().clear();
+        ASSERT_EQ(OpenDocumentFile(path.c_str(), &back), 0);
+        EXPECT_TRUE(PortAlerts().empty());
+        EXPECT_EQ(back->LeftOutNote("saved.GWX"), "");
+        const std::string label = std::string(m.compression ? "compressed" : "plain")
+            + (m.embed ? " embedded" : "") + " " + std::to_string(m.seed);
+        bases.push_back({label, ReadAll(path), Describe(back)});
+        delete back;
+    }
+    int tried = 0, refused = 0, noted = 0, whole = 0, lost = 0, touched = 0, copies = 0;
+    for (const Base& base : bases) {
+        for (const Damaged& c : DamagedCopies(base.bytes, base.label)) {
+            if (c.bytes == base.bytes || (!full && copies++ % 5 != 0))
+                continue;
+            ++tried;
+            const std::string path = dir_ + "/bad.GWX";
+            WriteAll(path, c.bytes);
+            PortAlerts().clear();
+            DesignDocument* d = nullptr;
+            const int r = OpenDocumentFile(path.c_str(), &d);
+            if (ReadAll(path) != c.bytes) {
+                ++touched;
+                ADD_FAILURE() << c.name << ": the file was changed";
+            }
+            if (r != 0) {
+                ++refused;
+                continue;
+            }
+            if (!d->LeftOutNote("bad.GWX").empty() || !PortAlerts().empty()) {
+                ++noted;
+                delete d;
+                continue;
+            }
+            const std::vector<std::string> gone = Missing(base.content, Describe(d));
+            delete d;
+            if (gone.empty()) {
+                ++whole;
+                continue;
+            }
+            ++lost;
+            std::string what;
+            for (size_t k = 0; k < gone.size() && k < 4; ++k)
+                what += " " + gone[k];
+            ADD_FAILURE() << c.name << " opened without a word, with content gone:" << what;
+        }
+    }
+    std::printf("damaged copies tried %d: refused %d, opened with a note %d, opened whole %d, "
+                "lost %d; files changed %d\n",
+        tried, refused, noted, whole, lost, touched);
+    EXPECT_GT(tried, full ? 3000 : 700);
+    EXPECT_GT(refused, tried / 2);
+    EXPECT_GT(noted, 0);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(tried, refused + noted + whole + lost);
+}
+

@@ -578,12 +578,41 @@ TEST(ObjectChunksTest, ReaderRules)
                           "00 00 00 00 00 00 00 00 00 00 00 00 00 10 00 00";
         std::string g
             = C("PGRP", Prsm(two) + box + box + C("CONN", "00 01 00 01 00 02 00 02 00 03"));
+        w.world->leftOut = World::LeftOut();
         ModelObject* o = Read(w, Spell(g));
         ASSERT_NE(o, nullptr);
         ASSERT_EQ(o->CountMembers(), 2);
         Surface* s = o->GetMember(0)->FindSurface(2);
         ASSERT_NE(s, nullptr);
         EXPECT_TRUE(s->IsLinked(o->GetMember(1), o->GetMember(1)->FindSurface(3), 0));
+        // The reader is told what it left out.
+        EXPECT_EQ(w.world->leftOut.objects, 1);
+        EXPECT_FALSE(w.world->leftOut.surfaces + w.world->leftOut.features);
+        o->Destroy();
+    }
+    // A feature of two points is no polygon: it is left out, and the reader told; a surface of a
+    // face the object lacks, a second surface of one face and a link to a face that is not
+    // there are left out too.
+    {
+        const std::string twoPoints = C("FEAT",
+            "00 02 " + C("POLY", "00 01 00 02 00 00 00 00 00 00 00 00  00 00 00 00 00 02 00 00")
+                + C("POSN",
+                    "00 01 00 00 00 01 00 00 00 00 00 00 00 00 00 00  00 01 00 00 00 01 00 00"));
+        const std::string surfaces
+            = C("SURF", "00 01 " + twoPoints) + C("SURF", "00 01 ") + C("SURF", "7F FF ");
+        const std::string g
+            = C("PGRP", Prsm(poly + surfaces) + box + C("CONN", "00 01 00 00 7F FF 00 01 00 02"));
+        w.world->leftOut = World::LeftOut();
+        ModelObject* o = Read(w, Spell(g));
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->CountMembers(), 2);
+        Surface* s = o->GetMember(0)->FindSurface(1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->CountFeatures(2), 0);
+        EXPECT_EQ(w.world->leftOut.objects, 0);
+        EXPECT_EQ(w.world->leftOut.features, 1);
+        EXPECT_EQ(w.world->leftOut.surfaces, 2);
+        EXPECT_EQ(w.world->leftOut.links, 1);
         o->Destroy();
     }
 }

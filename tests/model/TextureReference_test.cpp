@@ -256,8 +256,9 @@ TEST_F(TextureReferenceTest, EachMissingWadIsAskedForOnceFromTheLevelsFolder)
             const std::string& answer = ofWalls ? c.walls : c.floors;
             EXPECT_STREQ(e->GetName(), (*uses[i].lumps)[uses[i].lump].name);
             ASSERT_EQ(e->HasImage(), !answer.empty());
-            if (!answer.empty())
+            if (!answer.empty()) {
                 EXPECT_EQ(std::string(e->image->source->GetPath()), answer);
+            }
         }
         delete back;
     }
