@@ -61,6 +61,8 @@ public:
     int SelectionRefusesTransform() override;
     // Toggles with clear 0, replaces with 1; 1 when the object was refused (another room).
     int SelectObject(DesignObject* object, int clear);
+    // Scrolls the middle of the object's bounds to the middle of what the view shows.
+    void CentreOnObject(DesignObject* object);
     void SelectAll(int on);
     bool IsSelected(const DesignObject* object) const;
     int DepthAxis() const;

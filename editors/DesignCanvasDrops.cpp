@@ -234,6 +234,10 @@ ViewEntry* OpenObjectEditorWindow(
     g_pendingEditorTarget = &target;
     ViewEntry* child = document->CreateChildWindow(nullptr, kind);
     g_pendingEditorTarget = before;
+    // The window it borrowed may lie behind the one asking (the walk view's select-surface
+    // click): the editor is what was asked to be seen.
+    if (child != nullptr)
+        child->BringToFront();
     return child;
 }
 
@@ -254,12 +258,7 @@ void DesignCanvas::OpenObjectEditor()
                                                      : 0;
     if (kind == 0)
         return;
-    ObjectEditorTarget target;
-    target.object = object;
-    target.surfaceIndex = object->GetEditIndex();
-    target.surface = target.surfaceIndex >= 0 ? object->GetSurface(target.surfaceIndex) : nullptr;
-    target.zoom = DoubleToFixed(ownerPane->GetZoom());
-    OpenObjectEditorWindow(ownerPane->document, kind, target);
+    ownerPane->CreateObject(object, object->GetEditIndex(), kind);
 }
 
 // ---- Layer changes -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewCanvas.h"
+#include "editors/WindowBorrowing.h"
 #include "editors/DesignMenu.h"
 #include "framework/ColorPalette.h"
 #include "framework/Framework.h"
@@ -548,7 +549,6 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
 
 void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t value)
 {
-    (void)value;
     auto refresh = [](Pane* p, int kind) {
         if (p != nullptr)
             p->Refresh(kind);
@@ -654,6 +654,26 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
     case EventKey(kEventUpdate, kCodeDepthRuler):
         // The view's "Design" menu is its own: its owner is this view already.
         return;
+    case EventKey(kEventEdit, kCodeObjectSelected): {
+        // Chosen elsewhere (the walk view): the tumble editor makes way, and the view shows the
+        // object selected in its middle. The sender is the object, the value the clear flag.
+        ReturnBorrowedWindow(document, nullptr);
+        auto* object = dynamic_cast<DesignObject*>(static_cast<ModelObject*>(sender));
+        auto* design = dynamic_cast<DesignCanvas*>(canvas);
+        if (object == nullptr || design == nullptr || (object->flags & kDesignLocked))
+            return;
+        design->SelectObject(object, value);
+        design->CentreOnObject(object);
+        return;
+    }
+    case EventKey(kEventEdit, kCodeOpenSurface): {
+        // The sender is the object, the value the index of its surface. Without that surface
+        // nothing opens (the editor would take the selection's).
+        auto* object = static_cast<ModelObject*>(sender);
+        if (object != nullptr && object->GetSurface(value) != nullptr)
+            CreateObject(object, value, kSurfaceEditorKind);
+        return;
+    }
     case EventKey(kEventUpdate, kCodeObjectMade):
         // An object made beyond what the view could scroll to: the position lines go and the
         // scroll range takes it in.

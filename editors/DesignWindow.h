@@ -22,7 +22,7 @@ public:
 
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the view's
     // selection while the design window is the active one.
-    void HandleEvent(int32_t kind, int32_t event) override;
+    void HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value) override;
     // Activated, the view shows its palettes in the tool windoid again: another window may have
     // hidden it or put its own there.
     void WindowActivated(int active) override;

@@ -54,7 +54,7 @@ void SurfaceWindowChild::WindowActivated(int active)
     pane_->SetState(7);
 }
 
-void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)
+void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value)
 {
     if (pane_ == nullptr)
         return;
@@ -62,7 +62,7 @@ void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event)
     if (kind == kEventEdit && event == kCodeTexture && active_ && window_ != nullptr
         && window_->IsVisible())
         pane_->Notify(nullptr, kEventEdit, kCodeTexture, 0);
-    pane_->HandleEvent(nullptr, kind, event, 0);
+    pane_->HandleEvent(sender, kind, event, value);
 }
 
 int SurfaceWindowChild::ShowsTarget(const ObjectEditorTarget& target) const
@@ -109,9 +109,6 @@ int32_t FacingSurface(DesignObject* object, int dx, int dy, int dz)
 
 namespace {
 
-// The surface the next window of kind 'N' is made on: the maker has only the document.
-DesignSurface* g_surfaceTarget = nullptr;
-
 // The front design view's one selected object and its surface facing that view's viewer.
 DesignSurface* SurfaceOfDesignSelection(Document* document)
 {
@@ -136,13 +133,12 @@ ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
 {
     if (kind != kSurfaceWindowKind || document == nullptr)
         return nullptr;
-    // Asked for by a design view's Edit Surface tool: the surface it clicked.
+    // Asked for on a surface (a design view's Edit Surface tool, the walk view's click): that
+    // surface.
     const ObjectEditorTarget* pending = PendingObjectEditorTarget();
     DesignSurface* clicked
         = pending != nullptr ? dynamic_cast<DesignSurface*>(pending->surface) : nullptr;
-    DesignSurface* target = g_surfaceTarget != nullptr ? g_surfaceTarget
-        : clicked != nullptr                          ? clicked
-                                                      : SurfaceOfDesignSelection(document);
+    DesignSurface* target = clicked != nullptr ? clicked : SurfaceOfDesignSelection(document);
     if (target == nullptr)
         return nullptr;
     return EditorWindowEntry::KeepIfMade(new SurfaceWindowChild(document, target));
@@ -160,28 +156,17 @@ SurfacePane* FindSurfaceEditor(Document* document)
 
 SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t surfaceIndex)
 {
-    if (document == nullptr || object == nullptr || surfaceIndex < 0
-        || surfaceIndex >= object->CountSurfaces())
+    if (document == nullptr || object == nullptr)
         return nullptr;
-    auto* surface = dynamic_cast<DesignSurface*>(object->GetSurface(surfaceIndex));
-    if (surface == nullptr)
+    ObjectEditorTarget target;
+    target.object = object;
+    target.surfaceIndex = surfaceIndex;
+    target.surface = dynamic_cast<DesignSurface*>(object->GetSurface(surfaceIndex));
+    if (target.surface == nullptr)
         return nullptr;
-    if (SurfacePane* open = FindSurfaceEditor(document)) {
-        open->SetTarget(surface);
-        if (open->GetChild() != nullptr)
-            open->GetChild()->BringToFront();
-        return open;
-    }
-    g_surfaceTarget = surface;
-    ViewEntry* child = document->CreateChildWindow(nullptr, kSurfaceWindowKind);
-    g_surfaceTarget = nullptr;
-    auto* made = dynamic_cast<SurfaceWindowChild*>(child);
-    if (made == nullptr)
-        return nullptr;
-    // The window it borrowed may lie behind the one asking (the walk view's select-surface
-    // click): the editor is what the click asked to see.
-    made->BringToFront();
-    return made->GetPane();
+    auto* child = dynamic_cast<SurfaceWindowChild*>(
+        OpenObjectEditorWindow(document, kSurfaceWindowKind, target));
+    return child != nullptr ? child->GetPane() : nullptr;
 }
 
 void InstallSurfaceEditor()

@@ -27,7 +27,7 @@ public:
     int CanAcceptClipboard() const override;
     // (6, 1007), the texture double-clicked in the Textures windoid, goes onto the canvas's
     // selection while the editor's window is the active one; every event goes to the pane.
-    void HandleEvent(int32_t kind, int32_t event) override;
+    void HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value) override;
     void WindowActivated(int active) override;
 
     // A design view's editor tools: the clicked surface of the object.
@@ -51,11 +51,12 @@ private:
 // The surface of the object that faces the view best: the one whose normal leans most along
 // the direction (x, y, z); -1 for an object without surfaces.
 int32_t FacingSurface(DesignObject* object, int dx, int dy, int dz);
-// Opens the document's surface editor on the object's surface, or turns the open one to it;
-// null when the document can show no window or the object has no such surface.
+// Opens the document's surface editor on the object's surface, or turns the open one to it, as
+// a design view does (OpenObjectEditorWindow); null when the document can show no window or the
+// object has no such surface.
 SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t surfaceIndex);
 SurfacePane* FindSurfaceEditor(Document* document);
-// Documents make their surface editors ('N') here: on the surface named by OpenSurfaceEditor,
-// else on the front design view's one selected object, its surface facing the viewer. Outlines
+// Documents make their surface editors ('N') here: on the surface they are asked for (the
+// pending editor target), else on the front design view's one selected object, its surface facing the viewer. Outlines
 // in the surface editor are drawn textured from here on.
 void InstallSurfaceEditor();

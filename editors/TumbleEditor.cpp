@@ -804,7 +804,7 @@ void TumbleWindowChild::WindowActivated(int active)
     }
 }
 
-void TumbleWindowChild::HandleEvent(int32_t kind, int32_t event)
+void TumbleWindowChild::HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value)
 {
     if (pane_ == nullptr)
         return;
@@ -812,7 +812,7 @@ void TumbleWindowChild::HandleEvent(int32_t kind, int32_t event)
     if (kind == kEventEdit && event == kCodeTexture
         && !(active_ && window_ != nullptr && window_->IsVisible()))
         return;
-    pane_->HandleEvent(nullptr, kind, event, 0);
+    pane_->HandleEvent(sender, kind, event, value);
 }
 
 int TumbleWindowChild::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }

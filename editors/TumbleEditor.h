@@ -156,7 +156,7 @@ public:
 
     // The Slices windoid is shown while the editor is the active window, hidden otherwise.
     void WindowActivated(int active) override;
-    void HandleEvent(int32_t kind, int32_t event) override;
+    void HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value) override;
     int CanAcceptClipboard() const override;
     void OtherWindowClosing(void* window) override;
 

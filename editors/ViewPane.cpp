@@ -7,6 +7,7 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/DesignCanvas.h"
+#include "editors/DesignDrops.h"
 #include "editors/DesignEditing.h"
 #include "editors/ViewCanvas.h"
 #include "framework/ColorPalette.h"
@@ -14,6 +15,7 @@
 #include "framework/LayerListPane.h"
 #include "framework/PanePicture.h"
 #include "model/DocumentEvents.h"
+#include "model/ModelObject.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
@@ -817,6 +819,19 @@ void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
 {
     *h = hRuler != nullptr ? hRuler->GetGridStep() : 0;
     *v = vRuler != nullptr ? vRuler->GetGridStep() : 0;
+}
+
+ViewEntry* ViewPane::CreateObject(ModelObject* object, int32_t surfaceIndex, int32_t kind)
+{
+    if (object == nullptr || document == nullptr)
+        return nullptr;
+    ObjectEditorTarget target;
+    target.object = object;
+    target.surfaceIndex = surfaceIndex;
+    target.surface = surfaceIndex >= 0 ? object->GetSurface(surfaceIndex) : nullptr;
+    target.zoom = DoubleToFixed(GetZoom());
+    // The kinds are the editors' window letters.
+    return OpenObjectEditorWindow(document, kind, target);
 }
 
 Fixed ViewPane::SnapRotateAngle(Fixed angle)

@@ -15,7 +15,9 @@ class DesignDocument;
 class DynArray;
 class Layer;
 class LayerListPane;
+class ModelObject;
 class ViewCanvas;
+class ViewEntry;
 class DesignViewState;
 
 // Layout ids the panes ask their view pane for.
@@ -132,6 +134,10 @@ public:
     // out in its window again and drawn.
     void AlignCanvasOrigin(int redraw);
     void GetGridSteps(Fixed* h, Fixed* v) const;
+    // Opens the document's editing window of a kind (78 the surface editor, 79 the tumble
+    // editor, 81 the lighting window) on the object and its surface (-1: none) at this view's
+    // zoom, or turns the open one to it. Null when none opens.
+    ViewEntry* CreateObject(ModelObject* object, int32_t surfaceIndex, int32_t kind);
     // The layer list's actions on a layer of this view's document: 4 delete, 5 move the
     // selection into it, 6 visibility (the person is asked first where it cannot be undone).
     int OnLayerAction(Layer* layer, int32_t action, int32_t code);

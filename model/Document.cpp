@@ -325,7 +325,7 @@ void ClearLights(ModelObject* root)
 
 } // namespace
 
-void Document::HandleEvent(int32_t kind, int32_t event)
+void Document::HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value)
 {
     ModelObject* root = world ? world->root : nullptr;
     if (kind == kEventDone && event == kDocumentRead && root && !root->GetUnit()) {
@@ -367,8 +367,11 @@ void Document::HandleEvent(int32_t kind, int32_t event)
     // The model read (or what of it was read) holds the observer anew.
     if (kind == kEventDone && (event == kDocumentRead || event == kDocumentNew) && observer)
         observer->Relocate();
+    // A child may close another on its way (a view that takes back a lent window closes the
+    // editor in it): only those still here hear the event.
     for (ViewEntry* child : std::vector<ViewEntry*>(children))
-        child->HandleEvent(kind, event);
+        if (std::find(children.begin(), children.end(), child) != children.end())
+            child->HandleEvent(kind, event, sender, value);
 }
 
 void Document::ApplyPreferences(Preferences* from, int32_t force)
@@ -1252,7 +1255,7 @@ void DesignDocument::AttachTraceObject(TraceRecord* record)
     record->attached = true;
 }
 
-void DesignDocument::HandleEvent(int32_t kind, int32_t event)
+void DesignDocument::HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value)
 {
     if (kind == kEventRemove && event == kDocumentRead) {
         // A document read again starts without the traces of the last one.
@@ -1276,7 +1279,7 @@ void DesignDocument::HandleEvent(int32_t kind, int32_t event)
     }
     if (kind == kEventDone && (event == kDocumentRead || event == kDocumentNew) && world != nullptr)
         UpdateModelBounds(world->root);
-    Document::HandleEvent(kind, event);
+    Document::HandleEvent(kind, event, sender, value);
 }
 
 void DesignDocument::GetModelBounds(FixedPoint3* minimum, FixedPoint3* maximum) const

@@ -29,7 +29,9 @@ class File;
 class ViewEntry {
 public:
     virtual ~ViewEntry() = default;
-    virtual void HandleEvent(int32_t, int32_t) {}
+    // The sender and value say what the event is about where its code says so (the object of
+    // an object selected elsewhere); both are null for most events.
+    virtual void HandleEvent(int32_t, int32_t, void* /*sender*/ = nullptr, int32_t /*value*/ = 0) {}
     virtual void ApplyPreferences(Preferences*, int32_t) {}
     // Scales what the child shows by a 16.16 factor: 0, or negative to stop the rescaling.
     virtual int ScaleView(Fixed) { return 0; }
@@ -107,8 +109,9 @@ public:
     virtual int WriteLeadingChunks(ChunkStream*) { return 0; }
     virtual int WriteModelChunks(ChunkStream*) { return 0; }
     virtual void StoreWindowLayout(Preferences*) {}
-    // 1029 read (kind 4: reading begins), 1030 new; then passed to every child.
-    virtual void HandleEvent(int32_t kind, int32_t event);
+    // 1029 read (kind 4: reading begins), 1030 new; then passed to every child, with the
+    // sender and value.
+    virtual void HandleEvent(int32_t kind, int32_t event, void* sender = nullptr, int32_t value = 0);
     virtual World* NewWorld();
     // The walk view's path observer when it is installed, else the model's own placement.
     virtual ObserverPlacement* NewObserver();
@@ -238,7 +241,7 @@ public:
     // Where the traced picture would be loaded into the record's group: the editor loads none.
     void LoadTrace(TraceRecord*, File*, void*) {}
     // After a read the traces are put into the trace root; read or new, the bounds follow.
-    void HandleEvent(int32_t kind, int32_t event) override;
+    void HandleEvent(int32_t kind, int32_t event, void* sender = nullptr, int32_t value = 0) override;
 
     // The box that holds the model, the traces, the preferences' world box and the cube from
     // -300 to 300; it only grows.

@@ -6,6 +6,7 @@
 #include "framework/Framework.h"
 #include "framework/InfoLine.h"
 #include "model/DesignObject.h"
+#include "model/DesignSurface.h"
 #include "model/ModelObject.h"
 #include "model/Surface.h"
 #include "model/TextureEntry.h"
@@ -398,11 +399,14 @@ void WalkView::MouseDown(int x, int y, int flags)
     switch (mode) {
     case kWalkModeSelectSurface:
         if (hit && !LockedOrRigid(pick.object) && controller) {
+            // The design views open the surface editor on it.
+            Tell(kEventEdit, kCodeOpenSurface, pick.object, pick.surface);
             // Seen from the side the pick hit: inside (side 0) or outside (side 2).
-            SurfacePane* editor = OpenSurfaceEditor(
-                controller->GetDocument(), dynamic_cast<DesignObject*>(pick.object), pick.surface);
-            if (editor && editor->GetCanvas() && (pick.side == 0 || pick.side == 2))
-                editor->GetCanvas()->ShowSide(pick.side == 0 ? 7 : 8);
+            SurfacePane* editor = FindSurfaceEditor(controller->GetDocument());
+            SurfaceCanvas* canvas = editor ? editor->GetCanvas() : nullptr;
+            if (canvas && canvas->GetSurface() == pick.object->GetSurface(pick.surface)
+                && (pick.side == 0 || pick.side == 2))
+                canvas->ShowSide(pick.side == 0 ? 7 : 8);
         }
         break;
     case kWalkModeSelectObject: {

@@ -4,17 +4,14 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
 #include "editors/ToolWindoid.h"
 #include "editors/TumbleEditor.h"
-#include "editors/ViewPane.h"
 #include "framework/ColorPalette.h"
 #include "framework/DocumentFrames.h"
 #include "framework/Framework.h"
 #include "framework/LayersWindoid.h"
-#include "model/DesignObject.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/PreferenceGroups.h"
@@ -250,17 +247,6 @@ void WalkWindow::SetTitle(const char*)
 
 Window* WalkWindow::GetWindow(int32_t) { return window; }
 
-void WalkWindow::SelectInDesignView(ModelObject* object, int32_t clear)
-{
-    auto* design = document ? dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M')) : nullptr;
-    ViewPane* pane = design ? design->GetViewPane() : nullptr;
-    auto* canvas = pane ? dynamic_cast<DesignCanvas*>(pane->GetCanvas()) : nullptr;
-    auto* chosen = dynamic_cast<DesignObject*>(object);
-    if (!canvas || (chosen && (chosen->flags & kDesignLocked)))
-        return;
-    canvas->SelectObject(chosen, clear);
-}
-
 std::vector<Window*> WalkWindow::DesignWindoids() const
 {
     std::vector<Window*> windoids;
@@ -387,10 +373,9 @@ Preferences* WalkWindow::DocumentPreferences() const
 
 void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t value)
 {
-    (void)value;
-    auto forward = [&](int32_t k, int32_t c) {
+    auto forward = [&](int32_t k, int32_t c, void* from = nullptr, int32_t v = 0) {
         if (document)
-            document->HandleEvent(k, c);
+            document->HandleEvent(k, c, from, v);
     };
     switch (kindOf) {
     case kEventRedraw:
@@ -416,12 +401,14 @@ void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t valu
                 break;
             if (WalkEditLightingHook && document)
                 WalkEditLightingHook(document, targetObject);
-        } else {
+        } else if (code == kCodeObjectSelected || code == kCodeOpenSurface) {
+            // The design views select the object, or open its surface: the level as a whole is
+            // nothing they select.
             if (code == kCodeObjectSelected && sender == targetObject)
                 sender = nullptr;
+            forward(kEventEdit, code, sender, value);
+        } else {
             forward(kEventEdit, code);
-            if (code == kCodeObjectSelected)
-                SelectInDesignView(static_cast<ModelObject*>(sender), value);
         }
         break;
     case kEventUpdate:

@@ -110,9 +110,6 @@ private:
     Window* ToolWindoid();
     // The frame may have closed the windoid (and its panes) already when the window goes.
     bool ToolWindoidStands() const;
-    // The object clicked in select-object mode becomes the design view's selection (added to it
-    // unless `clear`); a locked object is left alone.
-    void SelectInDesignView(ModelObject* object, int32_t clear);
     // The windoids of the document's design views (tool palette, layers, slices) that exist.
     std::vector<Window*> DesignWindoids() const;
     std::vector<Window*> putAway_;

@@ -89,7 +89,7 @@ void WalkWindowChild::DestroyController()
     }
 }
 
-void WalkWindowChild::HandleEvent(int32_t kind, int32_t event)
+void WalkWindowChild::HandleEvent(int32_t kind, int32_t event, void*, int32_t)
 {
     if (controller_)
         controller_->Update(kind, event);

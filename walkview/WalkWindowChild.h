@@ -14,7 +14,7 @@ public:
     explicit WalkWindowChild(Document* document);
     ~WalkWindowChild() override;
 
-    void HandleEvent(int32_t kind, int32_t event) override;
+    void HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value) override;
     void ApplyPreferences(Preferences* preferences, int32_t force) override;
     // Activated, the window takes over from the design views (state 7).
     void WindowActivated(int active) override;

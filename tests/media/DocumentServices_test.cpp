@@ -33,7 +33,7 @@ struct Recorder : ViewEntry {
     FixedPoint3 at{};
     explicit Recorder(std::vector<std::string>* l) : log(l) {}
     ~Recorder() override { log->push_back("gone " + std::string(1, char(kind))); }
-    void HandleEvent(int32_t k, int32_t e) override
+    void HandleEvent(int32_t k, int32_t e, void*, int32_t) override
     {
         log->push_back("event " + std::to_string(k) + " " + std::to_string(e));
     }

@@ -486,7 +486,7 @@ struct Watcher : ViewEntry {
     Document* document = nullptr;
     std::vector<int> seen; // the observer's x at each redraw
     std::vector<std::pair<size_t, std::function<void()>>> at;
-    void HandleEvent(int32_t kind, int32_t event) override
+    void HandleEvent(int32_t kind, int32_t event, void*, int32_t) override
     {
         if (kind != 5 || event != kDocumentRedraw)
             return;

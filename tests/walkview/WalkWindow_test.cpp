@@ -24,6 +24,7 @@
 #include "editors/SurfaceCanvas.h"
 #include "editors/SurfacePane.h"
 #include "editors/SurfaceWindowChild.h"
+#include "editors/TumbleEditor.h"
 #include "framework/InfoLine.h"
 #include "framework/LayersWindoid.h"
 #include "framework/PanePicture.h"
@@ -827,6 +828,173 @@ TEST_F(WalkWindowShellTest, LabelsShowAndClicksEditWhatWasPicked)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(askedFor, level->roomA);
     EntityPropertiesDialogHook = nullptr;
+}
+
+// The document's events heard by one more of its windows: (6, 1019) and (6, 1020) with their
+// sender and value, for as long as it stands.
+struct HeardEdits : ViewEntry {
+    struct Heard {
+        int32_t code;
+        void* sender;
+        int32_t value;
+        bool operator==(const Heard&) const = default;
+    };
+    explicit HeardEdits(Document* d) : document(d) { document->children.push_back(this); }
+    ~HeardEdits() override { std::erase(document->children, static_cast<ViewEntry*>(this)); }
+    void HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value) override
+    {
+        if (kind == kEventEdit && (event == kCodeObjectSelected || event == kCodeOpenSurface))
+            heard.push_back({event, sender, value});
+    }
+    Document* document;
+    std::vector<Heard> heard;
+};
+
+// Where the middle of an object's bounds stands in a design view, in the canvas's pixels.
+ScrollPoint MiddleInView(DesignCanvas* canvas, DesignObject* object)
+{
+    FixedPoint3 lo, hi;
+    object->GetExtent(&lo, &hi);
+    const FixedPoint2 at = canvas->GetViewState()->ProjectPoint(FixedPoint3{
+        Fixed((int64_t(lo.x) + hi.x) / 2), Fixed((int64_t(lo.y) + hi.y) / 2),
+        Fixed((int64_t(lo.z) + hi.z) / 2)});
+    return canvas->WorldToScreen(at.x, at.y, 1);
+}
+
+// A select-object click in the walk view is told to the document's windows with the object and
+// the clear flag; each design view selects the object and scrolls it to its middle (Shift adds
+// it to the selection), and a tumble editor in the design window gives the window back first. A
+// locked object is neither selected nor scrolled to.
+TEST_F(WalkWindowShellTest, ASelectObjectClickSelectsTheObjectInTheMiddleOfTheDesignView)
+{
+    EditorHooksInPlace hooks;
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    DesignCanvas* canvas = DesignViewBesideTheWalkWindow();
+    ASSERT_NE(canvas, nullptr);
+    Pump();
+    HeardEdits told(Model());
+    // Room A's back wall straight ahead; room B lies beyond its east wall.
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    WalkView* v = walk->view;
+    const POINT onA{kWalkWinViewW / 2, 10};
+    WalkPickResult pick;
+    ASSERT_EQ(v->Pick(onA.x, onA.y, &pick), 1);
+    ASSERT_EQ(pick.object, level->roomA);
+    PressButton(walk->controls, 2);
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectObject);
+    const ScrollPoint extent = canvas->VisibleExtent();
+    auto offMiddle = [&](DesignObject* o) {
+        const ScrollPoint at = MiddleInView(canvas, o);
+        return std::max(std::abs(at.x - extent.x / 2), std::abs(at.y - extent.y / 2));
+    };
+
+    // Room A well away from the design view's middle.
+    const Fixed away = 150 << 16;
+    canvas->ShiftOrigin(0, 0, away, away);
+    canvas->GetOwnerPane()->AlignCanvasOrigin(1);
+    Pump();
+    ASSERT_GT(offMiddle(level->roomA), 20);
+
+    // Locked: the click is told, and nothing is selected or scrolled.
+    level->roomA->flags = kDesignLocked;
+    const FixedPoint2 origin = canvas->GetWorldOrigin();
+    ClickAt(v, onA.x, onA.y);
+    ASSERT_EQ(told.heard.size(), 1u);
+    EXPECT_EQ(told.heard[0], (HeardEdits::Heard{kCodeObjectSelected, level->roomA, 1}));
+    EXPECT_TRUE(SelectedObjects(canvas).empty());
+    EXPECT_EQ(canvas->GetWorldOrigin(), origin);
+    level->roomA->flags = 0;
+
+    // The tumble editor borrows the design window.
+    child->GetWalkWindow()->BringToFront();
+    Pump();
+    ASSERT_NE(OpenTumbleEditor(Model(), level->roomB), nullptr);
+    Pump();
+    ASSERT_NE(FindTumbleEditor(Model()), nullptr);
+    child->GetWalkWindow()->BringToFront();
+    Pump();
+    ASSERT_GT(offMiddle(level->roomA), 20);
+    told.heard.clear();
+    ClickAt(v, onA.x, onA.y);
+    ASSERT_EQ(told.heard.size(), 1u);
+    EXPECT_EQ(told.heard[0], (HeardEdits::Heard{kCodeObjectSelected, level->roomA, 1}));
+    EXPECT_EQ(FindTumbleEditor(Model()), nullptr) << "the tumble editor gave the window back";
+    EXPECT_EQ(SelectedObjects(canvas), std::vector<DesignObject*>{level->roomA});
+    EXPECT_LE(offMiddle(level->roomA), 1) << "room A in the middle of the design view";
+
+    // Room B through both doorways, with Shift: added to the selection, and now the one in the
+    // middle.
+    Place(kWalkWinPlaces[0].at, kWalkWinPlaces[0].heading);
+    const POINT onB{kWalkWinViewW / 2, kWalkWinViewH / 2};
+    ASSERT_EQ(v->Pick(onB.x, onB.y, &pick), 1);
+    ASSERT_EQ(pick.object, level->roomB);
+    ASSERT_GT(offMiddle(level->roomB), 20);
+    told.heard.clear();
+    ClickAt(v, onB.x, onB.y, VK_SHIFT);
+    ASSERT_EQ(told.heard.size(), 1u);
+    EXPECT_EQ(told.heard[0], (HeardEdits::Heard{kCodeObjectSelected, level->roomB, 0}));
+    EXPECT_EQ(SelectedObjects(canvas), (std::vector<DesignObject*>{level->roomA, level->roomB}));
+    EXPECT_LE(offMiddle(level->roomB), 1) << "room B in the middle of the design view";
+}
+
+// A select-surface click in the walk view is told to the document's windows with the object and
+// the surface's index; the design view opens the surface editor on that surface, in front of
+// the walk window, seen from the side the click saw.
+TEST_F(WalkWindowShellTest, ASelectSurfaceClickOpensTheSurfaceEditorThroughTheDesignView)
+{
+    EditorHooksInPlace hooks;
+    OpenLevel(1 | 2);
+    OpenWalkWindow();
+    HeardEdits told(Model());
+    const int16_t middle[3] = {100, 20, 60};
+    Place(middle, 0);
+    WalkView* v = walk->view;
+    PressButton(walk->controls, 1);
+    ASSERT_EQ(walk->controls->GetMode(), kWalkModeSelectSurface);
+    WalkPickResult wall;
+    ASSERT_EQ(v->Pick(kWalkWinViewW / 2, 10, &wall), 1);
+    ASSERT_EQ(wall.object, level->roomA);
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    ClickAt(v, kWalkWinViewW / 2, 10);
+    ASSERT_EQ(told.heard.size(), 1u);
+    EXPECT_EQ(told.heard[0], (HeardEdits::Heard{kCodeOpenSurface, level->roomA, wall.surface}));
+    SurfacePane* editor = FindSurfaceEditor(Model());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->GetCanvas(), nullptr);
+    EXPECT_EQ(static_cast<Surface*>(editor->GetCanvas()->GetSurface()),
+        level->roomA->GetSurface(wall.surface));
+    EXPECT_EQ(editor->GetCanvas()->GetOrientation(), wall.side == 0 ? 7 : 8);
+    EXPECT_EQ((HWND)SendMessageA(Frame()->GetMDIClient(), WM_MDIGETACTIVE, 0, 0),
+        editor->GetSurfaceWindow()->GetHWND());
+
+    // The event alone, as the design view hears it, turns the open editor to another surface;
+    // one without an object, or with no such surface, opens nothing new.
+    int32_t other = -1;
+    for (int32_t k = 0; k < level->roomA->CountSurfaces() && other < 0; k++)
+        if (k != wall.surface && level->roomA->GetSurface(k) != nullptr)
+            other = k;
+    ASSERT_GE(other, 0);
+    Model()->HandleEvent(kEventEdit, kCodeOpenSurface, level->roomA, other);
+    Pump();
+    ASSERT_EQ(FindSurfaceEditor(Model()), editor);
+    EXPECT_EQ(static_cast<Surface*>(editor->GetCanvas()->GetSurface()),
+        level->roomA->GetSurface(other));
+    SendMessageA(editor->GetSurfaceWindow()->GetHWND(), WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
+    // (With one object selected, a surface editor asked for on no surface would open on it.)
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    canvas->SelectObject(level->roomB, 1);
+    for (int32_t bad : {-1, level->roomA->CountSurfaces()})
+        Model()->HandleEvent(kEventEdit, kCodeOpenSurface, level->roomA, bad);
+    Model()->HandleEvent(kEventEdit, kCodeOpenSurface, nullptr, 0);
+    Pump();
+    EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
 }
 
 // The design views' tool windoid goes while the walk window is the active one and comes back
