@@ -51,7 +51,7 @@ public:
     void ApplyToolEdit(int flags) override;
     void CreateObject(int x, int y, int flags) override;
     void SelectInRect(const RECT& rect, int flags) override;
-    void PrepareFeedback(int x, int y, int flags, int step) override;
+    void PrepareFeedback(int x, int y, int flags, FeedbackStep step) override;
     int DragSelection() override;
     int CanDragToLibrary() override;
     // Shape, opacity and placement bits of the selected objects, a group, several objects.

@@ -228,7 +228,7 @@ std::optional<int> LookCommand(DesignCanvas* canvas, int32_t code, int flags)
 
 int DesignCanvas::DoCommand(int32_t code, int32_t arg)
 {
-    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != kTrackIdle)
+    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != TrackState::kIdle)
         return ViewCanvas::DoCommand(code, arg);
     // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
     // the command: what modifies one comes with it.
@@ -241,13 +241,13 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
 
 void DesignCanvas::SetShading(int smooth)
 {
-    if (trackState == kTrackIdle && ownerPane != nullptr && ownerPane->document != nullptr)
+    if (trackState == TrackState::kIdle && ownerPane != nullptr && ownerPane->document != nullptr)
         SetSelectionShading(this, smooth);
 }
 
 void DesignCanvas::NudgeSelection(int key, int modifiers)
 {
-    if (trackState == kTrackIdle && ownerPane != nullptr && ownerPane->document != nullptr)
+    if (trackState == TrackState::kIdle && ownerPane != nullptr && ownerPane->document != nullptr)
         ::NudgeSelection(this, key, modifiers);
 }
 
@@ -349,7 +349,7 @@ ModelObject* WalkToNext(ModelObject* ref, bool backward)
 
 void DesignCanvas::SelectNext(int, int modifiers)
 {
-    if (trackState != kTrackIdle)
+    if (trackState != TrackState::kIdle)
         return;
     const std::vector<DesignObject*> selected = SelectedObjects(this);
     if (selected.empty())

@@ -149,7 +149,7 @@ void DesignCanvas::Drop(int x, int y, Pane* source, int flags)
         HighlightDropTarget(dragHover, 0);
     dragHover = ModelRoot();
     if (ownerPane == nullptr || ownerPane->document == nullptr || viewState == nullptr
-        || trackState != kTrackIdle || source == nullptr)
+        || trackState != TrackState::kIdle || source == nullptr)
         return;
     mousePoint = currentPoint = ScrollPoint{x, y};
     lastWorldPoint = ownerPane->SnapPoint(x, y);
@@ -202,7 +202,7 @@ const char* DesignToolHelpText(int tool, bool ctrl)
 
 void DesignCanvas::ShowHoverHelp(int x, int y, int flags)
 {
-    if (trackState != kTrackIdle || IsButtonHeld() || ownerPane == nullptr)
+    if (trackState != TrackState::kIdle || IsButtonHeld() || ownerPane == nullptr)
         return;
     const char* text = DropOnObserver(this, x, y)
         ? kObserverHelpText

@@ -525,8 +525,10 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
 
 int NudgeSelection(DesignCanvas* canvas, int key, int flags)
 {
-    if (key < 37 || key > 40)
+    if (key < VK_LEFT || key > VK_DOWN)
         return 0;
+    // The arrows come in the order left, up, right, down.
+    const int arrow = key - VK_LEFT;
     const std::vector<DesignObject*> selected = SelectedObjects(canvas);
     if (selected.empty())
         return 1;
@@ -535,11 +537,11 @@ int NudgeSelection(DesignCanvas* canvas, int key, int flags)
         Fixed gx = 0, gy = 0;
         EditGridSteps(canvas, &gx, &gy);
         const Fixed steps[4][2] = {{-gx, 0}, {0, gy}, {gx, 0}, {0, -gy}};
-        dx = steps[key - 37][0];
-        dy = steps[key - 37][1];
+        dx = steps[arrow][0];
+        dy = steps[arrow][1];
     } else {
         const int32_t pixels[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-        const FixedPoint2 v = canvas->ScreenToWorld(pixels[key - 37][0], pixels[key - 37][1], 0);
+        const FixedPoint2 v = canvas->ScreenToWorld(pixels[arrow][0], pixels[arrow][1], 0);
         dx = v.x;
         dy = v.y;
     }

@@ -229,9 +229,9 @@ void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
     if (canvas != nullptr) {
         canvas->tool = GetCurrentTool();
         // Choosing another tool ends an irregular outline under way.
-        if (before == kSurfaceToolIrregular && canvas->GetTrackState() != kTrackIdle) {
-            canvas->DrawRubberShape(1);
-            canvas->ResetTrack(1);
+        if (before == kSurfaceToolIrregular && canvas->GetTrackState() != TrackState::kIdle) {
+            canvas->DrawRubberShape(RubberStep::kErase);
+            canvas->ResetTrack(TrackReset::kEnd);
         }
     }
     if (tool != kToolZoomRect && mode != 0 && this->mode == 1)

@@ -338,7 +338,7 @@ void ViewPane::SetState(int32_t value)
         // The view itself brings its tool up to date; the supervisor has nothing to do with it.
         Notify(nullptr, kEventUpdate, kCodeCanvas, 0);
         if (canvas != nullptr)
-            canvas->UpdateInfoFields(1);
+            canvas->UpdateInfoFields(InfoPhase::kPointer);
         break;
     default:
         break;
@@ -683,7 +683,7 @@ void ViewPane::SetOrientation(int orientation)
     SetZoom(GetZoom(), 0);
     NotifyUp(kEventRedraw, kCodeCanvas);
     if (canvas != nullptr) {
-        canvas->UpdateInfoFields(1);
+        canvas->UpdateInfoFields(InfoPhase::kPointer);
         canvas->Refresh(1);
     }
     RedrawRulers();
@@ -844,14 +844,15 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y, Fixed* angle)
     if (infoBar == nullptr || viewState == nullptr || canvas == nullptr)
         return FixedPoint2{wx, wy};
     // A press starts a measure: start and base are where it went down.
-    const bool press = canvas->trackState != kTrackIdle && !(canvas->trackFlags & 2)
+    const bool press = canvas->trackState != TrackState::kIdle && !(canvas->trackFlags & kTrackFlagMoved)
         && canvas->currentPoint.x == canvas->anchorPoint.x
         && canvas->currentPoint.y == canvas->anchorPoint.y;
-    const int phase = canvas->trackState != kTrackIdle ? 2 : 1;
+    const InfoPhase phase
+        = canvas->trackState != TrackState::kIdle ? InfoPhase::kDrag : InfoPhase::kPointer;
     MeasureRecord record = measure_;
     record.current = FixedPoint3{wx, wy, 0};
     record.extra[2] = angle != nullptr ? *angle : 0;
-    if (press || canvas->trackState == kTrackIdle) {
+    if (press || canvas->trackState == TrackState::kIdle) {
         record.start = record.base = record.current;
     } else {
         // The kept measure is in world units: back to view units for the conversion.
@@ -919,7 +920,7 @@ void ViewPane::ResetReadout()
         }
 }
 
-void ViewPane::DrawRulerLine(int pixel, int orientation, int style)
+void ViewPane::DrawRulerLine(int pixel, int orientation, RulerLine style)
 {
     if (canvas != nullptr)
         canvas->DrawRulerLine(pixel, orientation == 2 ? 2 : 1, style);
@@ -1018,7 +1019,7 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
         const uint8_t coordinates = e->mode == 1 ? 1 : 2;
         if (coordinates != canvas->coordinateMode) {
             canvas->SetCoordinateMode(coordinates);
-            canvas->UpdateInfoFields(1);
+            canvas->UpdateInfoFields(InfoPhase::kPointer);
         }
         int rulerFlags = 0;
         if (f & 1)

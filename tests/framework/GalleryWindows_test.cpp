@@ -596,7 +596,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     ASSERT_TRUE(TestCaptureDesktop(&framed));
     ASSERT_FALSE(g_dragCursors.empty());
     EXPECT_EQ(g_dragCursors.back(), kCursorArrow);
-    EXPECT_EQ(canvas->dropState, 3);
+    EXPECT_EQ(canvas->dropState, DropState::kLibrary);
     // Moved on within the panel, the frame goes with the pointer: where it stood the screen is
     // as it was.
     const POINT next{to.x, to.y + 70};
@@ -736,7 +736,7 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
         TestMouseMove(start.x + (to.x - start.x) * k / steps, start.y + (to.y - start.y) * k / steps);
         Pump();
     }
-    EXPECT_EQ(canvas->dropState, 3);
+    EXPECT_EQ(canvas->dropState, DropState::kLibrary);
     TestMouseUp(to.x, to.y);
     Pump();
     Pump();
