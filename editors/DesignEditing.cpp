@@ -44,7 +44,7 @@ constexpr double kEditModelLimit = 32767.0;
 
 DesignDocument* EditDocument(DesignCanvas* canvas)
 {
-    return canvas != nullptr && canvas->ownerPane != nullptr ? canvas->ownerPane->document
+    return canvas != nullptr && canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->document
                                                              : nullptr;
 }
 
@@ -237,16 +237,16 @@ std::vector<DesignObject*> ExtrudedOnly(const std::vector<DesignObject*>& object
 // A step of the view (view units) as a world vector.
 FixedPoint3 ViewStepToWorld(DesignCanvas* canvas, Fixed x, Fixed y, Fixed z)
 {
-    if (canvas->viewState == nullptr)
+    if (canvas->GetViewState() == nullptr)
         return {0, 0, 0};
-    return canvas->viewState->TransformPoint(1, x, y, z);
+    return canvas->GetViewState()->TransformPoint(1, x, y, z);
 }
 
 void EditGridSteps(DesignCanvas* canvas, Fixed* gx, Fixed* gy)
 {
     *gx = *gy = 0;
-    if (canvas->ownerPane != nullptr)
-        canvas->ownerPane->GetGridSteps(gx, gy);
+    if (canvas->GetOwnerPane() != nullptr)
+        canvas->GetOwnerPane()->GetGridSteps(gx, gy);
 }
 
 // Rounds towards minus infinity to a multiple of the step; a zero step leaves the value as it is.
@@ -371,8 +371,8 @@ int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
         return r;
     }
     SelectObjects(canvas, objects);
-    if (canvas->ownerPane != nullptr)
-        canvas->ownerPane->Notify(nullptr, kEventEdit, kCodeObjectMade, 0);
+    if (canvas->GetOwnerPane() != nullptr)
+        canvas->GetOwnerPane()->Notify(nullptr, kEventEdit, kCodeObjectMade, 0);
     return r;
 }
 
@@ -412,7 +412,7 @@ void SelectObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objec
 
 Layer* CurrentLayer(DesignCanvas* canvas)
 {
-    ViewPane* view = canvas != nullptr ? canvas->ownerPane : nullptr;
+    ViewPane* view = canvas != nullptr ? canvas->GetOwnerPane() : nullptr;
     if (view != nullptr)
         if (LayerListPane* list = view->GetLayerList())
             if (Layer* layer = list->GetCurrentLayer())
@@ -523,7 +523,7 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
 
 // ---- Object commands -------------------------------------------------------------------------
 
-int NudgeSelection(DesignCanvas* canvas, int key, int flags)
+int NudgeObjects(DesignCanvas* canvas, int key, int flags)
 {
     if (key < VK_LEFT || key > VK_DOWN)
         return 0;
@@ -656,7 +656,7 @@ int AlignToDepthRange(DesignCanvas* canvas, int axis)
     for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
         if (o->GetExtrusionAxis() == axis)
             objects.push_back(o);
-    Preferences* preferences = canvas->ownerPane != nullptr ? canvas->ownerPane->ForwardQuery()
+    Preferences* preferences = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->ForwardQuery()
                                                             : nullptr;
     DefaultPreferences* range = preferences != nullptr ? preferences->Defaults() : nullptr;
     if (objects.empty() || range == nullptr)
@@ -686,7 +686,7 @@ int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
     const std::vector<DesignObject*> objects = ExtrudedOnly(SelectedObjects(canvas));
     if (objects.empty())
         return 0;
-    Preferences* preferences = canvas->ownerPane != nullptr ? canvas->ownerPane->ForwardQuery()
+    Preferences* preferences = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->ForwardQuery()
                                                             : nullptr;
     const int16_t levels = preferences != nullptr && preferences->Defaults() != nullptr
         ? std::max<int16_t>(1, preferences->Defaults()->levels)
@@ -785,8 +785,8 @@ int PasteClipboard(DesignCanvas* canvas)
     for (DesignObject* o : objects) {
         FixedPoint3 mn, mx;
         o->GetExtent(&mn, &mx);
-        const FixedPoint3 a = canvas->viewState->TransformPoint(0, mn.x, mn.y, mn.z);
-        const FixedPoint3 b = canvas->viewState->TransformPoint(0, mx.x, mx.y, mx.z);
+        const FixedPoint3 a = canvas->GetViewState()->TransformPoint(0, mn.x, mn.y, mn.z);
+        const FixedPoint3 b = canvas->GetViewState()->TransformPoint(0, mx.x, mx.y, mx.z);
         const FixedPoint3 lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         const FixedPoint3 hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
         if (first) {
@@ -801,7 +801,7 @@ int PasteClipboard(DesignCanvas* canvas)
     Fixed gx = 0, gy = 0;
     EditGridSteps(canvas, &gx, &gy);
     const FixedPoint2 target =
-        canvas->ClampWorldPoint(canvas->lastWorldPoint.x, canvas->lastWorldPoint.y, 0);
+        canvas->ClampWorldPoint(canvas->GetLastWorldPoint().x, canvas->GetLastWorldPoint().y, 0);
     const FixedPoint3 move = PlacementMove(boxMin, boxMax, target, gx, gy);
     AddReadObjects(canvas, objects, ViewStepToWorld(canvas, move.x, move.y, move.z), "Paste");
     canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;

@@ -136,6 +136,9 @@ public:
     void SetGuideFlags(uint8_t flags) { guideFlags = flags; }
     void SetCoordinateMode(uint8_t mode) { coordinateMode = mode; }
     void SetGuideColor(const RGB16& colour) { guideColour = colour; }
+    uint8_t GetGuideFlags() const { return guideFlags; }
+    uint8_t GetCoordinateMode() const { return coordinateMode; }
+    RGB16 GetGuideColor() const { return guideColour; }
     void SetMarkerColor(const RGB16& colour) { markerColour = colour; }
 
     // The trackers (ViewCanvasTrackers.cpp), each given a TrackStep. Creation tools draw an
@@ -214,7 +217,29 @@ public:
     DesignViewState* GetViewState() const { return viewState; }
     ViewPane* GetOwnerPane() const { return ownerPane; }
     TrackState GetTrackState() const { return trackState; }
+    // The tool the next press tracks with; a track under way keeps the one it began with.
+    int GetTool() const { return tool; }
+    void SetTool(int toolId) { tool = toolId; }
+    // A track under way ends where it stands: its rubber shape is taken off and the track reset.
+    void AbandonTrack();
+    // A track runs and the pointer has not left the pixel it was pressed at.
+    bool AtPress() const
+    {
+        return trackState != TrackState::kIdle && !(trackFlags & kTrackFlagMoved)
+            && currentPoint.x == anchorPoint.x && currentPoint.y == anchorPoint.y;
+    }
+    // The view point of the last press, move or release, snapped to the rulers.
+    FixedPoint2 GetLastWorldPoint() const { return lastWorldPoint; }
+    DropState GetDropState() const { return dropState; }
+    // How many objects the drag acts on.
+    size_t GetDragCount() const { return dragList.size(); }
+    // The pixel the last rotate or resize turned about, and whether a Ctrl-click marked it.
+    ScrollPoint GetRotationCentre() const { return rotationCentre; }
+    bool IsReferenceMarked() const { return referenceMarked; }
+    // The screen point the drag frame stands at; -256, -256 when none is shown.
+    POINT GetDropFramePoint() const { return lastFeedbackScreenPoint; }
 
+protected:
     DesignViewState* viewState = nullptr;
     ViewPane* ownerPane = nullptr;
     int32_t tool = kToolSelect;
@@ -284,10 +309,8 @@ private:
     int liveLineAt_ = 0;
     bool pointerWasInside_ = false;
 
-public:
     DropState dropState = DropState::kNone;
     // 1 unless the Textures panel shows a library that can be written.
     int32_t libraryReadOnly = 1;
-    // The screen point the drag frame stands at; -256, -256 when none is shown.
     POINT lastFeedbackScreenPoint{-256, -256};
 };

@@ -118,6 +118,14 @@ void ViewCanvas::ResetTrack(TrackReset how)
     UpdateInfoFields(InfoPhase::kDrag);
 }
 
+void ViewCanvas::AbandonTrack()
+{
+    if (trackState == TrackState::kIdle)
+        return;
+    DrawRubberShape(RubberStep::kErase);
+    ResetTrack(TrackReset::kEnd);
+}
+
 FixedPoint2 ViewCanvas::ScaleFactors(
     ScrollPoint current, ScrollPoint anchor, ScrollPoint reference, bool uniform)
 {

@@ -560,7 +560,7 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
     }
     (void)arg;
     if (canvas != nullptr)
-        canvas->tool = GetCurrentTool();
+        canvas->SetTool(GetCurrentTool());
 }
 
 void ViewPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
@@ -838,21 +838,19 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y, Fixed* angle)
     const Fixed wx = hRuler != nullptr ? hRuler->TrackPosition(&px, 1) : 0;
     const Fixed wy = vRuler != nullptr ? vRuler->TrackPosition(&py, 1) : 0;
     // The rotate tool turns by whole multiples of 5 degrees while the rulers snap.
-    const int tracked = canvas != nullptr ? canvas->tool : GetCurrentTool();
+    const int tracked = canvas != nullptr ? canvas->GetTool() : GetCurrentTool();
     if (angle != nullptr && tracked == kToolRotate && hRuler != nullptr && hRuler->GetFlags(4) != 0)
         *angle = SnapRotateAngle(*angle);
     if (infoBar == nullptr || viewState == nullptr || canvas == nullptr)
         return FixedPoint2{wx, wy};
     // A press starts a measure: start and base are where it went down.
-    const bool press = canvas->trackState != TrackState::kIdle && !(canvas->trackFlags & kTrackFlagMoved)
-        && canvas->currentPoint.x == canvas->anchorPoint.x
-        && canvas->currentPoint.y == canvas->anchorPoint.y;
+    const bool press = canvas->AtPress();
     const InfoPhase phase
-        = canvas->trackState != TrackState::kIdle ? InfoPhase::kDrag : InfoPhase::kPointer;
+        = canvas->GetTrackState() != TrackState::kIdle ? InfoPhase::kDrag : InfoPhase::kPointer;
     MeasureRecord record = measure_;
     record.current = FixedPoint3{wx, wy, 0};
     record.extra[2] = angle != nullptr ? *angle : 0;
-    if (press || canvas->trackState == TrackState::kIdle) {
+    if (press || canvas->GetTrackState() == TrackState::kIdle) {
         record.start = record.base = record.current;
     } else {
         // The kept measure is in world units: back to view units for the conversion.
@@ -995,7 +993,7 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
         }
         rulerColours = true;
         guideColour = e->guide;
-        if (!SameColour(canvas->guideColour, e->guide)) {
+        if (!SameColour(canvas->GetGuideColor(), e->guide)) {
             canvas->SetGuideColor(e->guide);
             canvasChanged = true;
         }
@@ -1012,12 +1010,12 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
             guides |= 8;
         if (f & 0x80)
             guides |= 0x10;
-        if (guides != canvas->guideFlags) {
+        if (guides != canvas->GetGuideFlags()) {
             canvas->SetGuideFlags(guides);
             canvasChanged = true;
         }
         const uint8_t coordinates = e->mode == 1 ? 1 : 2;
-        if (coordinates != canvas->coordinateMode) {
+        if (coordinates != canvas->GetCoordinateMode()) {
             canvas->SetCoordinateMode(coordinates);
             canvas->UpdateInfoFields(InfoPhase::kPointer);
         }

@@ -592,7 +592,7 @@ TEST_F(DesignDropsTest, HoverHelpNamesWhatTheToolDoesAndTheObserver)
     Pump();
     EXPECT_STREQ(InfoLine(), "kept");
     // Over the observer's icon, whatever the tool.
-    const FixedPoint2 eye = canvas->viewState->ProjectPoint(Model()->observer->position);
+    const FixedPoint2 eye = canvas->GetViewState()->ProjectPoint(Model()->observer->position);
     const ScrollPoint at = canvas->WorldToScreen(eye.x, eye.y, 1);
     POINT icon{at.x, at.y};
     ClientToScreen(canvas->GetHWND(), &icon);
@@ -717,7 +717,7 @@ TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
     EXPECT_EQ(UndoText(), undo);
     EXPECT_TRUE(Alerts().empty());
     EXPECT_EQ(canvas->GetTrackState(), TrackState::kIdle);
-    EXPECT_TRUE(canvas->dragList.empty());
+    EXPECT_EQ(canvas->GetDragCount(), 0u);
     // A group has no surface to edit.
     SetDocumentWindowFactory('N', DropsNewEditor);
     SelectObjects(canvas, Pick({0, 1}));
@@ -747,7 +747,7 @@ TEST_F(DesignDropsTest, AnEditorToolOpensOnlyOnOneHitObjectThatIsNotRigid)
     EXPECT_TRUE(TestMessageBoxLog().empty());
     EXPECT_EQ(canvas->GetTrackState(), TrackState::kIdle);
 
-    const FixedPoint2 eye = canvas->viewState->ProjectPoint(Model()->observer->position);
+    const FixedPoint2 eye = canvas->GetViewState()->ProjectPoint(Model()->observer->position);
     const ScrollPoint at = canvas->WorldToScreen(eye.x, eye.y, 1);
     POINT icon{at.x, at.y};
     ClientToScreen(canvas->GetHWND(), &icon);
