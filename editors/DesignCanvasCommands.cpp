@@ -122,7 +122,8 @@ std::optional<int> ViewCommand(DesignCanvas* canvas, int32_t code, int flags)
     }
     case FourCC('V', 'O', 'P', 'P'): {
         // Top and bottom, front and back, right and left.
-        const int o = canvas->GetViewState() != nullptr ? canvas->GetViewState()->GetOrientation() : 0;
+        const int o
+            = canvas->GetViewState() != nullptr ? canvas->GetViewState()->GetOrientation() : 0;
         if (o >= 1 && o <= 6)
             canvas->GetOwnerPane()->SetOrientation(o % 2 == 1 ? o + 1 : o - 1);
         return 1;

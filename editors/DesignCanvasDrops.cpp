@@ -33,7 +33,8 @@ const ObjectEditorTarget* g_pendingEditorTarget = nullptr;
 
 bool DropOnObserver(DesignCanvas* canvas, int x, int y)
 {
-    const DesignDocument* d = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->document : nullptr;
+    const DesignDocument* d
+        = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->document : nullptr;
     if (d == nullptr || d->observer == nullptr || canvas->GetViewState() == nullptr)
         return false;
     IntPoint at{x, y};
@@ -48,7 +49,8 @@ DesignObject* DropObjectAt(DesignCanvas* canvas, int x, int y)
     if (root == nullptr || canvas->GetViewState() == nullptr)
         return root;
     const IntPoint origin = canvas->GetViewState()->GetOrigin();
-    DesignObject* found = root->FindAt(IntPoint{x + origin.x, y + origin.y}, canvas->GetViewState(), 4);
+    DesignObject* found
+        = root->FindAt(IntPoint{x + origin.x, y + origin.y}, canvas->GetViewState(), 4);
     return found != nullptr ? found : root;
 }
 

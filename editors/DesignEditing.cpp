@@ -45,7 +45,7 @@ constexpr double kEditModelLimit = 32767.0;
 DesignDocument* EditDocument(DesignCanvas* canvas)
 {
     return canvas != nullptr && canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->document
-                                                             : nullptr;
+                                                                  : nullptr;
 }
 
 void CollectTree(DesignObject* o, std::unordered_set<const DesignObject*>* out)
@@ -656,8 +656,8 @@ int AlignToDepthRange(DesignCanvas* canvas, int axis)
     for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
         if (o->GetExtrusionAxis() == axis)
             objects.push_back(o);
-    Preferences* preferences = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->ForwardQuery()
-                                                            : nullptr;
+    Preferences* preferences
+        = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->ForwardQuery() : nullptr;
     DefaultPreferences* range = preferences != nullptr ? preferences->Defaults() : nullptr;
     if (objects.empty() || range == nullptr)
         return 0;
@@ -686,8 +686,8 @@ int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
     const std::vector<DesignObject*> objects = ExtrudedOnly(SelectedObjects(canvas));
     if (objects.empty())
         return 0;
-    Preferences* preferences = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->ForwardQuery()
-                                                            : nullptr;
+    Preferences* preferences
+        = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->ForwardQuery() : nullptr;
     const int16_t levels = preferences != nullptr && preferences->Defaults() != nullptr
         ? std::max<int16_t>(1, preferences->Defaults()->levels)
         : 1;
@@ -800,8 +800,8 @@ int PasteClipboard(DesignCanvas* canvas)
     }
     Fixed gx = 0, gy = 0;
     EditGridSteps(canvas, &gx, &gy);
-    const FixedPoint2 target =
-        canvas->ClampWorldPoint(canvas->GetLastWorldPoint().x, canvas->GetLastWorldPoint().y, 0);
+    const FixedPoint2 target
+        = canvas->ClampWorldPoint(canvas->GetLastWorldPoint().x, canvas->GetLastWorldPoint().y, 0);
     const FixedPoint3 move = PlacementMove(boxMin, boxMax, target, gx, gy);
     AddReadObjects(canvas, objects, ViewStepToWorld(canvas, move.x, move.y, move.z), "Paste");
     canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;

@@ -190,6 +190,24 @@ void ViewCanvas::DrawRulerLine(int position, int axis, RulerLine style)
     }
 }
 
+bool ViewCanvas::RunTracker(TrackerKind tracker, TrackStep step, int x, int y, int flags)
+{
+    switch (tracker) {
+    case TrackerKind::kCreate:
+        CreationTracker(step, x, y, flags);
+        return true;
+    case TrackerKind::kSelect:
+        SelectionTracker(step, x, y, flags);
+        return true;
+    case TrackerKind::kTransform:
+        TransformTracker(step, x, y, flags);
+        return true;
+    case TrackerKind::kNone:
+        break;
+    }
+    return false;
+}
+
 void ViewCanvas::CancelTracking()
 {
     EraseDropFrame();
@@ -201,8 +219,8 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
 {
     const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
     // An irregular outline is drawn click by click: a press adds to the one under way.
-    const bool pathGoing = trackState == TrackState::kDragging && tool == kToolIrregular && wanted == kToolIrregular
-        && !pixelPath.empty();
+    const bool pathGoing = trackState == TrackState::kDragging && tool == kToolIrregular
+        && wanted == kToolIrregular && !pixelPath.empty();
     mousePoint = currentPoint = ScrollPoint{x, y};
     if (!pathGoing) {
         anchorPoint = previousPoint = ScrollPoint{x, y};
@@ -214,19 +232,7 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = -1;
     SnapToRulers(x, y, flags);
-    switch (TrackerOf(tool)) {
-    case TrackerKind::kCreate:
-        CreationTracker(TrackStep::kPress, x, y, flags);
-        break;
-    case TrackerKind::kSelect:
-        SelectionTracker(TrackStep::kPress, x, y, flags);
-        break;
-    case TrackerKind::kTransform:
-        TransformTracker(TrackStep::kPress, x, y, flags);
-        break;
-    default:
-        break;
-    }
+    RunTracker(TrackerOf(tool), TrackStep::kPress, x, y, flags);
 }
 
 void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
@@ -253,13 +259,7 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     (void)inside;
     ShowToolCursor(dragging, x, y, flags);
     if (dragging && !within) {
-        if (tracker == TrackerKind::kCreate)
-            CreationTracker(TrackStep::kOutside, x, y, flags);
-        else if (tracker == TrackerKind::kSelect)
-            SelectionTracker(TrackStep::kOutside, x, y, flags);
-        else if (tracker == TrackerKind::kTransform)
-            TransformTracker(TrackStep::kOutside, x, y, flags);
-        else
+        if (!RunTracker(tracker, TrackStep::kOutside, x, y, flags))
             ScrollBy(x, y);
         return;
     }
@@ -276,14 +276,8 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     const bool same = x == trackedPoint_.x && y == trackedPoint_.y && flags == trackedFlags_;
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = flags;
-    if ((dragging || (tool == kToolIrregular && trackState == TrackState::kDragging)) && !same) {
-        if (tracker == TrackerKind::kCreate)
-            CreationTracker(TrackStep::kMove, x, y, flags);
-        else if (tracker == TrackerKind::kSelect)
-            SelectionTracker(TrackStep::kMove, x, y, flags);
-        else if (tracker == TrackerKind::kTransform)
-            TransformTracker(TrackStep::kMove, x, y, flags);
-    }
+    if ((dragging || (tool == kToolIrregular && trackState == TrackState::kDragging)) && !same)
+        RunTracker(tracker, TrackStep::kMove, x, y, flags);
 }
 
 int ViewCanvas::ToolCursor(int toolId, bool ctrl)
@@ -370,7 +364,7 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
 {
     mousePoint = currentPoint = ScrollPoint{x, y};
     const int pressedTool = tool;
-    const TrackState was = TrackState(trackState);
+    const TrackState was = trackState;
     if (was == TrackState::kIdle || ownerPane == nullptr) {
         trackState = TrackState::kIdle;
         return;
@@ -379,25 +373,13 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
     // Connecting answers to where the surfaces are, not to how far the pointer went.
     if (pressedTool == kToolConnect)
         trackFlags |= kTrackFlagMoved;
-    switch (TrackerOf(pressedTool)) {
-    case TrackerKind::kCreate:
-        CreationTracker(TrackStep::kRelease, x, y, flags);
-        break;
-    case TrackerKind::kSelect:
-        SelectionTracker(TrackStep::kRelease, x, y, flags);
-        break;
-    case TrackerKind::kTransform:
-        TransformTracker(TrackStep::kRelease, x, y, flags);
-        break;
-    default:
-        // The editor tools open their editor on what the click hit, unless it may not be
-        // edited that way.
-        if ((pressedTool == kToolEditSurface || pressedTool == kToolLighting
-                || pressedTool == kToolSlice)
-            && HitTest(mousePoint.x, mousePoint.y, flags) != 0 && CheckEditListSize() == 0)
-            OpenObjectEditor();
-        break;
-    }
+    // Without a tracker, the editor tools open their editor on what the click hit, unless it
+    // may not be edited that way.
+    if (!RunTracker(TrackerOf(pressedTool), TrackStep::kRelease, x, y, flags)
+        && (pressedTool == kToolEditSurface || pressedTool == kToolLighting
+            || pressedTool == kToolSlice)
+        && HitTest(mousePoint.x, mousePoint.y, flags) != 0 && CheckEditListSize() == 0)
+        OpenObjectEditor();
     // The irregular outline goes on after the button comes up.
     if (pressedTool == kToolIrregular && trackState == TrackState::kDragging)
         return;

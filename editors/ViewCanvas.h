@@ -294,6 +294,8 @@ protected:
     void ShowToolCursor(bool dragging, int x, int y, int flags);
 
 private:
+    // Gives the step to the tracker; false for a tool without one.
+    bool RunTracker(TrackerKind tracker, TrackStep step, int x, int y, int flags);
     // Draws the inverted rubber shape for the given points (pixels).
     void InvertShape(const std::vector<ScrollPoint>& points, bool closed);
     void InvertToolFeedback(int flags);

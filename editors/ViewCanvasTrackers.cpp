@@ -689,7 +689,8 @@ void ViewCanvas::TransformTracker(TrackStep step, int x, int y, int flags)
         transformReleasing = true;
         if (trackState == TrackState::kIdle)
             return;
-        if (tool == kToolResize && trackState == TrackState::kPressed && PointerEvent(flags).ctrl()) {
+        if (tool == kToolResize && trackState == TrackState::kPressed
+            && PointerEvent(flags).ctrl()) {
             // A Ctrl-click with the resize tool moves the point it resizes about.
             MarkReference(x, y);
             ResetTrack(TrackReset::kEnd);

@@ -12,7 +12,6 @@ int (*ShowPreferencesHook)(FrameWindow* frame) = nullptr;
 
 namespace {
 
-
 // The mnemonic's position: the first `letter` in the text at or after `from`.
 int MnemonicAt(const char* text, char letter, int from = 0)
 {
@@ -99,7 +98,8 @@ EditMenu::EditMenu(FrameWindow* frame, int documentVariant)
         {"Lock Selected", kMenuKeyCtrl | 'J', 0, 0, kMenuKeyCtrl | 'J', 0, 'L'},
         {"Unlock All", kMenuKeyCtrl | 'K', 0, 0, 0, MnemonicAt("Unlock All", 'k'), 'K'},
         {nullptr, 0, 0, 0, 0, 0, 0},
-        {"Preferences...", kMenuKeyCtrl | 'F', 0, 'F', semicolon, MnemonicAt("Preferences...", 'f'), 'F'},
+        {"Preferences...", kMenuKeyCtrl | 'F', 0, 'F', semicolon, MnemonicAt("Preferences...", 'f'),
+            'F'},
     };
     for (const Entry& e : entries) {
         if (!e.text) {

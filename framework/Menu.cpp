@@ -269,8 +269,9 @@ int Menu::FindCommandForKey(int key, int modifiers)
         int c = a & 0xFF;
         // Ctrl is taken as read: every item with a character is a Ctrl key.
         const int others = kMenuKeyShift | kMenuKeyAlt;
-        bool match = c ? (c == key && (a & others) == (modifiers & others) && (modifiers & kMenuKeyCtrl))
-                       : (a == kMenuKeyDel && key == kMenuKeyDel);
+        bool match = c
+            ? (c == key && (a & others) == (modifiers & others) && (modifiers & kMenuKeyCtrl))
+            : (a == kMenuKeyDel && key == kMenuKeyDel);
         if (match)
             return CommandId(i);
         if (item->submenu)

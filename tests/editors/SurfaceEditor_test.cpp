@@ -1966,7 +1966,8 @@ protected:
         Click(tool);
         ASSERT_EQ(view->GetCurrentTool(), 61);
         ViewCanvas* c = view->GetCanvas();
-        const FixedPoint2 edge = c->GetViewState()->ProjectPoint(FixedPoint3{64 << 16, 0, 48 << 16});
+        const FixedPoint2 edge
+            = c->GetViewState()->ProjectPoint(FixedPoint3{64 << 16, 0, 48 << 16});
         const ScrollPoint at = c->WorldToScreen(edge.x, edge.y, 1);
         POINT p{at.x, at.y};
         ClientToScreen(c->GetHWND(), &p);
