@@ -28,9 +28,9 @@ std::vector<DesignCanvas*>& LiveCanvases()
 int32_t FreeViewNumber(const DesignCanvas* self)
 {
     for (int32_t n = 0;; n++) {
-        const bool taken = std::any_of(LiveCanvases().begin(), LiveCanvases().end(),
-            [&](const DesignCanvas* c) {
-                return c != self && c->viewState != nullptr && c->viewState->number == n;
+        const bool taken = std::any_of(
+            LiveCanvases().begin(), LiveCanvases().end(), [&](const DesignCanvas* c) {
+                return c != self && c->GetViewState() != nullptr && c->GetViewState()->number == n;
             });
         if (!taken)
             return n;
@@ -209,7 +209,8 @@ void InvalidateDesignCanvasesOf(const World* world)
         return;
     }
     for (DesignCanvas* c : LiveCanvases()) {
-        const DesignDocument* d = c->ownerPane != nullptr ? c->ownerPane->document : nullptr;
+        const DesignDocument* d
+            = c->GetOwnerPane() != nullptr ? c->GetOwnerPane()->document : nullptr;
         if (d == nullptr || d->world == world)
             c->Invalidate();
     }

@@ -51,7 +51,7 @@ public:
     void ApplyToolEdit(int flags) override;
     void CreateObject(int x, int y, int flags) override;
     void SelectInRect(const RECT& rect, int flags) override;
-    void PrepareFeedback(int x, int y, int flags, int step) override;
+    void PrepareFeedback(int x, int y, int flags, FeedbackStep step) override;
     int DragSelection() override;
     int CanDragToLibrary() override;
     // Shape, opacity and placement bits of the selected objects, a group, several objects.
@@ -157,6 +157,9 @@ public:
     int LayerChanged(Layer* layer, int action) override;
     // The tool's help text on the info line while no drag runs.
     void ShowHoverHelp(int x, int y, int flags);
+    // What a Select click at the pixel hits becomes the selection, whatever the tool; nothing is
+    // left to drag.
+    void PickAt(int x, int y);
     // The object a drag over the view would drop on (the model root for none), and its value.
     DesignObject* dragHover = nullptr;
     void* dragValue = nullptr;

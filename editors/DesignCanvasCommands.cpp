@@ -117,14 +117,15 @@ std::optional<int> ViewCommand(DesignCanvas* canvas, int32_t code, int flags)
             FourCC('V', 'F', 'R', 'N'), FourCC('V', 'B', 'A', 'K'), FourCC('V', 'R', 'I', 'T'),
             FourCC('V', 'L', 'F', 'T')};
         const int orientation = int(std::find(std::begin(views), std::end(views), code) - views) + 1;
-        canvas->ownerPane->SetOrientation(orientation);
+        canvas->GetOwnerPane()->SetOrientation(orientation);
         return 1;
     }
     case FourCC('V', 'O', 'P', 'P'): {
         // Top and bottom, front and back, right and left.
-        const int o = canvas->viewState != nullptr ? canvas->viewState->GetOrientation() : 0;
+        const int o
+            = canvas->GetViewState() != nullptr ? canvas->GetViewState()->GetOrientation() : 0;
         if (o >= 1 && o <= 6)
-            canvas->ownerPane->SetOrientation(o % 2 == 1 ? o + 1 : o - 1);
+            canvas->GetOwnerPane()->SetOrientation(o % 2 == 1 ? o + 1 : o - 1);
         return 1;
     }
     default:
@@ -153,7 +154,7 @@ std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
         return 1;
     case FourCC('S', 'I', 'D', 'S'): {
         // With Ctrl the view's number of sides is taken unasked, as Levels takes its own.
-        const int32_t present = canvas->ownerPane->GetPolygonSides();
+        const int32_t present = canvas->GetOwnerPane()->GetPolygonSides();
         const int32_t n = (flags & kModifierControl)
             ? std::clamp<int32_t>(present, 3, 32)
             : AskCount("Sides", "Set Number of Sides", present, 3, 32);
@@ -162,7 +163,7 @@ std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
         return 1;
     }
     case FourCC('L', 'E', 'V', 'L'): {
-        Preferences* preferences = canvas->ownerPane->ForwardQuery();
+        Preferences* preferences = canvas->GetOwnerPane()->ForwardQuery();
         DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
         const int32_t present = d != nullptr ? d->levels : 1;
         const int32_t n = (flags & kModifierControl)
@@ -186,7 +187,7 @@ std::optional<int> LookCommand(DesignCanvas* canvas, int32_t code, int flags)
         // The lighting window edits the one selected object's lights, else the whole model's.
         const std::vector<DesignObject*> selected = SelectedObjects(canvas);
         OpenLightingWindow(
-            canvas->ownerPane->document, selected.size() == 1 ? selected[0] : nullptr);
+            canvas->GetOwnerPane()->document, selected.size() == 1 ? selected[0] : nullptr);
         return 1;
     }
     case FourCC('O', 'P', 'A', 'K'):
@@ -199,10 +200,10 @@ std::optional<int> LookCommand(DesignCanvas* canvas, int32_t code, int flags)
         SetSelectionOpacity(canvas, 0);
         return 1;
     case FourCC('C', 'O', 'L', 'R'):
-        ApplyViewColor(canvas, canvas->ownerPane->colour);
+        ApplyViewColor(canvas, canvas->GetOwnerPane()->colour);
         return 1;
     case FourCC('C', 'L', 'R', 'P'): {
-        RGB16 chosen = canvas->ownerPane->colour;
+        RGB16 chosen = canvas->GetOwnerPane()->colour;
         char title[64];
         std::snprintf(title, sizeof title, "%s", "Select Object Color");
         if (ChooseColorDialog(title, &chosen) != 0)
@@ -211,12 +212,12 @@ std::optional<int> LookCommand(DesignCanvas* canvas, int32_t code, int flags)
     }
     case FourCC('D', 'E', 'F', 'L'): {
         // The new objects' defaults; the dialog leaves the colour bar's colour as it was.
-        const RGB16 kept = canvas->ownerPane->colour;
+        const RGB16 kept = canvas->GetOwnerPane()->colour;
         if (ShowPreferencesPageHook != nullptr)
-            ShowPreferencesPageHook(canvas->ownerPane->document, 4);
-        canvas->ownerPane->colour = kept;
-        if (canvas->ownerPane->colourBar != nullptr)
-            canvas->ownerPane->colourBar->SetColor(kept);
+            ShowPreferencesPageHook(canvas->GetOwnerPane()->document, 4);
+        canvas->GetOwnerPane()->colour = kept;
+        if (canvas->GetOwnerPane()->colourBar != nullptr)
+            canvas->GetOwnerPane()->colourBar->SetColor(kept);
         return 1;
     }
     default:
@@ -228,7 +229,7 @@ std::optional<int> LookCommand(DesignCanvas* canvas, int32_t code, int flags)
 
 int DesignCanvas::DoCommand(int32_t code, int32_t arg)
 {
-    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != kTrackIdle)
+    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != TrackState::kIdle)
         return ViewCanvas::DoCommand(code, arg);
     // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
     // the command: what modifies one comes with it.
@@ -241,14 +242,14 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
 
 void DesignCanvas::SetShading(int smooth)
 {
-    if (trackState == kTrackIdle && ownerPane != nullptr && ownerPane->document != nullptr)
+    if (trackState == TrackState::kIdle && ownerPane != nullptr && ownerPane->document != nullptr)
         SetSelectionShading(this, smooth);
 }
 
 void DesignCanvas::NudgeSelection(int key, int modifiers)
 {
-    if (trackState == kTrackIdle && ownerPane != nullptr && ownerPane->document != nullptr)
-        ::NudgeSelection(this, key, modifiers);
+    if (trackState == TrackState::kIdle && ownerPane != nullptr && ownerPane->document != nullptr)
+        NudgeObjects(this, key, modifiers);
 }
 
 namespace {
@@ -349,7 +350,7 @@ ModelObject* WalkToNext(ModelObject* ref, bool backward)
 
 void DesignCanvas::SelectNext(int, int modifiers)
 {
-    if (trackState != kTrackIdle)
+    if (trackState != TrackState::kIdle)
         return;
     const std::vector<DesignObject*> selected = SelectedObjects(this);
     if (selected.empty())

@@ -33,11 +33,12 @@ const ObjectEditorTarget* g_pendingEditorTarget = nullptr;
 
 bool DropOnObserver(DesignCanvas* canvas, int x, int y)
 {
-    const DesignDocument* d = canvas->ownerPane != nullptr ? canvas->ownerPane->document : nullptr;
-    if (d == nullptr || d->observer == nullptr || canvas->viewState == nullptr)
+    const DesignDocument* d
+        = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->document : nullptr;
+    if (d == nullptr || d->observer == nullptr || canvas->GetViewState() == nullptr)
         return false;
     IntPoint at{x, y};
-    return DocumentObserver(d->observer).HitTest(&at, canvas->viewState) != 0;
+    return DocumentObserver(d->observer).HitTest(&at, canvas->GetViewState()) != 0;
 }
 
 // The object under a canvas pixel a drop would land on, without marking it; the model root when
@@ -45,10 +46,11 @@ bool DropOnObserver(DesignCanvas* canvas, int x, int y)
 DesignObject* DropObjectAt(DesignCanvas* canvas, int x, int y)
 {
     DesignObject* root = canvas->ModelRoot();
-    if (root == nullptr || canvas->viewState == nullptr)
+    if (root == nullptr || canvas->GetViewState() == nullptr)
         return root;
-    const IntPoint origin = canvas->viewState->GetOrigin();
-    DesignObject* found = root->FindAt(IntPoint{x + origin.x, y + origin.y}, canvas->viewState, 4);
+    const IntPoint origin = canvas->GetViewState()->GetOrigin();
+    DesignObject* found
+        = root->FindAt(IntPoint{x + origin.x, y + origin.y}, canvas->GetViewState(), 4);
     return found != nullptr ? found : root;
 }
 
@@ -60,13 +62,7 @@ void DropTexture(DesignCanvas* canvas, TextureEntry* texture, int x, int y)
         return;
     const std::vector<DesignObject*> saved = SelectedObjects(canvas);
     SelectObjects(canvas, {});
-    // A Select click at the drop point picks the object.
-    const int savedTool = canvas->tool;
-    canvas->tool = kToolSelect;
-    canvas->HitTest(x, y, 0);
-    canvas->tool = savedTool;
-    canvas->dragList.clear();
-    canvas->dragSelection = false;
+    canvas->PickAt(x, y);
     const std::vector<DesignObject*> hit = SelectedObjects(canvas);
     if (hit.empty())
         return;
@@ -80,15 +76,14 @@ void DropTexture(DesignCanvas* canvas, TextureEntry* texture, int x, int y)
         ApplySelectionTexture(canvas, texture);
     if (!restored)
         SelectObjects(canvas, saved);
-    canvas->pixelPath.clear();
-    canvas->worldPath.clear();
+    canvas->RecordPoint({0, 0}, ScrollPoint{}, PathStep::kClear);
 }
 
 // The layer actions reach every view of the document.
 void TellViewsOfLayerAction(DesignDocument* document, Layer* layer, int action)
 {
     for (DesignCanvas* canvas : LiveDesignCanvases())
-        if (canvas->ownerPane != nullptr && canvas->ownerPane->document == document)
+        if (canvas->GetOwnerPane() != nullptr && canvas->GetOwnerPane()->document == document)
             canvas->LayerChanged(layer, action);
 }
 
@@ -142,6 +137,16 @@ void DesignCanvas::DragLeave()
     dragHover = ModelRoot();
 }
 
+void DesignCanvas::PickAt(int x, int y)
+{
+    const int kept = tool;
+    tool = kToolSelect;
+    HitTest(x, y, 0);
+    tool = kept;
+    dragList.clear();
+    dragSelection = false;
+}
+
 void DesignCanvas::Drop(int x, int y, Pane* source, int flags)
 {
     (void)flags;
@@ -149,7 +154,7 @@ void DesignCanvas::Drop(int x, int y, Pane* source, int flags)
         HighlightDropTarget(dragHover, 0);
     dragHover = ModelRoot();
     if (ownerPane == nullptr || ownerPane->document == nullptr || viewState == nullptr
-        || trackState != kTrackIdle || source == nullptr)
+        || trackState != TrackState::kIdle || source == nullptr)
         return;
     mousePoint = currentPoint = ScrollPoint{x, y};
     lastWorldPoint = ownerPane->SnapPoint(x, y);
@@ -202,7 +207,7 @@ const char* DesignToolHelpText(int tool, bool ctrl)
 
 void DesignCanvas::ShowHoverHelp(int x, int y, int flags)
 {
-    if (trackState != kTrackIdle || IsButtonHeld() || ownerPane == nullptr)
+    if (trackState != TrackState::kIdle || IsButtonHeld() || ownerPane == nullptr)
         return;
     const char* text = DropOnObserver(this, x, y)
         ? kObserverHelpText

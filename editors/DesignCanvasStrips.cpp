@@ -43,9 +43,9 @@ namespace {
 DesignObject* StripObjectAt(DesignCanvas* canvas, int x, int y)
 {
     DesignObject* root = canvas->ModelRoot();
-    if (root == nullptr || canvas->viewState == nullptr)
+    if (root == nullptr || canvas->GetViewState() == nullptr)
         return nullptr;
-    DesignObject* o = root->FindAt(IntPoint{x, y}, canvas->viewState, 4);
+    DesignObject* o = root->FindAt(IntPoint{x, y}, canvas->GetViewState(), 4);
     return o != root ? o : nullptr;
 }
 

@@ -151,14 +151,14 @@ void DesignCanvas::MouseDown(int x, int y, int flags)
             dropTarget = ModelRoot();
             return;
         }
-        PrepareFeedback(x, y, flags, kFeedbackShow);
-        trackState = kTrackDragging;
+        PrepareFeedback(x, y, flags, FeedbackStep::kShow);
+        trackState = TrackState::kDragging;
         return;
     }
-    if (!PointerEvent(flags).doubleClick() || TrackerOf(tool) != kTrackerSelect)
+    if (!PointerEvent(flags).doubleClick() || TrackerOf(tool) != TrackerKind::kSelect)
         return;
     // The press has selected; the click ends here, as its release would end it.
-    SelectionTracker(kTrackRelease, x, y, flags);
+    SelectionTracker(TrackStep::kRelease, x, y, flags);
     EditEntityProperties();
 }
 
@@ -411,7 +411,7 @@ int DesignCanvas::SelectionRefusesTransform()
     return 1;
 }
 
-void DesignCanvas::PrepareFeedback(int x, int y, int, int)
+void DesignCanvas::PrepareFeedback(int x, int y, int, FeedbackStep)
 {
     DesignObject* root = ModelRoot();
     if (tool != kToolConnect || dragList.empty() || viewState == nullptr || root == nullptr)
@@ -515,7 +515,7 @@ void DesignCanvas::ApplyObserverDrag()
 {
     DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
     if (d == nullptr || d->observer == nullptr || viewState == nullptr || worldPath.empty()
-        || !(trackFlags & 2))
+        || !(trackFlags & kTrackFlagMoved))
         return;
     DocumentObserver observer(d->observer);
     const FixedPoint2 start = worldPath.front(), end = lastWorldPoint;
@@ -619,7 +619,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
     const FixedPoint2 endView = lastWorldPoint;
     e.from = viewState->ViewToWorld(1, startView.x, startView.y);
     e.to = viewState->ViewToWorld(1, endView.x, endView.y);
-    e.moved = (trackFlags & 2) != 0 && !(startView == endView);
+    e.moved = (trackFlags & kTrackFlagMoved) != 0 && !(startView == endView);
     e.withMembers = e.ctrl ? 0 : 1;
     // Rigid objects keep their size and shape under Skew and Resize.
     for (void* p : dragList) {
@@ -713,7 +713,7 @@ int DesignCanvas::EditWithSelect(ToolEdit& e)
 
 int DesignCanvas::EditWithConnect(ToolEdit& e)
 {
-    PrepareFeedback(previousPoint.x, previousPoint.y, e.flags, kFeedbackShow);
+    PrepareFeedback(previousPoint.x, previousPoint.y, e.flags, FeedbackStep::kShow);
     DesignObject* first = e.first;
     DesignObject* partner = dropTarget;
     if (partner == nullptr || partner == ModelRoot())
@@ -775,7 +775,7 @@ int DesignCanvas::EditWithRotate(ToolEdit& e)
 
 int DesignCanvas::EditWithSkew(ToolEdit& e)
 {
-    if (!e.moved || trackState <= kTrackPressed)
+    if (!e.moved || trackState <= TrackState::kPressed)
         return 1;
     const bool along = e.first->GetExtrusionAxis() == e.depth;
     const bool outline = e.mark == kMarkVertex || e.mark == kMarkEdge || e.mark == kMarkSelected;

@@ -44,8 +44,8 @@ constexpr double kEditModelLimit = 32767.0;
 
 DesignDocument* EditDocument(DesignCanvas* canvas)
 {
-    return canvas != nullptr && canvas->ownerPane != nullptr ? canvas->ownerPane->document
-                                                             : nullptr;
+    return canvas != nullptr && canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->document
+                                                                  : nullptr;
 }
 
 void CollectTree(DesignObject* o, std::unordered_set<const DesignObject*>* out)
@@ -237,16 +237,16 @@ std::vector<DesignObject*> ExtrudedOnly(const std::vector<DesignObject*>& object
 // A step of the view (view units) as a world vector.
 FixedPoint3 ViewStepToWorld(DesignCanvas* canvas, Fixed x, Fixed y, Fixed z)
 {
-    if (canvas->viewState == nullptr)
+    if (canvas->GetViewState() == nullptr)
         return {0, 0, 0};
-    return canvas->viewState->TransformPoint(1, x, y, z);
+    return canvas->GetViewState()->TransformPoint(1, x, y, z);
 }
 
 void EditGridSteps(DesignCanvas* canvas, Fixed* gx, Fixed* gy)
 {
     *gx = *gy = 0;
-    if (canvas->ownerPane != nullptr)
-        canvas->ownerPane->GetGridSteps(gx, gy);
+    if (canvas->GetOwnerPane() != nullptr)
+        canvas->GetOwnerPane()->GetGridSteps(gx, gy);
 }
 
 // Rounds towards minus infinity to a multiple of the step; a zero step leaves the value as it is.
@@ -371,8 +371,8 @@ int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
         return r;
     }
     SelectObjects(canvas, objects);
-    if (canvas->ownerPane != nullptr)
-        canvas->ownerPane->Notify(nullptr, kEventEdit, kCodeObjectMade, 0);
+    if (canvas->GetOwnerPane() != nullptr)
+        canvas->GetOwnerPane()->Notify(nullptr, kEventEdit, kCodeObjectMade, 0);
     return r;
 }
 
@@ -412,7 +412,7 @@ void SelectObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& objec
 
 Layer* CurrentLayer(DesignCanvas* canvas)
 {
-    ViewPane* view = canvas != nullptr ? canvas->ownerPane : nullptr;
+    ViewPane* view = canvas != nullptr ? canvas->GetOwnerPane() : nullptr;
     if (view != nullptr)
         if (LayerListPane* list = view->GetLayerList())
             if (Layer* layer = list->GetCurrentLayer())
@@ -523,10 +523,12 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
 
 // ---- Object commands -------------------------------------------------------------------------
 
-int NudgeSelection(DesignCanvas* canvas, int key, int flags)
+int NudgeObjects(DesignCanvas* canvas, int key, int flags)
 {
-    if (key < 37 || key > 40)
+    if (key < VK_LEFT || key > VK_DOWN)
         return 0;
+    // The arrows come in the order left, up, right, down.
+    const int arrow = key - VK_LEFT;
     const std::vector<DesignObject*> selected = SelectedObjects(canvas);
     if (selected.empty())
         return 1;
@@ -535,11 +537,11 @@ int NudgeSelection(DesignCanvas* canvas, int key, int flags)
         Fixed gx = 0, gy = 0;
         EditGridSteps(canvas, &gx, &gy);
         const Fixed steps[4][2] = {{-gx, 0}, {0, gy}, {gx, 0}, {0, -gy}};
-        dx = steps[key - 37][0];
-        dy = steps[key - 37][1];
+        dx = steps[arrow][0];
+        dy = steps[arrow][1];
     } else {
         const int32_t pixels[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-        const FixedPoint2 v = canvas->ScreenToWorld(pixels[key - 37][0], pixels[key - 37][1], 0);
+        const FixedPoint2 v = canvas->ScreenToWorld(pixels[arrow][0], pixels[arrow][1], 0);
         dx = v.x;
         dy = v.y;
     }
@@ -654,8 +656,8 @@ int AlignToDepthRange(DesignCanvas* canvas, int axis)
     for (DesignObject* o : ExtrudedOnly(SelectedObjects(canvas)))
         if (o->GetExtrusionAxis() == axis)
             objects.push_back(o);
-    Preferences* preferences = canvas->ownerPane != nullptr ? canvas->ownerPane->ForwardQuery()
-                                                            : nullptr;
+    Preferences* preferences
+        = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->ForwardQuery() : nullptr;
     DefaultPreferences* range = preferences != nullptr ? preferences->Defaults() : nullptr;
     if (objects.empty() || range == nullptr)
         return 0;
@@ -684,8 +686,8 @@ int SetSelectionShape(DesignCanvas* canvas, int shape, int part)
     const std::vector<DesignObject*> objects = ExtrudedOnly(SelectedObjects(canvas));
     if (objects.empty())
         return 0;
-    Preferences* preferences = canvas->ownerPane != nullptr ? canvas->ownerPane->ForwardQuery()
-                                                            : nullptr;
+    Preferences* preferences
+        = canvas->GetOwnerPane() != nullptr ? canvas->GetOwnerPane()->ForwardQuery() : nullptr;
     const int16_t levels = preferences != nullptr && preferences->Defaults() != nullptr
         ? std::max<int16_t>(1, preferences->Defaults()->levels)
         : 1;
@@ -783,8 +785,8 @@ int PasteClipboard(DesignCanvas* canvas)
     for (DesignObject* o : objects) {
         FixedPoint3 mn, mx;
         o->GetExtent(&mn, &mx);
-        const FixedPoint3 a = canvas->viewState->TransformPoint(0, mn.x, mn.y, mn.z);
-        const FixedPoint3 b = canvas->viewState->TransformPoint(0, mx.x, mx.y, mx.z);
+        const FixedPoint3 a = canvas->GetViewState()->TransformPoint(0, mn.x, mn.y, mn.z);
+        const FixedPoint3 b = canvas->GetViewState()->TransformPoint(0, mx.x, mx.y, mx.z);
         const FixedPoint3 lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         const FixedPoint3 hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
         if (first) {
@@ -798,8 +800,8 @@ int PasteClipboard(DesignCanvas* canvas)
     }
     Fixed gx = 0, gy = 0;
     EditGridSteps(canvas, &gx, &gy);
-    const FixedPoint2 target =
-        canvas->ClampWorldPoint(canvas->lastWorldPoint.x, canvas->lastWorldPoint.y, 0);
+    const FixedPoint2 target
+        = canvas->ClampWorldPoint(canvas->GetLastWorldPoint().x, canvas->GetLastWorldPoint().y, 0);
     const FixedPoint3 move = PlacementMove(boxMin, boxMax, target, gx, gy);
     AddReadObjects(canvas, objects, ViewStepToWorld(canvas, move.x, move.y, move.z), "Paste");
     canvas->lastDuplicateSource = canvas->lastDuplicateCopy = nullptr;

@@ -56,9 +56,9 @@ int RotateObjects(DesignCanvas* canvas, const std::vector<DesignObject*>& object
     const FixedPoint3& angles, const FixedPoint3& centre, int withMembers = 1);
 
 // The view's object commands, over the selection.
-// Arrow keys 37 left, 38 up, 39 right, 40 down; with Ctrl (flag 8) by the view's grid step,
-// else by one pixel. Answers 1 when the key was one of them.
-int NudgeSelection(DesignCanvas* canvas, int key, int flags);
+// The selected objects moved by an arrow key (VK_LEFT to VK_DOWN): with Ctrl by the view's grid
+// step, else by one pixel. Answers 1 when the key was one of them.
+int NudgeObjects(DesignCanvas* canvas, int key, int flags);
 // which: 1 lock, 2 hide, 4 the rigid flag. on 1 sets them over the selection (with Ctrl, flag 8,
 // hides through the hidden word); on 0 clears them on every object of the model without undo.
 int SetObjectFlag(DesignCanvas* canvas, int which, int flags, int on);

@@ -11,10 +11,6 @@
 #include <cstdio>
 
 namespace {
-constexpr int kDesignMenuShiftG = 0x2047;
-} // namespace
-
-namespace {
 
 // The bits one object gives the summary: its shape, its opacity word and its placement.
 int32_t ObjectSelectionBits(const ModelObject* o)
@@ -73,7 +69,7 @@ DesignMenu::DesignMenu(ViewPane* owner) : ViewMenu("Design", owner)
     Menu::Item(AppendItem("Group"))->letter = 'G';
     SetItemKey(kGroup, 'G');
     Menu::Item(AppendItem("Ungroup"))->letter = 'U';
-    SetItemKey(kUngroup, kDesignMenuShiftG);
+    SetItemKey(kUngroup, kMenuKeyShift | 'G');
     AppendSeparator();
     AppendItem("Object Properties");
     Menu::Item(AppendItem("Anchor URL..."))->letter = 'A';

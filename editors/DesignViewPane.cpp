@@ -397,7 +397,7 @@ void DesignPane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
     if (tool == kToolConnect) {
         currentTool = int16_t(tool);
         if (canvas != nullptr)
-            canvas->tool = tool;
+            canvas->SetTool(tool);
         return;
     }
     const ShapeButton* shape = FindShapeButton(tool);

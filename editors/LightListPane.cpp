@@ -240,7 +240,7 @@ void LightListPane::MouseDown(int x, int y, int flags)
 
 int LightListPane::KeyDown(int key, int modifiers)
 {
-    if (key == 8 && !(modifiers & kModifierMouse)) {
+    if (key == VK_BACK && !(modifiers & kModifierMouse)) {
         EditCommand(kLightCommandClear, nullptr);
         return 1;
     }

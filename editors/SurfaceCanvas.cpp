@@ -333,7 +333,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     if (surface_ == nullptr || owner_ == nullptr)
         return;
     // An irregular outline under way takes every press until it closes.
-    if (trackState != kTrackIdle
+    if (trackState != TrackState::kIdle
         || (ViewTracked(owner_->GetTool()) && PointerEvent(flags).button() != kMouseRightDown)) {
         lastClick_ = POINT{x, y};
         hasClick_ = true;
@@ -436,7 +436,7 @@ void SurfaceCanvas::TrackControls(int x, int y, int flags, int inside)
 
 void SurfaceCanvas::MouseUp(int x, int y, int flags)
 {
-    if (trackState != kTrackIdle) {
+    if (trackState != TrackState::kIdle) {
         ViewCanvas::MouseUp(x, y, flags);
         return;
     }
@@ -1052,7 +1052,7 @@ int SurfaceCanvas::GetSelectionState() const
 
 int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
 {
-    if (pressed_ || trackState != kTrackIdle)
+    if (pressed_ || trackState != TrackState::kIdle)
         return 0;
     switch (code) {
     case kSurfaceCommandReturn: {

@@ -105,7 +105,7 @@ void SurfacePane::Init(void* ownerObject)
     designToolPane = viewSwitch_;
     currentTool = kSurfaceToolSelect;
     if (canvas != nullptr)
-        canvas->tool = kSurfaceToolSelect;
+        canvas->SetTool(kSurfaceToolSelect);
 }
 
 Pane* SurfacePane::GetControl(Controller* requester, int32_t id)
@@ -227,12 +227,10 @@ void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
         break;
     }
     if (canvas != nullptr) {
-        canvas->tool = GetCurrentTool();
+        canvas->SetTool(GetCurrentTool());
         // Choosing another tool ends an irregular outline under way.
-        if (before == kSurfaceToolIrregular && canvas->GetTrackState() != kTrackIdle) {
-            canvas->DrawRubberShape(1);
-            canvas->ResetTrack(1);
-        }
+        if (before == kSurfaceToolIrregular)
+            canvas->AbandonTrack();
     }
     if (tool != kToolZoomRect && mode != 0 && this->mode == 1)
         SetMode(0);
@@ -276,7 +274,7 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
             currentTool = kSurfaceToolSelect;
             SelectTool(0, 2);
             if (canvas != nullptr)
-                canvas->tool = GetCurrentTool();
+                canvas->SetTool(GetCurrentTool());
         } else {
             PassUp(what, code, value);
         }
@@ -400,7 +398,7 @@ void SurfacePane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t)
             currentTool = kSurfaceToolSelect;
             SelectTool(0, 1);
             if (canvas != nullptr)
-                canvas->tool = GetCurrentTool();
+                canvas->SetTool(GetCurrentTool());
         } else if (code >= kCodeObjects && code <= kCodeSlices && c != nullptr) {
             c->AdjustToWindow();
         }

@@ -438,11 +438,11 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
     lastX_ = x;
     lastY_ = y;
     dx = dy = 0;
-    RecordPoint({0, 0}, ScrollPoint{x, y}, 0);
+    RecordPoint({0, 0}, ScrollPoint{x, y}, PathStep::kClear);
     dragList.clear();
     ScrollPoint at{x, y};
     lastWorldPoint = ConstrainPoint(&at, flags);
-    RecordPoint(lastWorldPoint, at, 1);
+    RecordPoint(lastWorldPoint, at, PathStep::kAppend);
     const IntPoint o = ModelOrigin();
     switch (tool) {
     case kTumbleToolMove:
@@ -625,9 +625,9 @@ void TumbleCanvas::MouseUp(int x, int y, int flags)
     // The drag's ends as the rulers snapped them: the first recorded at the press.
     ScrollPoint at{x, y};
     lastWorldPoint = ConstrainPoint(&at, flags);
-    RecordPoint(lastWorldPoint, at, 1);
+    RecordPoint(lastWorldPoint, at, PathStep::kAppend);
     const FixedPoint2 start = worldPath.front(), end = worldPath.back();
-    RecordPoint({0, 0}, at, 0);
+    RecordPoint({0, 0}, at, PathStep::kClear);
     if (drag == 2) {
         if (!moved || MakeSlice(start, end) != 0)
             Refresh(1);

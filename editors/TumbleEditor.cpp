@@ -207,7 +207,7 @@ void TumblePane::Init(void* ownerObject)
     slices_->SetOwner(&slicesLink_);
     currentTool = kTumbleToolMove;
     if (canvas != nullptr)
-        canvas->tool = kTumbleToolMove;
+        canvas->SetTool(kTumbleToolMove);
 }
 
 Pane* TumblePane::GetControl(Controller* requester, int32_t id)

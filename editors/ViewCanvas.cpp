@@ -19,6 +19,14 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
+namespace {
+
+// The hard space a Mac keyboard's character set gives Option-Space: it steps the tools as Space
+// does.
+constexpr int kKeyHardSpace = 0xCA;
+
+} // namespace
+
 ViewCanvas::ViewCanvas() : ScrollPane(3) {}
 
 ViewCanvas::~ViewCanvas() { delete viewState; }
@@ -31,7 +39,7 @@ int ViewCanvas::Init(int)
     tool = kToolSelect;
     guideFlags = 1;
     guideColour = markerColour = RGB16{0, 0, 0};
-    trackState = kTrackIdle;
+    trackState = TrackState::kIdle;
     return 0;
 }
 
@@ -123,14 +131,14 @@ void ViewCanvas::SnapToRulers(int x, int y, int flags)
         return;
     // A drag's angle: the rotate tool's turn, else the direction the pointer went from the press.
     pointAngle = 0;
-    if (trackState != kTrackIdle && tool == kToolRotate)
+    if (trackState != TrackState::kIdle && tool == kToolRotate)
         pointAngle = DragAngle(x, y, flags);
-    else if (trackState != kTrackIdle && (x != anchorPoint.x || y != anchorPoint.y))
+    else if (trackState != TrackState::kIdle && (x != anchorPoint.x || y != anchorPoint.y))
         pointAngle = Fixed(VectorAngleDegrees(x - anchorPoint.x, y - anchorPoint.y) * 0x10000);
     lastWorldPoint = ownerPane->SnapPoint(x, y, &pointAngle);
 }
 
-void ViewCanvas::DrawRulerLine(int position, int axis, int style)
+void ViewCanvas::DrawRulerLine(int position, int axis, RulerLine style)
 {
     // The line a ruler's dragged marker draws over the canvas, inverted so that drawing it again
     // takes it off.
@@ -157,9 +165,9 @@ void ViewCanvas::DrawRulerLine(int position, int axis, int style)
             before->Focus();
     };
     switch (style) {
-    case 0:
-    case 1:
-        if (liveLineShown_ && liveLineAt_ == position && style == 1)
+    case RulerLine::kToggle:
+    case RulerLine::kShow:
+        if (liveLineShown_ && liveLineAt_ == position && style == RulerLine::kShow)
             break;
         if (liveLineShown_ && liveLineAt_ == position) {
             invert(position);
@@ -170,24 +178,40 @@ void ViewCanvas::DrawRulerLine(int position, int axis, int style)
             liveLineAt_ = position;
         }
         break;
-    case 2:
+    case RulerLine::kForget:
         liveLineShown_ = false;
         break;
-    case 3:
-    case 4:
+    case RulerLine::kLeave:
+    case RulerLine::kEnd:
         if (liveLineShown_)
             invert(liveLineAt_);
         liveLineShown_ = false;
         break;
-    default:
+    }
+}
+
+bool ViewCanvas::RunTracker(TrackerKind tracker, TrackStep step, int x, int y, int flags)
+{
+    switch (tracker) {
+    case TrackerKind::kCreate:
+        CreationTracker(step, x, y, flags);
+        return true;
+    case TrackerKind::kSelect:
+        SelectionTracker(step, x, y, flags);
+        return true;
+    case TrackerKind::kTransform:
+        TransformTracker(step, x, y, flags);
+        return true;
+    case TrackerKind::kNone:
         break;
     }
+    return false;
 }
 
 void ViewCanvas::CancelTracking()
 {
     EraseDropFrame();
-    trackState = kTrackIdle;
+    trackState = TrackState::kIdle;
     trackFlags = 0;
 }
 
@@ -195,12 +219,12 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
 {
     const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
     // An irregular outline is drawn click by click: a press adds to the one under way.
-    const bool pathGoing = trackState == kTrackDragging && tool == kToolIrregular && wanted == kToolIrregular
-        && !pixelPath.empty();
+    const bool pathGoing = trackState == TrackState::kDragging && tool == kToolIrregular
+        && wanted == kToolIrregular && !pixelPath.empty();
     mousePoint = currentPoint = ScrollPoint{x, y};
     if (!pathGoing) {
         anchorPoint = previousPoint = ScrollPoint{x, y};
-        trackState = kTrackPressed;
+        trackState = TrackState::kPressed;
         trackFlags = 0;
     }
     pressFlags = flags;
@@ -208,32 +232,20 @@ void ViewCanvas::MouseDown(int x, int y, int flags)
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = -1;
     SnapToRulers(x, y, flags);
-    switch (TrackerOf(tool)) {
-    case kTrackerCreate:
-        CreationTracker(kTrackPress, x, y, flags);
-        break;
-    case kTrackerSelect:
-        SelectionTracker(kTrackPress, x, y, flags);
-        break;
-    case kTrackerTransform:
-        TransformTracker(kTrackPress, x, y, flags);
-        break;
-    default:
-        break;
-    }
+    RunTracker(TrackerOf(tool), TrackStep::kPress, x, y, flags);
 }
 
 void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
 {
     mousePoint = currentPoint = ScrollPoint{x, y};
     pressFlags = flags;
-    const bool dragging = trackState != kTrackIdle && IsButtonHeld();
+    const bool dragging = trackState != TrackState::kIdle && IsButtonHeld();
     const TrackerKind tracker = TrackerOf(tool);
     const RECT area = AreaLessBars();
     bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
     // Over a library that would take the dragged objects (a gallery may stand over the view),
     // the objects are not in the view any more.
-    if (within && dragging && tool == kToolSelect && trackState == kTrackDragging
+    if (within && dragging && tool == kToolSelect && trackState == TrackState::kDragging
         && LibraryAt(x, y) != nullptr)
         within = false;
     if (!dragging && !within) {
@@ -247,13 +259,7 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
     (void)inside;
     ShowToolCursor(dragging, x, y, flags);
     if (dragging && !within) {
-        if (tracker == kTrackerCreate)
-            CreationTracker(kTrackOutside, x, y, flags);
-        else if (tracker == kTrackerSelect)
-            SelectionTracker(kTrackOutside, x, y, flags);
-        else if (tracker == kTrackerTransform)
-            TransformTracker(kTrackOutside, x, y, flags);
-        else
+        if (!RunTracker(tracker, TrackStep::kOutside, x, y, flags))
             ScrollBy(x, y);
         return;
     }
@@ -265,19 +271,13 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
         return;
     }
     if (dragging && (x != anchorPoint.x || y != anchorPoint.y))
-        trackFlags |= 2;
+        trackFlags |= kTrackFlagMoved;
     SnapToRulers(x, y, flags);
     const bool same = x == trackedPoint_.x && y == trackedPoint_.y && flags == trackedFlags_;
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = flags;
-    if ((dragging || (tool == kToolIrregular && trackState == kTrackDragging)) && !same) {
-        if (tracker == kTrackerCreate)
-            CreationTracker(kTrackMove, x, y, flags);
-        else if (tracker == kTrackerSelect)
-            SelectionTracker(kTrackMove, x, y, flags);
-        else if (tracker == kTrackerTransform)
-            TransformTracker(kTrackMove, x, y, flags);
-    }
+    if ((dragging || (tool == kToolIrregular && trackState == TrackState::kDragging)) && !same)
+        RunTracker(tracker, TrackStep::kMove, x, y, flags);
 }
 
 int ViewCanvas::ToolCursor(int toolId, bool ctrl)
@@ -330,11 +330,11 @@ int ViewCanvas::ToolCursor(int toolId, bool ctrl)
 void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
 {
     // A drag keeps the cursor of the tool it began with.
-    const int shown = dragging || trackState != kTrackIdle || ownerPane == nullptr
+    const int shown = dragging || trackState != TrackState::kIdle || ownerPane == nullptr
         ? tool
         : ownerPane->GetCurrentTool();
     int kind = ToolCursor(shown, PointerEvent(flags).ctrl());
-    if (shown == kToolSelect && dragging && trackState == kTrackDragging) {
+    if (shown == kToolSelect && dragging && trackState == TrackState::kDragging) {
         // Objects dragged off the view, its rulers and any library they could go into fall
         // nowhere.
         RECT box = AreaLessBars();
@@ -347,12 +347,12 @@ void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
         const bool off = x < box.left || x >= box.right || y < box.top || y >= box.bottom;
         if (LibraryAt(x, y) != nullptr) {
             // Over the Textures panel that would take the objects: the drag frame and the arrow.
-            dropState = 3;
+            dropState = DropState::kLibrary;
             kind = kCursorArrow;
             ShowDropFrame(x, y);
         } else {
             EraseDropFrame();
-            dropState = off ? 0 : 1;
+            dropState = off ? DropState::kOutside : DropState::kCanvas;
             if (off)
                 kind = kCursorNoDrop;
         }
@@ -364,38 +364,26 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
 {
     mousePoint = currentPoint = ScrollPoint{x, y};
     const int pressedTool = tool;
-    const TrackState was = TrackState(trackState);
-    if (was == kTrackIdle || ownerPane == nullptr) {
-        trackState = kTrackIdle;
+    const TrackState was = trackState;
+    if (was == TrackState::kIdle || ownerPane == nullptr) {
+        trackState = TrackState::kIdle;
         return;
     }
     SnapToRulers(x, y, flags);
     // Connecting answers to where the surfaces are, not to how far the pointer went.
     if (pressedTool == kToolConnect)
-        trackFlags |= 2;
-    switch (TrackerOf(pressedTool)) {
-    case kTrackerCreate:
-        CreationTracker(kTrackRelease, x, y, flags);
-        break;
-    case kTrackerSelect:
-        SelectionTracker(kTrackRelease, x, y, flags);
-        break;
-    case kTrackerTransform:
-        TransformTracker(kTrackRelease, x, y, flags);
-        break;
-    default:
-        // The editor tools open their editor on what the click hit, unless it may not be
-        // edited that way.
-        if ((pressedTool == kToolEditSurface || pressedTool == kToolLighting
-                || pressedTool == kToolSlice)
-            && HitTest(mousePoint.x, mousePoint.y, flags) != 0 && CheckEditListSize() == 0)
-            OpenObjectEditor();
-        break;
-    }
+        trackFlags |= kTrackFlagMoved;
+    // Without a tracker, the editor tools open their editor on what the click hit, unless it
+    // may not be edited that way.
+    if (!RunTracker(TrackerOf(pressedTool), TrackStep::kRelease, x, y, flags)
+        && (pressedTool == kToolEditSurface || pressedTool == kToolLighting
+            || pressedTool == kToolSlice)
+        && HitTest(mousePoint.x, mousePoint.y, flags) != 0 && CheckEditListSize() == 0)
+        OpenObjectEditor();
     // The irregular outline goes on after the button comes up.
-    if (pressedTool == kToolIrregular && trackState == kTrackDragging)
+    if (pressedTool == kToolIrregular && trackState == TrackState::kDragging)
         return;
-    trackState = kTrackIdle;
+    trackState = TrackState::kIdle;
     // A following zoom keeps the released point where it is.
     focusPoint = ScreenToWorld(x, y, 1);
     focusPixel = ScrollPoint{x, y};
@@ -418,21 +406,21 @@ int ViewCanvas::KeyDown(int key, int modifiers)
     if (modifiers & kModifierMouse)
         return 0;
     switch (key) {
-    case 8:
+    case VK_BACK:
         return DoCommand(FourCC('C', 'L', 'E', 'R'), modifiers) != 0 ? 1 : 0;
-    case 9:
+    case VK_TAB:
         SelectNext(key, modifiers);
         return 1;
-    case 32:
-    case 202:
+    case VK_SPACE:
+    case kKeyHardSpace:
         if (ownerPane == nullptr)
             return 0;
         ownerPane->SelectTool(modifiers, 2);
         return 1;
-    case 37:
-    case 38:
-    case 39:
-    case 40:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
         NudgeSelection(key, modifiers);
         return 1;
     default:
@@ -443,7 +431,7 @@ int ViewCanvas::KeyDown(int key, int modifiers)
 int ViewCanvas::DoCommand(int32_t code, int32_t flags)
 {
     // A drag in progress owns the view until it ends.
-    if (trackState != kTrackIdle || ownerPane == nullptr)
+    if (trackState != TrackState::kIdle || ownerPane == nullptr)
         return 0;
     if (ownerPane->DoViewCommand(code, flags))
         return 1;

@@ -3,6 +3,7 @@
 // presses, drags and releases into the tools' tracks. A drag that leaves the canvas scrolls it.
 #pragma once
 #include "editors/ScrollPane.h"
+#include "framework/Ruler.h"
 #include "framework/ToolIds.h"
 
 class ChunkStream;
@@ -19,36 +20,77 @@ class ViewPane;
 constexpr int kHitRefused = 128;
 
 // The tracker a tool has (ViewCanvas::TrackerOf).
-enum TrackerKind : int {
-    kTrackerNone = 0,
-    kTrackerCreate = 1, // draws the outline a new object gets
-    kTrackerSelect = 2, // picks, rubber-bands and drags
-    kTrackerTransform = 3, // rotates and resizes the selection
+enum class TrackerKind : int {
+    kNone = 0,
+    kCreate = 1, // draws the outline a new object gets
+    kSelect = 2, // picks, rubber-bands and drags
+    kTransform = 3, // rotates and resizes the selection
 };
 
 // What a tracker is given.
-enum TrackStep : int {
-    kTrackPress = 1,
-    kTrackMove = 2, // the pointer moved inside the canvas
-    kTrackRelease = 3,
-    kTrackOutside = 4, // a held move outside the canvas: the view scrolls
+enum class TrackStep : int {
+    kPress = 1,
+    kMove = 2, // the pointer moved inside the canvas
+    kRelease = 3,
+    kOutside = 4, // a held move outside the canvas: the view scrolls
 };
 
-// Where a track stands (ViewCanvas::trackState).
-enum TrackState : int16_t {
-    kTrackIdle = 0,
-    kTrackPressed = 1, // the button is down and the pointer has not moved yet
-    kTrackRubberBand = 2, // a selection rectangle follows the pointer
-    kTrackDragging = 3, // an outline is being drawn, or the selection moved or transformed
+// Where a track stands (ViewCanvas::GetTrackState).
+enum class TrackState : int16_t {
+    kIdle = 0,
+    kPressed = 1, // the button is down and the pointer has not moved yet
+    kRubberBand = 2, // a selection rectangle follows the pointer
+    kDragging = 3, // an outline is being drawn, or the selection moved or transformed
 };
 
 // What DrawEditFeedback draws of the selection's dragged outline.
-enum FeedbackStep : int {
-    kFeedbackFollow = 1, // drawn again where the pointer is
-    kFeedbackStart = 2, // drawn for the first time
-    kFeedbackShow = 3, // drawn where it was, when it is not on screen
-    kFeedbackFinish = 4, // taken off for good: the drag ended
-    kFeedbackTakeOff = 5, // taken off, to be drawn again by the next move
+enum class FeedbackStep : int {
+    kFollow = 1, // drawn again where the pointer is
+    kStart = 2, // drawn for the first time
+    kShow = 3, // drawn where it was, when it is not on screen
+    kFinish = 4, // taken off for good: the drag ended
+    kTakeOff = 5, // taken off, to be drawn again by the next move
+};
+
+// How ResetTrack resets.
+enum class TrackReset : int {
+    // The track is over: paths, drag list and feedback cleared; the read-outs follow the pointer.
+    kEnd = 1,
+    // A drag starts from the press: its angles and read-outs start there.
+    kPrepare = 2,
+};
+
+// What DrawRubberShape does with the inverted rubber shape.
+enum class RubberStep : int {
+    kMove = 0, // taken off where it was and drawn where the pointer is
+    kErase = 1, // taken off
+    kDraw = 2, // drawn where the pointer is, unless it is shown
+};
+
+// Which read-outs the info bar shows (ViewCanvas::UpdateInfoFields).
+enum class InfoPhase : int {
+    kPointer = 1, // the pointer moving
+    kDrag = 2, // a drag under way, by its tool
+};
+
+// What RecordPoint does with the drag's paths.
+enum class PathStep : int {
+    kClear = 0, // both emptied
+    kAppend = 1, // the point added to both
+};
+
+// The bits of ViewCanvas::trackFlags.
+enum TrackFlag : uint8_t {
+    kTrackFlagMoved = 2, // the pointer left the press's pixel
+};
+
+// Where a Select drag stands (ViewCanvas::GetDropState).
+enum class DropState : int32_t {
+    kNone = -1, // no drag yet
+    kOutside = 0, // off the view and its rulers: the objects would fall nowhere
+    kCanvas = 1, // over the canvas
+    kLibrary = 3, // over the Textures panel, whose library would take the objects
+    kDropping = 4, // released over that panel
 };
 
 class ViewCanvas : public ScrollPane {
@@ -85,37 +127,40 @@ public:
     // The picture's rectangle by the export settings: the preset's size, else the stored one.
     RECT PictureRect();
 
-    // Full-height (axis 1) or full-width line at a pixel: XOR for style 1, the pen for 2 to 4.
-    void DrawRulerLine(int position, int axis, int style);
+    // The full-height (axis 1) or full-width line at a pixel that a ruler's dragged marker shows,
+    // inverted.
+    void DrawRulerLine(int position, int axis, RulerLine style);
     void CancelTracking();
-    // Chooses the info bar's read-outs: phase 1 the pointer moving, 2 a drag starting.
-    void UpdateInfoFields(int phase);
+    // Chooses the info bar's read-outs.
+    void UpdateInfoFields(InfoPhase phase);
     void SetGuideFlags(uint8_t flags) { guideFlags = flags; }
     void SetCoordinateMode(uint8_t mode) { coordinateMode = mode; }
     void SetGuideColor(const RGB16& colour) { guideColour = colour; }
+    uint8_t GetGuideFlags() const { return guideFlags; }
+    uint8_t GetCoordinateMode() const { return coordinateMode; }
+    RGB16 GetGuideColor() const { return guideColour; }
     void SetMarkerColor(const RGB16& colour) { markerColour = colour; }
 
     // The trackers (ViewCanvasTrackers.cpp), each given a TrackStep. Creation tools draw an
     // outline, selection tools pick and drag, the rotate and resize tools transform the
     // selection.
-    void CreationTracker(int step, int x, int y, int flags);
-    void SelectionTracker(int step, int x, int y, int flags);
-    void TransformTracker(int step, int x, int y, int flags);
+    void CreationTracker(TrackStep step, int x, int y, int flags);
+    void SelectionTracker(TrackStep step, int x, int y, int flags);
+    void TransformTracker(TrackStep step, int x, int y, int flags);
     static TrackerKind TrackerOf(int tool);
     // The cursor kind the pointer shows over the canvas with the tool (Ctrl turns the zooms).
     static int ToolCursor(int tool, bool ctrl);
-    // XOR feedback: phase 1 erases the rubber shape, 2 to 4 draw it, 0 moves it.
-    void DrawRubberShape(int phase);
+    // The rubber shape of the tool's drag, inverted.
+    void DrawRubberShape(RubberStep step);
     // Draws only: the document changes where the drag ends (CommitDrag).
     void DrawEditFeedback(int x, int y, int flags, FeedbackStep step);
     // The drag's release: its outline taken off, the tool's edit applied to the selection when
     // the drag showed one (or the selection refuses a transform, so the edit says why), the
     // track reset.
     void CommitDrag(int x, int y, int flags);
-    void PrepareTrack() { ResetTrack(2); }
-    void ResetTrack(int mode);
-    // Mode 1 appends to both paths, 0 empties them.
-    void RecordPoint(FixedPoint2 world, ScrollPoint pixel, int mode);
+    void PrepareTrack() { ResetTrack(TrackReset::kPrepare); }
+    void ResetTrack(TrackReset how);
+    void RecordPoint(FixedPoint2 world, ScrollPoint pixel, PathStep how);
     // Resize factors (16.16) from a drag that moved anchor to current about reference.
     static FixedPoint2 ScaleFactors(ScrollPoint current, ScrollPoint anchor, ScrollPoint reference,
         bool uniform);
@@ -146,10 +191,10 @@ public:
     virtual void ApplyToolEdit(int) {}
     virtual void CreateObject(int, int, int) {}
     virtual void SelectInRect(const RECT&, int) {}
-    virtual void PrepareFeedback(int, int, int, int) {}
+    virtual void PrepareFeedback(int, int, int, FeedbackStep) {}
     // After a click with the Edit Surface, Lighting or Slice tool that hit an object: the
     // subclass opens its editor on it. The track ends here.
-    virtual void OpenObjectEditor() { ResetTrack(1); }
+    virtual void OpenObjectEditor() { ResetTrack(TrackReset::kEnd); }
     // The view pane's layer actions that touch the canvas's selection; 0 here.
     virtual int LayerChanged(Layer*, int) { return 0; }
     // Copies the selection into the drag list; answers its size.
@@ -171,12 +216,34 @@ public:
 
     DesignViewState* GetViewState() const { return viewState; }
     ViewPane* GetOwnerPane() const { return ownerPane; }
-    int GetTrackState() const { return trackState; }
+    TrackState GetTrackState() const { return trackState; }
+    // The tool the next press tracks with; a track under way keeps the one it began with.
+    int GetTool() const { return tool; }
+    void SetTool(int toolId) { tool = toolId; }
+    // A track under way ends where it stands: its rubber shape is taken off and the track reset.
+    void AbandonTrack();
+    // A track runs and the pointer has not left the pixel it was pressed at.
+    bool AtPress() const
+    {
+        return trackState != TrackState::kIdle && !(trackFlags & kTrackFlagMoved)
+            && currentPoint.x == anchorPoint.x && currentPoint.y == anchorPoint.y;
+    }
+    // The view point of the last press, move or release, snapped to the rulers.
+    FixedPoint2 GetLastWorldPoint() const { return lastWorldPoint; }
+    DropState GetDropState() const { return dropState; }
+    // How many objects the drag acts on.
+    size_t GetDragCount() const { return dragList.size(); }
+    // The pixel the last rotate or resize turned about, and whether a Ctrl-click marked it.
+    ScrollPoint GetRotationCentre() const { return rotationCentre; }
+    bool IsReferenceMarked() const { return referenceMarked; }
+    // The screen point the drag frame stands at; -256, -256 when none is shown.
+    POINT GetDropFramePoint() const { return lastFeedbackScreenPoint; }
 
+protected:
     DesignViewState* viewState = nullptr;
     ViewPane* ownerPane = nullptr;
     int32_t tool = kToolSelect;
-    int16_t trackState = kTrackIdle;
+    TrackState trackState = TrackState::kIdle;
     int32_t pressFlags = 0;
     RGB16 guideColour{0, 0, 0};
     RGB16 markerColour{0, 0, 0};
@@ -227,6 +294,8 @@ protected:
     void ShowToolCursor(bool dragging, int x, int y, int flags);
 
 private:
+    // Gives the step to the tracker; false for a tool without one.
+    bool RunTracker(TrackerKind tracker, TrackStep step, int x, int y, int flags);
     // Draws the inverted rubber shape for the given points (pixels).
     void InvertShape(const std::vector<ScrollPoint>& points, bool closed);
     void InvertToolFeedback(int flags);
@@ -242,12 +311,8 @@ private:
     int liveLineAt_ = 0;
     bool pointerWasInside_ = false;
 
-public:
-    // Where a Select drag stands: -1 none yet, 0 outside, 1 over the canvas, 3 over the Textures
-    // panel, 4 dropping.
-    int32_t dropState = -1;
+    DropState dropState = DropState::kNone;
     // 1 unless the Textures panel shows a library that can be written.
     int32_t libraryReadOnly = 1;
-    // The screen point the drag frame stands at; -256, -256 when none is shown.
     POINT lastFeedbackScreenPoint{-256, -256};
 };

@@ -17,7 +17,7 @@ void InfoPlaneAxes(int depth, int16_t* a, int16_t* b)
 
 } // namespace
 
-void ViewCanvas::UpdateInfoFields(int phase)
+void ViewCanvas::UpdateInfoFields(InfoPhase phase)
 {
     if (ownerPane == nullptr)
         return;
@@ -29,7 +29,7 @@ void ViewCanvas::UpdateInfoFields(int phase)
         InfoPlaneAxes(depth, &a, &b);
     const int16_t da = int16_t(world ? a + 3 : 2), db = int16_t(world ? b + 3 : 3);
     std::vector<int16_t> f;
-    if (phase != 2) {
+    if (phase != InfoPhase::kDrag) {
         f = {a, b};
         if (paneKind == kDesignViewKind)
             f.insert(f.end(), {18, 19});

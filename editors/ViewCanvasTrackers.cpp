@@ -58,7 +58,7 @@ TrackerKind ViewCanvas::TrackerOf(int tool)
     case kToolMeasure:
     case kToolZoomRect:
     case kToolZoomIn:
-        return kTrackerCreate;
+        return TrackerKind::kCreate;
     case kToolMoveObserver:
     case kToolTurnObserver:
     case kToolSelect:
@@ -69,12 +69,12 @@ TrackerKind ViewCanvas::TrackerOf(int tool)
     case kToolSkew:
     case kToolConnect:
     case kToolSelectPlain:
-        return kTrackerSelect;
+        return TrackerKind::kSelect;
     case kToolRotate:
     case kToolResize:
-        return kTrackerTransform;
+        return TrackerKind::kTransform;
     default:
-        return kTrackerNone;
+        return TrackerKind::kNone;
     }
 }
 
@@ -85,9 +85,9 @@ void ViewCanvas::GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point)
     *point = ScreenToWorld(pixel->x, pixel->y, 1);
 }
 
-void ViewCanvas::RecordPoint(FixedPoint2 world, ScrollPoint pixel, int mode)
+void ViewCanvas::RecordPoint(FixedPoint2 world, ScrollPoint pixel, PathStep how)
 {
-    if (mode == 1) {
+    if (how == PathStep::kAppend) {
         worldPath.push_back(world);
         pixelPath.push_back(pixel);
         return;
@@ -96,18 +96,18 @@ void ViewCanvas::RecordPoint(FixedPoint2 world, ScrollPoint pixel, int mode)
     pixelPath.clear();
 }
 
-void ViewCanvas::ResetTrack(int mode)
+void ViewCanvas::ResetTrack(TrackReset how)
 {
-    if (mode == 1) {
+    if (how == TrackReset::kEnd) {
         worldPath.clear();
         pixelPath.clear();
-        trackState = kTrackIdle;
+        trackState = TrackState::kIdle;
         dragList.clear();
         dragSelection = false;
         angle = angleAtPress = angleNext = 0;
         feedbackFlags = 0;
         feedbackShown = false;
-        UpdateInfoFields(1);
+        UpdateInfoFields(InfoPhase::kPointer);
         return;
     }
     if (tool != kToolIrregular)
@@ -115,7 +115,15 @@ void ViewCanvas::ResetTrack(int mode)
     if (tool == kToolRotate)
         angle = angleNext = 0;
     angleAtPress = anglePrevious = angle;
-    UpdateInfoFields(2);
+    UpdateInfoFields(InfoPhase::kDrag);
+}
+
+void ViewCanvas::AbandonTrack()
+{
+    if (trackState == TrackState::kIdle)
+        return;
+    DrawRubberShape(RubberStep::kErase);
+    ResetTrack(TrackReset::kEnd);
 }
 
 FixedPoint2 ViewCanvas::ScaleFactors(
@@ -213,14 +221,14 @@ std::vector<ScrollPoint> ViewCanvas::RubberPoints() const
     }
 }
 
-void ViewCanvas::DrawRubberShape(int phase)
+void ViewCanvas::DrawRubberShape(RubberStep step)
 {
     const bool closed = tool != kToolIrregular && tool != kToolTwoPoint && tool != kToolMeasure;
-    if (phase == 0 || phase == 1) {
+    if (step == RubberStep::kMove || step == RubberStep::kErase) {
         if (rubberOn_)
             InvertShape(rubberShown_, rubberClosed_);
         rubberOn_ = false;
-        if (phase == 1)
+        if (step == RubberStep::kErase)
             return;
     }
     if (rubberOn_)
@@ -275,7 +283,7 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
     };
     const bool refused = SelectionRefusesTransform() != 0;
     switch (step) {
-    case kFeedbackFollow:
+    case FeedbackStep::kFollow:
         if (refused)
             return;
         PrepareFeedback(x, y, flags, step);
@@ -287,7 +295,7 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
         feedbackFlags = flags;
         anglePrevious = angle;
         break;
-    case kFeedbackStart:
+    case FeedbackStep::kStart:
         if (refused)
             return;
         PrepareFeedback(x, y, flags, step);
@@ -296,19 +304,19 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
         feedbackShown = true;
         feedbackFlags = flags;
         break;
-    case kFeedbackShow:
+    case FeedbackStep::kShow:
         if (refused || feedbackShown)
             return;
         invert(flags);
         feedbackShown = true;
         feedbackFlags = flags;
         break;
-    case kFeedbackTakeOff:
+    case FeedbackStep::kTakeOff:
         if (feedbackShown)
             invert(feedbackFlags);
         feedbackShown = false;
         break;
-    case kFeedbackFinish:
+    case FeedbackStep::kFinish:
         PrepareFeedback(x, y, flags, step);
         if (feedbackShown)
             invert(feedbackFlags);
@@ -321,10 +329,10 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
 void ViewCanvas::CommitDrag(int x, int y, int flags)
 {
     const bool shown = feedbackShown;
-    DrawEditFeedback(x, y, flags, kFeedbackFinish);
-    if (trackState > kTrackPressed && (shown || SelectionRefusesTransform() != 0))
+    DrawEditFeedback(x, y, flags, FeedbackStep::kFinish);
+    if (trackState > TrackState::kPressed && (shown || SelectionRefusesTransform() != 0))
         ApplyToolEdit(flags);
-    ResetTrack(1);
+    ResetTrack(TrackReset::kEnd);
 }
 
 // ---- Paths ----
@@ -374,40 +382,40 @@ int ViewCanvas::CheckPathPoint(int x, int y)
 
 // ---- Trackers ----
 
-void ViewCanvas::CreationTracker(int step, int x, int y, int flags)
+void ViewCanvas::CreationTracker(TrackStep step, int x, int y, int flags)
 {
     switch (step) {
-    case kTrackPress:
-        if (tool == kToolIrregular && trackState == kTrackDragging && !pixelPath.empty()) {
-            DrawRubberShape(1);
+    case TrackStep::kPress:
+        if (tool == kToolIrregular && trackState == TrackState::kDragging && !pixelPath.empty()) {
+            DrawRubberShape(RubberStep::kErase);
             if (ClosePathCheck(x, y, flags)) {
                 // A double click repeats the last corner: it is not a corner of its own.
                 CreateObject(x, y, flags);
-                ResetTrack(1);
+                ResetTrack(TrackReset::kEnd);
                 return;
             }
             if (CheckPathPoint(x, y))
-                RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
-            DrawRubberShape(2);
-            trackState = kTrackDragging;
+                RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
+            DrawRubberShape(RubberStep::kDraw);
+            trackState = TrackState::kDragging;
             return;
         }
         previousPoint = currentPoint;
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
+        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kClear);
+        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
         PrepareTrack();
-        DrawRubberShape(2);
-        trackState = kTrackDragging;
+        DrawRubberShape(RubberStep::kDraw);
+        trackState = TrackState::kDragging;
         break;
-    case kTrackMove:
-        if (trackState != kTrackDragging)
+    case TrackStep::kMove:
+        if (trackState != TrackState::kDragging)
             return;
-        DrawRubberShape(0);
+        DrawRubberShape(RubberStep::kMove);
         break;
-    case kTrackRelease: {
-        if (tool == kToolIrregular || trackState == kTrackIdle)
+    case TrackStep::kRelease: {
+        if (tool == kToolIrregular || trackState == TrackState::kIdle)
             return;
-        DrawRubberShape(1);
+        DrawRubberShape(RubberStep::kErase);
         const bool moved = !SamePoint(currentPoint, anchorPoint);
         if (moved && !worldPath.empty()) {
             const FixedPoint2 a = worldPath.front(), c = lastWorldPoint;
@@ -447,13 +455,13 @@ void ViewCanvas::CreationTracker(int step, int x, int y, int flags)
                 break;
             }
         }
-        ResetTrack(1);
+        ResetTrack(TrackReset::kEnd);
         break;
     }
-    case kTrackOutside:
-        DrawRubberShape(1);
+    case TrackStep::kOutside:
+        DrawRubberShape(RubberStep::kErase);
         ScrollBy(x, y);
-        DrawRubberShape(2);
+        DrawRubberShape(RubberStep::kDraw);
         break;
     default:
         break;
@@ -529,64 +537,64 @@ void ViewCanvas::DragObjects(LibraryDropTarget* target)
     target->AddClipboardItem(name);
 }
 
-void ViewCanvas::SelectionTracker(int step, int x, int y, int flags)
+void ViewCanvas::SelectionTracker(TrackStep step, int x, int y, int flags)
 {
     switch (step) {
-    case kTrackPress: {
+    case TrackStep::kPress: {
         dragList.clear();
         dragSelection = false;
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
+        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kClear);
+        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
         const int hit = HitTest(x, y, flags);
-        trackState = hit == kHitRefused ? kTrackIdle : kTrackPressed;
+        trackState = hit == kHitRefused ? TrackState::kIdle : TrackState::kPressed;
         previousPoint = currentPoint;
         break;
     }
-    case kTrackMove:
-        if (trackState == kTrackPressed) {
+    case TrackStep::kMove:
+        if (trackState == TrackState::kPressed) {
             if (SamePoint(currentPoint, anchorPoint))
                 return;
             pressTime = -1;
             PrepareTrack();
             if (dragSelection || !dragList.empty()) {
-                trackState = kTrackDragging;
-                DrawEditFeedback(x, y, flags, kFeedbackStart);
+                trackState = TrackState::kDragging;
+                DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
             } else {
-                trackState = kTrackRubberBand;
-                DrawRubberShape(2);
+                trackState = TrackState::kRubberBand;
+                DrawRubberShape(RubberStep::kDraw);
             }
-        } else if (trackState == kTrackRubberBand) {
-            DrawRubberShape(0);
-        } else if (trackState == kTrackDragging) {
-            DrawEditFeedback(x, y, flags, kFeedbackFollow);
+        } else if (trackState == TrackState::kRubberBand) {
+            DrawRubberShape(RubberStep::kMove);
+        } else if (trackState == TrackState::kDragging) {
+            DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
         }
         break;
-    case kTrackRelease:
-        if (trackState == kTrackPressed) {
-            trackState = kTrackIdle;
+    case TrackStep::kRelease:
+        if (trackState == TrackState::kPressed) {
+            trackState = TrackState::kIdle;
             if (PointerEvent(flags).ctrl())
                 MarkReference(mousePoint.x, mousePoint.y);
-            ResetTrack(1);
-        } else if (trackState == kTrackRubberBand) {
-            DrawRubberShape(1);
+            ResetTrack(TrackReset::kEnd);
+        } else if (trackState == TrackState::kRubberBand) {
+            DrawRubberShape(RubberStep::kErase);
             const bool moved = !SamePoint(currentPoint, anchorPoint);
             const RECT r{std::min(anchorPoint.x, currentPoint.x), std::min(anchorPoint.y, currentPoint.y),
                 std::max(anchorPoint.x, currentPoint.x), std::max(anchorPoint.y, currentPoint.y)};
             const int pressedTool = tool;
-            ResetTrack(1);
+            ResetTrack(TrackReset::kEnd);
             if (moved
                 && (pressedTool == kToolSelect || pressedTool == kToolHide
                     || pressedTool == kToolLock))
                 SelectInRect(r, flags);
-        } else if (trackState == kTrackDragging) {
+        } else if (trackState == TrackState::kDragging) {
             LibraryDropTarget* library = tool == kToolSelect ? LibraryAt(x, y) : nullptr;
             if (library != nullptr)
-                dropState = 4;
+                dropState = DropState::kDropping;
             EraseDropFrame();
             if (library != nullptr) {
                 // Dropped onto a library: the objects stay where they were.
-                DrawEditFeedback(x, y, flags, kFeedbackTakeOff);
-                ResetTrack(1);
+                DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
+                ResetTrack(TrackReset::kEnd);
                 DragObjects(library);
             } else {
                 CommitDrag(x, y, flags);
@@ -597,15 +605,15 @@ void ViewCanvas::SelectionTracker(int step, int x, int y, int flags)
             savedTool = -1;
         }
         break;
-    case kTrackOutside:
-        if (trackState == kTrackRubberBand) {
-            DrawRubberShape(1);
+    case TrackStep::kOutside:
+        if (trackState == TrackState::kRubberBand) {
+            DrawRubberShape(RubberStep::kErase);
             ScrollBy(x, y);
-            DrawRubberShape(2);
-        } else if (trackState == kTrackDragging) {
+            DrawRubberShape(RubberStep::kDraw);
+        } else if (trackState == TrackState::kDragging) {
             // Off while the picture moves; the next move draws it where the pointer is. Over a
             // library that would take the selection the view stays still.
-            DrawEditFeedback(x, y, flags, kFeedbackTakeOff);
+            DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
             if (tool != kToolSelect || LibraryAt(x, y) == nullptr)
                 ScrollBy(x, y);
         }
@@ -615,14 +623,14 @@ void ViewCanvas::SelectionTracker(int step, int x, int y, int flags)
     }
 }
 
-void ViewCanvas::TransformTracker(int step, int x, int y, int flags)
+void ViewCanvas::TransformTracker(TrackStep step, int x, int y, int flags)
 {
     switch (step) {
-    case kTrackPress: {
+    case TrackStep::kPress: {
         transformReleasing = false;
         dragList.clear();
         if (DragSelection() == 0) {
-            trackState = kTrackIdle;
+            trackState = TrackState::kIdle;
             return;
         }
         ScrollPoint refPixel;
@@ -633,70 +641,71 @@ void ViewCanvas::TransformTracker(int step, int x, int y, int flags)
             referenceWorld = refWorld;
         }
         rotationCentre = referencePoint;
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 0);
+        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kClear);
         if (tool == kToolResize)
-            RecordPoint(referenceWorld, referencePoint, 1);
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, 1);
+            RecordPoint(referenceWorld, referencePoint, PathStep::kAppend);
+        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
         scale = scaleAtPress = scaleNext
             = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
         angle = angleNext = 0;
         PrepareTrack();
-        trackState = kTrackPressed;
+        trackState = TrackState::kPressed;
         break;
     }
-    case kTrackMove: {
-        if (trackState == kTrackIdle)
+    case TrackStep::kMove: {
+        if (trackState == TrackState::kIdle)
             return;
         if (tool == kToolRotate) {
-            if (trackState == kTrackPressed) {
+            if (trackState == TrackState::kPressed) {
                 if (std::abs(x - anchorPoint.x) <= kRotateStartPixels
                     && std::abs(y - anchorPoint.y) <= kRotateStartPixels)
                     return;
-                trackState = kTrackDragging;
+                trackState = TrackState::kDragging;
                 angleNext = pointAngle;
-                DrawEditFeedback(x, y, flags, kFeedbackStart);
+                DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
                 return;
             }
             angleNext = pointAngle;
             if (angleNext != angle || !SamePoint(previousPoint, ScrollPoint{x, y}))
-                DrawEditFeedback(x, y, flags, kFeedbackFollow);
+                DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
             return;
         }
-        if (trackState == kTrackPressed) {
+        if (trackState == TrackState::kPressed) {
             if (SamePoint(currentPoint, anchorPoint))
                 return;
-            trackState = kTrackDragging;
+            trackState = TrackState::kDragging;
             scaleNext = ScaleFactors(
                 currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-            DrawEditFeedback(x, y, flags, kFeedbackStart);
+            DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
             return;
         }
         scaleNext
             = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
         if (scaleNext.x != scale.x || scaleNext.y != scale.y || !SamePoint(previousPoint, ScrollPoint{x, y}))
-            DrawEditFeedback(x, y, flags, kFeedbackFollow);
+            DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
         break;
     }
-    case kTrackRelease:
+    case TrackStep::kRelease:
         transformReleasing = true;
-        if (trackState == kTrackIdle)
+        if (trackState == TrackState::kIdle)
             return;
-        if (tool == kToolResize && trackState == kTrackPressed && PointerEvent(flags).ctrl()) {
+        if (tool == kToolResize && trackState == TrackState::kPressed
+            && PointerEvent(flags).ctrl()) {
             // A Ctrl-click with the resize tool moves the point it resizes about.
             MarkReference(x, y);
-            ResetTrack(1);
+            ResetTrack(TrackReset::kEnd);
             return;
         }
         if (tool == kToolRotate)
-            angleNext = trackState == kTrackDragging ? pointAngle : 0;
+            angleNext = trackState == TrackState::kDragging ? pointAngle : 0;
         else
             scaleNext = ScaleFactors(
                 currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
         CommitDrag(x, y, flags);
         break;
-    case kTrackOutside:
-        if (trackState == kTrackDragging)
-            DrawEditFeedback(x, y, flags, kFeedbackTakeOff);
+    case TrackStep::kOutside:
+        if (trackState == TrackState::kDragging)
+            DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
         ScrollBy(x, y);
         break;
     default:

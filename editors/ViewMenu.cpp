@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kShiftModifier = 0x2000;
-
 EditorPreferences* SnapGroup(ViewPane* owner)
 {
     Preferences* preferences = owner != nullptr ? owner->ForwardQuery() : nullptr;
@@ -59,7 +57,7 @@ int ViewMenu::DoViewCommand(ViewPane* owner, int item, int modifiers)
     }
     case 2:
         owner->Notify(
-            nullptr, kEventTool, (modifiers & kShiftModifier) ? kZoomOutStep : kZoomInStep, 0);
+            nullptr, kEventTool, (modifiers & kMenuKeyShift) ? kZoomOutStep : kZoomInStep, 0);
         return 1;
     case 3:
         owner->Notify(nullptr, kEventTool, kZoomOutStep, 0);

@@ -340,7 +340,7 @@ void ViewPane::SetState(int32_t value)
         // The view itself brings its tool up to date; the supervisor has nothing to do with it.
         Notify(nullptr, kEventUpdate, kCodeCanvas, 0);
         if (canvas != nullptr)
-            canvas->UpdateInfoFields(1);
+            canvas->UpdateInfoFields(InfoPhase::kPointer);
         break;
     default:
         break;
@@ -562,7 +562,7 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
     }
     (void)arg;
     if (canvas != nullptr)
-        canvas->tool = GetCurrentTool();
+        canvas->SetTool(GetCurrentTool());
 }
 
 void ViewPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
@@ -685,7 +685,7 @@ void ViewPane::SetOrientation(int orientation)
     SetZoom(GetZoom(), 0);
     NotifyUp(kEventRedraw, kCodeCanvas);
     if (canvas != nullptr) {
-        canvas->UpdateInfoFields(1);
+        canvas->UpdateInfoFields(InfoPhase::kPointer);
         canvas->Refresh(1);
     }
     RedrawRulers();
@@ -853,20 +853,19 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y, Fixed* angle)
     const Fixed wx = hRuler != nullptr ? hRuler->TrackPosition(&px, 1) : 0;
     const Fixed wy = vRuler != nullptr ? vRuler->TrackPosition(&py, 1) : 0;
     // The rotate tool turns by whole multiples of 5 degrees while the rulers snap.
-    const int tracked = canvas != nullptr ? canvas->tool : GetCurrentTool();
+    const int tracked = canvas != nullptr ? canvas->GetTool() : GetCurrentTool();
     if (angle != nullptr && tracked == kToolRotate && hRuler != nullptr && hRuler->GetFlags(4) != 0)
         *angle = SnapRotateAngle(*angle);
     if (infoBar == nullptr || viewState == nullptr || canvas == nullptr)
         return FixedPoint2{wx, wy};
     // A press starts a measure: start and base are where it went down.
-    const bool press = canvas->trackState != kTrackIdle && !(canvas->trackFlags & 2)
-        && canvas->currentPoint.x == canvas->anchorPoint.x
-        && canvas->currentPoint.y == canvas->anchorPoint.y;
-    const int phase = canvas->trackState != kTrackIdle ? 2 : 1;
+    const bool press = canvas->AtPress();
+    const InfoPhase phase
+        = canvas->GetTrackState() != TrackState::kIdle ? InfoPhase::kDrag : InfoPhase::kPointer;
     MeasureRecord record = measure_;
     record.current = FixedPoint3{wx, wy, 0};
     record.extra[2] = angle != nullptr ? *angle : 0;
-    if (press || canvas->trackState == kTrackIdle) {
+    if (press || canvas->GetTrackState() == TrackState::kIdle) {
         record.start = record.base = record.current;
     } else {
         // The kept measure is in world units: back to view units for the conversion.
@@ -934,7 +933,7 @@ void ViewPane::ResetReadout()
         }
 }
 
-void ViewPane::DrawRulerLine(int pixel, int orientation, int style)
+void ViewPane::DrawRulerLine(int pixel, int orientation, RulerLine style)
 {
     if (canvas != nullptr)
         canvas->DrawRulerLine(pixel, orientation == 2 ? 2 : 1, style);
@@ -1009,7 +1008,7 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
         }
         rulerColours = true;
         guideColour = e->guide;
-        if (!SameColour(canvas->guideColour, e->guide)) {
+        if (!SameColour(canvas->GetGuideColor(), e->guide)) {
             canvas->SetGuideColor(e->guide);
             canvasChanged = true;
         }
@@ -1026,14 +1025,14 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
             guides |= 8;
         if (f & 0x80)
             guides |= 0x10;
-        if (guides != canvas->guideFlags) {
+        if (guides != canvas->GetGuideFlags()) {
             canvas->SetGuideFlags(guides);
             canvasChanged = true;
         }
         const uint8_t coordinates = e->mode == 1 ? 1 : 2;
-        if (coordinates != canvas->coordinateMode) {
+        if (coordinates != canvas->GetCoordinateMode()) {
             canvas->SetCoordinateMode(coordinates);
-            canvas->UpdateInfoFields(1);
+            canvas->UpdateInfoFields(InfoPhase::kPointer);
         }
         int rulerFlags = 0;
         if (f & 1)

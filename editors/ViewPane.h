@@ -4,6 +4,7 @@
 // actions to them. Design views, the surface editor and the tumble editor each have one.
 #pragma once
 #include <initializer_list>
+#include <optional>
 
 #include "framework/Controller.h"
 #include "framework/Palette.h"
@@ -19,6 +20,7 @@ class ModelObject;
 class ViewCanvas;
 class ViewEntry;
 class DesignViewState;
+enum class InfoPhase : int;
 
 // Layout ids the panes ask their view pane for.
 enum ViewPaneLayoutId : int32_t {
@@ -155,7 +157,7 @@ public:
     RGB16 GuideColor() override { return guideColour; }
     void ScrollCanvas(int x, int y) override;
     void ResetReadout() override;
-    void DrawRulerLine(int pixel, int orientation, int style) override;
+    void DrawRulerLine(int pixel, int orientation, RulerLine style) override;
     void RulerMarkerChanged(int32_t action, RulerMarker* marker) override;
     int ViewOrientation() override;
     void LayoutRuler(RECT* rect, int orientation) override;
@@ -225,5 +227,6 @@ private:
     int32_t lastNotifyCode = 0;
     // Filled while the pointer is snapped: start at the press, current at every move.
     MeasureRecord measure_;
-    int infoPhase_ = 0;
+    // The read-outs the info bar was last given; none before the first.
+    std::optional<InfoPhase> infoPhase_;
 };

@@ -12,9 +12,6 @@ int (*ShowPreferencesHook)(FrameWindow* frame) = nullptr;
 
 namespace {
 
-constexpr int kCtrl = 0x4000;
-constexpr int kDel = 2 << 8; // the special key Del, without a key character
-
 // The mnemonic's position: the first `letter` in the text at or after `from`.
 int MnemonicAt(const char* text, char letter, int from = 0)
 {
@@ -82,26 +79,27 @@ EditMenu::EditMenu(FrameWindow* frame, int documentVariant)
         int startKey, startMnemonic, startLetter;
         int documentKey, documentMnemonic, documentLetter;
     };
-    const int semicolon = kCtrl | ';';
+    const int semicolon = kMenuKeyCtrl | ';';
     const Entry entries[] = {
-        {"Undo", kCtrl | 'Z', 0, 'U', kCtrl | 'Z', 0, 'U'},
+        {"Undo", kMenuKeyCtrl | 'Z', 0, 'U', kMenuKeyCtrl | 'Z', 0, 'U'},
         {nullptr, 0, 0, 0, 0, 0, 0},
-        {"Cut", kCtrl | 'X', 2, 'T', kCtrl | 'X', 2, 'T'},
-        {"Copy", kCtrl | 'C', 0, 'C', kCtrl | 'C', 0, 'C'},
-        {"Duplicate", kCtrl | 'D', 0, 'D', kCtrl | 'D', 0, 'D'},
-        {"Paste", kCtrl | 'V', 0, 'P', kCtrl | 'V', 0, 'P'},
-        {"Delete", kDel, 1, 'E', kDel, 1, 'E'},
+        {"Cut", kMenuKeyCtrl | 'X', 2, 'T', kMenuKeyCtrl | 'X', 2, 'T'},
+        {"Copy", kMenuKeyCtrl | 'C', 0, 'C', kMenuKeyCtrl | 'C', 0, 'C'},
+        {"Duplicate", kMenuKeyCtrl | 'D', 0, 'D', kMenuKeyCtrl | 'D', 0, 'D'},
+        {"Paste", kMenuKeyCtrl | 'V', 0, 'P', kMenuKeyCtrl | 'V', 0, 'P'},
+        {"Delete", kMenuKeyDel, 1, 'E', kMenuKeyDel, 1, 'E'},
         {nullptr, 0, 0, 0, 0, 0, 0},
-        {"Select All", kCtrl | 'A', 0, 'A', kCtrl | 'A', 0, 'A'},
-        {"Unselect All", kCtrl | 'U', 0, 'N', 0, MnemonicAt("Unselect All", 'A'), 'N'},
-        {"Hide Selected", kCtrl | 'H', 0, 0, kCtrl | 'H', 0, 'H'},
-        {"Unhide All", kCtrl | 'A', 0, 0, 0, MnemonicAt("Unhide All", 'i'), 'W'},
+        {"Select All", kMenuKeyCtrl | 'A', 0, 'A', kMenuKeyCtrl | 'A', 0, 'A'},
+        {"Unselect All", kMenuKeyCtrl | 'U', 0, 'N', 0, MnemonicAt("Unselect All", 'A'), 'N'},
+        {"Hide Selected", kMenuKeyCtrl | 'H', 0, 0, kMenuKeyCtrl | 'H', 0, 'H'},
+        {"Unhide All", kMenuKeyCtrl | 'A', 0, 0, 0, MnemonicAt("Unhide All", 'i'), 'W'},
         {"Increase Grid Size", 0, 0, 0, 0, MnemonicAt("Increase Grid Size", 'n'), 0},
         {"Decrease Grid Size", 0, 0, 0, 0, MnemonicAt("Decrease Grid Size", 'z'), 0},
-        {"Lock Selected", kCtrl | 'J', 0, 0, kCtrl | 'J', 0, 'L'},
-        {"Unlock All", kCtrl | 'K', 0, 0, 0, MnemonicAt("Unlock All", 'k'), 'K'},
+        {"Lock Selected", kMenuKeyCtrl | 'J', 0, 0, kMenuKeyCtrl | 'J', 0, 'L'},
+        {"Unlock All", kMenuKeyCtrl | 'K', 0, 0, 0, MnemonicAt("Unlock All", 'k'), 'K'},
         {nullptr, 0, 0, 0, 0, 0, 0},
-        {"Preferences...", kCtrl | 'F', 0, 'F', semicolon, MnemonicAt("Preferences...", 'f'), 'F'},
+        {"Preferences...", kMenuKeyCtrl | 'F', 0, 'F', semicolon, MnemonicAt("Preferences...", 'f'),
+            'F'},
     };
     for (const Entry& e : entries) {
         if (!e.text) {

@@ -21,14 +21,12 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         int key;
         int mnemonic;
     };
-    constexpr int kCtrl = 0x4000;
-    constexpr int kAltF4 = 0x8000 | (20 << 8);
     const Entry entries[] = {
-        {"New", kCtrl | 'N', 0},
-        {"Open...", kCtrl | 'O', 0},
-        {"Close", kCtrl | 'W', 0},
+        {"New", kMenuKeyCtrl | 'N', 0},
+        {"Open...", kMenuKeyCtrl | 'O', 0},
+        {"Close", kMenuKeyCtrl | 'W', 0},
         {nullptr, 0, 0},
-        {"Save", kCtrl | 'S', 0},
+        {"Save", kMenuKeyCtrl | 'S', 0},
         {"Save As...", 0, 5},
         {"Save a Copy...", 0, 10},
         {"Send by Mail...", 0, 8},
@@ -47,9 +45,9 @@ FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
         {"Export Illustrator...", 0, 8},
         {nullptr, 0, 0},
         {"Page Setup...", 0, 8},
-        {"Print...", kCtrl | 'P', 0},
+        {"Print...", kMenuKeyCtrl | 'P', 0},
         {nullptr, 0, 0},
-        {"Exit", kAltF4, 1},
+        {"Exit", kMenuKeyAlt | MenuKeyF(4), 1},
     };
     for (const Entry& e : entries) {
         if (!e.text) {

@@ -10,11 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
-} // namespace
-
 ListPane::ListPane(int flags) : Pane(flags | 1)
 {
     items_ = DynArray::Create(0, int32_t(sizeof(ListItem*)), 16);
@@ -300,11 +295,11 @@ void ListPane::TrackMouse(int x, int y, int)
 
 int ListPane::KeyDown(int key, int modifiers)
 {
-    if (!(modifiers & kModifierControl) || (key != kKeyUp && key != kKeyDown))
+    if (!(modifiers & kModifierControl) || (key != VK_UP && key != VK_DOWN))
         return 0;
     const int count = GetRowCount();
     int next;
-    if (key == kKeyUp) {
+    if (key == VK_UP) {
         if (selected_ <= 0 || selected_ >= count)
             return 0;
         next = (modifiers & kModifierShift) ? 0 : selected_ - 1;

@@ -11,25 +11,26 @@ namespace {
 std::vector<Menu*> g_bar;
 int g_nextNumber = 1;
 
-const char* SpecialKeyName(int index)
+const char* SpecialKeyName(int special)
 {
-    switch (index) {
-    case 1:
+    switch (special) {
+    case kMenuKeyIns:
         return "Ins";
-    case 2:
+    case kMenuKeyDel:
         return "Del";
-    case 3:
+    case kMenuKeyTab:
         return "Tab";
-    case 4:
+    case kMenuKeyBackspace:
         return "BkSp";
-    case 5:
+    case kMenuKeyEnter:
         return "Enter";
     default:
         break;
     }
     static const char* const f[]
         = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-    return index >= 17 && index <= 28 ? f[index - 17] : "";
+    const int n = (special - kMenuKeyF1) >> 8;
+    return special >= kMenuKeyF1 && n < 12 ? f[n] : "";
 }
 
 // The pop-up entry's flags for the item's enabled and checked state.
@@ -178,16 +179,16 @@ void Menu::ItemText(char* buffer, int n) const
     if (a) {
         text += '\t';
         int key = a & 0xFF;
-        if (a & 0x8000)
+        if (a & kMenuKeyAlt)
             text += "Alt+";
-        if ((a & 0x4000) || key)
+        if ((a & kMenuKeyCtrl) || key)
             text += "Ctrl+";
-        if (a & 0x2000)
+        if (a & kMenuKeyShift)
             text += "Shift+";
         if (key)
             text += (char)key;
         else
-            text += SpecialKeyName((a >> 8) & 0x1F);
+            text += SpecialKeyName(a & kMenuKeySpecial);
     }
     snprintf(buffer, 160, "%s", text.c_str());
 }
@@ -266,8 +267,11 @@ int Menu::FindCommandForKey(int key, int modifiers)
             continue;
         int a = item->accelerator;
         int c = a & 0xFF;
-        bool match = c ? (c == key && (a & 0xA000) == (modifiers & 0xA000) && (modifiers & 0x4000))
-                       : (a == 0x200 && key == 0x200);
+        // Ctrl is taken as read: every item with a character is a Ctrl key.
+        const int others = kMenuKeyShift | kMenuKeyAlt;
+        bool match = c
+            ? (c == key && (a & others) == (modifiers & others) && (modifiers & kMenuKeyCtrl))
+            : (a == kMenuKeyDel && key == kMenuKeyDel);
         if (match)
             return CommandId(i);
         if (item->submenu)

@@ -4,6 +4,26 @@
 
 #include <vector>
 
+// A menu item's key (MenuItem::accelerator): the key's character in the low byte, or one of
+// the special keys from bit 8, with the modifiers it needs. The frame's key handler asks for an
+// item with the same modifier bits (FindCommandForKey).
+enum MenuKey : int {
+    kMenuKeyShift = 0x2000,
+    kMenuKeyCtrl = 0x4000,
+    kMenuKeyAlt = 0x8000,
+    kMenuKeyModifiers = kMenuKeyShift | kMenuKeyCtrl | kMenuKeyAlt,
+    // The special keys: Ins, Del, Tab, BkSp and Enter, then F1 to F12.
+    kMenuKeyIns = 1 << 8,
+    kMenuKeyDel = 2 << 8,
+    kMenuKeyTab = 3 << 8,
+    kMenuKeyBackspace = 4 << 8,
+    kMenuKeyEnter = 5 << 8,
+    kMenuKeyF1 = 17 << 8,
+    kMenuKeySpecial = 0x1F << 8, // the bits a special key takes
+};
+// The menu key of function key Fn (1 to 12).
+constexpr int MenuKeyF(int n) { return kMenuKeyF1 + ((n - 1) << 8); }
+
 struct MenuItem {
     Menu* submenu = nullptr;
     char text[64] = {};

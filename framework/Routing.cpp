@@ -91,35 +91,35 @@ int TranslateCommandKey(HWND frameWindow, MSG* msg)
         return 0;
     int key = (int)msg->wParam;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    if (!(key == VK_F1 || key == VK_BACK || key == VK_DELETE || (key > 32 && ctrl)))
+    if (!(key == VK_F1 || key == VK_BACK || key == VK_DELETE || (key > VK_SPACE && ctrl)))
         return 0;
     switch (key) {
     case VK_BACK:
     case VK_DELETE:
-        key = 8;
+        key = VK_BACK;
         break;
-    case 0xBA:
+    case VK_OEM_1:
         key = ';';
         break;
-    case 0xBB:
+    case VK_OEM_PLUS:
         key = '=';
         break;
-    case 0xBC:
+    case VK_OEM_COMMA:
         key = ',';
         break;
-    case 0xBD:
+    case VK_OEM_MINUS:
         key = '-';
         break;
-    case 0xBE:
+    case VK_OEM_PERIOD:
         key = '.';
         break;
-    case 0xBF:
+    case VK_OEM_2:
         key = '/';
         break;
-    case 0xDB:
+    case VK_OEM_4:
         key = '[';
         break;
-    case 0xDD:
+    case VK_OEM_6:
         key = ']';
         break;
     case VK_F1:
@@ -131,11 +131,11 @@ int TranslateCommandKey(HWND frameWindow, MSG* msg)
     msg->wParam = (WPARAM)key;
     int modifiers = 0;
     if (ctrl)
-        modifiers |= 0x4000;
+        modifiers |= kMenuKeyCtrl;
     if (GetKeyState(VK_MENU) < 0)
-        modifiers |= 0x8000;
+        modifiers |= kMenuKeyAlt;
     if (GetKeyState(VK_SHIFT) < 0)
-        modifiers |= 0x2000;
+        modifiers |= kMenuKeyShift;
     int id = MenuBar::FindCommandForKey(key, modifiers);
     if (!id)
         return 0;

@@ -738,8 +738,8 @@ void Ruler::MouseDown(int x, int y, int flags)
     dragging_ = 1;
     ShowFields(1);
     if ((flags_ & kRulerLiveGuideLine) && dragged_->hitPart != 3 && owner_ != nullptr) {
-        owner_->DrawRulerLine(mousePixel_, orientation_, 2);
-        owner_->DrawRulerLine(mousePixel_, orientation_, 1);
+        owner_->DrawRulerLine(mousePixel_, orientation_, RulerLine::kForget);
+        owner_->DrawRulerLine(mousePixel_, orientation_, RulerLine::kShow);
     }
 }
 
@@ -764,17 +764,17 @@ void Ruler::TrackControls(int x, int y, int flags, int inside)
     const bool live = (flags_ & kRulerLiveGuideLine) && dragged_->hitPart != 3;
     if (along > GetLength() || along < 0) {
         if (live && owner_ != nullptr)
-            owner_->DrawRulerLine(mousePixel_, orientation_, 3);
+            owner_->DrawRulerLine(mousePixel_, orientation_, RulerLine::kLeave);
         ScrollBy(x, y);
         return;
     }
     if (live && owner_ != nullptr) {
         if (along != mousePixel_) {
-            owner_->DrawRulerLine(mousePixel_, orientation_, 0);
+            owner_->DrawRulerLine(mousePixel_, orientation_, RulerLine::kToggle);
             mousePixel_ = int16_t(along);
-            owner_->DrawRulerLine(mousePixel_, orientation_, 0);
+            owner_->DrawRulerLine(mousePixel_, orientation_, RulerLine::kToggle);
         } else {
-            owner_->DrawRulerLine(mousePixel_, orientation_, 1);
+            owner_->DrawRulerLine(mousePixel_, orientation_, RulerLine::kShow);
         }
     } else {
         mousePixel_ = int16_t(along);
@@ -819,7 +819,7 @@ void Ruler::EndDrag(int pixel)
     ShowFields(0);
     const uint8_t part = dragged_->hitPart;
     if ((flags_ & kRulerLiveGuideLine) && part != 3 && owner_ != nullptr)
-        owner_->DrawRulerLine(mousePixel_, orientation_, 4);
+        owner_->DrawRulerLine(mousePixel_, orientation_, RulerLine::kEnd);
     if (dragPixel_ == pixel) {
         // A click without a move changes nothing.
         dragged_->hitPart = 0;

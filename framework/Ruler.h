@@ -54,6 +54,17 @@ public:
     uint8_t hitPart = 0;
 };
 
+// What DrawRulerLine does with the line a dragged marker shows across the view.
+enum class RulerLine : int {
+    // Drawn at the pixel, or taken off when it stands there: a move takes it off and draws it
+    // at the new pixel.
+    kToggle = 0,
+    kShow = 1, // drawn at the pixel unless it stands there
+    kForget = 2, // a redraw took it off: nothing to take off
+    kLeave = 3, // taken off: the pointer left the ruler
+    kEnd = 4, // taken off: the drag ended
+};
+
 // What a ruler asks of the view pane that owns it.
 class RulerOwner {
 public:
@@ -66,7 +77,7 @@ public:
     virtual void ShowInfo(int count, const int* fields) { (void)count, (void)fields; }
     virtual void UpdateInfoPoints(const FixedPoint3&, const FixedPoint3&) {}
     virtual void ResetReadout() {}
-    virtual void DrawRulerLine(int pixel, int orientation, int style)
+    virtual void DrawRulerLine(int pixel, int orientation, RulerLine style)
     {
         (void)pixel, (void)orientation, (void)style;
     }

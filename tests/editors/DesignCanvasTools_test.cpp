@@ -272,7 +272,7 @@ TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
     EXPECT_NEAR(FixedToDouble(at.x), 350, 0.51);
     EXPECT_NEAR(FixedToDouble(at.y), -260, 0.51);
     EXPECT_NEAR(FixedToDouble(at.z), 40, 0.01);
-    EXPECT_EQ(canvas->tool, 56);
+    EXPECT_EQ(canvas->GetTool(), 56);
     // Ctrl: turned to face the pointer. Heading 0 looks north (up the top view), as the icon
     // and the walk view show it; a positive heading turns left.
     const struct {
@@ -289,7 +289,7 @@ TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
         const double h = FixedToDouble(heading.z);
         EXPECT_NEAR(std::cos(h), std::cos(t.heading), 0.02);
         EXPECT_NEAR(std::sin(h), std::sin(t.heading), 0.02);
-        EXPECT_EQ(canvas->tool, 56);
+        EXPECT_EQ(canvas->GetTool(), 56);
     }
     EXPECT_SAME_MODEL(SaveModel(Root()), before, "the observer is no object");
     EXPECT_TRUE(Selection().empty());
@@ -396,9 +396,9 @@ TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
         ASSERT_NE(made, nullptr);
         ASSERT_EQ(Selection(), std::vector<DesignObject*>{made});
         const TestImage created = picture();
-        auto* outline = dynamic_cast<DesignOutline*>(made->GetOutline(canvas->viewState));
+        auto* outline = dynamic_cast<DesignOutline*>(made->GetOutline(canvas->GetViewState()));
         ASSERT_NE(outline, nullptr);
-        const IntPoint origin = canvas->viewState->GetOrigin();
+        const IntPoint origin = canvas->GetViewState()->GetOrigin();
         std::vector<ViewPixel> corners;
         for (int16_t i : outline->order)
             corners.push_back(
@@ -765,7 +765,7 @@ TEST_F(DesignToolsTest, AMarkedReferencePointIsWhereResizingHoldsStill)
     // The slab's lower left corner.
     Click(100, -150, VK_CONTROL);
     ExpectExtent(slab, {100, -150, 0, 160, -130, 30});
-    EXPECT_TRUE(canvas->referenceMarked);
+    EXPECT_TRUE(canvas->IsReferenceMarked());
     // The mark shows: its arm left of the corner inverts the white ground.
     auto pixel = [&](double wx, double wy, int dx) {
         TestImage shot;
@@ -799,11 +799,12 @@ TEST_F(DesignToolsTest, ARotateDragShorterThanTwentyOnePixelsDoesNothing)
     };
     const Turn turns[] = {{22, true, 15}, {23, true, 30}, {22, false, 22}, {-40, false, -40},
         {-38, true, -45}, {90, true, 90}, {178, false, 178}};
-    canvas->rotationCentre = ScrollPoint{0, 0};
-    canvas->anchorPoint = ScrollPoint{1000, 0};
+    const ScrollPoint c = canvas->GetRotationCentre();
+    canvas->anchorPoint = ScrollPoint{c.x + 1000, c.y};
     for (const Turn& t : turns) {
         const double r = t.degrees * M_PI / 180;
-        const int x = int(std::lround(1000 * std::cos(r))), y = -int(std::lround(1000 * std::sin(r)));
+        const int x = c.x + int(std::lround(1000 * std::cos(r)));
+        const int y = c.y - int(std::lround(1000 * std::sin(r)));
         EXPECT_EQ(FixedToDouble(canvas->DragAngle(x, y, t.shift ? 4 : 0)), t.want) << t.degrees;
     }
 }
@@ -908,7 +909,7 @@ TEST_F(DesignToolsTest, TheRotateReadOutShowsTheTurnTheDragMakes)
         PersonInput::Press(POINT{mid.x + radius, mid.y});
         // Turned about the centre the press found; a small turn goes out first, as the drag
         // starts only once the pointer is 20 pixels away.
-        POINT centre{canvas->rotationCentre.x, canvas->rotationCentre.y};
+        POINT centre{canvas->GetRotationCentre().x, canvas->GetRotationCentre().y};
         ClientToScreen(canvas->GetHWND(), &centre);
         const double a0 = std::atan2(-double(mid.y - centre.y), double(mid.x + radius - centre.x));
         const double r = std::hypot(double(mid.x + radius - centre.x), double(mid.y - centre.y));
@@ -1094,7 +1095,7 @@ TEST_F(DesignToolsTest, ConnectSurfacesPutsTheDraggedFaceAgainstThePartnersFace)
     Open();
     view->DoToolCommand(kToolConnect, 0, 1);
     EXPECT_EQ(view->GetCurrentTool(), kToolConnect);
-    EXPECT_EQ(canvas->tool, kToolConnect);
+    EXPECT_EQ(canvas->GetTool(), kToolConnect);
     struct Case {
         const char* what;
         double x0, y0, x1, y1; // the drag

@@ -79,7 +79,7 @@ TEST_F(DesignCanvasShellTest, EveryObjectIsDrawnInItsLayerColourWhereTheViewPuts
 {
     Open();
     // The pointer's strip would cover the lowest rows: only the model is looked at here.
-    canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
+    canvas->SetGuideFlags(uint8_t(canvas->GetGuideFlags() & ~8));
     Model()->LayerAt(0)->color = {0xC000, 0x3000, 0x3000};
     Model()->LayerAt(0)->SetFlag(kLayerColored, 1);
     const DesignCanvasBoxSpec boxes[] = {{100, -220, 80, 80, 10, 0}, {240, -140, 40, 40, 20, 1},

@@ -592,7 +592,7 @@ TEST_F(DesignDropsTest, HoverHelpNamesWhatTheToolDoesAndTheObserver)
     Pump();
     EXPECT_STREQ(InfoLine(), "kept");
     // Over the observer's icon, whatever the tool.
-    const FixedPoint2 eye = canvas->viewState->ProjectPoint(Model()->observer->position);
+    const FixedPoint2 eye = canvas->GetViewState()->ProjectPoint(Model()->observer->position);
     const ScrollPoint at = canvas->WorldToScreen(eye.x, eye.y, 1);
     POINT icon{at.x, at.y};
     ClientToScreen(canvas->GetHWND(), &icon);
@@ -681,7 +681,7 @@ TEST_F(DesignDropsTest, OneClickWithAnEditorToolOnAnUnselectedObjectOpensItsEdit
         }
         made = g_dropsEditors.made + g_dropsEditors.retargeted;
         EXPECT_GE(made, 1);
-        EXPECT_EQ(canvas->GetTrackState(), 0);
+        EXPECT_EQ(canvas->GetTrackState(), TrackState::kIdle);
     }
     EXPECT_EQ(g_dropsEditors.made, 2);
     EXPECT_EQ(g_dropsEditors.retargeted, 1);
@@ -716,8 +716,8 @@ TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
     EXPECT_EQ(Model()->CountObjects(), count);
     EXPECT_EQ(UndoText(), undo);
     EXPECT_TRUE(Alerts().empty());
-    EXPECT_EQ(canvas->GetTrackState(), 0);
-    EXPECT_TRUE(canvas->dragList.empty());
+    EXPECT_EQ(canvas->GetTrackState(), TrackState::kIdle);
+    EXPECT_EQ(canvas->GetDragCount(), 0u);
     // A group has no surface to edit.
     SetDocumentWindowFactory('N', DropsNewEditor);
     SelectObjects(canvas, Pick({0, 1}));
@@ -745,9 +745,9 @@ TEST_F(DesignDropsTest, AnEditorToolOpensOnlyOnOneHitObjectThatIsNotRigid)
     EXPECT_EQ(g_dropsEditors.made, 0);
     EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
     EXPECT_TRUE(TestMessageBoxLog().empty());
-    EXPECT_EQ(canvas->GetTrackState(), 0);
+    EXPECT_EQ(canvas->GetTrackState(), TrackState::kIdle);
 
-    const FixedPoint2 eye = canvas->viewState->ProjectPoint(Model()->observer->position);
+    const FixedPoint2 eye = canvas->GetViewState()->ProjectPoint(Model()->observer->position);
     const ScrollPoint at = canvas->WorldToScreen(eye.x, eye.y, 1);
     POINT icon{at.x, at.y};
     ClientToScreen(canvas->GetHWND(), &icon);

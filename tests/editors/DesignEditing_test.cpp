@@ -83,7 +83,7 @@ protected:
         EntityRecord entity;
         entity.class_id = 3;
         ASSERT_EQ(entity.StoreIn(second->GetAttributes()), 1);
-        canvas->SetGuideFlags(uint8_t(canvas->guideFlags | 8));
+        canvas->SetGuideFlags(uint8_t(canvas->GetGuideFlags() | 8));
     }
     EditingBytes Saved(const char* name)
     {
@@ -470,7 +470,7 @@ TEST_F(DesignEditingTest, DuplicateOffsetsByAGridStepThenRepeatsTheStepFromTheLa
     Scene();
     Fixed gx = 0, gy = 0;
     view->GetGridSteps(&gx, &gy);
-    const FixedPoint3 step = canvas->viewState->TransformPoint(1, gx, gy, 0);
+    const FixedPoint3 step = canvas->GetViewState()->TransformPoint(1, gx, gy, 0);
     const FixedPoint3 origin = EditingLow(first);
     Chord(VK_CONTROL, 'D');
     std::vector<DesignObject*> sel = SelectedObjects(canvas);
@@ -815,7 +815,7 @@ TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOp
     // Guide flag 16 alone: the strip shows the object's text label instead.
     static const char kLabel[] = "Crate 7";
     ASSERT_EQ(second->GetAttributes()->Add(kAttributeText, "Label", 5, kLabel, sizeof kLabel), 1);
-    canvas->SetGuideFlags(uint8_t((canvas->guideFlags & ~8) | 16));
+    canvas->SetGuideFlags(uint8_t((canvas->GetGuideFlags() & ~8) | 16));
     pointTo(215, -160);
     EXPECT_EQ(canvas->GetStripText(), "Database Text Label:  Crate 7");
     EXPECT_EQ(canvas->labelShown, second);
@@ -867,7 +867,7 @@ TEST_F(DesignEditingTest, TheStripStaysThroughARepaintOfTheCanvas)
     EXPECT_EQ(StripBand(canvas), shown);
     // Its text stays the object's under the pointer, and it goes with the flag.
     EXPECT_EQ(canvas->GetStripText(), "(Monster) Archer");
-    canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
+    canvas->SetGuideFlags(uint8_t(canvas->GetGuideFlags() & ~8));
     InvalidateRect(canvas->GetHWND(), nullptr, TRUE);
     Pump();
     const std::vector<uint32_t> off = StripBand(canvas);
@@ -936,7 +936,7 @@ TEST_F(DesignEditingTest, TheViewCommandsTurnTheViewAndTheOppositeViewSwapsIt)
     for (const auto& [code, orientation] : views) {
         PostFrameCommand(code);
         Pump();
-        EXPECT_EQ(canvas->viewState->GetOrientation(), orientation);
+        EXPECT_EQ(canvas->GetViewState()->GetOrientation(), orientation);
     }
 }
 

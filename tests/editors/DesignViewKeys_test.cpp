@@ -92,7 +92,7 @@ TEST_F(DesignViewKeysTest, DeleteAndBackspaceClearTheSelectionAsOneStepThatCtrlZ
     TestMouseMove(empty.x, empty.y);
     TestMouseDown(empty.x, empty.y);
     Pump();
-    EXPECT_EQ(canvas->KeyDown(8, GetModifierKeys()), 0);
+    EXPECT_EQ(canvas->KeyDown(VK_BACK, GetModifierKeys()), 0);
     TestMouseUp(empty.x, empty.y);
     Pump();
     EXPECT_EQ(Model()->CountObjects(), all);
@@ -199,9 +199,9 @@ TEST_F(DesignViewKeysTest, CtrlMinusAndCtrlEqualsZoomOutAndIn)
 {
     KeysScene();
     const double start = view->GetZoom();
-    Key(0xBD, VK_CONTROL);
+    Key(VK_OEM_MINUS, VK_CONTROL);
     EXPECT_DOUBLE_EQ(view->GetZoom(), start / 2);
-    Key(0xBB, VK_CONTROL);
+    Key(VK_OEM_PLUS, VK_CONTROL);
     EXPECT_DOUBLE_EQ(view->GetZoom(), start);
 }
 

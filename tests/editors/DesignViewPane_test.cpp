@@ -272,7 +272,7 @@ TEST_F(DesignViewPaneTest, TheViewCommandsActOnTheViewAndNoneRunsDuringADrag)
     TestMouseMove(p.x, p.y);
     TestMouseDown(p.x, p.y);
     Pump();
-    ASSERT_NE(canvas->GetTrackState(), 0);
+    ASSERT_NE(canvas->GetTrackState(), TrackState::kIdle);
     const double held = view->GetZoom();
     for (int32_t code : {FourCC('M', 'A', 'G', 'N'), FourCC('V', 'F', 'R', 'N'),
              FourCC('C', 'T', 'R', 'W')}) {

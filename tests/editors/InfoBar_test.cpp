@@ -268,12 +268,12 @@ TEST_F(InfoBarShellTest, MovingThePointerShowsItsPlaceInThePreferencesUnit)
             v.origin = view->GetVerticalRuler()->GetMarker(2) != nullptr
                 ? view->GetVerticalRuler()->GetMarker(2)->position : 0;
             char wantH[kUnitTextSize], wantV[kUnitTextSize];
-            h.FormatLength(canvas->lastWorldPoint.x, wantH);
-            v.FormatLength(canvas->lastWorldPoint.y, wantV);
+            h.FormatLength(canvas->GetLastWorldPoint().x, wantH);
+            v.FormatLength(canvas->GetLastWorldPoint().y, wantV);
             EXPECT_EQ(Shown(0), InfoBarTrim(wantH));
             EXPECT_EQ(Shown(1), InfoBarTrim(wantV));
             EXPECT_NE(Shown(0).find(u.symbol), std::string::npos) << Shown(0);
-            EXPECT_EQ(view->GetMeasure().current.x, canvas->lastWorldPoint.x);
+            EXPECT_EQ(view->GetMeasure().current.x, canvas->GetLastWorldPoint().x);
         }
     }
 }
@@ -292,10 +292,10 @@ TEST_F(InfoBarShellTest, ADragShowsItsSizeAndLengthAndReleasingGoesBackToThePoin
     TestMouseMove(p.x, p.y);
     TestMouseDown(p.x, p.y);
     Pump();
-    const FixedPoint2 start = canvas->lastWorldPoint;
+    const FixedPoint2 start = canvas->GetLastWorldPoint();
     MoveTo(canvas, (a.x + b.x) / 2, (a.y + b.y) / 2);
     MoveTo(canvas, b.x, b.y);
-    const FixedPoint2 end = canvas->lastWorldPoint;
+    const FixedPoint2 end = canvas->GetLastWorldPoint();
     // The Select tool's drag: h, v, their differences, the length and the angle.
     ASSERT_EQ(bar->ShownCount(), 6);
     const int want[] = {0, 1, 2, 3, 10, 11};

@@ -1966,7 +1966,8 @@ protected:
         Click(tool);
         ASSERT_EQ(view->GetCurrentTool(), 61);
         ViewCanvas* c = view->GetCanvas();
-        const FixedPoint2 edge = c->viewState->ProjectPoint(FixedPoint3{64 << 16, 0, 48 << 16});
+        const FixedPoint2 edge
+            = c->GetViewState()->ProjectPoint(FixedPoint3{64 << 16, 0, 48 << 16});
         const ScrollPoint at = c->WorldToScreen(edge.x, edge.y, 1);
         POINT p{at.x, at.y};
         ClientToScreen(c->GetHWND(), &p);
@@ -2020,12 +2021,12 @@ protected:
         TestMouseMove(a.x, a.y);
         TestMouseDown(a.x, a.y);
         Pump();
-        const FixedPoint2 start = Canvas()->lastWorldPoint;
+        const FixedPoint2 start = Canvas()->GetLastWorldPoint();
         TestMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
         Pump();
         TestMouseMove(b.x, b.y);
         Pump();
-        const FixedPoint2 end = Canvas()->lastWorldPoint;
+        const FixedPoint2 end = Canvas()->GetLastWorldPoint();
         *size = FixedPoint2{end.x - start.x, end.y - start.y};
         ASSERT_GE(pane->GetInfoBar()->ShownCount(), 4);
         EXPECT_EQ(Shown(2), Length(end.x - start.x));

@@ -315,7 +315,7 @@ TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClo
     Open(AddBox(32));
     const std::vector<int32_t> identity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
     EXPECT_EQ(Matrix(canvas->trackball), identity);
-    EXPECT_EQ(canvas->tool, kTumbleToolMove) << "Move View is the tool the editor opens with";
+    EXPECT_EQ(canvas->GetTool(), kTumbleToolMove) << "Move View is the tool the editor opens with";
     const TestImage before = golden::WindowPicture(canvas->GetHWND());
     // Across the middle: a turn about the vertical axis, which the cube follows.
     Drag({CanvasAt(-30, 0), CanvasAt(-15, 0), CanvasAt(0, 0), CanvasAt(15, 0)});
@@ -432,7 +432,7 @@ TEST_F(TumbleEditorTest, SlicesDrawnAcrossTheViewCutTheObjectOnTheirSide)
         SetView(c.angles[0], c.angles[1], c.angles[2]);
         const std::vector<int32_t> m = Matrix(canvas->trackball);
         Tool(kTumbleToolSlice);
-        ASSERT_EQ(canvas->tool, kTumbleToolSlice);
+        ASSERT_EQ(canvas->GetTool(), kTumbleToolSlice);
         const auto [s, e] = DrawSlice(c.line[0], c.line[1], c.line[2], c.line[3]);
 
         ASSERT_EQ(object->CountSlices(), 1);
@@ -509,7 +509,7 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
 
     // The Select tool drags the slice's line: moved 8 units right as one step.
     Tool(kTumbleToolSelect);
-    ASSERT_EQ(canvas->tool, kTumbleToolSelect);
+    ASSERT_EQ(canvas->GetTool(), kTumbleToolSelect);
     Chord(VK_CONTROL, 'Z'); // back to the slice as first made
     reversed = TumbleExtentOf(TumbleFacePoints(canvas));
     ASSERT_NEAR(reversed.high[0], 10, 0.5);
@@ -769,7 +769,7 @@ TEST_F(TumbleEditorTest, ItsRulersFollowTheZoomAndTheScrollAndTheInfoBarReadsThe
         const POINT p = OnDesktop(canvas, at.x, at.y);
         TestMouseMove(p.x, p.y);
         Pump();
-        const FixedPoint2 read = canvas->lastWorldPoint;
+        const FixedPoint2 read = canvas->GetLastWorldPoint();
         const FixedPoint2 view = canvas->PixelToView(at.x, at.y);
         const double pixel = 1.0 / editor->GetZoom();
         EXPECT_LE(std::fabs(FixedToDouble(read.x) - FixedToDouble(view.x)),
@@ -790,7 +790,7 @@ TEST_F(TumbleEditorTest, ItsRulersFollowTheZoomAndTheScrollAndTheInfoBarReadsThe
     const TestImage rulerBefore = golden::WindowPicture(h->GetHWND());
     const double readBefore = hAt(middle.x + 100);
     Tool(kTumbleToolZoom);
-    ASSERT_EQ(canvas->tool, kTumbleToolZoom);
+    ASSERT_EQ(canvas->GetTool(), kTumbleToolZoom);
     Click(canvas, middle.x, middle.y);
     EXPECT_DOUBLE_EQ(editor->GetZoom(), zoom * 2);
     EXPECT_DOUBLE_EQ(h->GetScale(), zoom * 2);
@@ -1747,15 +1747,15 @@ TEST_F(TumbleEditorTest, TheDocumentsEventsResetTheToolAndTheSurfaceToolOpensThe
     DesignObject* box = AddBox(32);
     Open(box);
     Tool(kTumbleToolSlice);
-    ASSERT_EQ(canvas->tool, kTumbleToolSlice);
+    ASSERT_EQ(canvas->GetTool(), kTumbleToolSlice);
     // (7, 1012) from the document: Move View again, as the palette shows it.
     Model()->HandleEvent(kEventUpdate, kCodeCanvas);
-    EXPECT_EQ(canvas->tool, kTumbleToolMove);
+    EXPECT_EQ(canvas->GetTool(), kTumbleToolMove);
     EXPECT_EQ(editor->GetToolPane()->GetPalette()->FirstDown(), 2);
 
     // The Surface Editor tool: a click on the face in front opens it in the surface editor.
     Tool(kTumbleToolSurface);
-    ASSERT_EQ(canvas->tool, kTumbleToolSurface);
+    ASSERT_EQ(canvas->GetTool(), kTumbleToolSurface);
     const POINT middle = CanvasAt(0, 0);
     ClickApart(middle);
     Pump();

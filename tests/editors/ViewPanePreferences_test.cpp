@@ -71,7 +71,7 @@ TEST(ViewPanePreferencesTest, EditorFlagsBecomeRulerAndCanvasFlags)
             EXPECT_EQ(r->GetFlags(1), c.ruler);
             EXPECT_EQ(r->GetFlags(4), c.snap);
         }
-        EXPECT_EQ(v.view->GetCanvas()->guideFlags, c.guides);
+        EXPECT_EQ(v.view->GetCanvas()->GetGuideFlags(), c.guides);
     }
 }
 
@@ -95,8 +95,8 @@ TEST(ViewPanePreferencesTest, ColoursModeAndUnitsReachTheRulersAndCanvas)
     }
     EXPECT_STREQ(v.view->GetHorizontalRuler()->GetUnitRecord().symbol, "cu");
     EXPECT_EQ(v.view->GetCanvas()->fillColour.green, 0x2000);
-    EXPECT_EQ(v.view->GetCanvas()->guideColour.red, 0xAA00);
-    EXPECT_EQ(v.view->GetCanvas()->coordinateMode, 1);
+    EXPECT_EQ(v.view->GetCanvas()->GetGuideColor().red, 0xAA00);
+    EXPECT_EQ(v.view->GetCanvas()->GetCoordinateMode(), 1);
     EXPECT_EQ(v.view->GuideColor().red, 0xAA00);
     // A group the dialog left unchanged is not applied without force.
     e->background = RGB16{0, 0, 0};

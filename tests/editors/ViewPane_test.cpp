@@ -168,8 +168,8 @@ TEST_F(ViewPaneShellTest, ThePointerSnapsToTheRulersTicks)
         int32_t hx = tick.position, vy = tickV.position;
         const Fixed wantX = h->SnapPosition(&hx), wantY = v->SnapPosition(&vy);
         Press(canvas, tick.position + offset, tickV.position + offset);
-        EXPECT_EQ(canvas->lastWorldPoint.x, wantX);
-        EXPECT_EQ(canvas->lastWorldPoint.y, wantY);
+        EXPECT_EQ(canvas->GetLastWorldPoint().x, wantX);
+        EXPECT_EQ(canvas->GetLastWorldPoint().y, wantY);
         EXPECT_EQ(h->IndicatorPixel(), tick.position);
         EXPECT_EQ(v->IndicatorPixel(), tickV.position);
         Release(canvas, tick.position + offset, tickV.position + offset);
@@ -179,8 +179,8 @@ TEST_F(ViewPaneShellTest, ThePointerSnapsToTheRulersTicks)
     v->SetFlags(0, 4);
     const int x = TickFrom(h, 60).position + 1;
     Click(canvas, x, 40);
-    EXPECT_EQ(canvas->lastWorldPoint.x, h->PixelToWorld(x, 1));
-    EXPECT_EQ(canvas->lastWorldPoint.y, v->PixelToWorld(40, 1));
+    EXPECT_EQ(canvas->GetLastWorldPoint().x, h->PixelToWorld(x, 1));
+    EXPECT_EQ(canvas->GetLastWorldPoint().y, v->PixelToWorld(40, 1));
 }
 
 TEST_F(ViewPaneShellTest, AGuideDraggedOutOfARulerShowsOnTheCanvasAndUndoesFromTheEditMenu)

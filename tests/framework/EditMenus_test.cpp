@@ -103,7 +103,7 @@ TEST_F(EditMenusTest, CaptionsKeysAndLettersOfBothVariants)
     EXPECT_EQ(plain->DoCommand(EditMenu::kHideSelected, 0), 0);
     EXPECT_EQ(PostedCommand(), 0);
     // Ctrl+A passes the disabled Select All and reaches Unhide All.
-    EXPECT_EQ(plain->FindCommandForKey('A', 0x4000), plain->CommandId(EditMenu::kUnhideAll));
+    EXPECT_EQ(plain->FindCommandForKey('A', kMenuKeyCtrl), plain->CommandId(EditMenu::kUnhideAll));
 }
 
 // The document variant's rule, by the current view's kind, the undo group, a selection and a

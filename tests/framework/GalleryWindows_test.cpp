@@ -596,7 +596,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     ASSERT_TRUE(TestCaptureDesktop(&framed));
     ASSERT_FALSE(g_dragCursors.empty());
     EXPECT_EQ(g_dragCursors.back(), kCursorArrow);
-    EXPECT_EQ(canvas->dropState, 3);
+    EXPECT_EQ(canvas->GetDropState(), DropState::kLibrary);
     // Moved on within the panel, the frame goes with the pointer: where it stood the screen is
     // as it was.
     const POINT next{to.x, to.y + 70};
@@ -629,7 +629,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     EXPECT_EQ(lo1.x, lo0.x) << "the dragged objects did not move";
     EXPECT_EQ(lo1.y, lo0.y);
     EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
-    EXPECT_EQ(canvas->lastFeedbackScreenPoint.x, -256) << "the frame went with the drop";
+    EXPECT_EQ(canvas->GetDropFramePoint().x, -256) << "the frame went with the drop";
 
     // The library window away from the panel, over the view beside the objects: a drop on it
     // asks nothing and adds nothing.
@@ -736,7 +736,7 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
         TestMouseMove(start.x + (to.x - start.x) * k / steps, start.y + (to.y - start.y) * k / steps);
         Pump();
     }
-    EXPECT_EQ(canvas->dropState, 3);
+    EXPECT_EQ(canvas->GetDropState(), DropState::kLibrary);
     TestMouseUp(to.x, to.y);
     Pump();
     Pump();

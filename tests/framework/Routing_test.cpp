@@ -166,7 +166,7 @@ TEST_F(RoutingTest, ItemStatesFollowUpdatesAndGateAccelerators)
     auto* edit = new RecordingMenu("Edit", 3, 2);
     edit->SetItemKey(1, 'Z');
     edit->SetItemKey(2, 'X');
-    edit->SetItemKey(3, 0x9400); // Alt+F4: shown, never searched
+    edit->SetItemKey(3, kMenuKeyAlt | MenuKeyF(4)); // shown, never searched
     Install(edit);
     char text[64];
     edit->ItemText(text, 3);
@@ -184,7 +184,7 @@ TEST_F(RoutingTest, ItemStatesFollowUpdatesAndGateAccelerators)
     Pump();
     EXPECT_EQ(edit->ran, std::vector<int>{1});
     EXPECT_GT(edit->updates, 1);
-    EXPECT_EQ(MenuBar::FindCommandForKey(0, 0x8000), 0);
+    EXPECT_EQ(MenuBar::FindCommandForKey(0, kMenuKeyAlt), 0);
 }
 
 // An update that greys or ticks an item and then gives it a new caption (Edit's "Undo Move"

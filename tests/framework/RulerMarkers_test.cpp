@@ -265,7 +265,9 @@ TEST_F(RulerMarkerTest, DraggingPastEitherEndScrollsTheView)
     EXPECT_EQ(view.scrolls[0].first, 320);
     EXPECT_EQ(view.scrolls[1].first, -5);
     // The live guide line: shown at the start (2, 1), scrolled (3), ended (4).
-    EXPECT_EQ(view.lineStyles, (std::vector<int>{2, 1, 3, 3, 4}));
+    EXPECT_EQ(view.lineStyles,
+        (std::vector<RulerLine>{RulerLine::kForget, RulerLine::kShow, RulerLine::kLeave,
+            RulerLine::kLeave, RulerLine::kEnd}));
 }
 
 TEST_F(RulerMarkerTest, AMarkerStoresItsPositionAxisAndColourAsThePreferencesDo)

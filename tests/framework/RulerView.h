@@ -13,7 +13,7 @@ struct RulerView : RulerOwner {
     std::vector<Ruler*> rulers;
     std::vector<std::pair<int32_t, RulerMarker*>> changed;
     std::vector<std::pair<int, int>> scrolls;
-    std::vector<int> lineStyles;
+    std::vector<RulerLine> lineStyles;
     int kind = 0;
     int viewOrientation = 1;
     RGB16 guideColour{0x1200, 0x3400, 0x5600};
@@ -32,7 +32,7 @@ struct RulerView : RulerOwner {
     DynArray* GuideList() override { return guides; }
     RGB16 GuideColor() override { return guideColour; }
     void ScrollCanvas(int x, int y) override { scrolls.emplace_back(x, y); }
-    void DrawRulerLine(int, int, int style) override { lineStyles.push_back(style); }
+    void DrawRulerLine(int, int, RulerLine style) override { lineStyles.push_back(style); }
     void RulerMarkerChanged(int32_t k, RulerMarker* m) override
     {
         changed.emplace_back(k, m);

@@ -188,7 +188,7 @@ TEST_F(PictureExportTest, WindowPictureHoldsTheViewsPixels)
 {
     Open();
     // The strip under the pointer is the screen's alone: the picture is the view's drawing.
-    canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
+    canvas->SetGuideFlags(uint8_t(canvas->GetGuideFlags() & ~8));
     AddBox(20, -100);
     AddBox(120, -200);
     Pump();

@@ -89,7 +89,7 @@ TEST_F(GlueDialogsTest, ADoubleClickOnAnObjectOpensTheEntityDialogOnIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Select(nullptr);
-        canvas->ownerPane->DoToolCommand(c.tool, 0, 1);
+        canvas->GetOwnerPane()->DoToolCommand(c.tool, 0, 1);
         Pump();
         GlueWatchNextBox();
         GlueDoubleClick(c.x, c.y);
@@ -104,7 +104,7 @@ TEST_F(GlueDialogsTest, ADoubleClickOnAnObjectOpensTheEntityDialogOnIt)
     EntityRecord r;
     EXPECT_FALSE(RecordOf(box, &r));
     EXPECT_FALSE(RecordOf(other, &r));
-    canvas->ownerPane->DoToolCommand(kToolSelect, 0, 1);
+    canvas->GetOwnerPane()->DoToolCommand(kToolSelect, 0, 1);
 }
 
 TEST_F(GlueDialogsTest, TheDesignMenuOpensObjectPropertiesOnTheOneSelectedObject)

@@ -70,7 +70,7 @@ TEST_F(TiffEpsExportTest, TiffFollowsThePanelAndTheView)
 {
     Open();
     // The strip under the pointer is the screen's alone: the picture is the view's drawing.
-    canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
+    canvas->SetGuideFlags(uint8_t(canvas->GetGuideFlags() & ~8));
     AddBox(20, -100);
     AddBox(120, -200);
     Pump();
@@ -144,7 +144,7 @@ TEST_F(TiffEpsExportTest, TiffFollowsThePanelAndTheView)
 TEST_F(TiffEpsExportTest, IllustratorWithPreviewHoldsTheView)
 {
     Open();
-    canvas->SetGuideFlags(uint8_t(canvas->guideFlags & ~8));
+    canvas->SetGuideFlags(uint8_t(canvas->GetGuideFlags() & ~8));
     AddBox(20, -100);
     Pump();
     Settings()->value10 = 5;

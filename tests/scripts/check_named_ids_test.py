@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # The check of named tool ids and input flags sees each form a bare number takes (a switch on a
 # tool, a comparison, an assignment, a call, a palette list, a flag test or set, a file's own
-# flag constant, a tracker's number) and leaves alone the numbers that are neither: control ids, a pane's creation
-# flags, another object's flags, comments and strings, and the tumble editor's files.
+# flag constant, a tracker's number, a key compared, stepped, set, switched on or handed to a key
+# handler, a file's own name for a virtual key or a menu key, a menu key or its modifiers) and
+# leaves alone the numbers that are neither: control ids, a pane's creation flags, another
+# object's flags, keys the platform does not name, comments and strings.
 import sys
 
 sys.dont_write_bytecode = True  # no cache folder beside the sources
@@ -32,5 +34,17 @@ expected = {
     "editors/Bare.cpp:45: tracker number 0: if (trackState == 3 || GetTrackState() != 0)",
     "editors/Bare.cpp:46: tracker number 4: DrawEditFeedback(x, y, flags, 4);",
     "editors/Bare.cpp:47: tracker number 0: trackState = 0;",
+    "framework/Keys.cpp:2: a second name for a virtual key: kKeyUp",
+    "framework/Keys.cpp:3: a second name for a menu key: kCtrl",
+    "framework/Keys.cpp:7: key 8 by number: if (key == 8 || 40 == key)",
+    "framework/Keys.cpp:7: key 40 by number: if (key == 8 || 40 == key)",
+    "framework/Keys.cpp:10: key 0xBD by number: case 0xBD:",
+    "framework/Keys.cpp:11: key 37 by number: return steps[key - 37];",
+    "framework/Keys.cpp:13: key 8 by number: key = 8;",
+    "framework/Keys.cpp:14: key 37 by number: canvas->KeyDown(37, 0);",
+    "framework/Keys.cpp:15: menu key 0x9400 by number: menu->SetItemKey(3, 0x9400);",
+    "framework/Keys.cpp:16: menu key modifier 0x2000 by number: modifiers |= 0x2000;",
+    "framework/Keys.cpp:17: menu key 0x8000 by number: "
+    "return MenuBar::FindCommandForKey(key, 0x8000);",
 }
 expect_report("check-named-ids", "named_ids", expected)
