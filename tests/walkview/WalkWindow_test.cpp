@@ -1922,10 +1922,7 @@ TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsM
     SetWindowPos(Front()->GetHWND(), nullptr, GetSystemMetrics(SM_CXSCREEN) - (f.right - f.left),
         f.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Pump();
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
-    walk = child->Controller();
+    OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
     const HWND designWindow = design->GetDesignWindow()->GetHWND();
     const HWND client = Frame()->GetMDIClient();
@@ -2020,10 +2017,7 @@ TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsI
     OpenLevel(2);
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
-    walk = child->Controller();
+    OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
     ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
     Pump();
@@ -2058,9 +2052,7 @@ TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsI
 TEST_F(WalkWindowShellTest, AMinimisedWalkWindowStaysInSightAndComesBackByItsBoxOrTheWindowMenu)
 {
     OpenLevel(2);
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
+    OpenWalkWindowWhereItOpens();
     Window* window = child->GetWalkWindow();
     const HWND walkWindow = window->GetHWND();
     const HWND client = Frame()->GetMDIClient();
@@ -2132,9 +2124,7 @@ TEST_F(WalkWindowShellTest, AClickInsideTheInactiveDesignViewActivatesItAndActs)
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     Pump();
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
+    OpenWalkWindowWhereItOpens();
     ASSERT_EQ(GetActiveWindowObject(nullptr), child->GetWalkWindow());
     ASSERT_TRUE(SelectedObjects(canvas).empty());
 
@@ -2338,9 +2328,7 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     ASSERT_TRUE(std::filesystem::exists(path));
     ASSERT_EQ(Frame()->IsDirty(), 0);
 
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
+    OpenWalkWindowWhereItOpens();
     EXPECT_FALSE(tools->IsVisible());
     EXPECT_FALSE(layers->IsVisible());
     EXPECT_EQ(Frame()->IsDirty(), 0) << "the walk window opened";
@@ -2670,9 +2658,7 @@ TEST_F(WalkWindowShellTest, AMaximisedFrameLeavesTheWalkWindowsBoxesFreeOfTheDes
     OpenLevel(2);
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
+    OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
     const HWND designWindow = design->GetDesignWindow()->GetHWND();
     ASSERT_TRUE(ClickShownHit(designWindow, HTCAPTION));
@@ -2709,9 +2695,7 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowsIconStaysClearAndTheActivationM
     ASSERT_NE(design, nullptr);
     auto* designView = dynamic_cast<DesignPane*>(design->GetViewPane());
     ASSERT_NE(designView, nullptr);
-    WindowMenuWalk();
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
-    ASSERT_NE(child, nullptr);
+    OpenWalkWindowWhereItOpens();
     Window* walkWindow = child->GetWalkWindow();
     const HWND designWindow = design->GetDesignWindow()->GetHWND();
     for (bool withTextures : {true, false}) {
