@@ -2,7 +2,7 @@
 #include "media/dialogs/ObjectPropertiesDialog.h"
 
 #include "framework/ColorPalette.h"
-#include "media/dialogs/DialogGroupBox.h"
+#include "editors/dialogs/DialogGroupBox.h"
 #include "framework/PropertyDialogs.h"
 #include "media/dialogs/SoundTable.h"
 #include "model/AttributeList.h"

@@ -9,7 +9,7 @@
 #include "framework/ColorPalette.h"
 #include "framework/EditMenus.h"
 #include "framework/Palette.h"
-#include "media/dialogs/PreferencesDialog.h"
+#include "editors/dialogs/PreferencesDialog.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/Layer.h"

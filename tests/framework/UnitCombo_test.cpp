@@ -2,7 +2,7 @@
 // preference unit number, and a person's pick read back as a unit number.
 #include "ControlsFixture.h"
 
-#include "media/dialogs/UnitCombo.h"
+#include "editors/dialogs/UnitCombo.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "editors/ViewPane.h"
 #include "framework/PropertyDialogs.h"
 #include "apps/gridwork/MediaServices.h"
-#include "media/dialogs/EntityPropertiesDialog.h"
+#include "editors/dialogs/EntityPropertiesDialog.h"
 #include "media/dialogs/ObjectPropertiesDialog.h"
 #include "model/ChangeGroup.h"
 #include "model/EntityRecord.h"

@@ -37,7 +37,7 @@
 #include "tests/media/TextureCells.h"
 #include "tests/media/AviTestFrames.h"
 #include "tests/media/AviTestWrite.h"
-#include "media/dialogs/PreferencesDialog.h"
+#include "editors/dialogs/PreferencesDialog.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"

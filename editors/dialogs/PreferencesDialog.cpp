@@ -1,5 +1,5 @@
-#include "media/dialogs/PreferencesDialog.h"
-#include "media/dialogs/PreferencesPages.h"
+#include "editors/dialogs/PreferencesDialog.h"
+#include "editors/dialogs/PreferencesPages.h"
 
 #include <new>
 

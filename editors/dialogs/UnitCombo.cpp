@@ -1,4 +1,4 @@
-#include "media/dialogs/UnitCombo.h"
+#include "editors/dialogs/UnitCombo.h"
 
 #include "platform/Unit.h"
 

@@ -1,7 +1,7 @@
 // The entity properties dialog and its two pages, over a property snapshot of one object.
-#include "media/dialogs/EntityPropertiesDialog.h"
+#include "editors/dialogs/EntityPropertiesDialog.h"
 
-#include "media/dialogs/DialogGroupBox.h"
+#include "editors/dialogs/DialogGroupBox.h"
 
 #include "framework/DialogTemplate.h"
 #include "framework/PropertyDialogs.h"

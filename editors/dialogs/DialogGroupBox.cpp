@@ -1,4 +1,4 @@
-#include "media/dialogs/DialogGroupBox.h"
+#include "editors/dialogs/DialogGroupBox.h"
 
 #include "framework/Framework.h"
 #include "platform/PortDrawing.h"

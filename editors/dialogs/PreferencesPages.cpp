@@ -9,9 +9,9 @@
 
 #include "framework/ColorPalette.h"
 #include "framework/DialogTemplate.h"
-#include "media/dialogs/PreferencesDialog.h"
-#include "media/dialogs/PreferencesPages.h"
-#include "media/dialogs/UnitCombo.h"
+#include "editors/dialogs/PreferencesDialog.h"
+#include "editors/dialogs/PreferencesPages.h"
+#include "editors/dialogs/UnitCombo.h"
 #include "platform/Port.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
