@@ -63,6 +63,8 @@ public:
     int SelectObject(DesignObject* object, int clear);
     // Scrolls the middle of the object's bounds to the middle of what the view shows.
     void CentreOnObject(DesignObject* object);
+    // Scrolls so that the middle of the box shows in the middle of the view; that pixel.
+    ScrollPoint ShiftToMiddle(const FixedPoint3& lo, const FixedPoint3& hi);
     void SelectAll(int on);
     bool IsSelected(const DesignObject* object) const;
     int DepthAxis() const;

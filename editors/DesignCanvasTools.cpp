@@ -105,6 +105,18 @@ int DesignCanvas::SelectObject(DesignObject* object, int clear)
     return 0;
 }
 
+ScrollPoint DesignCanvas::ShiftToMiddle(const FixedPoint3& lo, const FixedPoint3& hi)
+{
+    auto mean = [](Fixed a, Fixed b) { return Fixed((int64_t(a) + b) / 2); };
+    const FixedPoint2 at
+        = viewState->ProjectPoint(FixedPoint3{mean(lo.x, hi.x), mean(lo.y, hi.y), mean(lo.z, hi.z)});
+    const ScrollPoint extent = VisibleExtent();
+    const ScrollPoint middle{extent.x / 2, extent.y / 2};
+    const FixedPoint2 now = ScreenToWorld(middle.x, middle.y, 1);
+    ShiftOrigin(at.x, at.y, now.x, now.y);
+    return middle;
+}
+
 void DesignCanvas::CentreOnObject(DesignObject* object)
 {
     if (object == nullptr || viewState == nullptr)
@@ -114,13 +126,7 @@ void DesignCanvas::CentreOnObject(DesignObject* object)
     // An object with nothing in it has no middle.
     if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z)
         return;
-    auto mean = [](Fixed a, Fixed b) { return Fixed((int64_t(a) + b) / 2); };
-    const FixedPoint2 at
-        = viewState->ProjectPoint(FixedPoint3{mean(lo.x, hi.x), mean(lo.y, hi.y), mean(lo.z, hi.z)});
-    const ScrollPoint extent = VisibleExtent();
-    const ScrollPoint middle{extent.x / 2, extent.y / 2};
-    const FixedPoint2 now = ScreenToWorld(middle.x, middle.y, 1);
-    ShiftOrigin(at.x, at.y, now.x, now.y);
+    const ScrollPoint middle = ShiftToMiddle(lo, hi);
     if (ownerPane != nullptr) {
         ownerPane->AlignCanvasOrigin(0);
         ownerPane->RedrawRulers();

@@ -110,8 +110,6 @@ bool LevelExtent(const DesignObject* root, FixedPoint3* lo, FixedPoint3* hi)
 
 Fixed Middle(Fixed a, Fixed b) { return Fixed((int64_t(a) + b) / 2); }
 
-Fixed AxisValueOf(const FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
-
 // The buttons of the view-switch pane: a press only marks the button; its release switches.
 class ViewSwitchPalette : public ButtonPalette {
 public:
@@ -757,8 +755,7 @@ FixedPoint3 DesignPane::ReferencePoint() const
         bool found = false;
         WidenBySelected(root, design->editList, &lo, &hi, &found);
         if (found)
-            return FixedPoint3{Fixed((int64_t(lo.x) + hi.x) / 2), Fixed((int64_t(lo.y) + hi.y) / 2),
-                Fixed((int64_t(lo.z) + hi.z) / 2)};
+            return FixedPoint3{Middle(lo.x, hi.x), Middle(lo.y, hi.y), Middle(lo.z, hi.z)};
     }
     // Else the middle of what the canvas shows, at the middle of the depth range; where that
     // range lies beside the level, at the middle of the level's depth, which the next view then
@@ -771,7 +768,7 @@ FixedPoint3 DesignPane::ReferencePoint() const
     Fixed along = Middle(lower, upper);
     FixedPoint3 lo{}, hi{};
     if (LevelExtent(root, &lo, &hi)) {
-        const Fixed from = AxisValueOf(lo, depth), to = AxisValueOf(hi, depth);
+        const Fixed from = AxisOf(lo, depth), to = AxisOf(hi, depth);
         if (std::max(lower, upper) < from || std::min(lower, upper) > to)
             along = Middle(from, to);
     }
@@ -781,7 +778,7 @@ FixedPoint3 DesignPane::ReferencePoint() const
 
 void DesignPane::KeepLevelInSight()
 {
-    const auto* design = dynamic_cast<const DesignCanvas*>(canvas);
+    auto* design = dynamic_cast<DesignCanvas*>(canvas);
     FixedPoint3 lo{}, hi{};
     if (design == nullptr || !LevelExtent(design->ModelRoot(), &lo, &hi))
         return;
@@ -794,10 +791,7 @@ void DesignPane::KeepLevelInSight()
     if (acrossX && acrossY)
         return;
     // None of it shows: its middle comes to the middle of the view.
-    const FixedPoint2 target = viewState->ProjectPoint(
-        FixedPoint3{Middle(lo.x, hi.x), Middle(lo.y, hi.y), Middle(lo.z, hi.z)});
-    const FixedPoint2 now = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
-    canvas->ShiftOrigin(target.x, target.y, now.x, now.y);
+    design->ShiftToMiddle(lo, hi);
     AlignCanvasOrigin(1);
 }
 

@@ -11,7 +11,6 @@ enum MenuKey : int {
     kMenuKeyShift = 0x2000,
     kMenuKeyCtrl = 0x4000,
     kMenuKeyAlt = 0x8000,
-    kMenuKeyModifiers = kMenuKeyShift | kMenuKeyCtrl | kMenuKeyAlt,
     // The special keys: Ins, Del, Tab, BkSp and Enter, then F1 to F12.
     kMenuKeyIns = 1 << 8,
     kMenuKeyDel = 2 << 8,

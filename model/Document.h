@@ -186,8 +186,8 @@ public:
     // The last read found no document's outer chunk (and said so).
     bool notDocument = false;
     // Records read that this reader does not take (a later version's observer, settings or
-    // preferences, viewpoints, a chunk it does not know, a trace whose file it cannot take),
-    // kept as they came and written back so in place of its own.
+    // preferences, viewpoints, a chunk it does not know), kept as they came and written back so
+    // in place of its own. A trace whose file it cannot take is left out with a note instead.
     struct KeptChunk {
         int32_t tag;
         std::vector<uint8_t> bytes;

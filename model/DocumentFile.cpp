@@ -386,19 +386,13 @@ bool IsDigits(const std::string& text)
     return text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size()
-        && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // Whether `name` is one of the backups NameBackup gives the document `document`, or the copy
 // the file layer writes on its way to one (the backup's name and ".copying").
 bool IsBackupName(std::string name, const std::string& document)
 {
-    if (EndsWith(name, kCopyingTail))
+    if (name.ends_with(kCopyingTail))
         name.resize(name.size() - (sizeof kCopyingTail - 1));
-    if (name.size() < 2 || name[0] != '.' || !EndsWith(name, ".TMP"))
+    if (name.size() < 2 || name[0] != '.' || !name.ends_with(".TMP"))
         return false;
     const std::string base = name.substr(0, name.size() - 4);
     // The counter is the digits at the end, whole or in part (the name may end in digits of its

@@ -267,13 +267,6 @@ void ModelObject::AddChildDeferred(ModelObject* child)
     g_deferNext = false;
 }
 
-// The members of a list being read met their siblings as they were added: a meeting only says
-// whose turn came later (contacts are made when they are asked for), so there is nothing left
-// owed when the list is whole.
-void ModelObject::DiscardDeferredMembers() {}
-
-void ModelObject::IntersectDeferredMembers() {}
-
 void ModelObject::Adopt(ModelObject* child, const ModelUnit* u, bool defer)
 {
     if (u != nullptr)

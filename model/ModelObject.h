@@ -200,13 +200,11 @@ public:
     // Every render node of a meets every render node of b (RenderNode::Intersect): a is the one
     // that met the other.
     void IntersectObjects(ModelObject* a, ModelObject* b);
-    // Reading a member list: a member added this way is lit when it is first drawn. The other
-    // two are kept for the readers: members meet their siblings as they are added.
+    // Reading a member list: a member added this way is lit when it is first drawn; members
+    // meet their siblings as they are added.
     void AddChildDeferred(ModelObject* child);
-    void IntersectDeferredMembers();
     // Members read on while helpers built the ones before them join the list, in order.
     void JoinWaitingMembers();
-    void DiscardDeferredMembers();
 
     // Extrusion and shape queries.
     uint16_t GetExtrusionType() const { return extrusionType; }

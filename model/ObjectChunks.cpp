@@ -657,10 +657,6 @@ int ModelObject::ReadBody(ChunkStream* s, Body body)
     if (r == 0 && damaged)
         r = kDamaged;
     JoinWaitingMembers();
-    if (r == 0)
-        IntersectDeferredMembers();
-    else
-        DiscardDeferredMembers();
     if (r == 0 && (seen & kSeenMembers) == 0) {
         // A member's shape is built on a helper while the next is read.
         if (t_readingMember == this && rebuildhelpers::Queue(this))
@@ -765,7 +761,6 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
     if (tag == kTagLinks) {
         // Links are read between members that have met.
         JoinWaitingMembers();
-        IntersectDeferredMembers();
         return WholeRecord(s, TransferConnections(s, *dropped));
     }
     return 0;

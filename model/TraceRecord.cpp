@@ -88,12 +88,9 @@ int TraceRecord::Transfer(ChunkStream* s)
             if (!HoldsOneWholeChunk(s, MakeTag("FPTH")))
                 return r = kStreamBadChunk;
             // The reference's bytes are kept as they stand, then read for the file they name.
-            const int32_t at = s->GetPosition();
-            const int32_t n = s->ChunkBytesLeft();
-            fileReference.assign(size_t(n > 0 ? n : 0), 0);
-            if (n > 0 && (r = s->TransferBytes(fileReference.data(), n)) == 0)
-                r = s->Seek(at);
-            hasFileReference = r == 0;
+            hasFileReference = KeepChunkBytes(s, &fileReference);
+            if (!hasFileReference)
+                r = kStreamBadChunk;
             if (r == 0) {
                 if (traceFile != nullptr)
                     traceFile->Destroy();

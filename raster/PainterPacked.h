@@ -111,10 +111,8 @@ void IndexedShadedSpan(const SpanTarget& t, int rowParity, int w, Fixed z, Fixed
     }
 }
 
-// The span routines, line drawers and line set-ups of a packed format, which its painters call
-// (specialised for each format below).
-template <class F>
-struct PackedRoutines;
+// The span routines, line drawers and line set-ups of a packed format, which its painters call,
+// are PackedRoutines<F> (declared with the row fills), specialised for each format below.
 
 template <class F>
 struct Packed {

@@ -477,6 +477,8 @@ TEST_F(FrameTest, AMaximisedWindowClosedFromItsCaptionLeavesTheOthersAtTheirSize
     Window* b = MakeWindow(kWindowCaption | kWindowSizable | kWindowSysMenu, RECT{30, 30, 230, 180}, 2);
     b->Show();
     Pump();
+    RECT own{};
+    GetWindowRect(a->GetHWND(), &own);
     SendMessageA(a->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     Pump();
     ASSERT_TRUE(IsZoomed(a->GetHWND()));
@@ -489,7 +491,9 @@ TEST_F(FrameTest, AMaximisedWindowClosedFromItsCaptionLeavesTheOthersAtTheirSize
     ASSERT_EQ(Front()->Windows().size(), 1u);
     EXPECT_EQ(GetActiveWindowObject(Front()), a);
     EXPECT_FALSE(IsZoomed(left));
-    EXPECT_EQ(Front()->Windows().size(), 1u);
+    RECT after{};
+    GetWindowRect(left, &after);
+    EXPECT_TRUE(EqualRect(&own, &after)) << "left at its own size";
 }
 
 // A press in any window puts the front frame's Tools windoid back on top of the other windoids,

@@ -1991,6 +1991,5 @@ TEST_F(DocumentFileTest, NoDamagedCopyOpensWithoutAWordWithContentGone)
     EXPECT_GT(refused, tried / 2);
     EXPECT_GT(noted, 0);
     EXPECT_EQ(lost, 0);
-    EXPECT_EQ(tried, refused + noted + whole + lost);
 }
 

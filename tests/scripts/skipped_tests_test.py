@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # The skip report of scripts/test names every test a run skipped: a CTest entry that answered 77,
 # one whose skip pattern matched and one switched off (from CTest's JUnit file), and each test
-# inside a GoogleTest program that called GTEST_SKIP (from the reports in the test homes, sharded
+# inside a GoogleTest program that called GTEST_SKIP or was switched off by DISABLED_ (from the reports in the test homes, sharded
 # ones included), and fails; a run without a skip passes.
 import os
 import subprocess
@@ -25,6 +25,7 @@ expected = {
     "on_xvfb (ctest: SKIP_REGULAR_EXPRESSION_MATCHED)",
     "switched_off (ctest: disabled)",
     "Movies.ReadBack in alpha (ffprobe is not installed)",
+    "Movies.DISABLED_Plays in alpha (disabled)",
     "Eps.DrawnByGhostscript in beta-1 (Ghostscript is not installed)",
 }
 if skips.returncode != 1:
