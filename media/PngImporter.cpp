@@ -11,7 +11,8 @@
 PngImporter::~PngImporter()
 {
     delete codec_;
-    delete transfer_;
+    if (transfer_)
+        transfer_->Destroy();
 }
 
 int PngImporter::Import(int depth)
@@ -34,7 +35,8 @@ int PngImporter::Import(int depth)
         codec_->Abort();
         return -1;
     }
-    delete transfer_;
+    if (transfer_)
+        transfer_->Destroy();
     transfer_ = offscreen_->NewRowTransfer(1, nullptr, codec_->GetDepth(), codec_->GetPalette(),
         kTransferTopFirst | kTransferDiffuse);
     int result = transfer_ ? 0 : -1;
@@ -72,7 +74,8 @@ int PngImporter::Import(int depth)
 PngExporter::~PngExporter()
 {
     delete codec_;
-    delete transfer_;
+    if (transfer_)
+        transfer_->Destroy();
 }
 
 int PngExporter::Export(int depth, int, int)
@@ -85,7 +88,8 @@ int PngExporter::Export(int depth, int, int)
         depth = 8;
     else if (depth != 24)
         return -1;
-    delete transfer_;
+    if (transfer_)
+        transfer_->Destroy();
     transfer_ = offscreen_->NewRowTransfer(0, nullptr, depth, nullptr, kTransferTopFirst);
     if (!transfer_)
         return -1;
