@@ -192,8 +192,11 @@ int RowTransfer::InitWrite(
 {
     direction_ = 1;
     port_ = port;
-    portDepth_ = port->GetActualDepth();
-    portRowBytes_ = (port->GetPixelMap().width * portDepth_ + 7) / 8;
+    // The depth the offscreen's pixels really have: an offscreen asked for at 8 bits on a
+    // true-colour display keeps the colours it is given.
+    const PixelMap& m = port->GetPixelMap();
+    portDepth_ = m.planes * m.bitsPerPixel;
+    portRowBytes_ = (m.width * portDepth_ + 7) / 8;
     return (this->*ops_->setup)(port, rect, depth, colours, flags);
 }
 

@@ -57,8 +57,8 @@ protected:
         importer->Close();
         return o;
     }
-    // What the import makes of the texture's indices: each channel brightened, then diffused
-    // into the offscreen's own colours (by halving), rows top first.
+    // What the import makes of the texture's indices: each channel brightened, then, in an
+    // offscreen of 8-bit pixels, diffused into its own colours (by halving), rows top first.
     static std::vector<uint32_t> Expected(K_Offscreen* o, int w, int h)
     {
         const auto& game = GamePaletteColors();
@@ -70,6 +70,8 @@ protected:
                     | uint32_t(RowTransfer::GammaValue(uint8_t(c.green >> 8), 1.5)) << 8
                     | RowTransfer::GammaValue(uint8_t(c.blue >> 8), 1.5));
             }
+        if (o->GetPixelMap().bitsPerPixel > 8)
+            return in;
         const std::vector<uint32_t> own = OwnColours(o);
         std::vector<uint32_t> out;
         for (int i : ReferenceDiffusion(in, w, h, own, false))
@@ -90,22 +92,31 @@ protected:
     }
 };
 
+// On a true-colour display the 8-bit offscreen keeps the brightened colours; on an 8-bit display
+// its pixels are its own colours, the error diffused.
 TEST_F(WadTextureImporterTest, PixelsAreThePaletteBrightenedAndDiffused)
 {
-    K_Offscreen* o = Import(OneTextureWad("brick", 64, 32), TextureByName("BRICK"));
-    ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->GetWidth(), 64);
-    EXPECT_EQ(o->GetHeight(), 32);
-    EXPECT_EQ(o->GetActualDepth(), 8);
-    EXPECT_EQ(Wrong(o, Expected(o, 64, 32)), 0);
-    EXPECT_EQ(ProgressTotals(), std::vector<int>{32}) << "the progress window gets the rows";
-    EXPECT_TRUE(PortAlerts().empty());
-    o->Dispose();
+    for (int display : {32, 8}) {
+        SCOPED_TRACE(display);
+        UseDisplay(display);
+        ProgressTotals().clear();
+        K_Offscreen* o = Import(OneTextureWad("brick", 64, 32), TextureByName("BRICK"));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->GetWidth(), 64);
+        EXPECT_EQ(o->GetHeight(), 32);
+        EXPECT_EQ(o->GetActualDepth(), 8);
+        EXPECT_EQ(o->GetPixelMap().bitsPerPixel, display);
+        EXPECT_EQ(Wrong(o, Expected(o, 64, 32)), 0);
+        EXPECT_EQ(ProgressTotals(), std::vector<int>{32}) << "the progress window gets the rows";
+        EXPECT_TRUE(PortAlerts().empty());
+        o->Dispose();
+    }
 }
 
 // A row buffer that holds only part of the picture reads it in bands, with the same pixels.
 TEST_F(WadTextureImporterTest, BandsGiveTheSamePicture)
 {
+    UseDisplay(8);
     const Bytes wad = OneTextureWad("brick", 64, 32);
     K_Offscreen* whole = Import(wad, TextureByName("brick"));
     ASSERT_NE(whole, nullptr);
