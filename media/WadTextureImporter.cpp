@@ -1,6 +1,5 @@
 #include "media/WadTextureImporter.h"
 
-#include <algorithm>
 #include <new>
 
 #include "media/Wad2Reader.h"
@@ -49,48 +48,16 @@ int WadTextureImporter::Import(int depth)
         reader_ = nullptr;
         return -1;
     }
-    if (ImageProgressStartHook)
-        ImageProgressStartHook(reader_->GetRows());
-    const RECT rect = reader_->GetRect();
-    if (depth == -1)
-        depth = std::min(GetScreenDepth(), reader_->GetDepth());
-    if (MakeOffscreen(&rect, depth) != 0) {
-        AlertBox(kImageNoMemoryText);
-        FreeOffscreen();
+    // Rows arrive top row first, brightened and then diffused where the offscreen is indexed.
+    const int result = ImportThroughCodec(reader_, &transfer_, depth,
+        kTransferTopFirst | kTransferDiffuse | kTransferGamma, kTextureGamma);
+    if (result == kNoOffscreen) {
         delete reader_;
         reader_ = nullptr;
         return -1;
     }
-    if (!transfer_)
-        transfer_ = new (std::nothrow) RowTransfer;
-    int result = transfer_ ? 0 : -1;
-    if (result == 0) {
-        transfer_->SetGamma(kTextureGamma);
-        result = transfer_->OpenForWrite(offscreen_, nullptr, reader_->GetDepth(),
-            reader_->GetPalette(), kTransferTopFirst | kTransferDiffuse | kTransferGamma);
-    }
-    // Bands of rows as large as memory allows.
-    const int total = reader_->GetRows();
-    const int32_t rowBytes = result == 0 ? transfer_->GetRowBytes() : 0;
-    int32_t bandRows = total;
-    uint8_t* band = result == 0 ? AllocRowBuffer(rowBytes, &bandRows) : nullptr;
-    if (!band)
-        result = -1;
-    for (int remaining = total; result == 0 && remaining > 0;) {
-        const int n = std::min(bandRows, remaining);
-        const int first = total - remaining;
-        const int got = reader_->ReadRows(band, n, first, rowBytes);
-        if (got == 0 || transfer_->WriteRows(band, n, first, rowBytes) != got)
-            result = -1;
-        remaining -= n;
-    }
-    if (transfer_)
-        transfer_->Close();
+    // The reader stays for the next texture of the file.
     reader_->Close();
-    FreeRowBuffer(band);
-    // A failed import leaves no half-filled picture behind.
-    if (result != 0)
-        FreeOffscreen();
     return result;
 }
 

@@ -53,70 +53,81 @@ void FreeRowBuffer(uint8_t* buffer) { BlockFree(buffer); }
 void CodecRowToRgb(
     const uint8_t* row, int depth, int pixels, const uint32_t* colours, int count, uint8_t* bgr)
 {
-    for (int x = 0; x < pixels; ++x) {
-        uint32_t rgb = 0;
-        switch (depth) {
-        case 4:
-        case 8: {
-            const int i = depth == 4 ? (x & 1 ? row[x / 2] & 0xF : row[x / 2] >> 4) : row[x];
-            rgb = i < count && colours ? colours[i] : 0;
-            break;
-        }
-        case 16: {
-            const uint32_t w = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
-            rgb = (w >> 10 & 31) << 19 | (w >> 5 & 31) << 11 | (w & 31) << 3;
-            break;
-        }
-        case 24:
-            rgb = uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
-            break;
-        case 32:
-            rgb = uint32_t(row[4 * x + 2]) << 16 | uint32_t(row[4 * x + 1]) << 8 | row[4 * x];
-            break;
-        default:
-            break;
-        }
+    auto put = [bgr](int x, uint32_t rgb) {
         bgr[3 * x] = uint8_t(rgb);
         bgr[3 * x + 1] = uint8_t(rgb >> 8);
         bgr[3 * x + 2] = uint8_t(rgb >> 16);
+    };
+    auto lookup = [colours, count](int i) { return i < count && colours ? colours[i] : 0u; };
+    switch (depth) {
+    case 4:
+        for (int x = 0; x < pixels; ++x)
+            put(x, lookup(x & 1 ? row[x / 2] & 0xF : row[x / 2] >> 4));
+        break;
+    case 8:
+        for (int x = 0; x < pixels; ++x)
+            put(x, lookup(row[x]));
+        break;
+    case 16:
+        for (int x = 0; x < pixels; ++x) {
+            const uint32_t w = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+            put(x, (w >> 10 & 31) << 19 | (w >> 5 & 31) << 11 | (w & 31) << 3);
+        }
+        break;
+    case 24:
+        std::memcpy(bgr, row, size_t(pixels) * 3);
+        break;
+    case 32:
+        for (int x = 0; x < pixels; ++x) {
+            bgr[3 * x] = row[4 * x];
+            bgr[3 * x + 1] = row[4 * x + 1];
+            bgr[3 * x + 2] = row[4 * x + 2];
+        }
+        break;
+    default:
+        std::memset(bgr, 0, size_t(pixels) * 3);
+        break;
     }
 }
 
 void RgbToCodecRow(const uint8_t* bgr, int depth, int pixels, ColourMatcher* matcher, uint8_t* row)
 {
-    if (depth == 4)
+    auto index = [bgr, matcher](int x) {
+        return matcher ? matcher->Match(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]) : 0;
+    };
+    switch (depth) {
+    case 4:
         std::memset(row, 0, size_t(pixels + 1) / 2);
-    for (int x = 0; x < pixels; ++x) {
-        const uint8_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
-        switch (depth) {
-        case 4: {
-            const int i = matcher ? matcher->Match(r, g, b) & 0xF : 0;
+        for (int x = 0; x < pixels; ++x) {
+            const int i = index(x) & 0xF;
             row[x / 2] |= uint8_t(x & 1 ? i : i << 4);
-            break;
         }
-        case 8:
-            row[x] = uint8_t(matcher ? matcher->Match(r, g, b) : 0);
-            break;
-        case 16: {
-            const uint32_t w = uint32_t(r >> 3) << 10 | uint32_t(g >> 3) << 5 | uint32_t(b >> 3);
+        break;
+    case 8:
+        for (int x = 0; x < pixels; ++x)
+            row[x] = uint8_t(index(x));
+        break;
+    case 16:
+        for (int x = 0; x < pixels; ++x) {
+            const uint32_t w = uint32_t(bgr[3 * x + 2] >> 3) << 10
+                | uint32_t(bgr[3 * x + 1] >> 3) << 5 | uint32_t(bgr[3 * x] >> 3);
             row[2 * x] = uint8_t(w);
             row[2 * x + 1] = uint8_t(w >> 8);
-            break;
         }
-        case 24:
-            row[3 * x] = b;
-            row[3 * x + 1] = g;
-            row[3 * x + 2] = r;
-            break;
-        case 32:
-            row[4 * x] = b;
-            row[4 * x + 1] = g;
-            row[4 * x + 2] = r;
+        break;
+    case 24:
+        std::memcpy(row, bgr, size_t(pixels) * 3);
+        break;
+    case 32:
+        for (int x = 0; x < pixels; ++x) {
+            row[4 * x] = bgr[3 * x];
+            row[4 * x + 1] = bgr[3 * x + 1];
+            row[4 * x + 2] = bgr[3 * x + 2];
             row[4 * x + 3] = 0;
-            break;
-        default:
-            break;
         }
+        break;
+    default:
+        break;
     }
 }
 
@@ -138,8 +149,8 @@ void RowTransfer::Destroy()
     delete this;
 }
 
-int RowTransfer::OpenForRead(
-    K_Offscreen* port, const RECT* rect, int depth, const DynArray* colours, int flags)
+int RowTransfer::Open(K_Offscreen* port, int direction, const RECT* rect, int depth,
+    const DynArray* colours, int flags)
 {
     Close();
     if (!port)
@@ -147,33 +158,29 @@ int RowTransfer::OpenForRead(
     UseOps(port->RowTransferKind());
     int r;
     if (ops_ == &kOffscreenTransferOps)
-        r = (this->*ops_->initRead)(port, rect, depth, colours, flags);
+        r = (this->*(direction == 0 ? ops_->initRead : ops_->initWrite))(
+            port, rect, depth, colours, flags);
     else if (ops_ == &kDirectTransferOps)
-        r = InitDirectRead(port, rect, depth, colours, flags);
+        r = direction == 0 ? InitDirectRead(port, rect, depth, colours, flags)
+                           : InitDirectWrite(port, rect, depth, colours, flags);
     else
-        r = InitIndexedRead(port, rect, depth, colours, flags);
+        r = direction == 0 ? InitIndexedRead(port, rect, depth, colours, flags)
+                           : InitIndexedWrite(port, rect, depth, colours, flags);
     if (r != 0)
         port_ = nullptr;
     return r;
 }
 
+int RowTransfer::OpenForRead(
+    K_Offscreen* port, const RECT* rect, int depth, const DynArray* colours, int flags)
+{
+    return Open(port, 0, rect, depth, colours, flags);
+}
+
 int RowTransfer::OpenForWrite(
     K_Offscreen* port, const RECT* rect, int depth, const DynArray* colours, int flags)
 {
-    Close();
-    if (!port)
-        return -1;
-    UseOps(port->RowTransferKind());
-    int r;
-    if (ops_ == &kOffscreenTransferOps)
-        r = (this->*ops_->initWrite)(port, rect, depth, colours, flags);
-    else if (ops_ == &kDirectTransferOps)
-        r = InitDirectWrite(port, rect, depth, colours, flags);
-    else
-        r = InitIndexedWrite(port, rect, depth, colours, flags);
-    if (r != 0)
-        port_ = nullptr;
-    return r;
+    return Open(port, 1, rect, depth, colours, flags);
 }
 
 int RowTransfer::InitRead(
@@ -436,7 +443,7 @@ int RowTransfer::PrepareConversion(bool sameSides, bool always)
         }
         loadRows_ = LoadCapacity();
         load_ = AllocRowBuffer(portRowBytes_, &loadRows_);
-        rgbRows_ = LoadCapacity();
+        rgbRows_ = RgbCapacity();
         rgb_ = AllocRowBuffer(rgbRowBytes_, &rgbRows_);
         if (!load_ || !rgb_)
             return -1;
@@ -616,7 +623,9 @@ int RowTransfer::FillFromPixels()
 void RowTransfer::SetLoadLimit(int rows)
 {
     loadLimit_ = std::max(rows, 0);
-    if (!begun_ || currentRow_ || scanPosition_ || delivered_ || accepted_)
+    // Buffers already no larger than the cap stay.
+    if (!begun_ || currentRow_ || scanPosition_ || delivered_ || accepted_
+        || (loadRows_ <= LoadCapacity() && rgbRows_ <= RgbCapacity()))
         return;
     FreeRowBuffer(load_);
     load_ = nullptr;
@@ -624,7 +633,8 @@ void RowTransfer::SetLoadLimit(int rows)
     if (!convert_)
         return;
     FreeRowBuffer(rgb_);
-    loadRows_ = rgbRows_ = LoadCapacity();
+    loadRows_ = LoadCapacity();
+    rgbRows_ = RgbCapacity();
     load_ = AllocRowBuffer(portRowBytes_, &loadRows_);
     rgb_ = AllocRowBuffer(rgbRowBytes_, &rgbRows_);
     if (!load_ || !rgb_)
@@ -656,7 +666,7 @@ int RowTransfer::ReadRows(uint8_t* buffer, int count, int, int rowBytes)
     const int pixels = int(std::min<int64_t>(rgbPixels_, int64_t(rowBytes) * 8 / codecDepth_));
     for (int i = 0; i < n; ++i) {
         if (rgbIndex_ >= rgbFilled_) {
-            if (currentRow_ >= rows_)
+            if (currentRow_ >= rows_ && loadIndex_ >= loadCount_)
                 return i;
             if (FillRgbRows() != 0) {
                 failed_ = true;

@@ -133,6 +133,8 @@ public:
     static uint8_t GammaValue(uint8_t value, double gamma);
 
 private:
+    int Open(K_Offscreen* port, int direction, const RECT* rect, int depth,
+        const DynArray* colours, int flags);
     // Shared steps of the two inits and the two set-ups.
     int InitMemory(K_Offscreen* port, int direction, int portDepth, const RECT* rect, int depth,
         const DynArray* colours, int flags);
@@ -155,6 +157,10 @@ private:
     int WriteUnconverted(const uint8_t* buffer, int count, int rowBytes);
     bool EnsureLoad();
     int LoadCapacity() const { return loadLimit_ > 0 ? std::min(loadLimit_, rows_) : rows_; }
+    // The blue-green-red rows only pass between a load and the codec: a few rows at a time
+    // serve (the port rows still move in loads as large as memory allows).
+    int RgbCapacity() const { return std::min(LoadCapacity(), kRgbRows); }
+    static constexpr int kRgbRows = 32;
     void DitherRows(uint8_t* rows, int count, const uint32_t* colours, int colourCount);
     void ApplyGamma(uint8_t* rows, int count) const;
     static int ColoursOf(const DynArray* list, uint32_t* out);

@@ -62,6 +62,24 @@ protected:
             {"planar", 32, memory([] { return new PlanarOffscreen; }), true},
         };
     }
+    struct IndexedCase {
+        const char* name;
+        int display;
+        std::function<K_Offscreen*()> make;
+    };
+    // The two offscreens holding 8-bit indices: a K_Offscreen on an 8-bit display and the
+    // indexed memory kind.
+    static std::vector<IndexedCase> IndexedPorts(int width, int height)
+    {
+        return {
+            {"K8 on an 8-bit display", 8, [=] { return NewOffscreen(width, height, 8); }},
+            {"indexed memory", 32,
+                [=]() -> K_Offscreen* {
+                    const RECT bounds = {0, 0, width, height};
+                    return NewMemoryOffscreen(&bounds, 8, nullptr, 0);
+                }},
+        };
+    }
     static uint32_t PortColour(K_Offscreen* o, int x, int y)
     {
         return ReadPixelRGB(o->GetPixelFormat(), o->GetPixelMap().rowTable[y], x) & 0xFFFFFF;
@@ -189,16 +207,7 @@ TEST_F(RowTransferTest, EveryFormatPairAgreesWithAPerPixelOracle)
 // stored index is the HSV matcher's, even where the colour stands in the table as it is.
 TEST_F(RowTransferTest, OwnColoursAsRgbRowsTakeTheMatchersIndex)
 {
-    const RECT bounds = {0, 0, 256, 1};
-    struct Case {
-        const char* name;
-        int display;
-        std::function<K_Offscreen*()> make;
-    } cases[] = {
-        {"K8 on an 8-bit display", 8, [] { return NewOffscreen(256, 1, 8); }},
-        {"indexed memory", 32, [&] { return NewMemoryOffscreen(&bounds, 8, nullptr, 0); }},
-    };
-    for (const Case& c : cases) {
+    for (const IndexedCase& c : IndexedPorts(256, 1)) {
         SCOPED_TRACE(c.name);
         UseDisplay(c.display);
         K_Offscreen* o = c.make();
@@ -233,16 +242,7 @@ TEST_F(RowTransferTest, OwnColoursAsRgbRowsTakeTheMatchersIndex)
 // a write and a read give the rows back, the colours the matcher would move among them too.
 TEST_F(RowTransferTest, OwnIndicesMakeTheRoundTripWhole)
 {
-    const RECT bounds = {0, 0, 16, 16};
-    struct Case {
-        const char* name;
-        int display;
-        std::function<K_Offscreen*()> make;
-    } cases[] = {
-        {"K8", 8, [] { return NewOffscreen(16, 16, 8); }},
-        {"indexed", 32, [&] { return NewMemoryOffscreen(&bounds, 8, nullptr, 0); }},
-    };
-    for (const Case& c : cases)
+    for (const IndexedCase& c : IndexedPorts(16, 16))
         for (int flags : {0, int(kTransferTopFirst)}) {
             SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
             UseDisplay(c.display);
@@ -634,6 +634,37 @@ TEST_F(DcRowTransferTest, ReadsAndWritesAgreeWithPerPixelAccessInLoads)
                 }
             }
         }
+    }
+}
+
+// A picture far taller than the rows converted at a time moves whole, in one call or in many.
+TEST_F(DcRowTransferTest, TallPicturesMoveWhole)
+{
+    constexpr int kRows = 150;
+    for (int step : {kRows, 7}) {
+        SCOPED_TRACE(step);
+        K_Offscreen* o = NewOffscreen(3, kRows, 32);
+        std::vector<uint8_t> rows(size_t(9) * kRows);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = uint8_t(i * 7 + i / 9);
+        RowTransfer* w = o->NewRowTransfer(1, nullptr, 24, nullptr, kTransferTopFirst);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->Converts());
+        for (int first = 0; first < kRows; first += step)
+            ASSERT_EQ(w->WriteRows(rows.data() + size_t(9 * first), std::min(step, kRows - first),
+                          first, 9),
+                std::min(step, kRows - first));
+        w->Destroy();
+        RowTransfer* r = o->NewRowTransfer(0, nullptr, 24, nullptr, kTransferTopFirst);
+        ASSERT_NE(r, nullptr);
+        std::vector<uint8_t> back(rows.size(), 0);
+        for (int first = 0; first < kRows; first += step)
+            ASSERT_EQ(r->ReadRows(back.data() + size_t(9 * first), std::min(step, kRows - first),
+                          first, 9),
+                std::min(step, kRows - first));
+        r->Destroy();
+        EXPECT_EQ(back, rows);
+        o->Dispose();
     }
 }
 
