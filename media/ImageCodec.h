@@ -37,6 +37,8 @@ public:
     int GetRows() const { return rows_; }
     int GetDepth() const { return depth_; }
     const DynArray* GetPalette() const { return palette_; }
+    // Non-zero once the format's library reported a fatal error; every later call then fails.
+    virtual int Failed() const { return 0; }
     void SetProgress(int on) { progressFlag_ = on; }
     int GetProgressCount() const { return progressCount_; }
 

@@ -6,7 +6,9 @@
 #include "win32/windows.h"
 
 class ChunkStream;
+class ImageCodec;
 class K_Offscreen;
+class RowTransfer;
 
 class ImageFile {
 public:
@@ -22,6 +24,15 @@ public:
     virtual int Import(int depth) = 0;
     virtual int MakeOffscreen(const RECT* rect, int depth);
     virtual int FreeOffscreen();
+
+    // The import through an open codec: the progress window's total, the offscreen over the
+    // codec's rectangle at `depth` (-1: the smaller of the screen's and the codec's), the
+    // transfer (made when *transfer is null) opened for writing with `flags` and `gamma`, and
+    // bands of rows from the codec into it; the transfer is closed, the codec left open.
+    // 0; -1, the offscreen freed; kNoOffscreen after the alert when it could not be made.
+    int ImportThroughCodec(
+        ImageCodec* codec, RowTransfer** transfer, int depth, int flags, double gamma);
+    static constexpr int kNoOffscreen = -2;
 
     K_Offscreen* GetOffscreen() const { return offscreen_; }
     // The caller takes the offscreen; the importer forgets it.

@@ -407,7 +407,7 @@ int JpegExporter::Export(int depth, int grey, int)
         return -1;
     if (depth != -1 && depth != 8 && depth != 24 && depth != 32)
         return -1;
-    const std::unique_ptr<RowTransfer> made(
+    const std::unique_ptr<RowTransfer, RowTransferDisposer> made(
         offscreen_->NewRowTransfer(0, nullptr, 24, nullptr, kTransferTopFirst));
     if (!made)
         return -1;

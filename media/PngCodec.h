@@ -25,8 +25,8 @@ public:
     int ReadRow(uint8_t* buffer, int length) override;
     int WriteRow(const uint8_t* buffer, int length) override;
 
-    // Set once libpng reported a fatal error; every later call then fails.
-    int Failed() const { return failed_; }
+    // Set once libpng reported a fatal error.
+    int Failed() const override { return failed_; }
 
     // Alert texts.
     static const char* const kNotPng;

@@ -11,7 +11,8 @@
 PngImporter::~PngImporter()
 {
     delete codec_;
-    delete transfer_;
+    if (transfer_)
+        transfer_->Destroy();
 }
 
 int PngImporter::Import(int depth)
@@ -23,56 +24,21 @@ int PngImporter::Import(int depth)
         codec_ = nullptr;
         return -1;
     }
-    if (ImageProgressStartHook)
-        ImageProgressStartHook(codec_->GetRows());
-    const RECT rect = codec_->GetRect();
-    if (depth == -1)
-        depth = std::min(GetScreenDepth(), codec_->GetDepth());
-    if (MakeOffscreen(&rect, depth) != 0) {
-        AlertBox(kImageNoMemoryText);
-        FreeOffscreen();
-        codec_->Abort();
-        return -1;
-    }
-    delete transfer_;
-    transfer_ = offscreen_->NewRowTransfer(1, nullptr, codec_->GetDepth(), codec_->GetPalette(),
-        kTransferTopFirst | kTransferDiffuse);
-    int result = transfer_ ? 0 : -1;
-    int32_t rows = codec_->GetRows();
-    const int32_t rowBytes = codec_->GetRowBytes();
-    uint8_t* buffer = result == 0 ? AllocRowBuffer(rowBytes, &rows) : nullptr;
-    if (!buffer)
-        result = -1;
-    int remaining = codec_->GetRows();
-    while (result == 0 && remaining > 0) {
-        const int n = std::min(rows, remaining);
-        const int first = codec_->GetRows() - remaining;
-        const int got = codec_->ReadRows(buffer, n, first, rowBytes);
-        if (got == 0 || codec_->Failed()) {
-            result = -1;
-            break;
-        }
-        if (transfer_->WriteRows(buffer, got, first, rowBytes) != got)
-            result = -1;
-        remaining -= got;
-    }
-    if (transfer_)
-        transfer_->Close();
-    if (codec_->Failed())
+    // Rows arrive top row first; errors are diffused where the offscreen is indexed.
+    const int result = ImportThroughCodec(
+        codec_, &transfer_, depth, kTransferTopFirst | kTransferDiffuse, 1.0);
+    if (codec_->Failed() || result == kNoOffscreen)
         codec_->Abort();
     else
         codec_->Close();
-    FreeRowBuffer(buffer);
-    // A failed import leaves no half-filled picture behind.
-    if (result != 0)
-        FreeOffscreen();
-    return result;
+    return result == 0 ? 0 : -1;
 }
 
 PngExporter::~PngExporter()
 {
     delete codec_;
-    delete transfer_;
+    if (transfer_)
+        transfer_->Destroy();
 }
 
 int PngExporter::Export(int depth, int, int)
@@ -85,7 +51,8 @@ int PngExporter::Export(int depth, int, int)
         depth = 8;
     else if (depth != 24)
         return -1;
-    delete transfer_;
+    if (transfer_)
+        transfer_->Destroy();
     transfer_ = offscreen_->NewRowTransfer(0, nullptr, depth, nullptr, kTransferTopFirst);
     if (!transfer_)
         return -1;

@@ -257,7 +257,7 @@ int EncodeTiff(const uint8_t* bgr, int width, int height, int stride, const Tiff
 
 bool ReadPictureRows(K_Offscreen* offscreen, std::vector<uint8_t>* bgr, int* width, int* height)
 {
-    const std::unique_ptr<RowTransfer> made(offscreen == nullptr
+    const std::unique_ptr<RowTransfer, RowTransferDisposer> made(offscreen == nullptr
             ? nullptr
             : offscreen->NewRowTransfer(0, nullptr, 24, nullptr, kTransferTopFirst));
     if (!made)

@@ -157,8 +157,10 @@ int ImageSource::MakeThumbnail(K_Offscreen* thumbnail, RECT* rect)
 {
     K_Offscreen* picture = nullptr;
     int r = LoadPicture(&picture);
-    if (r != 0 || !picture)
+    if (r != 0)
         return r;
+    if (!picture)
+        return -1;
     const OwnedOffscreen<> read = TakeRead(picture);
     r = MakeThumbnailFrom(picture, thumbnail, rect);
     ReleaseFrames(1);
@@ -327,14 +329,7 @@ int TextureImage::Load(const char* path, const void* lump, int32_t lumpSize)
         source->SetLump(lump, lumpSize);
     if (int r = source->SetPath(path); r != 0)
         return r;
-    K_Offscreen* picture = nullptr;
-    int r = source->LoadPicture(&picture);
-    if (r != 0)
-        return r;
-    if (!picture)
-        return -1;
-    const OwnedOffscreen<> read = source->TakeRead(picture);
-    return source->MakeThumbnailFrom(picture, thumbnail.get(), &thumbnailRect);
+    return source->MakeThumbnail(thumbnail.get(), &thumbnailRect);
 }
 
 int TextureImage::LoadPixels()

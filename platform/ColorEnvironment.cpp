@@ -16,7 +16,6 @@ const uint32_t kStandardColors16[16]
 
 namespace {
 
-const char kNoMemory[] = "There is not enough memory allocated to complete this operation.";
 
 const uint32_t kAppColours[237] = {
     0xFCFCFC,
@@ -894,7 +893,7 @@ int ColourMatcher::Init(const DynArray* colours, int redBits, int greenBits, int
     paletteSize_ = colours ? colours->GetCount() : 0;
     hsv_ = DynArray::Create(paletteSize_ * 3, sizeof(int32_t), 8);
     if (!hsv_) {
-        AlertBox(kNoMemory);
+        AlertBox(kNoMemoryText);
         return -1;
     }
     auto* hsv = static_cast<int32_t*>(hsv_->Lock());
@@ -911,7 +910,7 @@ int ColourMatcher::Init(const DynArray* colours, int redBits, int greenBits, int
     cacheSize_ = 1 << (redBits_ + greenBits_ + blueBits_);
     cache_ = DynArray::Create(cacheSize_, sizeof(int32_t), 8);
     if (!cache_) {
-        AlertBox(kNoMemory);
+        AlertBox(kNoMemoryText);
         Destroy();
         return -1;
     }

@@ -410,11 +410,13 @@ RowTransfer* K_Offscreen::NewRowTransfer(
     int direction, const RECT* rect, int depth, const DynArray* colours, int flags)
 {
     auto* t = new RowTransfer;
-    const int r = direction == 0 ? t->OpenForRead(this, rect, depth, flags)
+    const int r = direction == 0 ? t->OpenForRead(this, rect, depth, colours, flags)
                                  : t->OpenForWrite(this, rect, depth, colours, flags);
     if (r != 0) {
-        delete t;
+        t->Destroy();
         return nullptr;
     }
     return t;
 }
+
+const RowTransferOps& K_Offscreen::RowTransferKind() const { return kOffscreenTransferOps; }

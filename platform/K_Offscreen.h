@@ -9,6 +9,7 @@
 class ChunkStream;
 class DynArray;
 class RowTransfer;
+struct RowTransferOps;
 
 // The layout of the pixels as the painters see it.
 struct PixelMap {
@@ -79,9 +80,14 @@ public:
     virtual const uint32_t* GetColourTable(int* count) const;
 
     // A transfer that reads rows of this offscreen (direction 0) or writes them (1); null when
-    // it cannot be opened.
+    // it cannot be opened. Free it with RowTransfer::Destroy.
     RowTransfer* NewRowTransfer(
         int direction, const RECT* rect, int depth, const DynArray* colours, int flags);
+    // The table of the transfers of this kind of offscreen.
+    virtual const RowTransferOps& RowTransferKind() const;
+    // The bitmap the DC held before the DIB section, which takes its place while a transfer
+    // has the DIB section out of the DC.
+    HGDIOBJ GetSavedBitmap() const { return savedBitmap_; }
 
     int InitScreenPort(HDC screenDC);
     int LoadBitmapResource(int number, int depth, HINSTANCE module);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/DynArray.h"
+#include "platform/RowTransfer.h"
 #include "platform/Services.h"
 
 uint32_t ColorToPixel555(const RGB16& c)
@@ -88,6 +89,8 @@ void MemoryOffscreen::SetPixel(int x, int y, const RGB16& c)
     WritePixelRGB(f, map_.rowTable[y], x,
         uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8));
 }
+
+const RowTransferOps& MemoryOffscreen::RowTransferKind() const { return kIndexedTransferOps; }
 
 int MemoryOffscreen::CopyFrom(K_Offscreen* source)
 {
@@ -176,6 +179,8 @@ RGB16 DirectOffscreen::GetPixel(int x, int y)
     const uint8_t* p = map_.rowTable[y] + 2 * x;
     return PixelToColor555(uint32_t(p[0]) | uint32_t(p[1]) << 8);
 }
+
+const RowTransferOps& DirectOffscreen::RowTransferKind() const { return kDirectTransferOps; }
 
 void DirectOffscreen::SetPixel(int x, int y, const RGB16& c)
 {

@@ -23,6 +23,8 @@ public:
     int Reinit(const RECT* bounds, int depth, int32_t ignored) override;
     RGB16 GetPixel(int x, int y) override;
     void SetPixel(int x, int y, const RGB16& colour) override;
+    // Rows move through the row table: the indexed kind's table (the direct kind its own).
+    const RowTransferOps& RowTransferKind() const override;
 
 protected:
     // Pixel storage of the layout; -1 without memory.
@@ -51,6 +53,7 @@ public:
     int Init(const RECT* bounds, int depth, const void* colours, int32_t extra) override;
     RGB16 GetPixel(int x, int y) override;
     void SetPixel(int x, int y, const RGB16& colour) override;
+    const RowTransferOps& RowTransferKind() const override;
 };
 
 // Four 1-bit planes, each row holding its four plane rows one after another: the layout of

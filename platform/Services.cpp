@@ -15,6 +15,8 @@ void (*SysBeepHook)() = nullptr;
 void (*SetCursorKindHook)(int kind) = nullptr;
 int (*FileDialogHook)(FileDialogRequest* request) = nullptr;
 
+const char* const kNoMemoryText = "There is not enough memory allocated to complete this operation.";
+
 void AlertBox(const char* text)
 {
     if (AlertBoxHook != nullptr)

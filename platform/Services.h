@@ -11,6 +11,8 @@
 // Shows an alert with the text; null (before start-up) shows a plain message box.
 extern void (*AlertBoxHook)(const char* text);
 void AlertBox(const char* text);
+// The alert of an allocation that failed.
+extern const char* const kNoMemoryText;
 
 // Non-zero while an error is pending; long walks stop at their next step while it is.
 extern int32_t ErrorPendingFlag;

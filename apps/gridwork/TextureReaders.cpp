@@ -1,15 +1,20 @@
 #include "apps/gridwork/TextureReaders.h"
 
-#include "media/BmpFile.h"
-#include "media/PngImporter.h"
-#include "library/textures/WadTextureImporter.h"
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "framework/Progress.h"
+#include "media/BmpFile.h"
+#include "media/ImageCodec.h"
+#include "media/PngImporter.h"
+#include "media/Wad2Reader.h"
+#include "media/WadTextureImporter.h"
 #include "model/TextureStore.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
@@ -18,19 +23,64 @@
 
 namespace {
 
-int ReadWadTexture(const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
+// A picture file open for reading: a file stream, or for a path longer than a path record holds
+// the whole file read into memory.
+class PictureStream {
+public:
+    explicit PictureStream(const char* path)
+    {
+        if (std::strlen(path) >= size_t(kPathCapacity)) {
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+            if ((!in.good() && !in.eof()) || bytes.empty() || bytes.size() > size_t(INT32_MAX))
+                return;
+            memory_ = std::make_unique<ChunkStream>(1);
+            if (memory_->TransferBytes(const_cast<char*>(bytes.data()), int32_t(bytes.size())) != 0) {
+                memory_.reset();
+                return;
+            }
+            memory_->SetMode(0);
+            memory_->Seek(0);
+            return;
+        }
+        file_ = new File(kFileRead, 0, 0, nullptr, nullptr);
+        PathRecord record;
+        record.Set(path);
+        file_->SetPathRecord(&record);
+        if (file_->Open() != 0) {
+            file_->Destroy();
+            file_ = nullptr;
+        }
+    }
+    ~PictureStream()
+    {
+        if (file_) {
+            file_->Close();
+            file_->Destroy();
+        }
+    }
+    PictureStream(const PictureStream&) = delete;
+    PictureStream& operator=(const PictureStream&) = delete;
+    ChunkStream* Get() const { return file_ ? static_cast<ChunkStream*>(file_) : memory_.get(); }
+
+private:
+    File* file_ = nullptr;
+    std::unique_ptr<ChunkStream> memory_;
+};
+
+int ReadWadTexture(ChunkStream* stream, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
 {
     if (!lump || lumpSize != int32_t(sizeof(TextureLumpRecord)))
         return -1;
     TextureLumpRecord record;
     std::memcpy(&record, lump, sizeof record);
-    WadTextureImporter importer;
-    importer.Init(path);
-    importer.SetTexture(TextureLumpInfo::FromRecord(record));
-    const int r = importer.Import(8);
+    auto* importer = new WadTextureImporter;
+    importer->Init(stream);
+    importer->SetTexture(TextureLumpInfo::FromRecord(record));
+    const int r = importer->Import(8);
     if (r == 0)
-        *out = importer.TakeOffscreen();
-    importer.Close();
+        *out = importer->TakeOffscreen();
+    importer->Close();
     return r;
 }
 
@@ -38,74 +88,40 @@ int ReadPicture(
     int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
 {
     *out = nullptr;
+    if (kind != kImageWad && kind != kImageBmp && kind != kImagePngFile)
+        return -1;
+    PictureStream stream(path);
+    if (!stream.Get())
+        return -1;
     if (kind == kImageWad)
-        return ReadWadTexture(path, lump, lumpSize, out);
+        return ReadWadTexture(stream.Get(), lump, lumpSize, out);
     ImageImporter* importer = nullptr;
     int depth = 8;
-    if (kind == kImageBmp)
-        importer = new BmpReader;
-    else if (kind == kImagePngFile) {
+    if (kind == kImageBmp) {
+        auto* bmp = new BmpReader;
+        bmp->Init(stream.Get());
+        importer = bmp;
+    } else {
         importer = new PngImporter;
+        importer->Init(stream.Get());
         depth = -1;
-    } else
-        return -1;
-    if (std::strlen(path) >= size_t(kPathCapacity)) {
-        // Longer than a path record holds: the picture is read whole through memory.
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        if (!in.good() && !in.eof()) {
-            FreeImageFile(importer);
-            return -1;
-        }
-        ChunkStream memory(1);
-        int r = bytes.empty() || bytes.size() > size_t(INT32_MAX) ? -1
-            : memory.TransferBytes(const_cast<char*>(bytes.data()), int32_t(bytes.size()));
-        if (r == 0) {
-            memory.SetMode(0);
-            memory.Seek(0);
-            if (kind == kImageBmp)
-                static_cast<BmpReader*>(importer)->Init(&memory);
-            else
-                importer->Init(&memory);
-            r = importer->Import(depth);
-            if (r == 0)
-                *out = importer->TakeOffscreen();
-        }
-        FreeImageFile(importer);
-        return r;
     }
-    File* file = new File(kFileRead, 0, 0, nullptr, nullptr);
-    PathRecord record;
-    record.Set(path);
-    file->SetPathRecord(&record);
-    if (file->Open() != 0) {
-        FreeImageFile(importer);
-        file->Destroy();
-        return -1;
-    }
-    if (kind == kImageBmp)
-        static_cast<BmpReader*>(importer)->Init(file);
-    else
-        importer->Init(file);
     const int r = importer->Import(depth);
     if (r == 0)
         *out = importer->TakeOffscreen();
     FreeImageFile(importer);
-    file->Close();
-    file->Destroy();
     return r;
 }
 
 int ListWadTextures(const char* path, std::vector<WadLumpChoice>* out)
 {
+    PictureStream stream(path);
+    if (!stream.Get())
+        return -1;
     WadLumpList lumps;
-    std::string alert;
-    const int r = LoadWadTextureList(path, lumps, &alert);
-    if (r != 0) {
-        if (!alert.empty())
-            AlertBox(alert.c_str());
+    const int r = LoadWadTextureList(stream.Get(), lumps);
+    if (r != 0)
         return r;
-    }
     for (int32_t i = 0; i < lumps.GetCount(); ++i) {
         WadLumpChoice choice;
         std::snprintf(choice.name, sizeof choice.name, "%s", lumps.EntryName(i).c_str());
@@ -116,15 +132,33 @@ int ListWadTextures(const char* path, std::vector<WadLumpChoice>* out)
     return 0;
 }
 
+// The progress window open around a texture import or a picture export follows its rows.
+void ProgressTotal(int total)
+{
+    Progress_SetTotal(total);
+    Progress_SetValue(0);
+    Progress_Step(0);
+}
+
+void ProgressValue(int value)
+{
+    Progress_SetValue(value);
+    Progress_Step(0);
+}
+
 } // namespace
 
 void InstallTextureReaders()
 {
     TexturePictureReaderHook = ReadPicture;
     WadTextureListHook = ListWadTextures;
+    ImageProgressStartHook = ProgressTotal;
+    ImageProgressHook = ProgressValue;
 }
 void RemoveTextureReaders()
 {
     TexturePictureReaderHook = nullptr;
     WadTextureListHook = nullptr;
+    ImageProgressStartHook = nullptr;
+    ImageProgressHook = nullptr;
 }

@@ -184,7 +184,7 @@ void Transfer(benchmark::State& state, int direction, int codecDepth, int portDe
             t->WriteRows(rows.data(), kSide, 0, rowBytes);
         else
             t->ReadRows(rows.data(), kSide, 0, rowBytes);
-        delete t;
+        t->Destroy();
         benchmark::ClobberMemory();
     }
     Report(state, kPixels,

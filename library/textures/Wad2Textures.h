@@ -1,9 +1,9 @@
-// The editor's reading of WAD2 texture files: the list of mip textures for the texture chooser,
-// the reader of one texture's rows, and the game palette those pixels are expressed in.
+// What the editor keeps of the textures of WAD2 files: the reference a texture's image source
+// holds, the chooser's list of mip textures, and the game palette their pixels are expressed in.
+// The media layer reads the files (media/Wad2Reader.h).
 #pragma once
 #include "formats/Palette.h"
 #include "formats/Wad2.h"
-#include "mfc/CFile.h"
 #include "platform/ColorEnvironment.h"
 #include "platform/DynArray.h"
 
@@ -86,50 +86,9 @@ public:
 
 constexpr int kNotAWad2File = 666;
 
-// Lists the usable mip textures: type 'D', a name, a lump long enough for its 40-byte header, a
-// positive size, the first of each name.
-// Answers 0, or 666 with the alert "This file is not a WAD2 file.".
-int LoadWadTextureList(const std::string& path, WadLumpList& out, std::string* alert = nullptr);
-
 // Where the game palette comes from: the game folder set here (gfx/palette.lmp loose or in its
 // pak files), else the built-in palette. Setting it drops the cached palette.
 void SetGamePaletteFolder(const std::string& gameDir);
 // 256 entries of red, green, blue as 16-bit channels (the 8-bit value times 256).
 using GameColor = RGB16;
 const std::vector<GameColor>& GamePaletteColors();
-
-// Reads one texture's level 0 row by row.
-class Wad2Reader {
-public:
-    Wad2Reader() { entries_.Init(0, int32_t(kWadLumpSize + 2), 1); }
-    int Open(const std::string& path, std::string* alert = nullptr);
-    int ReadDirectory(std::string* alert = nullptr);
-    int ReadEntry(WadLumpInfo& entry);
-    int ReadMipHeader(MipTexHeader& header);
-    int FindTexture(const TextureReference& ref, std::string* alert = nullptr);
-    int ReadRow(uint8_t* buffer, size_t length);
-
-    uint32_t Width() const { return width_; }
-    uint32_t Height() const { return height_; }
-    uint32_t RowsRead() const { return rowsRead_; }
-    // The reader's own copy of the game palette: 256 GameColor elements once Open has run.
-    const DynArray& Palette() const { return palette_; }
-
-private:
-    friend int BuildGamePalette(Wad2Reader& reader);
-
-    CFile file_;
-    uint64_t fileSize_ = 0;
-    uint32_t numlumps_ = 0;
-    uint32_t infotableofs_ = 0;
-    bool haveDirectory_ = false;
-    DynArray entries_; // mip-texture directory entries: 32 bytes and 2 zero bytes each
-    std::vector<uint8_t> row_;
-    DynArray palette_;
-    uint32_t width_ = 0;
-    uint32_t height_ = 0;
-    uint32_t rowsRead_ = 0;
-};
-
-// Gives the reader the game palette when it has none yet; answers 0, or -1 when it cannot be had.
-int BuildGamePalette(Wad2Reader& reader);

@@ -18,6 +18,7 @@
 #include "support/StreamBytes.h"
 #include "MediaPortFixture.h"
 #include "platform/PortFixture.h"
+#include "platform/TransferOracle.h"
 
 namespace {
 
@@ -245,26 +246,18 @@ TEST_F(PngTest, ImportAtTheSmallerOfScreenAndFileDepth)
     K_Offscreen* o = Import(file, &r);
     ASSERT_EQ(r, 0);
     EXPECT_EQ(o->GetPixelMap().bitsPerPixel, 8);
-    // The import diffuses errors from the top left; the first pixels carry none, so each is the
-    // HSV match of its colour in the offscreen's table (or the exact entry).
-    int n = 0;
-    const uint32_t* table = o->GetColourTable(&n);
-    DynArray* list = DynArray::Create(0, sizeof(RGB16), 16);
-    for (int i = 0; i < n; ++i) {
-        const RGB16 c = Rgb(uint8_t(table[i] >> 16), uint8_t(table[i] >> 8), uint8_t(table[i]));
-        list->Append(&c);
-    }
-    ColourMatcher matcher;
-    ASSERT_EQ(matcher.Init(list, 4, 4, 4), 0);
-    list->Destroy();
-    const uint32_t want = Colour(1, 0);
-    uint32_t expected
-        = table[matcher.Match(int(want >> 16), int(want >> 8 & 0xFF), int(want & 0xFF))];
-    for (int i = 0; i < n; ++i)
-        if (table[i] == want)
-            expected = want;
-    ASSERT_EQ(Packed(o->GetPixel(0, 0)), Colour(0, 0)); // black is exact: no error
-    EXPECT_EQ(Packed(o->GetPixel(1, 0)), expected & 0xFFFFFF);
+    // The import diffuses errors from the top left (by halving), each pixel the HSV match of
+    // its colour and the error carried to it in the offscreen's own colours.
+    std::vector<uint32_t> in;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            in.push_back(Colour(x, y));
+    const std::vector<uint32_t> own = OwnColours(o);
+    const std::vector<int> want = ReferenceDiffusion(in, 5, 4, own, false);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(Packed(o->GetPixel(x, y)), own[size_t(want[size_t(y * 5 + x)])])
+                << x << "," << y;
     o->Dispose();
 }
 

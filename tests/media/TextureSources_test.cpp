@@ -115,6 +115,31 @@ TEST_F(TextureSourceTest, FramesAreHalvedPowersOfTwoWithAThumbnail)
     list.DeleteAll(0);
 }
 
+// Loading an image makes its thumbnail through the source's own routine, which keeps frame 0
+// and lets the halved levels go.
+TEST_F(TextureSourceTest, LoadingMakesTheThumbnailAndKeepsOnlyFrameZero)
+{
+    const std::string path = WriteBmp("wall.bmp", 100, 60);
+    TextureList list;
+    TextureEntry* e = nullptr;
+    ASSERT_EQ(AddTexture(&list, "wall", path.c_str(), &e), 0);
+    ASSERT_EQ(e->LoadPixels(), 0);
+    ASSERT_EQ(e->GetFrameCount(), 6);
+    K_Offscreen* frame0 = e->GetFrame(0);
+    // Paint the thumbnail over: the load makes it again, from the held frame 0.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            e->GetThumbnail()->SetPixel(x, y, Rgb(1, 2, 3));
+    ASSERT_EQ(e->image->Load(path.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(e->GetFrame(0), frame0);
+    for (int n = 1; n < 6; ++n)
+        EXPECT_EQ(e->GetFrame(n), nullptr) << "frame " << n;
+    // Frame 0 is 64 x 32: its thumbnail rows are 8 to 24.
+    EXPECT_EQ(e->image->thumbnailRect.top, 8);
+    EXPECT_EQ(Packed(e->GetThumbnail()->GetPixel(0, 8)), Packed(frame0->GetPixel(0, 0)));
+    list.DeleteAll(0);
+}
+
 TEST_F(TextureSourceTest, EntriesOfOneFileShareTheirImage)
 {
     const std::string path = WriteBmp("stone.bmp", 16, 16);

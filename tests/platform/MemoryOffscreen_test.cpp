@@ -235,7 +235,8 @@ TEST_F(MemoryOffscreenTest, BitmapResourceLoadsIntoAnOffscreen)
 
 namespace {
 
-// Rows leave and enter offscreens as codec rows, top row first or bottom row first.
+// Rows leave and enter memory offscreens as codec rows, top row first or, reversed, bottom row
+// first.
 TEST_F(MemoryOffscreenTest, RowTransfersMoveCodecRows)
 {
     DirectOffscreen d;
@@ -243,30 +244,46 @@ TEST_F(MemoryOffscreenTest, RowTransfersMoveCodecRows)
     ASSERT_EQ(d.Init(&b, 16, nullptr, 0), 0);
     d.SetPixel(0, 0, RGB16{0xF800, 0, 0});
     d.SetPixel(2, 1, RGB16{0, 0, 0xF800});
-    RowTransfer* read = d.NewRowTransfer(0, nullptr, 24, nullptr, 0); // bottom row first
+    RowTransfer* read = d.NewRowTransfer(0, nullptr, 24, nullptr, 0); // top row first
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetRowBytes(), 9);
     uint8_t rows[18] = {};
     EXPECT_EQ(read->ReadRows(rows, 5, 0, 9), 2); // answers the rows it delivered
-    EXPECT_EQ(rows[6], 0xFF); // blue of (2, 1), first row out
-    EXPECT_EQ(rows[9 + 2], 0xFF); // red of (0, 0)
-    delete read;
+    EXPECT_EQ(rows[2], 0xF8); // red of (0, 0), first row out
+    EXPECT_EQ(rows[9 + 6], 0xF8); // blue of (2, 1)
+    read->Destroy();
     EXPECT_EQ(d.NewRowTransfer(0, nullptr, 12, nullptr, 0), nullptr);
 
     IndexedOffscreen i;
     ASSERT_EQ(i.Init(&b, 8, nullptr, 0), 0);
-    DynArray* palette = DynArray::Create(0, sizeof(RGB16), 4);
     const RGB16 colours[2] = {Index2Color(9), Index2Color(250)};
+    DynArray* palette = DynArray::Create(0, sizeof(RGB16), 4);
     palette->Append(&colours[0]);
     palette->Append(&colours[1]);
     RowTransfer* write = i.NewRowTransfer(1, nullptr, 8, palette, kTransferTopFirst);
     ASSERT_NE(write, nullptr);
     const uint8_t in[6] = {0, 1, 0, 1, 1, 1};
     EXPECT_EQ(write->WriteRows(in, 2, 0, 3), 2);
-    EXPECT_EQ(Packed(i.GetPixel(1, 0)), Packed(colours[1]));
-    EXPECT_EQ(Packed(i.GetPixel(0, 1)), Packed(colours[1]));
-    EXPECT_EQ(Packed(i.GetPixel(2, 0)), Packed(colours[0]));
-    delete write;
+    write->Destroy();
+    // Each colour is stored as the matcher's entry of the offscreen's own colours.
+    const ColorEnvironment* env = GetDefaultColorEnvironment();
+    DynArray* own = DynArray::Create(0, sizeof(RGB16), 16);
+    for (int k = 0; k < env->GetEntryCount(); ++k) {
+        const ColorEnvironment::Entry& e = env->GetEntries()[k];
+        const RGB16 c{uint16_t(e.red << 8), uint16_t(e.green << 8), uint16_t(e.blue << 8)};
+        own->Append(&c);
+    }
+    ColourMatcher matcher;
+    ASSERT_EQ(matcher.Init(own, 4, 4, 4), 0);
+    own->Destroy();
+    auto stored = [&](const RGB16& c) {
+        return Packed(Index2Color(matcher.Match(c.red >> 8, c.green >> 8, c.blue >> 8)));
+    };
+    // Reversed: the first codec row is the bottom row.
+    EXPECT_EQ(Packed(i.GetPixel(1, 1)), stored(colours[1]));
+    EXPECT_EQ(Packed(i.GetPixel(0, 1)), stored(colours[0]));
+    EXPECT_EQ(Packed(i.GetPixel(2, 0)), stored(colours[1]));
+    EXPECT_EQ(Packed(i.GetPixel(0, 0)), stored(colours[1]));
     palette->Destroy();
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "PortFixture.h"
+#include "TransferOracle.h"
+#include "platform/BlockAlloc.h"
 #include "platform/DynArray.h"
 #include "platform/MemoryOffscreen.h"
 #include "platform/PixelRows.h"
@@ -22,6 +24,17 @@ struct PortCase {
     std::function<K_Offscreen*()> make;
     bool memory;
 };
+
+std::vector<uint32_t> ColoursOf(const DynArray* list)
+{
+    std::vector<uint32_t> out;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+        RGB16 c{};
+        list->GetItem(i, &c);
+        out.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8));
+    }
+    return out;
+}
 
 class RowTransferTest : public PortFixture {
 protected:
@@ -49,26 +62,36 @@ protected:
             {"planar", 32, memory([] { return new PlanarOffscreen; }), true},
         };
     }
+    struct IndexedCase {
+        const char* name;
+        int display;
+        std::function<K_Offscreen*()> make;
+    };
+    // The two offscreens holding 8-bit indices: a K_Offscreen on an 8-bit display and the
+    // indexed memory kind.
+    static std::vector<IndexedCase> IndexedPorts(int width, int height)
+    {
+        return {
+            {"K8 on an 8-bit display", 8, [=] { return NewOffscreen(width, height, 8); }},
+            {"indexed memory", 32,
+                [=]() -> K_Offscreen* {
+                    const RECT bounds = {0, 0, width, height};
+                    return NewMemoryOffscreen(&bounds, 8, nullptr, 0);
+                }},
+        };
+    }
     static uint32_t PortColour(K_Offscreen* o, int x, int y)
     {
         return ReadPixelRGB(o->GetPixelFormat(), o->GetPixelMap().rowTable[y], x) & 0xFFFFFF;
     }
+    // Indices of the offscreen's own colours: the pixels hold them, or they are matched.
     static bool Indexed(K_Offscreen* o)
     {
         const PixelMap& m = o->GetPixelMap();
         return m.planes * m.bitsPerPixel <= 8;
     }
-    static DynArray* ListOf(const std::vector<uint32_t>& colours)
-    {
-        DynArray* list = DynArray::Create(0, sizeof(RGB16), 16);
-        for (uint32_t c : colours) {
-            const RGB16 rgb{uint16_t((c >> 16 & 0xFF) << 8), uint16_t((c >> 8 & 0xFF) << 8),
-                uint16_t((c & 0xFF) << 8)};
-            list->Append(&rgb);
-        }
-        return list;
-    }
-    // The colour the port keeps for rgb: its own table's exact entry or HSV match.
+    // The colour the port keeps for rgb: direct ports as their layout holds it, indexed ones
+    // the HSV matcher's entry of their own colours.
     static uint32_t Stored(K_Offscreen* o, uint32_t rgb)
     {
         const PixelMap& m = o->GetPixelMap();
@@ -78,20 +101,8 @@ protected:
             auto widen = [](uint32_t c) { return (c >> 3) << 3 | c >> 5; };
             return widen(rgb >> 16) << 16 | widen(rgb >> 8 & 0xFF) << 8 | widen(rgb & 0xFF);
         }
-        int n = 0;
-        const uint32_t* table = o->GetColourTable(&n);
-        return table[Match(table, n, rgb)] & 0xFFFFFF;
-    }
-    static int Match(const uint32_t* table, int n, uint32_t rgb)
-    {
-        for (int i = 0; i < n; ++i)
-            if ((table[i] & 0xFFFFFF) == rgb)
-                return i;
-        DynArray* list = ListOf(std::vector<uint32_t>(table, table + n));
-        ColourMatcher m;
-        EXPECT_EQ(m.Init(list, 4, 4, 4), 0);
-        list->Destroy();
-        return m.Match(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+        const std::vector<uint32_t> own = OwnColours(o);
+        return own[size_t(MatchedEntry(own, rgb))];
     }
     // Colour of pixel x of a codec row, decoded by hand.
     static uint32_t CodecPixel(
@@ -115,7 +126,8 @@ protected:
 };
 
 // Codec rows of every depth written into every offscreen kind land as the port's own colour of
-// each codec pixel; the port's pixels read back into every depth give each pixel's codec value.
+// each codec pixel; the port's pixels read back into every depth give each pixel's codec value:
+// indices the port holds in the codec's own colours as they are, other colours matched.
 TEST_F(RowTransferTest, EveryFormatPairAgreesWithAPerPixelOracle)
 {
     std::mt19937 rng(5);
@@ -127,12 +139,10 @@ TEST_F(RowTransferTest, EveryFormatPairAgreesWithAPerPixelOracle)
             // A palette of random colours and a few the port holds exactly.
             std::vector<uint32_t> pal;
             const int count = depth == 4 ? 16 : 200;
-            int n = 0;
-            const uint32_t* portTable = o->GetColourTable(&n);
+            const std::vector<uint32_t> own = OwnColours(o);
             for (int i = 0; i < count; ++i)
-                pal.push_back(i % 5 == 0 && portTable ? portTable[size_t(i) % size_t(n)] & 0xFFFFFF
-                                                      : rng() & 0xFFFFFF);
-            DynArray* list = ListOf(pal);
+                pal.push_back(i % 5 == 0 ? own[size_t(i) % own.size()] : rng() & 0xFFFFFF);
+            DynArray* list = ColourListOf(pal);
             const int rowBytes = (kW * depth + 7) / 8;
             std::vector<uint8_t> rows(size_t(rowBytes * kH));
             for (auto& b : rows)
@@ -149,44 +159,43 @@ TEST_F(RowTransferTest, EveryFormatPairAgreesWithAPerPixelOracle)
             }
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->WriteRows(rows.data(), kH, 0, rowBytes), kH);
-            delete w;
-            for (int y = 0; y < kH; ++y)
+            w->Destroy();
+            // The memory kind's reversed order starts at the bottom row.
+            auto rowOf = [&](int r) { return port.memory ? kH - 1 - r : r; };
+            for (int r = 0; r < kH; ++r)
                 for (int x = 0; x < kW; ++x) {
-                    const uint32_t c = CodecPixel(&rows[size_t(y * rowBytes)], depth, x, pal);
-                    ASSERT_EQ(PortColour(o, x, y), Stored(o, c)) << x << "," << y;
+                    const uint32_t c = CodecPixel(&rows[size_t(r * rowBytes)], depth, x, pal);
+                    ASSERT_EQ(PortColour(o, x, rowOf(r)), Stored(o, c)) << x << "," << r;
                 }
 
-            RowTransfer* r = o->NewRowTransfer(0, nullptr, depth, nullptr, kTransferTopFirst);
-            if (depth == 4 && Indexed(o) && o->GetPixelMap().bitsPerPixel == 8) {
-                EXPECT_EQ(r, nullptr); // 256 colours do not fit four bits
+            RowTransfer* rd = o->NewRowTransfer(0, nullptr, depth, nullptr, kTransferTopFirst);
+            if (depth == 4 && own.size() > 16) {
+                EXPECT_EQ(rd, nullptr); // 256 colours do not fit four bits
             } else {
-                ASSERT_NE(r, nullptr);
+                ASSERT_NE(rd, nullptr);
                 std::vector<uint8_t> back(size_t(rowBytes * kH), 0xEE);
-                EXPECT_EQ(r->ReadRows(back.data(), kH + 3, 0, rowBytes), kH);
-                std::vector<uint32_t> codecPal;
-                if (depth <= 8) {
-                    for (int i = 0; i < r->GetPalette()->GetCount(); ++i) {
-                        RGB16 c{};
-                        r->GetPalette()->GetItem(i, &c);
-                        codecPal.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8
-                            | (c.blue >> 8));
-                    }
-                }
-                for (int y = 0; y < kH; ++y)
+                EXPECT_EQ(rd->ReadRows(back.data(), kH + 3, 0, rowBytes), kH);
+                const std::vector<uint32_t> codecPal = ColoursOf(rd->GetPalette());
+                const PixelMap& m = o->GetPixelMap();
+                const bool sameIndices = depth <= 8 && m.planes * m.bitsPerPixel == depth;
+                for (int r = 0; r < kH; ++r)
                     for (int x = 0; x < kW; ++x) {
-                        const uint32_t p = PortColour(o, x, y);
+                        const int y = rowOf(r);
+                        // Five-bit channels come as they are, times 8, from a 16-bit row.
+                        uint32_t p = PortColour(o, x, y);
+                        if (port.memory && m.bitsPerPixel == 16)
+                            p &= 0xF8F8F8;
                         uint32_t want = p;
                         if (depth == 16)
                             want = p & 0xF8F8F8;
+                        else if (sameIndices)
+                            want = codecPal[ReadPixelValue(o->GetPixelFormat(), m.rowTable[y], x)];
                         else if (depth <= 8)
-                            want = codecPal[size_t(Indexed(o)
-                                    ? int(ReadPixelValue(
-                                        o->GetPixelFormat(), o->GetPixelMap().rowTable[y], x))
-                                    : Match(codecPal.data(), int(codecPal.size()), p))];
-                        ASSERT_EQ(CodecPixel(&back[size_t(y * rowBytes)], depth, x, codecPal), want)
-                            << x << "," << y;
+                            want = codecPal[size_t(MatchedEntry(codecPal, p))];
+                        ASSERT_EQ(CodecPixel(&back[size_t(r * rowBytes)], depth, x, codecPal), want)
+                            << x << "," << r;
                     }
-                delete r;
+                rd->Destroy();
             }
             list->Destroy();
             o->Dispose();
@@ -194,39 +203,73 @@ TEST_F(RowTransferTest, EveryFormatPairAgreesWithAPerPixelOracle)
     }
 }
 
-// Error diffusion, done by hand for one offscreen: each pixel takes the entry nearest to its
-// colour plus the error carried to it.
-std::vector<int> ReferenceDiffusion(const std::vector<uint32_t>& in, int w, int h,
-    const uint32_t* table, int n, bool fine, const std::function<int(uint32_t)>& match)
+// 24-bit rows of an indexed offscreen's own colours are matched as every other colour: the
+// stored index is the HSV matcher's, even where the colour stands in the table as it is.
+TEST_F(RowTransferTest, OwnColoursAsRgbRowsTakeTheMatchersIndex)
 {
-    std::vector<int> out;
-    std::vector<int> cur(size_t(w) * 3, 0), next(size_t(w) * 3, 0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = in[size_t(y * w + x)];
-            int want[3];
-            for (int c = 0; c < 3; ++c)
-                want[c] = std::clamp(int(p >> (8 * c) & 0xFF) + cur[size_t(3 * x + c)], 0, 255);
-            const int i = match(uint32_t(want[2] << 16 | want[1] << 8 | want[0]));
-            out.push_back(i);
-            for (int c = 0; c < 3; ++c) {
-                const int e = want[c] - int(table[i] >> (8 * c) & 0xFF);
-                const int a = fine ? (7 * e) >> 5 : e >> 1, b = fine ? (5 * e) >> 5 : e >> 2,
-                          d = fine ? (3 * e) >> 5 : e >> 3, s = fine ? e >> 5 : e >> 3;
-                if (x + 1 < w) {
-                    cur[size_t(3 * (x + 1) + c)] += a;
-                    next[size_t(3 * (x + 1) + c)] += b;
-                }
-                next[size_t(3 * x + c)] += d;
-                if (x > 0)
-                    next[size_t(3 * (x - 1) + c)] = s;
-            }
+    for (const IndexedCase& c : IndexedPorts(256, 1)) {
+        SCOPED_TRACE(c.name);
+        UseDisplay(c.display);
+        K_Offscreen* o = c.make();
+        ASSERT_NE(o, nullptr);
+        const std::vector<uint32_t> own = OwnColours(o);
+        ASSERT_EQ(own.size(), 256u);
+        std::vector<uint8_t> row;
+        for (uint32_t rgb : own) {
+            row.push_back(uint8_t(rgb));
+            row.push_back(uint8_t(rgb >> 8));
+            row.push_back(uint8_t(rgb >> 16));
         }
-        cur.swap(next);
-        std::fill(next.begin(), next.end(), 0);
+        RowTransfer* t = o->NewRowTransfer(1, nullptr, 24, nullptr, 0);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->WriteRows(row.data(), 1, 0, int(row.size())), 1);
+        t->Destroy();
+        int differing = 0;
+        for (int x = 0; x < 256; ++x) {
+            const int stored
+                = int(ReadPixelValue(o->GetPixelFormat(), o->GetPixelMap().rowTable[0], x));
+            ASSERT_EQ(stored, MatchedEntry(own, own[size_t(x)])) << x;
+            differing += stored != x;
+        }
+        // Black is the application colour 08 08 08 for the matcher's 4-bit bins.
+        EXPECT_GT(differing, 0);
+        EXPECT_EQ(MatchedEntry(own, 0x000000), 240);
+        o->Dispose();
     }
-    (void)n;
-    return out;
+}
+
+// Indices in the offscreen's own colours pass as they are, in both directions and both orders:
+// a write and a read give the rows back, the colours the matcher would move among them too.
+TEST_F(RowTransferTest, OwnIndicesMakeTheRoundTripWhole)
+{
+    for (const IndexedCase& c : IndexedPorts(16, 16))
+        for (int flags : {0, int(kTransferTopFirst)}) {
+            SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
+            UseDisplay(c.display);
+            K_Offscreen* o = c.make();
+            std::vector<uint8_t> rows(256);
+            for (int i = 0; i < 256; ++i)
+                rows[size_t(i)] = uint8_t(i);
+            RowTransfer* r = o->NewRowTransfer(0, nullptr, 8, nullptr, flags);
+            ASSERT_NE(r, nullptr);
+            DynArray* own = DynArray::Create(0, sizeof(RGB16), 16);
+            r->GetPalette()->CopyTo(own);
+            r->Destroy();
+            RowTransfer* w = o->NewRowTransfer(1, nullptr, 8, own, flags);
+            ASSERT_NE(w, nullptr);
+            EXPECT_FALSE(w->Converts());
+            EXPECT_EQ(w->WriteRows(rows.data(), 16, 0, 16), 16);
+            w->Destroy();
+            std::vector<uint8_t> back(256, 0xEE);
+            r = o->NewRowTransfer(0, nullptr, 8, own, flags);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->ReadRows(back.data(), 16, 0, 16), 16);
+            EXPECT_FALSE(r->Converts());
+            EXPECT_EQ(back, rows);
+            r->Destroy();
+            own->Destroy();
+            o->Dispose();
+        }
 }
 
 TEST_F(RowTransferTest, DiffusionMatchesAReferenceAndFollowsTheInputOnAverage)
@@ -238,8 +281,7 @@ TEST_F(RowTransferTest, DiffusionMatchesAReferenceAndFollowsTheInputOnAverage)
              kTransferDiffuse, kTransferDiffuse32, kTransferDiffuse | kTransferDiffuse32}) {
         SCOPED_TRACE(flags);
         K_Offscreen* o = NewOffscreen(w, h, 8);
-        int n = 0;
-        const uint32_t* table = o->GetColourTable(&n);
+        const std::vector<uint32_t> table = OwnColours(o);
         std::vector<uint32_t> in;
         std::vector<uint8_t> rows;
         for (int y = 0; y < h; ++y)
@@ -252,12 +294,13 @@ TEST_F(RowTransferTest, DiffusionMatchesAReferenceAndFollowsTheInputOnAverage)
             }
         RowTransfer* t = o->NewRowTransfer(1, nullptr, 24, nullptr, flags | kTransferTopFirst);
         ASSERT_NE(t, nullptr);
-        // Rows arrive in two calls; the carried error spans them.
+        t->SetLoadLimit(3);
+        // Rows arrive in two calls and several loads; the carried error spans them.
         EXPECT_EQ(t->WriteRows(rows.data(), 5, 0, w * 3), 5);
         EXPECT_EQ(t->WriteRows(rows.data() + 5 * w * 3, h - 5, 5, w * 3), h - 5);
-        delete t;
-        const std::vector<int> want = ReferenceDiffusion(in, w, h, table, n,
-            (flags & kTransferDiffuse32) != 0, [&](uint32_t c) { return Match(table, n, c); });
+        t->Destroy();
+        const std::vector<int> want
+            = ReferenceDiffusion(in, w, h, table, (flags & kTransferDiffuse32) != 0);
         long sum[3] = {0, 0, 0};
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -266,10 +309,10 @@ TEST_F(RowTransferTest, DiffusionMatchesAReferenceAndFollowsTheInputOnAverage)
                 ASSERT_EQ(got, want[size_t(y * w + x)]) << x << "," << y;
                 if (y < 8)
                     for (int c = 0; c < 3; ++c)
-                        sum[c] += long(table[got] >> (8 * c) & 0xFF);
+                        sum[c] += long(table[size_t(got)] >> (8 * c) & 0xFF);
             }
         // The flat block's mean comes nearer its colour than the single matched entry does.
-        const uint32_t plain = table[Match(table, n, 0x5A7F93)];
+        const uint32_t plain = table[size_t(MatchedEntry(table, 0x5A7F93))];
         double diffused = 0, single = 0;
         for (int c = 0; c < 3; ++c) {
             const double target = double(0x5A7F93 >> (8 * c) & 0xFF);
@@ -289,38 +332,184 @@ TEST_F(RowTransferTest, GammaBrightensWrittenPixels)
     t->SetGamma(2.0);
     const uint8_t row[12] = {0, 0, 0, 64, 64, 64, 128, 200, 255, 10, 20, 30};
     EXPECT_EQ(t->WriteRows(row, 1, 0, 12), 1);
-    delete t;
+    t->Destroy();
     for (int x = 0; x < 4; ++x)
         for (int c = 0; c < 3; ++c) {
             const int v = row[3 * x + c];
-            const int want = std::min(255, int(256 * std::pow(v / 256.0, 0.5)));
+            const int want = std::min(255, int(256 * std::pow(v / 256.0, 0.5) + 1e-9));
             EXPECT_EQ(int(PortColour(o, x, 0) >> (8 * c) & 0xFF), want) << x << " " << c;
         }
+    EXPECT_EQ(RowTransfer::GammaValue(0, 1.5), 0);
+    EXPECT_EQ(RowTransfer::GammaValue(255, 1.5), 255);
+    EXPECT_EQ(RowTransfer::GammaValue(64, 1.5), 101); // 256 * 0.25^(2/3) = 101.6
+    EXPECT_EQ(RowTransfer::GammaValue(4, 1.5), 16); // exactly 16
     o->Dispose();
 }
 
-TEST_F(RowTransferTest, SameListCopiesIndicesAndRowsAreCountedAsDelivered)
+TEST_F(RowTransferTest, ReadsAnswerTheRowsDelivered)
 {
     UseDisplay(8);
     K_Offscreen* o = NewOffscreen(6, 3, 8);
     RowTransfer* r = o->NewRowTransfer(0, nullptr, 8, nullptr, 0);
     ASSERT_NE(r, nullptr);
-    DynArray* list = DynArray::Create(0, sizeof(RGB16), 16);
-    r->GetPalette()->CopyTo(list);
-    std::vector<uint8_t> rows(18);
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = uint8_t(10 + i * 13);
-    RowTransfer* w = o->NewRowTransfer(1, nullptr, 8, list, kTransferDiffuse32);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->WriteRows(rows.data(), 3, 0, 6), 3);
-    delete w;
-    std::vector<uint8_t> back(18, 0);
+    std::vector<uint8_t> back(24, 0);
     EXPECT_EQ(r->ReadRows(back.data(), 2, 0, 6), 2);
     EXPECT_EQ(r->ReadRows(back.data() + 12, 4, 2, 6), 1); // only one row was left
-    EXPECT_EQ(back, rows);
-    delete r;
-    list->Destroy();
+    EXPECT_EQ(r->ReadRows(back.data(), 4, 3, 6), 0);
+    r->Destroy();
     o->Dispose();
+}
+
+// The memory kind moves its rows top row first and the offscreen kind bottom row first; the
+// order flag reverses both.
+TEST_F(RowTransferTest, EachKindHasItsOwnRowOrder)
+{
+    const RECT bounds = {0, 0, 2, 4};
+    for (bool memory : {false, true})
+        for (int flags : {0, int(kTransferTopFirst)}) {
+            SCOPED_TRACE(std::string(memory ? "memory" : "offscreen") + " flags "
+                + std::to_string(flags));
+            K_Offscreen* o = memory ? static_cast<K_Offscreen*>(NewMemoryOffscreen(&bounds, 16,
+                                          nullptr, 0))
+                                    : NewOffscreen(2, 4, -1);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 2; ++x)
+                    o->SetPixel(x, y, Rgb(uint8_t(40 * y + 8), 0, 0));
+            RowTransfer* t = o->NewRowTransfer(0, nullptr, 24, nullptr, flags);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(&t->Ops(), memory ? &kDirectTransferOps : &kOffscreenTransferOps);
+            uint8_t rows[24] = {};
+            ASSERT_EQ(t->ReadRows(rows, 4, 0, 6), 4);
+            t->Destroy();
+            const bool topFirst = memory != (flags != 0);
+            for (int r = 0; r < 4; ++r) {
+                const int y = topFirst ? r : 3 - r;
+                EXPECT_EQ(rows[6 * r + 2], 40 * y + 8) << r;
+            }
+            o->Dispose();
+        }
+}
+
+// A memory transfer holds the offscreen's drawing bracket and pixel lock while it lives, so the
+// offscreen cannot be re-made under it; the offscreen kind holds its bracket with its DIB section
+// out of the DC.
+TEST_F(RowTransferTest, ATransferHoldsItsOffscreenUntilItEnds)
+{
+    const RECT bounds = {0, 0, 8, 8};
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        MemoryOffscreen* m = NewMemoryOffscreen(&bounds, depth, nullptr, 0);
+        ASSERT_NE(m, nullptr);
+        for (int direction : {0, 1}) {
+            RowTransfer* t = m->NewRowTransfer(direction, nullptr, 24, nullptr, 0);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(m->GetNestCount(), 2);
+            PortAlerts().clear();
+            const RECT bigger = {0, 0, 20, 20};
+            EXPECT_EQ(m->Reinit(&bigger, depth, 0), -1);
+            EXPECT_EQ(PortAlerts().size(), 1u);
+            EXPECT_EQ(m->GetWidth(), 8);
+            t->Destroy();
+            EXPECT_EQ(m->GetNestCount(), 0);
+        }
+        m->Dispose();
+    }
+    K_Offscreen* o = NewOffscreen(8, 8, -1);
+    RowTransfer* t = o->NewRowTransfer(1, nullptr, 24, nullptr, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(o->GetNestCount(), 1);
+    // The DC holds the bitmap it was made with while the transfer has the DIB section.
+    HGDIOBJ held = SelectObject(o->GetDC(), o->GetSavedBitmap());
+    EXPECT_EQ(held, o->GetSavedBitmap());
+    t->Destroy();
+    EXPECT_EQ(o->GetNestCount(), 0);
+    EXPECT_EQ(SelectObject(o->GetDC(), o->GetDibSection()), o->GetDibSection());
+    o->Dispose();
+}
+
+// Set-up refuses what it cannot move and gives everything back.
+TEST_F(RowTransferTest, SetupRefusesWhatItCannotMove)
+{
+    const RECT bounds = {0, 0, 8, 8};
+    std::vector<uint32_t> seventeen(17, 0x102030);
+    DynArray* many = ColourListOf(seventeen);
+    const RECT outside = {0, 4, 8, 10};
+    struct Case {
+        const char* name;
+        int direction;
+        const RECT* rect;
+        int depth;
+        const DynArray* list;
+        int flags;
+    } cases[] = {
+        {"flag 16 without a rectangle", 0, nullptr, 24, nullptr, kTransferRect},
+        {"rows outside the offscreen", 1, &outside, 24, nullptr, kTransferRect},
+        {"17 colours in four bits", 1, nullptr, 4, many, 0},
+        {"an unknown codec depth", 0, nullptr, 12, nullptr, 0},
+    };
+    for (bool memory : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (memory ? " (memory)" : ""));
+            K_Offscreen* o = memory ? static_cast<K_Offscreen*>(
+                                          NewMemoryOffscreen(&bounds, 8, nullptr, 0))
+                                    : NewOffscreen(8, 8, -1);
+            EXPECT_EQ(o->NewRowTransfer(c.direction, c.rect, c.depth, c.list, c.flags), nullptr);
+            EXPECT_EQ(o->GetNestCount(), 0);
+            if (!memory)
+                EXPECT_EQ(SelectObject(o->GetDC(), o->GetDibSection()), o->GetDibSection());
+            o->Dispose();
+        }
+    // Offscreens with a DC take no 16-bit codec rows; memory ones do.
+    K_Offscreen* k = NewOffscreen(8, 8, -1);
+    EXPECT_EQ(k->NewRowTransfer(0, nullptr, 16, nullptr, 0), nullptr);
+    k->Dispose();
+    MemoryOffscreen* d = NewMemoryOffscreen(&bounds, 16, nullptr, 0);
+    RowTransfer* t = d->NewRowTransfer(0, nullptr, 16, nullptr, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->Converts());
+    t->Destroy();
+    d->Dispose();
+    many->Destroy();
+}
+
+// Without a list an indexed codec gets the offscreen's own colours: its colour environment's, or
+// the 8-bit environment's for offscreens without entries.
+TEST_F(RowTransferTest, TheCodecListIsTheOffscreensOwnColours)
+{
+    const RECT bounds = {0, 0, 8, 8};
+    auto* planar = new PlanarOffscreen;
+    ASSERT_EQ(planar->Init(&bounds, 0, nullptr, 0), 0);
+    K_Offscreen* direct = NewOffscreen(8, 8, -1);
+    for (K_Offscreen* o : {static_cast<K_Offscreen*>(planar), direct}) {
+        RowTransfer* t = o->NewRowTransfer(0, nullptr, 8, nullptr, 0);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(ColoursOf(t->GetPalette()), OwnColours(o));
+        t->Destroy();
+    }
+    EXPECT_EQ(OwnColours(planar).size(), 16u);
+    EXPECT_EQ(OwnColours(direct).size(), 256u);
+    planar->Dispose();
+    direct->Dispose();
+}
+
+TEST_F(RowTransferTest, RowBuffersHalveUntilTheyFit)
+{
+    static size_t limit = 0;
+    BlockAllocFailHook = [](size_t bytes) { return bytes > limit; };
+    struct Case {
+        int asked;
+        int fit;
+        int got;
+    } cases[] = {{100, 30, 25}, {100, 100, 100}, {7, 1, 1}, {9, 0, 0}};
+    for (const Case& c : cases) {
+        limit = size_t(c.fit) * 10;
+        int32_t rows = c.asked;
+        uint8_t* b = AllocRowBuffer(10, &rows);
+        EXPECT_EQ(rows, c.got) << c.asked << " " << c.fit;
+        EXPECT_EQ(b != nullptr, c.got > 0);
+        FreeRowBuffer(b);
+    }
+    BlockAllocFailHook = nullptr;
 }
 
 TEST(RowConversionTest, ThirtyTwoBitRowsFillExactlyTheirPixels)
@@ -335,10 +524,13 @@ TEST(RowConversionTest, ThirtyTwoBitRowsFillExactlyTheirPixels)
     RgbToCodecRow(bgr, 32, 2, nullptr, out);
     const uint8_t back[12] = {1, 2, 3, 0, 4, 5, 6, 0, 0xAB, 0xAB, 0xAB, 0xAB};
     EXPECT_EQ(std::vector<uint8_t>(out, out + 12), std::vector<uint8_t>(back, back + 12));
-    // 4-bit rows: the even pixel in the high nibble.
-    const int idx[3] = {1, 2, 3};
+    // 4-bit rows: the even pixel in the high nibble, each the matcher's index.
+    DynArray* list = ColourListOf({0x000000, 0x030201, 0x060504, 0x070707});
+    ColourMatcher m;
+    ASSERT_EQ(m.Init(list, 8, 8, 8), 0);
+    list->Destroy();
     uint8_t four[2] = {0xFF, 0xFF};
-    RgbToCodecRow(bgr, 4, 3, idx, four);
+    RgbToCodecRow(bgr, 4, 3, &m, four);
     EXPECT_EQ(four[0], 0x12);
     EXPECT_EQ(four[1], 0x30);
 }
@@ -413,7 +605,7 @@ TEST_F(DcRowTransferTest, ReadsAndWritesAgreeWithPerPixelAccessInLoads)
                     EXPECT_EQ(w->WriteRows(rows.data(), 4, 0, rowBytes), 4);
                     EXPECT_EQ(w->WriteRows(rows.data() + 4 * rowBytes, kTall - 4, 4, rowBytes),
                         kTall - 4);
-                    delete w;
+                    w->Destroy();
                     for (int y = 0; y < kTall; ++y)
                         for (int x = 0; x < kWide; ++x)
                             ASSERT_EQ(Colour(o, x, y), Colour(want, x, y)) << x << "," << y;
@@ -427,7 +619,7 @@ TEST_F(DcRowTransferTest, ReadsAndWritesAgreeWithPerPixelAccessInLoads)
                     EXPECT_EQ(r->ReadRows(back.data() + 2 * rowBytes, kTall, 2, rowBytes),
                         kTall - 2); // only the rows left
                     EXPECT_FALSE(r->LoadCameFromPixels());
-                    delete r;
+                    r->Destroy();
                     for (int t = 0; t < kTall; ++t)
                         for (int x = 0; x < kWide; ++x) {
                             const uint8_t* p = &back[size_t(t * rowBytes + x * bytes)];
@@ -442,6 +634,37 @@ TEST_F(DcRowTransferTest, ReadsAndWritesAgreeWithPerPixelAccessInLoads)
                 }
             }
         }
+    }
+}
+
+// A picture far taller than the rows converted at a time moves whole, in one call or in many.
+TEST_F(DcRowTransferTest, TallPicturesMoveWhole)
+{
+    constexpr int kRows = 150;
+    for (int step : {kRows, 7}) {
+        SCOPED_TRACE(step);
+        K_Offscreen* o = NewOffscreen(3, kRows, 32);
+        std::vector<uint8_t> rows(size_t(9) * kRows);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = uint8_t(i * 7 + i / 9);
+        RowTransfer* w = o->NewRowTransfer(1, nullptr, 24, nullptr, kTransferTopFirst);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->Converts());
+        for (int first = 0; first < kRows; first += step)
+            ASSERT_EQ(w->WriteRows(rows.data() + size_t(9 * first), std::min(step, kRows - first),
+                          first, 9),
+                std::min(step, kRows - first));
+        w->Destroy();
+        RowTransfer* r = o->NewRowTransfer(0, nullptr, 24, nullptr, kTransferTopFirst);
+        ASSERT_NE(r, nullptr);
+        std::vector<uint8_t> back(rows.size(), 0);
+        for (int first = 0; first < kRows; first += step)
+            ASSERT_EQ(r->ReadRows(back.data() + size_t(9 * first), std::min(step, kRows - first),
+                          first, 9),
+                std::min(step, kRows - first));
+        r->Destroy();
+        EXPECT_EQ(back, rows);
+        o->Dispose();
     }
 }
 
@@ -460,7 +683,7 @@ TEST_F(DcRowTransferTest, AFailedFetchReadsTheLoadPixelByPixel)
         std::vector<uint8_t> back(size_t(kWide) * 3 * kTall);
         EXPECT_EQ(r->ReadRows(back.data(), kTall, 0, kWide * 3), kTall);
         EXPECT_TRUE(r->LoadCameFromPixels());
-        delete r;
+        r->Destroy();
         for (int t = 0; t < kTall; ++t)
             for (int x = 0; x < kWide; ++x) {
                 const uint8_t* p = &back[size_t((t * kWide + x) * 3)];
@@ -482,9 +705,9 @@ int CountingGetDIBits(HDC dc, HBITMAP b, UINT first, UINT n, void* bits, BITMAPI
     return GetDIBits(dc, b, first, n, bits, i, u);
 }
 
-// A palettised K_Offscreen is read through its DC too: the rows come at 24 bits and are
-// matched back to its own colours, so each delivered index names the pixel's colour.
-TEST_F(DcRowTransferTest, IndexedOffscreensAreReadThroughTheirDc)
+// A palettised K_Offscreen is read and written through its DC too, one GDI call a load: its own
+// indices come as they are, and written rows are matched into its colours.
+TEST_F(DcRowTransferTest, IndexedOffscreensMoveTheirRowsThroughTheirDc)
 {
     UseDisplay(8);
     K_Offscreen* indexed = NewOffscreen(kWide, kTall, 8);
@@ -502,60 +725,72 @@ TEST_F(DcRowTransferTest, IndexedOffscreensAreReadThroughTheirDc)
         t->SetLoadLimit(3);
         std::vector<uint8_t> back(size_t(kWide) * kTall, 0xCD);
         EXPECT_EQ(t->ReadRows(back.data(), kTall, 0, kWide), kTall);
-        EXPECT_FALSE(t->LoadCameFromPixels());
-        ASSERT_NE(t->GetPalette(), nullptr);
-        std::vector<uint32_t> list;
-        for (int32_t i = 0; i < t->GetPalette()->GetCount(); ++i) {
-            RGB16 c{};
-            t->GetPalette()->GetItem(i, &c);
-            list.push_back(
-                uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8));
-        }
-        delete t; // the offscreen's pixels are readable again
+        t->Destroy(); // the offscreen's pixels are readable again
         for (int r = 0; r < kTall; ++r)
-            for (int x = 0; x < kWide; ++x) {
-                const uint8_t index = back[size_t(r * kWide + x)];
-                ASSERT_LT(index, list.size());
-                ASSERT_EQ(list[index], Colour(indexed, x, RowOf(r, flags))) << x << "," << r;
-            }
+            for (int x = 0; x < kWide; ++x)
+                ASSERT_EQ(back[size_t(r * kWide + x)],
+                    ReadPixelValue(indexed->GetPixelFormat(),
+                        indexed->GetPixelMap().rowTable[RowOf(r, flags)], x))
+                    << x << "," << r;
         EXPECT_EQ(g_fetches, 3); // loads of 3, 3 and 1 rows
     }
     RowTransferGetDIBits = GetDIBits;
     EXPECT_EQ(SelectObject(indexed->GetDC(), indexed->GetDibSection()), indexed->GetDibSection());
-    // Writes into it keep to the row table.
-    const std::vector<RGB16> grey = {{0, 0, 0}, {0xFF00, 0xFF00, 0xFF00}};
-    DynArray* list = DynArray::Create(0, sizeof(RGB16), 4);
-    ASSERT_NE(list, nullptr);
-    for (const RGB16& c : grey)
-        list->Append(&c);
-    RowTransfer* w = indexed->NewRowTransfer(1, nullptr, 8, list, 0);
+    // Writes go through the DC as well.
+    DynArray* list = ColourListOf({0x000000, 0xFFFFFF});
+    RowTransfer* w = indexed->NewRowTransfer(1, nullptr, 8, list, kTransferTopFirst);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(&w->Ops(), &kMemoryTransferOps);
-    delete w;
+    EXPECT_EQ(&w->Ops(), &kOffscreenTransferOps);
+    std::vector<uint8_t> rows(size_t(kWide) * kTall);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = uint8_t(i % 3 == 0);
+    EXPECT_EQ(w->WriteRows(rows.data(), kTall, 0, kWide), kTall);
+    w->Destroy();
+    const std::vector<uint32_t> own = OwnColours(indexed);
+    for (int y = 0; y < kTall; ++y)
+        for (int x = 0; x < kWide; ++x)
+            ASSERT_EQ(Colour(indexed, x, y),
+                own[size_t(MatchedEntry(own, rows[size_t(y * kWide + x)] ? 0xFFFFFF : 0))])
+                << x << "," << y;
     list->Destroy();
     indexed->Dispose();
 }
 
-TEST_F(DcRowTransferTest, MemoryOffscreensAndPartRowsKeepToTheirRowTables)
+// Rows picked by a rectangle come from their place in the offscreen; memory offscreens keep to
+// their row tables.
+TEST_F(DcRowTransferTest, RectangleRowsAndMemoryKinds)
 {
     const RECT bounds = {0, 0, kWide, kTall};
-    for (int depth : {8, 16}) {
-        MemoryOffscreen* m = NewMemoryOffscreen(&bounds, depth, nullptr, 0);
+    struct Kind {
+        int depth;
+        const RowTransferOps* ops;
+    } kinds[] = {{8, &kIndexedTransferOps}, {16, &kDirectTransferOps}};
+    for (const Kind& k : kinds) {
+        MemoryOffscreen* m = NewMemoryOffscreen(&bounds, k.depth, nullptr, 0);
         ASSERT_NE(m, nullptr);
-        RowTransfer* t = m->NewRowTransfer(0, nullptr, depth, nullptr, 0);
+        RowTransfer* t = m->NewRowTransfer(0, nullptr, k.depth, nullptr, 0);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(&t->Ops(), &kMemoryTransferOps) << depth;
-        delete t;
+        EXPECT_EQ(&t->Ops(), k.ops) << k.depth;
+        t->Destroy();
         m->Dispose();
     }
-    // A rectangle narrower than the offscreen moves through the row table.
-    UseDisplay(32);
     K_Offscreen* o = NewOffscreen(kWide, kTall, 32);
-    const RECT part = {2, 1, 6, 5};
-    RowTransfer* t = o->NewRowTransfer(0, &part, 24, nullptr, kTransferRect);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(&t->Ops(), &kMemoryTransferOps);
-    delete t;
+    for (int y = 0; y < kTall; ++y)
+        for (int x = 0; x < kWide; ++x)
+            o->SetPixel(x, y, Rgb(uint8_t(10 * y), uint8_t(x), 0));
+    const RECT part = {0, 2, kWide, 5};
+    for (int flags : {int(kTransferRect), kTransferRect | kTransferTopFirst}) {
+        RowTransfer* t = o->NewRowTransfer(0, &part, 24, nullptr, flags);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetRows(), 3);
+        std::vector<uint8_t> back(size_t(kWide) * 3 * 4, 0);
+        EXPECT_EQ(t->ReadRows(back.data(), 4, 0, kWide * 3), 3);
+        t->Destroy();
+        for (int r = 0; r < 3; ++r) {
+            const int y = (flags & kTransferTopFirst) ? 2 + r : 4 - r;
+            EXPECT_EQ(back[size_t(r * kWide * 3 + 2)], 10 * y) << r;
+        }
+    }
     o->Dispose();
 }
 

@@ -107,6 +107,39 @@ TEST_F(Dialogs, BuildsControlsInDialogUnitsAndFocusesTheFirstTabStop)
     EXPECT_FALSE(MapDialogRect(owner, &unit));
 }
 
+// A dialog made hidden and shown afterwards (as a class library's modal dialog is) gets its first
+// focus as a visible one does: the field's text selected whole, the caret after it, never a caret
+// before its first letter.
+TEST_F(Dialogs, AHiddenDialogShownLaterSelectsTheFirstFieldsText)
+{
+    dialogHook = [](HWND h, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+        if (msg == WM_INITDIALOG)
+            SetDlgItemTextA(h, kName, "mine.wad");
+        return msg == WM_INITDIALOG;
+    };
+    tmpl = Sample();
+    HWND d = CreateDialogIndirectParamA(nullptr, tmpl.Get(), owner, RecordingDialog, 77);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(IsWindowVisible(d));
+    ShowWindow(d, SW_SHOW);
+    PumpDialog(d);
+    HWND edit = GetDlgItem(d, kName);
+    EXPECT_EQ(GetFocus(), edit);
+    DWORD a = 9, b = 9;
+    SendMessageA(edit, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, 8u);
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    HDC dc = GetDC(edit);
+    SelectObject(dc, (HFONT)SendMessageA(edit, WM_GETFONT, 0, 0));
+    SIZE text{};
+    GetTextExtentPoint32A(dc, "mine.wad", 8, &text);
+    ReleaseDC(edit, dc);
+    EXPECT_GE(caret.x, text.cx) << "the caret stands after the name";
+    DestroyWindow(d);
+}
+
 TEST_F(Dialogs, TabAndShiftTabWalkTheTabStops)
 {
     HWND d = Open();

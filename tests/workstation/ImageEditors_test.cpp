@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace editortest;
@@ -225,6 +226,24 @@ TEST_F(ImageEditorTest, ExitWritesTheTypedNameAndEscapeDoesNot)
     std::fill(want.begin(), want.begin() + 16, 0);
     std::copy_n("ice", 3, want.begin());
     EXPECT_EQ(FileBytes(Path("stone.mip")), want);
+}
+
+// Exit with the name the file holds writes nothing: the file keeps its bytes and its time.
+TEST_F(ImageEditorTest, ExitWithoutANewNameLeavesTheFileAlone)
+{
+    const Bytes record = WriteMip("mine.mip", "mine", 16, 16, 5);
+    const std::filesystem::path file = Path("mine.mip");
+    const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(file, earlier);
+    ASSERT_TRUE(InEditor("mine.mip", "Multum In Parvo Texture", [&](HWND d) {
+        EXPECT_EQ(ItemText(d, 1075), "mine");
+        ClickItem(d, 1004);
+        EXPECT_TRUE(Ended(d));
+    }));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(FileBytes(Path("mine.mip")), record);
+    EXPECT_EQ(std::filesystem::last_write_time(file), earlier);
 }
 
 TEST_F(ImageEditorTest, TruncatedMipIsReportedAndLeftAlone)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -207,8 +208,12 @@ TEST(WadArchive, ImportKindsAndTheSourceStaysUnchanged)
     ASSERT_EQ(wad.Import(dir / "c.pcx", "conchars", pal.data()), 1);
     ASSERT_EQ(wad.Import(dir / "p.pcx", "pic64", pal.data()), 1);
     ASSERT_EQ(wad.Import(dir / "palette.lmp", "pal", pal.data()), 1);
+    // The source is only read: not renamed on disk, not even written with the same bytes.
+    const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(dir / "t.mip", earlier);
     ASSERT_EQ(wad.Import(dir / "t.mip", "newname", pal.data()), 1);
-    EXPECT_EQ(TempDir::Read(dir / "t.mip"), mip); // the source is not renamed on disk
+    EXPECT_EQ(TempDir::Read(dir / "t.mip"), mip);
+    EXPECT_EQ(std::filesystem::last_write_time(dir / "t.mip"), earlier);
     Bytes named = mip;
     SetFixedName(named.data(), 16, "newname");
     EXPECT_EQ(TempDir::Read(path),

@@ -300,8 +300,13 @@ HWND Build(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner, DLGPR
         return nullptr;
     if (d->ended && modal)
         return dlg;
-    if (setFocus && firstTab && IsWindow(firstTab))
+    if (setFocus && firstTab && IsWindow(firstTab)) {
         d->lastFocus = firstTab;
+        // The first focus selects a field's text whole, also in a dialog shown only later: the
+        // focus it gets then finds the selection, not a caret before the first letter.
+        if (!(t.style & WS_VISIBLE) && (Code(firstTab) & DLGC_HASSETSEL))
+            SendMessageA(firstTab, EM_SETSEL, 0, -1);
+    }
     if (t.style & WS_VISIBLE) {
         ShowWindow(dlg, SW_SHOW);
         if (!IsWindow(dlg))

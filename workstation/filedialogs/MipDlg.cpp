@@ -1,5 +1,6 @@
 #include "workstation/filedialogs/MipDlg.h"
 
+#include "formats/FileIO.h"
 #include "formats/Mip.h"
 #include "workstation/app/Messages.h"
 #include "workstation/app/Pickers.h"
@@ -142,9 +143,10 @@ void CMipDlg::OnExit()
         ShowMessage("Couldn't open the mip file!", m_FullPath);
     } else {
         std::string name((const char*)m_Name);
-        std::memset(data.data(), 0, kMipNameSize);
-        std::memcpy(data.data(), name.data(), std::min(name.size(), kMipNameSize));
-        if (WriteFileReplacing(m_FullPath, data) != kFileOk)
+        uint8_t field[kMipNameSize] = {};
+        std::memcpy(field, name.data(), std::min(name.size(), kMipNameSize));
+        // A name the file already holds is not written again: the file stays as it was.
+        if (RewriteFilePart(m_FullPath, data, 0, field, sizeof field) != kFileOk)
             ShowMessage("Couldn't open the mip file!", m_FullPath);
     }
     EndDialog(IDOK);

@@ -1,19 +1,31 @@
 // The starter textures the build lays out beside the editor (Textures/kelbor.wad): a WAD2 the
 // editor's own reader lists and reads whole, each texture with some detail to see.
-#include "library/textures/Wad2Textures.h"
+#include "media/Wad2Reader.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-TEST(StarterTextures, TheBuiltWadHoldsTexturesTheEditorReadsWhole)
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/PortFixture.h"
+
+class StarterTexturesTest : public PortFixture {};
+
+TEST_F(StarterTexturesTest, TheBuiltWadHoldsTexturesTheEditorReadsWhole)
 {
+    File* file = new File(kFileRead, 0, 0, nullptr, nullptr);
+    PathRecord record;
+    record.Set(KELBOR_TEXTURE_WAD);
+    file->SetPathRecord(&record);
+    ASSERT_EQ(file->Open(), 0);
     WadLumpList list;
-    std::string alert;
-    ASSERT_EQ(LoadWadTextureList(KELBOR_TEXTURE_WAD, list, &alert), 0) << alert;
+    ASSERT_EQ(LoadWadTextureList(file, list), 0);
     ASSERT_GE(list.GetCount(), 4);
     std::set<std::string> names;
+    Wad2Reader reader;
+    ASSERT_EQ(reader.Open(file), 0);
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         const TextureLumpInfo lump = list.Lump(i);
         SCOPED_TRACE(lump.EntryName());
@@ -28,13 +40,11 @@ TEST(StarterTextures, TheBuiltWadHoldsTexturesTheEditorReadsWhole)
             EXPECT_EQ(lump.header.offsets[level],
                 lump.header.offsets[level - 1] + (area >> (2 * (level - 1))));
 
-        Wad2Reader reader;
-        ASSERT_EQ(reader.Open(KELBOR_TEXTURE_WAD, &alert), 0) << alert;
-        ASSERT_EQ(reader.FindTexture(TextureByName(lump.EntryName()), &alert), 0) << alert;
-        std::vector<uint8_t> row(reader.Width());
+        ASSERT_EQ(reader.FindTexture(TextureByName(lump.EntryName())), 0);
+        std::vector<uint8_t> row(size_t(reader.GetRowBytes()));
         std::set<uint8_t> colours;
-        for (uint32_t y = 0; y < reader.Height(); ++y) {
-            ASSERT_EQ(reader.ReadRow(row.data(), row.size()), 0);
+        for (int y = 0; y < reader.GetRows(); ++y) {
+            ASSERT_EQ(reader.ReadRow(row.data(), int(row.size())), 0);
             colours.insert(row.begin(), row.end());
         }
         // A pattern, not a flat fill, and never the transparent index.
@@ -42,4 +52,7 @@ TEST(StarterTextures, TheBuiltWadHoldsTexturesTheEditorReadsWhole)
         EXPECT_EQ(colours.count(255), 0u);
     }
     EXPECT_EQ(names.size(), size_t(list.GetCount())) << "each name once";
+    EXPECT_TRUE(PortAlerts().empty());
+    file->Close();
+    file->Destroy();
 }
