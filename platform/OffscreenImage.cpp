@@ -261,6 +261,8 @@ int K_Offscreen::StreamImageBody(
                             stream, list, total, rowBytes, firstRow, rows, comp, depth);
                 }
             }
+        } else {
+            NoteUnknownRecord(kPictureRecord, tag);
         }
         stream->EndChunk();
         if (result != 0)
