@@ -262,7 +262,10 @@ int K_Offscreen::StreamImageBody(
                 }
             }
         } else {
+            // Passed over, whatever it stands before.
             NoteUnknownRecord(kPictureRecord, tag);
+            stream->EndChunk();
+            continue;
         }
         stream->EndChunk();
         if (result != 0)

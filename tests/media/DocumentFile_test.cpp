@@ -1651,6 +1651,16 @@ TEST_F(DocumentFileTest, UnknownSubRecordsCutNamesAndSelfLinksOpenWithANote)
         std::function<void(Bytes&, size_t)> edit;
         std::string note;
     };
+    // A chunk of a kind no writer puts there inside the credits picture, before its colours.
+    const auto inPicture = [](const Bytes& file) {
+        return WithBody(file, [](Bytes& b) {
+            const size_t credits = FindNested(b, {"CRED"}), picture = FindNested(b, {"CRED", "BMAP"});
+            const Bytes extra = MakeChunk("QQQQ", {1, 2});
+            b.insert(b.begin() + long(picture + 8 + 16), extra.begin(), extra.end());
+            for (size_t at : {credits, picture})
+                PutBe32(b, at + 4, GetBe32(b, at + 4) + uint32_t(extra.size()));
+        });
+    };
     const std::vector<Row> rows = {
         {"CRED/TEXT", retag("TEXX"), part("TEXX in the credits")},
         {"TXTB/TXTE/TXNM", retag("TXNX"), part("TXNX in a texture")},
@@ -1684,6 +1694,7 @@ TEST_F(DocumentFileTest, UnknownSubRecordsCutNamesAndSelfLinksOpenWithANote)
             SCOPED_TRACE(row.path);
             delete ExpectOpened(WithChunk(good, row.path, row.edit), row.note);
         }
+        delete ExpectOpened(inPicture(good), part("QQQQ in a picture"));
     }
 }
 
@@ -1979,6 +1990,22 @@ struct Damaged {
     Bytes kept = {};
 };
 
+// A saved file taken apart, and its chunks: those of the file's own level (offsets in the file)
+// and those of the unpacked body (offsets in it).
+struct FilePlaces {
+    DocumentParts parts;
+    std::vector<ChunkPlace> top, body;
+};
+
+FilePlaces PlacesOf(const Bytes& good)
+{
+    FilePlaces p{TakeApart(good), {}, {}};
+    EveryChunk(good, 12, good.size(), "", &p.top);
+    if (p.parts.compressed)
+        EveryChunk(p.parts.body, 0, p.parts.body.size(), "~", &p.body);
+    return p;
+}
+
 // The chunk at `at` of b, header, body and pad byte.
 Bytes ChunkAt(const Bytes& b, size_t at)
 {
@@ -2010,11 +2037,7 @@ std::string OneLetterChanged(const std::string& tag, size_t position)
 std::vector<Damaged> StructurallyDamagedCopies(const Bytes& good, const std::string& label)
 {
     std::vector<Damaged> out;
-    const DocumentParts parts = TakeApart(good);
-    std::vector<ChunkPlace> top, body;
-    EveryChunk(good, 12, good.size(), "", &top);
-    if (parts.compressed)
-        EveryChunk(parts.body, 0, parts.body.size(), "~", &body);
+    const auto [parts, top, body] = PlacesOf(good);
     std::map<std::string, int> seen;
     for (int pass = 0; pass < 2; ++pass) {
         const bool inBody = pass == 1;
@@ -2095,12 +2118,7 @@ std::vector<Damaged> StructurallyDamagedCopies(const Bytes& good, const std::str
 std::vector<Damaged> DamagedCopies(const Bytes& good, const std::string& label)
 {
     std::vector<Damaged> out;
-    const DocumentParts parts = TakeApart(good);
-    // Chunks of the file's own level (absolute offsets) and of the unpacked body.
-    std::vector<ChunkPlace> top, body;
-    EveryChunk(good, 12, good.size(), "", &top);
-    if (parts.compressed)
-        EveryChunk(parts.body, 0, parts.body.size(), "~", &body);
+    const auto [parts, top, body] = PlacesOf(good);
     std::map<std::string, int> seenLength, seenField;
     const std::vector<std::pair<std::string, std::function<uint32_t(uint32_t)>>> lengths = {
         {"+1", [](uint32_t n) { return n + 1; }}, {"-1", [](uint32_t n) { return n - 1; }},
