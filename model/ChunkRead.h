@@ -3,10 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "model/TextureEntry.h"
 #include "platform/ChunkStream.h"
+
+// While a document is read, counts a name or address of it cut short at a zero byte it held
+// (no writer puts one inside), for the document's note; nothing otherwise.
+void NoteNameCutShort();
+
+// A text read whole from a chunk, as far as a C string holds it: cut at a zero byte inside,
+// which is noted.
+inline const char* TextUpToZero(const std::string& text)
+{
+    if (std::strlen(text.c_str()) < text.size())
+        NoteNameCutShort();
+    return text.c_str();
+}
 
 // What the innermost open chunk still holds, or the rest of the stream outside any chunk.
 inline int64_t BodyBytesLeft(const ChunkStream* stream)
@@ -197,29 +212,35 @@ int ReadTexturePlacement(ChunkStream* stream, Placed* to)
     return r;
 }
 
-// The texture chunks of an object, surface or feature: 'TXID' (inside), 'TXOD' (outside), each
-// a file index, and the closing 'TATR'. `take(tag, entry)` gets each index's texture (null for
-// none). The list is never written empty and each index names a texture of the table or none:
-// an empty list, another index, or an index chunk cut short or running on, is damage, since the
-// texture it named would be lost. 0 or kStreamBadChunk.
+// The texture chunks of an object, surface or feature (the `record` tag): 'TXID' (inside),
+// 'TXOD' (outside), each a file index, and the closing 'TATR'. `take(tag, entry)` gets each
+// index's texture (null for none) and answers whether it takes that side. The list is never
+// written empty and each index names a texture of the table or none: an empty list, another
+// index, or an index chunk cut short or running on, is damage, since the texture it named would
+// be lost. Any other chunk, and a side not taken, is named as left out. 0 or kStreamBadChunk.
 template <typename Take>
-int ReadTextureChunks(ChunkStream* stream, Take take)
+int ReadTextureChunks(ChunkStream* stream, int32_t record, Take take)
 {
-    constexpr int32_t kInside = MakeTag("TXID"), kOutside = MakeTag("TXOD");
+    constexpr int32_t kInside = MakeTag("TXID"), kOutside = MakeTag("TXOD"),
+                      kEnd = MakeTag("TATR");
     if (BodyBytesLeft(stream) <= 0)
         return kStreamBadChunk;
     bool damaged = false;
     const int r = ReadChunkList(stream, &damaged, [&](int32_t tag) {
-        if (tag != kInside && tag != kOutside)
+        if (tag != kInside && tag != kOutside) {
+            if (tag != kEnd)
+                NoteUnknownRecord(record, tag);
             return 0;
+        }
         int32_t index = 0;
         if (WholeRecord(stream, stream->TransferValue(&index, kValueInt32)) != 0
             || (index != kNoTextureIndex && index < 1))
             return kStreamBadChunk;
-        take(tag,
-            index == kNoTextureIndex || TextureEntryForIndexHook == nullptr
-                ? nullptr
-                : TextureEntryForIndexHook(index));
+        if (!take(tag,
+                index == kNoTextureIndex || TextureEntryForIndexHook == nullptr
+                    ? nullptr
+                    : TextureEntryForIndexHook(index)))
+            NoteUnknownRecord(record, tag);
         return 0;
     });
     return r == 0 && damaged ? kStreamBadChunk : r;

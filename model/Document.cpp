@@ -1,6 +1,7 @@
 #include "model/Document.h"
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -171,6 +172,54 @@ int Document::KeepChunk(ChunkStream* s, int32_t tag)
     return 0;
 }
 
+namespace {
+
+// A tag as its four characters, each one that cannot be shown as '?'.
+std::string TagText(int32_t tag)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char(uint32_t(tag) >> shift & 0xFF);
+        text += c >= 0x20 && c <= 0x7E ? c : '?';
+    }
+    return text;
+}
+
+// "a surface", "2 surfaces": the records of a tag as the note names them.
+std::string RecordWords(int32_t record, int32_t n)
+{
+    static const struct {
+        int32_t tag;
+        const char* one;
+        const char* many;
+    } kWords[] = {
+        {MakeTag("ROOT"), "the model", "the model"},
+        {MakeTag("PGRP"), "a group", "groups"},
+        {MakeTag("PRSM"), "an object", "objects"},
+        {MakeTag("SURF"), "a surface", "surfaces"},
+        {MakeTag("FEAT"), "a surface feature", "surface features"},
+        {MakeTag("PLTX"), "an object's textures", "objects' textures"},
+        {MakeTag("SUTX"), "a surface's textures", "surfaces' textures"},
+        {MakeTag("SFTX"), "a surface feature's texture", "surface features' textures"},
+        {MakeTag("TXTE"), "a texture", "textures"},
+        {MakeTag("CRED"), "the credits", "the credits"},
+        {MakeTag("TRAC"), "a trace", "traces"},
+        {MakeTag("PREF"), "the preferences", "the preferences"},
+        {MakeTag("CMPR"), "the compressed body", "the compressed body"},
+        {kPictureRecord, "a picture", "pictures"},
+    };
+    for (const auto& w : kWords)
+        if (w.tag == record) {
+            if (n == 1 || std::strncmp(w.one, "the ", 4) == 0)
+                return w.one;
+            return std::to_string(n) + " " + w.many;
+        }
+    return n == 1 ? "a " + TagText(record) + " record"
+                  : std::to_string(n) + " " + TagText(record) + " records";
+}
+
+} // namespace
+
 std::string Document::LeftOutNote(const char* name) const
 {
     if (!world || !world->leftOut.Any())
@@ -209,6 +258,29 @@ std::string Document::LeftOutNote(const char* name) const
         text += " " + count(out.layers, "object", "objects")
             + " named a layer the file does not have" + (out.layers == 1 ? " and was" : " and were")
             + " put in the current layer.";
+    if (out.cutNames > 0)
+        text += " " + count(out.cutNames, "name", "names")
+            + (out.cutNames == 1 ? " held a zero byte and was" : " held zero bytes and were")
+            + " cut short at it.";
+    if (out.renamedTextures > 0)
+        text += " " + count(out.renamedTextures, "texture", "textures")
+            + (out.renamedTextures == 1
+                    ? " had the name of another and was given a name of its own."
+                    : " had the names of others and were given names of their own.");
+    if (!out.records.empty()) {
+        int32_t parts = 0;
+        std::string list;
+        for (size_t i = 0; i < out.records.size(); ++i) {
+            const World::LeftOut::Record& r = out.records[i];
+            parts += r.count;
+            list += (i == 0 ? "" : i + 1 == out.records.size() ? " and " : ", ")
+                + TagText(r.tag) + " in " + RecordWords(r.record, r.count);
+        }
+        text += " " + count(parts, "part", "parts")
+            + (parts == 1 ? " of a record that this editor does not take was"
+                          : " of records that this editor does not take were")
+            + " left out: " + list + ".";
+    }
     return text + " Save the level under a new name to keep the file as it is.";
 }
 
@@ -636,6 +708,24 @@ int32_t Document::CountObjects() const
     return world && world->root ? CountUnder(world->root) : 0;
 }
 
+namespace {
+
+// The world whose document is being read, which takes the notes of its records' readers.
+World* g_notedWorld = nullptr;
+void NoteInWorld(int32_t record, int32_t tag)
+{
+    if (g_notedWorld != nullptr)
+        g_notedWorld->leftOut.NoteRecord(record, tag);
+}
+
+} // namespace
+
+void NoteNameCutShort()
+{
+    if (g_notedWorld != nullptr)
+        g_notedWorld->leftOut.cutNames++;
+}
+
 int Document::Transfer(ChunkStream* s)
 {
     if (s->IsWriting() == 1)
@@ -669,7 +759,13 @@ int Document::Transfer(ChunkStream* s)
     keptChunks.clear();
     if (world)
         world->leftOut = World::LeftOut();
+    // The records' readers name here what they pass over, for the note.
+    World* const outerWorld = std::exchange(g_notedWorld, world);
+    void (*const outerHook)(int32_t, int32_t)
+        = std::exchange(UnknownRecordHook, world ? NoteInWorld : nullptr);
     int r = TransferBody(s);
+    UnknownRecordHook = outerHook;
+    g_notedWorld = outerWorld;
     int32_t size = 0;
     if (r == 0 && s->GetSize(&size) == 0 && size > outerEnd)
         r = kResultIncomplete;
@@ -688,12 +784,10 @@ int Document::TransferBody(ChunkStream* s)
         int32_t marker = kTagMarker;
         r = s->TransferValue(&marker, kValueInt32);
         const int32_t kind = s->GetCompression();
-        int32_t version = kind != 0 ? kVersionCompressed : kVersionPlain;
         if (r == 0 && (r = s->BeginChunk(kTagVersion)) == 0) {
-            r = s->TransferValue(&version, kValueInt32);
+            r = kind != 0 ? TransferVersion2(s) : TransferVersion1(s);
             s->EndChunk();
         }
-        s->SetVersion(version);
         ChunkStream* memory = nullptr;
         ChunkStream* body = s;
         // The body is built in memory, since a disk file takes it far quicker in one block
@@ -767,7 +861,7 @@ int Document::TransferBody(ChunkStream* s)
                 lastBodyBytes = built;
             }
             if (r == 0 && kind != 0) {
-                r = CompressStream(memory, s);
+                r = Preferences::CompressStream(memory, s);
                 s->EndChunk(); // CMPD
                 s->EndChunk(); // CMPR
             } else if (r == 0) {
@@ -799,8 +893,10 @@ int Document::TransferBody(ChunkStream* s)
                 r = kResultIncomplete;
             // A texture the model names by a number no entry of the table has is left out:
             // its users lose it, and the reader is told.
-            if (r == 0 && world)
+            if (r == 0 && world) {
                 world->leftOut.textures += TextureIO::DropUnfilledPlaceholders();
+                world->leftOut.renamedTextures += TextureIO::TakeRenamedEntries();
+            }
         }
     }
     TextureIO::EndTransfer(s);
@@ -836,10 +932,10 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
             break;
         switch (tag) {
         case kTagVersion: {
-            int32_t version = 0;
-            r = s->TransferValue(&version, kValueInt32);
+            // Either version routine reads the word into the stream's version.
+            r = TransferVersion2(s);
             if (r == 0) {
-                s->SetVersion(version);
+                const int32_t version = s->GetVersion();
                 if (version < kVersionPlain || version > kVersionCompressed)
                     r = 1;
                 else if (ChunkRunsOn(s))
@@ -860,13 +956,13 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                 if (sub == 0)
                     break;
                 if (sub == kTagZlib)
-                    s->SetCompression(kCompressionZlib);
+                    Preferences::SetCompressionDeflate(s);
                 else if (sub == kTagGzip)
-                    s->SetCompression(kCompressionGzip);
+                    Preferences::SetCompressionGzip(s);
                 else if (sub == kTagCompressedData) {
                     auto* memory = new ChunkStream(kStreamWriting);
                     const int32_t start = s->GetPosition();
-                    r = CompressStream(memory, s);
+                    r = Preferences::CompressStream(memory, s);
                     if (r == 0) {
                         const PackedProgress saved = g_packedProgress;
                         int (*hook)(int32_t) = DocumentProgressHook;
@@ -888,6 +984,7 @@ int Document::ReadChunks(ChunkStream* s, bool preferencesUnread)
                     }
                     memory->Destroy();
                 } else {
+                    NoteUnknownRecord(kTagCompressed, sub);
                     s->EndChunk();
                     break;
                 }
@@ -1094,8 +1191,14 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
             Layer* layer = AddLayer("");
             if (!layer)
                 return kResultFailed;
-            if (layer->Transfer(s) != 0)
+            // The name's stored length, to tell a name cut at a zero byte inside it.
+            const int32_t at = s->GetPosition();
+            uint8_t stored = 0;
+            if (s->TransferValue(&stored, kValueByte) != 0 || s->Seek(at) != 0
+                || layer->Transfer(s) != 0)
                 r = kResultIncomplete;
+            else if (std::strlen(layer->name) < std::min<size_t>(stored, sizeof layer->name - 1))
+                NoteNameCutShort();
             layer->SetNumber(uint16_t(i));
         }
         if (world)
@@ -1150,6 +1253,8 @@ int DesignDocument::ReadExtraChunk(ChunkStream* s, int32_t tag)
                 hasCreditsText = true;
                 if (n > 0 && s->TransferBytes(creditsText.data(), n) != 0)
                     return kResultIncomplete;
+            } else {
+                NoteUnknownRecord(kTagCredits, sub);
             }
             return 0;
         });

@@ -181,10 +181,16 @@ public:
         if (pending_.size() > size_t(kBufferBytes))
             pending_.resize(size_t(kBufferBytes));
     }
+    // Closing writes out what the file layer still holds; a refusal there is noted as a
+    // write's.
     int Close()
     {
         Flush();
-        return File::Close();
+        errno = 0;
+        const int r = File::Close();
+        if (r != 0)
+            NoteSystemError(errno);
+        return r;
     }
     bool Failed() const { return failed_; }
     bool DiskFull() const { return diskFull_; }
@@ -209,13 +215,17 @@ private:
         }
         errno = 0;
         const int32_t n = File::WriteRaw(buffer, elementSize, count);
-        if (n < count) {
-            diskFull_ = diskFull_ || errno == ENOSPC;
-            if (writeError_ == 0)
-                writeError_ = errno;
-        }
+        if (n < count)
+            NoteSystemError(errno);
         written_ += int64_t(n) * elementSize;
         return n;
+    }
+    // What the system said of a write it refused: the first reason is kept.
+    void NoteSystemError(int error)
+    {
+        diskFull_ = diskFull_ || error == ENOSPC;
+        if (writeError_ == 0)
+            writeError_ = error;
     }
     // Writes the bytes at a place of the file; the stream's position stays.
     void WriteAt(int64_t at, const uint8_t* bytes, int64_t n)
@@ -223,8 +233,13 @@ private:
         if (failed_ || n <= 0)
             return;
         const int32_t position = position_;
-        if (File::Seek(int32_t(at)) != 0)
+        // Moving first writes out what the file layer still holds of the last block: a full
+        // disk refuses it here as it would a write.
+        errno = 0;
+        if (File::Seek(int32_t(at)) != 0) {
             failed_ = true;
+            NoteSystemError(errno);
+        }
         for (int64_t done = 0; !failed_ && done < n;) {
             const int32_t block = int32_t(std::min<int64_t>(n - done, kWriteBlock));
             if (WriteRaw(bytes + done, 1, block) < block)
@@ -521,10 +536,10 @@ int SaveDocumentFile(Document* document, File* file, int32_t kind, int32_t compr
             noteSystemError("Could not write", written->WriteError());
         }
         end = written->GetPosition();
-        errno = 0;
         if (written->Close() != 0 && r == 0) {
             AlertBox("Disk is full.  Save not completed");
             r = kResultFailed;
+            noteSystemError("Could not write", written->WriteError());
         }
     }
     if (r == 0 && SizeOf(temporary) < 0) {
@@ -544,10 +559,11 @@ int SaveDocumentFile(Document* document, File* file, int32_t kind, int32_t compr
     }
     if (r != 0) {
         written->DeleteFile();
-        // A save the user stopped needs no message.
+        // A save the user stopped needs no message; a full disk says so first, then which file
+        // was not saved and why.
         if (writeFailed && r == kResultFailed)
             Alert(kDiskSpace, target);
-        else if (r != kResultStopped)
+        if (r != kResultStopped)
             Alert(kSaveError, target, why);
     }
     written->Destroy();

@@ -1276,8 +1276,10 @@ int ModelObject::TransferTextures(ChunkStream* stream)
             stream->EndChunk();
         return r;
     }
-    return ReadTextureChunks(stream,
-        [&](int32_t tag, TextureEntry* entry) { AssignTexture(entry, tag == tagInside ? 0 : 2); });
+    return ReadTextureChunks(stream, MakeTag("PLTX"), [&](int32_t tag, TextureEntry* entry) {
+        AssignTexture(entry, tag == tagInside ? 0 : 2);
+        return true;
+    });
 }
 
 int ModelObject::CompareExtentOnAxis(const ModelObject* other, int axis) const

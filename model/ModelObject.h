@@ -87,7 +87,9 @@ public:
     virtual void Rebuilt() {}
     virtual SlicePlane* NewSlice();
     virtual Surface* NewSurface();
-    virtual int ReadUnknownChunk(ChunkStream*, int32_t) { return 0; }
+    // A chunk of the body that the object's own reader does not take; passed over, and named
+    // as left out, unless a kind of object takes it.
+    virtual int ReadUnknownChunk(ChunkStream* stream, int32_t tag);
     virtual int BeforeSave(ChunkStream*) { return 0; }
     virtual int AfterSave(ChunkStream*) { return 0; }
 

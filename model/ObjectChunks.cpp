@@ -539,12 +539,16 @@ int ModelObject::TransferConnections(ChunkStream* s, const DynArray* dropped)
             return kDamaged;
         ModelObject* first = a >= 0 ? GetMember(a) : this;
         ModelObject* second = GetMember(b);
-        if (first->GetSurface(v[1]) == nullptr || second->GetSurface(v[3]) == nullptr) {
+        Surface* from = first->GetSurface(v[1]);
+        Surface* to = second->GetSurface(v[3]);
+        // A member's surfaces are never linked among themselves: a link of one member to
+        // itself, like one that cannot be made, is left out.
+        if (from != nullptr && to != nullptr && first != second)
+            first->ConnectSurfaces(v[1], second, v[3]);
+        if (from == nullptr || to == nullptr || first == second || !from->IsLinked(second, to, -1)) {
             if (world != nullptr)
                 world->leftOut.links++;
-            continue;
         }
-        first->ConnectSurfaces(v[1], second, v[3]);
     }
     return 0;
 }
@@ -739,7 +743,7 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         std::string text(size_t(left), '\0');
         if (left > 0 && (r = Damaged(s->TransferBytes(text.data(), left))) != 0)
             return r;
-        SetAnchorUrl(text.c_str());
+        SetAnchorUrl(TextUpToZero(text));
         return 0;
     }
     if (tag == kTagAttributes) {
@@ -763,6 +767,16 @@ int ModelObject::ReadChunk(ChunkStream* s, Body body, int32_t tag, DynArray** dr
         JoinWaitingMembers();
         return WholeRecord(s, TransferConnections(s, *dropped));
     }
+    // A chunk of another kind of body: no writer puts it here.
+    return ModelObject::ReadUnknownChunk(s, tag);
+}
+
+int ModelObject::ReadUnknownChunk(ChunkStream*, int32_t tag)
+{
+    NoteUnknownRecord(kind == kKindRoot    ? MakeTag("ROOT")
+            : kind == kKindGroup           ? kTagGroup
+                                           : kTagObject,
+        tag);
     return 0;
 }
 

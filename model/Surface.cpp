@@ -1015,8 +1015,9 @@ int Surface::Read(ChunkStream* stream)
             }
             r = WholeRecord(stream, r);
         } else if (tag == MakeTag("SUTX")) {
-            r = ReadTextureChunks(stream, [&](int32_t inner, TextureEntry* entry) {
+            r = ReadTextureChunks(stream, MakeTag("SUTX"), [&](int32_t inner, TextureEntry* entry) {
                 AssignTexture(entry, inner == MakeTag("TXID") ? 0 : 2);
+                return true;
             });
         } else if (tag == MakeTag("SUGR")) {
             uint16_t selector = 0;
@@ -1038,7 +1039,7 @@ int Surface::Read(ChunkStream* stream)
             std::string text;
             r = ReadChunkText(stream, &text);
             if (r == 0)
-                SetAnchorUrl(text.c_str());
+                SetAnchorUrl(TextUpToZero(text));
         } else if (tag == MakeTag("TDAT")) {
             AttributeList* first = new (std::nothrow) AttributeList("");
             AttributeList* second = new (std::nothrow) AttributeList("");
@@ -1087,6 +1088,8 @@ int Surface::Read(ChunkStream* stream)
                     f->Destroy();
                 }
             }
+        } else {
+            NoteUnknownRecord(MakeTag("SURF"), tag);
         }
         return r;
     });

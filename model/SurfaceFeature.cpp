@@ -659,9 +659,12 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 UpdateCoverage();
             }
         } else if (tag == MakeTag("SFTX")) {
-            r = ReadTextureChunks(stream, [&](int32_t inner, TextureEntry* entry) {
-                if (inner == MakeTag("TXID"))
-                    SetTexture(entry);
+            // A feature has one texture, written as its inside one.
+            r = ReadTextureChunks(stream, MakeTag("SFTX"), [&](int32_t inner, TextureEntry* entry) {
+                if (inner != MakeTag("TXID"))
+                    return false;
+                SetTexture(entry);
+                return true;
             });
         } else if (tag == MakeTag("VRAN")) {
             int32_t left = stream->ChunkBytesLeft();
@@ -669,7 +672,7 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
             if (left > 0 && (r = stream->TransferBytes(text.data(), left)) > 0)
                 r = -1;
             if (r == 0)
-                SetAnchorUrl(text.c_str());
+                SetAnchorUrl(TextUpToZero(text));
         } else if (tag == MakeTag("TDAT")) {
             AttributeList* list = new (std::nothrow) AttributeList("");
             if (list == nullptr) {
@@ -705,6 +708,8 @@ int SurfaceFeature::Transfer(ChunkStream* stream)
                 r = -1;
             else if (frame != nullptr)
                 r = WholeRecord(stream, frame->Transfer2D(stream));
+        } else {
+            NoteUnknownRecord(MakeTag("FEAT"), tag);
         }
         return r;
     });

@@ -46,12 +46,40 @@ struct IoState {
     std::vector<TextureImage*> locked;
     // Entries made for indexes before their table entry came.
     std::vector<TextureEntry*> placeholders;
+    // Entries of the table read that had the name of another of it, and were given their own.
+    int32_t renamed = 0;
 };
 
 IoState& Io()
 {
     static IoState state;
     return state;
+}
+
+// The longest texture name a WAD2 entry holds (16 bytes with its terminator).
+constexpr size_t kWadNameLength = 15;
+
+// A name for a copy of the texture `name` that no entry of the list has, one that a map's face
+// line and a WAD2 entry can carry: the name with each character they cannot (a blank, a quote,
+// a control or non-ASCII character) made '_', then "_2", "_3", ..., at most 15 characters, the
+// name shortened to make room. The compilers look textures up whatever their case, so no entry
+// may have it in another case either.
+void UniqueName(const TextureList* list, const char* name, char* out)
+{
+    std::string base;
+    for (const char* c = name; *c != 0 && base.size() < kWadNameLength; ++c)
+        base += *c > ' ' && *c < 0x7F && *c != '"' ? *c : '_';
+    for (int n = 2;; ++n) {
+        const std::string suffix = "_" + std::to_string(n);
+        const std::string candidate = base.substr(0, kWadNameLength - suffix.size()) + suffix;
+        bool taken = false;
+        for (int32_t i = 0; !taken && i < list->GetCount(); ++i)
+            taken = strcasecmp(list->Get(i)->name, candidate.c_str()) == 0;
+        if (!taken) {
+            std::snprintf(out, 64, "%s", candidate.c_str());
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -164,6 +192,7 @@ void BeginTransfer(ChunkStream*, TextureList* list)
     io.list = list;
     io.nextIndex = 1;
     io.placeholders.clear();
+    io.renamed = 0;
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
         list->Get(i)->fileIndex = -1;
         list->Get(i)->counted = false;
@@ -261,6 +290,8 @@ int32_t DropUnfilledPlaceholders()
     }
     return int32_t(unfilled.size());
 }
+
+int32_t TakeRenamedEntries() { return std::exchange(Io().renamed, 0); }
 
 TextureEntry* FindTexture(const char* name)
 {
@@ -522,15 +553,25 @@ int ReadEntry(ChunkStream* s)
             char text[64] = {};
             const int32_t n = std::min<int32_t>(s->ChunkBytesLeft(), 63);
             r = s->TransferBytes(text, n);
-            if (r == 0 && !resolved) {
-                match = FindTexture(text);
-                if (match == current)
-                    match = nullptr;
-                if (match)
-                    dropped = false;
-            }
-            if (r == 0)
+            TextureEntry* same = r == 0 ? FindTexture(text) : nullptr;
+            if (same == current)
+                same = nullptr;
+            if (same && same->fileIndex != -1 && !Io().gallery) {
+                // One table never names two textures alike: an entry of this table has the name
+                // already, so this one's was damaged. Taken into the other, its picture would be
+                // lost; it keeps it under a name of its own, and the reader is told.
+                char unique[64];
+                UniqueName(Io().list, text, unique);
+                current->SetName(unique);
+                ++Io().renamed;
+            } else if (r == 0) {
+                if (!resolved) {
+                    match = same;
+                    if (match)
+                        dropped = false;
+                }
                 current->SetName(text);
+            }
         } else if (tag == kTagReference) {
             pictured = true;
             const int got = ReadReference(s, current);
@@ -557,6 +598,8 @@ int ReadEntry(ChunkStream* s)
             r = Settings(s, current);
         } else if (tag == kTagDrop) {
             dropped = true;
+        } else {
+            NoteUnknownRecord(kTagEntry, tag);
         }
         return r;
     });
@@ -684,19 +727,6 @@ ConflictState& Conflicts()
 {
     static ConflictState state;
     return state;
-}
-
-// "name 2", "name 3", ...: the first that no entry of the list has.
-void UniqueName(const TextureList* list, const char* name, char* out)
-{
-    for (int n = 2;; ++n) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, " %d", n);
-        const size_t room = 63 - std::strlen(suffix);
-        std::snprintf(out, 64, "%.*s%s", int(room), name, suffix);
-        if (!list->FindByName(out))
-            return;
-    }
 }
 
 } // namespace

@@ -157,6 +157,9 @@ TextureEntry* EntryForIndex(int32_t index);
 // The entries handed out for indexes that no table entry of this transfer filled are taken from
 // their users and destroyed; their number.
 int32_t DropUnfilledPlaceholders();
+// How many entries of the tables read since the transfer began had the name of another entry of
+// their table and were given names of their own (UniqueName); the count starts again.
+int32_t TakeRenamedEntries();
 TextureEntry* FindTexture(const char* name);
 // One 'TXTB' chunk written, or the 'TXTB' chunks of the current level read.
 int TransferTableChunk(ChunkStream* stream);

@@ -121,6 +121,8 @@ int TraceRecord::Transfer(ChunkStream* s)
                 placed.CopyTo(*traceGroup->localTransform);
                 traceGroup->Rebuild();
             }
+        } else {
+            NoteUnknownRecord(MakeTag("TRAC"), tag);
         }
         return r;
     });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Persistent.h"
 
@@ -34,9 +35,11 @@ public:
     ModelObject* root = nullptr;
     // What the last read of a document could not place and left out, for the note that opens
     // it: objects whose shape is not valid, surfaces of faces the object lacks (or read twice),
-    // features that are no polygon, links naming a surface that is not there, traces whose file
-    // reference names no file they may take, textures named by a number the texture table lacks,
-    // and objects that named a layer the document lacks (put in the current layer).
+    // features that are no polygon, links naming a surface that is not there (or the surface
+    // itself), traces whose file reference names no file they may take, textures named by a
+    // number the texture table lacks, and objects that named a layer the document lacks (put in
+    // the current layer); chunks inside records that their readers do not take, by the record's
+    // tag and theirs; names cut at a zero byte they held; textures that had another's name.
     struct LeftOut {
         int32_t objects = 0;
         int32_t surfaces = 0;
@@ -45,9 +48,29 @@ public:
         int32_t traces = 0;
         int32_t textures = 0;
         int32_t layers = 0;
+        int32_t cutNames = 0;
+        int32_t renamedTextures = 0;
+        struct Record {
+            int32_t record;
+            int32_t tag;
+            int32_t count;
+        };
+        std::vector<Record> records;
+        void NoteRecord(int32_t record, int32_t tag)
+        {
+            for (Record& r : records)
+                if (r.record == record && r.tag == tag) {
+                    r.count++;
+                    return;
+                }
+            records.push_back({record, tag, 1});
+        }
         bool Any() const
         {
-            return objects + surfaces + features + links + traces + textures + layers > 0;
+            return objects + surfaces + features + links + traces + textures + layers + cutNames
+                    + renamedTextures
+                > 0
+                || !records.empty();
         }
     };
     LeftOut leftOut;

@@ -7,6 +7,7 @@
 #include "platform/DynArray.h"
 
 void (*StreamBusyHook)(int kind) = nullptr;
+void (*UnknownRecordHook)(int32_t record, int32_t tag) = nullptr;
 
 namespace {
 

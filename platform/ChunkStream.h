@@ -310,3 +310,16 @@ int TransferVersion2(ChunkStream* stream);
 
 // Writing: writes the value. Reading: 1 when the stored word equals the value, else 0.
 int TransferCheckWord(ChunkStream* stream, int32_t value);
+
+// A record's reader met a chunk inside it that it does not take (a tag it does not know, one a
+// later version wrote or one damaged, or a chunk it already has): what the chunk held is left
+// out, and the reader says so here with the record's tag and the chunk's. A document's reader
+// sets the hook while it reads, to name them in its note; null otherwise.
+extern void (*UnknownRecordHook)(int32_t record, int32_t tag);
+inline void NoteUnknownRecord(int32_t record, int32_t tag)
+{
+    if (UnknownRecordHook != nullptr)
+        UnknownRecordHook(record, tag);
+}
+// The record tag a picture's reader gives (its chunk is named by whoever holds the picture).
+constexpr int32_t kPictureRecord = MakeTag("PICT");

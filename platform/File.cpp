@@ -568,8 +568,12 @@ void File::TakeChosenPath(const char* path)
     directory_[d < kPathCapacity ? d : kPathCapacity - 1] = 0;
     const char* name = path + d;
     int32_t max = MaxName();
-    const char* dot = std::strrchr(name, '.');
-    if (dot != nullptr && dot[1] != 0) {
+    // An extension is the one to three characters after the last dot, as SetName takes it: a
+    // longer one stays in the base name, so that the file is the one chosen (Level.data is not
+    // written as Level.dat).
+    const int p = PathExtensionOffset(name);
+    const char* dot = p > 0 && name[p - 1] == '.' && name[p] != 0 ? name + p - 1 : nullptr;
+    if (dot != nullptr) {
         int n = int(dot - name);
         if (n > max)
             n = max;

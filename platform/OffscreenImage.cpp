@@ -261,6 +261,11 @@ int K_Offscreen::StreamImageBody(
                             stream, list, total, rowBytes, firstRow, rows, comp, depth);
                 }
             }
+        } else {
+            // Passed over, whatever it stands before.
+            NoteUnknownRecord(kPictureRecord, tag);
+            stream->EndChunk();
+            continue;
         }
         stream->EndChunk();
         if (result != 0)

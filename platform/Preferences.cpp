@@ -130,15 +130,19 @@ int Preferences::TransferBody(ChunkStream* s)
             if (r == 0 && (v < 0x01000000 || v > 0x01FFFFFF))
                 r = 1;
         } else {
+            bool taken = false;
             for (const FormChunk& c : kFormOrder)
                 if (c.tag == tag && c.group != 0) {
                     PreferenceGroup* group = GetGroup(c.group);
                     r = group->Transfer(s);
+                    taken = true;
                     // Each group is written whole in its chunk: one whose record ends before
                     // the chunk had a count or a length damaged, and the rest would be lost.
                     if (r == 0 && s->ChunkBytesLeft() > 0 && !group->LastReadStoppedEarly())
                         r = kStreamBadChunk;
                 }
+            if (!taken)
+                NoteUnknownRecord(MakeTag("PREF"), tag);
         }
         if (s->EndChunkChecked() != 0 && r == 0)
             r = kStreamBadChunk;
@@ -169,7 +173,11 @@ int Preferences::TransferForm(ChunkStream* s)
         }
         return 0;
     }
-    int r = tag == MakeTag("FORM") ? TransferBody(s) : 0;
+    int r = 0;
+    if (tag == MakeTag("FORM"))
+        r = TransferBody(s);
+    else
+        NoteUnknownRecord(MakeTag("PREF"), tag);
     s->EndChunk();
     return r;
 }
@@ -312,12 +320,23 @@ int Preferences::WriteConfigToRegistry() { return Config()->WriteToRegistry(); }
 
 int Preferences::CompressStream(ChunkStream* inner, ChunkStream* outer)
 {
-    return ::CompressStream(inner, outer);
+    const int32_t kind = outer->GetCompression();
+    if (kind != kCompressionZlib && kind != kCompressionGzip)
+        return -1;
+    // Both kinds write the zlib format, so a body written for a 'GZIP' document stays readable.
+    if (outer->IsWriting() == 1)
+        return DeflateStream(inner, outer);
+    return InflateStream(inner, outer);
 }
 
 int Preferences::SetCompressionDeflate(ChunkStream* stream)
 {
-    return ::SetCompressionDeflate(stream);
+    stream->SetCompression(kCompressionZlib);
+    return 0;
 }
 
-int Preferences::SetCompressionGzip(ChunkStream* stream) { return ::SetCompressionGzip(stream); }
+int Preferences::SetCompressionGzip(ChunkStream* stream)
+{
+    stream->SetCompression(kCompressionGzip);
+    return 0;
+}

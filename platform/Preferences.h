@@ -42,7 +42,11 @@ public:
     int ReadConfigFromRegistry();
     int WriteConfigToRegistry();
 
+    // A document body's compression: writing deflates inner into outer, reading inflates
+    // outer's current chunk into inner, by outer's compression kind (-1 for a kind that is
+    // neither).
     static int CompressStream(ChunkStream* inner, ChunkStream* outer);
+    // A document's marker chunk sets its stream's compression kind; both answer 0.
     static int SetCompressionDeflate(ChunkStream* stream);
     static int SetCompressionGzip(ChunkStream* stream);
 

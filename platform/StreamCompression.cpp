@@ -179,25 +179,3 @@ int InflateStream(ChunkStream* destination, ChunkStream* source)
     BlockFree(out);
     return result;
 }
-
-int CompressStream(ChunkStream* inner, ChunkStream* outer)
-{
-    int32_t kind = outer->GetCompression();
-    if (kind != kCompressionZlib && kind != kCompressionGzip)
-        return -1;
-    if (outer->IsWriting() == 1)
-        return DeflateStream(inner, outer);
-    return InflateStream(inner, outer);
-}
-
-int SetCompressionDeflate(ChunkStream* stream)
-{
-    stream->SetCompression(kCompressionZlib);
-    return 0;
-}
-
-int SetCompressionGzip(ChunkStream* stream)
-{
-    stream->SetCompression(kCompressionGzip);
-    return 0;
-}

@@ -19,13 +19,3 @@ int DeflateStream(ChunkStream* source, ChunkStream* destination);
 // 0 success; 1 no buffers could be had or data left in the chunk behind the compressed stream;
 // else the failing result (Z_DATA_ERROR also when the chunk ends before the compressed stream).
 int InflateStream(ChunkStream* destination, ChunkStream* source);
-
-// Picks the routine by the outer stream's direction and compression kind: writing deflates
-// inner into outer, reading inflates outer's current chunk into inner. Both kinds use the zlib
-// format, so a body written for a 'GZIP' document stays readable. -1 for an unknown kind.
-// (The preferences object offers this as its CompressStream.)
-int CompressStream(ChunkStream* inner, ChunkStream* outer);
-
-// Set the stream's compression kind from a document's marker chunk; both answer 0.
-int SetCompressionDeflate(ChunkStream* stream);
-int SetCompressionGzip(ChunkStream* stream);

@@ -432,15 +432,16 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
     const FileBytes bytes = ReadAll(good);
     AddTetrahedron(10, 8);
     // Save As whose writing fails part way: one alert, no new file, and the document stays on
-    // its own file, changed. A full disk says so instead, also once.
+    // its own file, changed. A full disk says so first.
     struct Case {
         int answer;
-        const char* alert;
+        std::vector<std::string> alerts;
     };
-    for (const Case& c : {Case{1, "Error in saving file \"new.GWX.\""},
+    for (const Case& c : {Case{1, {"Error in saving file \"new.GWX.\""}},
              Case{kWriteFailDiskFull,
-                 "Could not save file.  Not enough disk space.  Please free some disk space and "
-                 "try saving this file again."}}) {
+                 {"Could not save file.  Not enough disk space.  Please free some disk space and "
+                  "try saving this file again.",
+                     "Error in saving file \"new.GWX.\""}}}) {
         static int answer;
         answer = c.answer;
         DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 20 ? answer : 0; };
@@ -448,7 +449,7 @@ TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
         TestScriptFileName((dir / "new.GWX").string().c_str());
         FileMenuItem('A');
         DocumentWriteFailHook = nullptr;
-        EXPECT_EQ(Alerts(), std::vector<std::string>{c.alert});
+        EXPECT_EQ(Alerts(), c.alerts);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "new.GWX"));

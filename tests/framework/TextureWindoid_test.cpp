@@ -408,8 +408,8 @@ TEST_F(TexturesWindoidTest, ANameClashAsksAndEachAnswerDoesWhatItSays)
     } cases[] = {
         {"Use Old", {"wall"}, false},
         {"Use New", {"wall"}, true},
-        {"", {"wall", "wall 2"}, true}, // the default button is Rename New
-        {"Rename New", {"wall", "wall 2", "wall 3"}, true},
+        {"", {"wall", "wall_2"}, true}, // the default button is Rename New
+        {"Rename New", {"wall", "wall_2", "wall_3"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);

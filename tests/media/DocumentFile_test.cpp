@@ -1186,6 +1186,68 @@ TEST_F(DocumentFileTest, ABackupCopyCutShortStopsTheSaveWithTheSystemsReason)
     delete d;
 }
 
+// A write the system refuses part way through a save (here a size limit on files, every 509
+// bytes, so that the refusal comes at a write, when the file layer writes out what it held on the
+// move to the next block, or at the close) is reported with the system's reason, and nothing is
+// left beside the document; a full disk says so first. Before, a refusal while the file layer wrote
+// out what it held gave "Error in saving file" with no reason, and a full disk gave its alert
+// alone.
+TEST_F(DocumentFileTest, SavesRefusedPartWaySayWhyAndAFullDiskSaysSoFirst)
+{
+    DesignDocument* d = Generated(3, 4);
+    TextureEntry* big = nullptr;
+    ASSERT_EQ(
+        AddTexture(&d->textures, "big", WriteBmp("big.bmp", 512, 320, 4).c_str(), &big), 0);
+    d->world->root->GetMember(0)->SetTexture(big, 0);
+    d->preferences->Export()->SetSaveFileType(1); // the pixels in the file
+    const std::string path = dir_ + "/limit.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, 0), 0);
+    const size_t size = ReadAll(path).size();
+    std::filesystem::remove(path);
+    // Two of the save's blocks of 128 KiB at least.
+    ASSERT_GT(size, size_t(256) << 10);
+    const std::vector<std::string> nothing = FilesInFolder();
+    struct rlimit kept {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    void (*signalKept)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    for (size_t limit = 509; limit < size; limit += 509) {
+        SCOPED_TRACE(limit);
+        struct rlimit cut = kept;
+        cut.rlim_cur = rlim_t(limit);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+        PortAlerts().clear();
+        const int r = SaveDocumentFile(d, path.c_str(), kSaveCopy, 0);
+        setrlimit(RLIMIT_FSIZE, &kept);
+        EXPECT_NE(r, 0);
+        // Refused at the close, the close's own alert comes first.
+        std::vector<std::string> alerts = PortAlerts();
+        if (!alerts.empty() && alerts[0] == "Disk is full.  Save not completed")
+            alerts.erase(alerts.begin());
+        EXPECT_EQ(alerts,
+            std::vector<std::string>{"Error in saving file \"limit.GWX.\"\n\nCould not write \""
+                + path + "\": " + std::strerror(EFBIG) + "."});
+        EXPECT_EQ(FilesInFolder(), nothing) << "nothing left";
+    }
+    std::signal(SIGXFSZ, signalKept);
+    // A write refused for a test as a full disk refuses it, and as anything else refuses it.
+    const std::string kDiskSpace = "Could not save file.  Not enough disk space.  Please free "
+                                   "some disk space and try saving this file again.";
+    const std::string kError = "Error in saving file \"limit.GWX.\"";
+    for (const auto& [answer, alerts] :
+        {std::pair{int(kWriteFailDiskFull), std::vector<std::string>{kDiskSpace, kError}},
+            std::pair{1, std::vector<std::string>{kError}}}) {
+        static int given;
+        given = answer;
+        DocumentWriteFailHook = [](int64_t written, int32_t) { return written > 1000 ? given : 0; };
+        PortAlerts().clear();
+        EXPECT_NE(SaveDocumentFile(d, path.c_str(), kSaveCopy, 0), 0);
+        DocumentWriteFailHook = nullptr;
+        EXPECT_EQ(PortAlerts(), alerts);
+        EXPECT_EQ(FilesInFolder(), nothing);
+    }
+    delete d;
+}
+
 // A save that the system refuses says which file and why, after the usual first sentence.
 TEST_F(DocumentFileTest, RefusedSavesSayWhichFileAndWhy)
 {
@@ -1563,6 +1625,122 @@ TEST_F(DocumentFileTest, DamagedValuesAreRefusedOrLeftOutWithANote)
     }
 }
 
+// A chunk inside a record that the record's reader does not take (its tag changed by one
+// letter, as a later version's or a damaged one would stand), at every depth, a name cut by a
+// zero byte inside it and a link of a surface to itself open with a note that names them, the
+// file left as it was (the frame then never saves over it). Before, each opened without a word:
+// the credits gone, the texture saved as "<UNINITIALIZED>", the colours, textures, placement and
+// preferences fallen back to their defaults, the name cut, the link dropped at the next save.
+TEST_F(DocumentFileTest, UnknownSubRecordsCutNamesAndSelfLinksOpenWithANote)
+{
+    using namespace documentchunks;
+    const std::string box = "ROOT/PGRP/PRSM";
+    const std::string surface = box + "/SURF";
+    const std::string feature = surface + "/FEAT";
+    const std::string keep = " Save the level under a new name to keep the file as it is.";
+    auto part = [&](const std::string& what) {
+        return "\"bad.GWX\" is damaged. 1 part of a record that this editor does not take was "
+               "left out: "
+            + what + "." + keep;
+    };
+    const auto retag = [](const char* tag) {
+        return [tag](Bytes& b, size_t at) { std::copy(tag, tag + 4, b.begin() + long(at)); };
+    };
+    struct Row {
+        std::string path;
+        std::function<void(Bytes&, size_t)> edit;
+        std::string note;
+    };
+    // A chunk of a kind no writer puts there inside the credits picture, before its colours.
+    const auto inPicture = [](const Bytes& file) {
+        return WithBody(file, [](Bytes& b) {
+            const size_t credits = FindNested(b, {"CRED"}), picture = FindNested(b, {"CRED", "BMAP"});
+            const Bytes extra = MakeChunk("QQQQ", {1, 2});
+            b.insert(b.begin() + long(picture + 8 + 16), extra.begin(), extra.end());
+            for (size_t at : {credits, picture})
+                PutBe32(b, at + 4, GetBe32(b, at + 4) + uint32_t(extra.size()));
+        });
+    };
+    const std::vector<Row> rows = {
+        {"CRED/TEXT", retag("TEXX"), part("TEXX in the credits")},
+        {"TXTB/TXTE/TXNM", retag("TXNX"), part("TXNX in a texture")},
+        {"TXTB/TXTE/TXST", retag("tXST"), part("tXST in a texture")},
+        {surface + "/COLR", retag("COLX"), part("COLX in a surface")},
+        {surface + "/SUTX", retag("SUTQ"), part("SUTQ in a surface")},
+        {surface + "/SUTX/TXID", retag("TXIX"), part("TXIX in a surface's textures")},
+        {box + "/PLTX/TXID", retag("TXIX"), part("TXIX in an object's textures")},
+        {box + "/PLGR", retag("PLGX"), part("PLGX in an object")},
+        {"ROOT/PGRP/VRAN", retag("VRAX"), part("VRAX in a group")},
+        {"ROOT/UNIT", retag("UNIX"), part("UNIX in the model")},
+        {feature + "/COLR", retag("COLX"), part("COLX in a surface feature")},
+        {feature + "/SFTX/TXID", retag("TXOD"), part("TXOD in a surface feature's texture")},
+        {"TRAC/POSN", retag("POSX"), part("POSX in a trace")},
+        {"PREF/FORM/PNAV", retag("PNAX"), part("PNAX in the preferences")},
+        {"LAYR", [](Bytes& b, size_t at) { b[at + 8 + 2 + 2] = 0; },
+            "\"bad.GWX\" is damaged. 1 name held a zero byte and was cut short at it." + keep},
+        {surface + "/VRAN", [](Bytes& b, size_t at) { b[at + 8 + 4] = 0; },
+            "\"bad.GWX\" is damaged. 1 name held a zero byte and was cut short at it." + keep},
+        {box + "/VRAN", [](Bytes& b, size_t at) { b[at + 8 + 4] = 0; },
+            "\"bad.GWX\" is damaged. 1 name held a zero byte and was cut short at it." + keep},
+        {"ROOT/PGRP/CONN",
+            [](Bytes& b, size_t at) { std::fill(b.begin() + long(at + 10), b.begin() + long(at + 18), 0); },
+            "\"bad.GWX\" is damaged. 1 link between surfaces could not be read and was left out."
+                + keep},
+    };
+    for (int compression : {0, 1}) {
+        SCOPED_TRACE(compression ? "compressed" : "plain");
+        const Bytes good = SavedWithEveryRecord(compression);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.path);
+            delete ExpectOpened(WithChunk(good, row.path, row.edit), row.note);
+        }
+        delete ExpectOpened(inPicture(good), part("QQQQ in a picture"));
+    }
+}
+
+// Two textures of one table never become one: a texture whose name was changed to another's
+// keeps its own picture and its users under a name of its own, and the document says so. Before,
+// the second was taken into the first without a word, its picture gone.
+TEST_F(DocumentFileTest, ATextureNamedAsAnotherKeepsItsPictureUnderANameOfItsOwn)
+{
+    using namespace documentchunks;
+    DesignDocument* d = Generated(3, 6);
+    std::vector<std::string> names, paths;
+    for (int32_t i = 0; i < d->textures.GetCount(); ++i)
+        paths.push_back(d->textures.Get(i)->image->source->GetPath());
+    const std::string path = dir_ + "/two.GWX";
+    ASSERT_EQ(SaveDocumentFile(d, path.c_str(), kSaveCopy, 0), 0);
+    delete d;
+    const Bytes good = ReadAll(path);
+    std::vector<ChunkPlace> all;
+    EveryChunk(good, 12, good.size(), "", &all);
+    std::vector<size_t> at;
+    for (const ChunkPlace& c : all)
+        if (c.path == "TXTB/TXTE/TXNM")
+            at.push_back(c.at);
+    ASSERT_EQ(at.size(), 3u);
+    const std::string first(reinterpret_cast<const char*>(good.data() + at[0] + 8));
+    Bytes damaged = good;
+    std::copy(good.begin() + long(at[0] + 8), good.begin() + long(at[0] + 8 + 64),
+        damaged.begin() + long(at[1] + 8));
+    DesignDocument* back = ExpectOpened(damaged,
+        "\"bad.GWX\" is damaged. 1 texture had the name of another and was given a name of its "
+        "own. Save the level under a new name to keep the file as it is.");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->textures.GetCount(), 3);
+    std::vector<std::string> pathsBack;
+    for (int32_t i = 0; i < back->textures.GetCount(); ++i) {
+        names.push_back(back->textures.Get(i)->name);
+        pathsBack.push_back(back->textures.Get(i)->image->source->GetPath());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::sort(pathsBack.begin(), pathsBack.end());
+    EXPECT_EQ(pathsBack, paths) << "each texture keeps its own picture";
+    EXPECT_NE(std::find(names.begin(), names.end(), first), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), first + "_2"), names.end());
+    delete back;
+}
+
 // Records this reader does not take are kept as they came and written back so by the next save:
 // an observer record, settings and a preferences form of later versions, a viewpoint table and a
 // chunk of a kind it does not know. Before, a later observer record's path was replaced by the
@@ -1807,18 +1985,140 @@ std::vector<std::string> Missing(const Content& was, const Content& now)
 struct Damaged {
     std::string name;
     Bytes bytes;
+    // For damage the reader can only keep or name (a tag, a name, a link): the damaged chunk,
+    // header and body, which a copy opened without a word must write back as it came.
+    Bytes kept = {};
 };
+
+// A saved file taken apart, and its chunks: those of the file's own level (offsets in the file)
+// and those of the unpacked body (offsets in it).
+struct FilePlaces {
+    DocumentParts parts;
+    std::vector<ChunkPlace> top, body;
+};
+
+FilePlaces PlacesOf(const Bytes& good)
+{
+    FilePlaces p{TakeApart(good), {}, {}};
+    EveryChunk(good, 12, good.size(), "", &p.top);
+    if (p.parts.compressed)
+        EveryChunk(p.parts.body, 0, p.parts.body.size(), "~", &p.body);
+    return p;
+}
+
+// The chunk at `at` of b, header, body and pad byte.
+Bytes ChunkAt(const Bytes& b, size_t at)
+{
+    const size_t n = GetBe32(b, at + 4);
+    return Bytes(b.begin() + long(at), b.begin() + long(at + 8 + n + (n & 1)));
+}
+
+bool Holds(const Bytes& whole, const Bytes& part)
+{
+    return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
+}
+
+// A tag with one character changed (`position` 0 to 3) into one no writer uses there: the
+// first to lower case, the others to 'X' (or 'Q' where it was one).
+std::string OneLetterChanged(const std::string& tag, size_t position)
+{
+    std::string t = tag;
+    if (position == 0)
+        t[0] = t[0] >= 'A' && t[0] <= 'Z' ? char(t[0] - 'A' + 'a') : 'q';
+    else
+        t[position] = t[position] == 'X' ? 'Q' : 'X';
+    return t;
+}
+
+// Every damaged copy of one saved file that changes a chunk's tag by one letter, a name (a zero
+// byte inside it, a texture given another's name) or a link between surfaces (one member's
+// surface to itself or to another of its own), in the file and inside the compressed body: each
+// chunk kind once, every one of them tried.
+std::vector<Damaged> StructurallyDamagedCopies(const Bytes& good, const std::string& label)
+{
+    std::vector<Damaged> out;
+    const auto [parts, top, body] = PlacesOf(good);
+    std::map<std::string, int> seen;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool inBody = pass == 1;
+        const std::vector<ChunkPlace>& places = inBody ? body : top;
+        // The copy with the chunk at c changed by edit, and the changed chunk.
+        auto damage = [&](const ChunkPlace& c, const std::string& what, auto edit) {
+            Bytes changed = inBody ? parts.body : good;
+            if (!edit(changed, c.at))
+                return;
+            Damaged d{label + " " + c.path + " " + what, {}, ChunkAt(changed, c.at)};
+            if (inBody) {
+                DocumentParts p = parts;
+                p.body = changed;
+                d.bytes = PutTogether(p);
+            } else {
+                d.bytes = std::move(changed);
+            }
+            out.push_back(std::move(d));
+        };
+        std::vector<size_t> names; // the texture names, in file order
+        for (const ChunkPlace& c : places) {
+            const std::string tag = c.path.substr(c.path.size() - 4);
+            if (tag == "TXNM")
+                names.push_back(c.at);
+            if (seen[c.path]++ > 0)
+                continue;
+            for (size_t position : {size_t(0), size_t(3)}) {
+                const std::string changed = OneLetterChanged(tag, position);
+                damage(c, "tag " + changed, [&](Bytes& b, size_t at) {
+                    std::copy(changed.begin(), changed.end(), b.begin() + long(at));
+                    return true;
+                });
+            }
+            const uint32_t n = GetBe32(inBody ? parts.body : good, c.at + 4);
+            // A zero byte as the second character of a layer's name (after the count and the
+            // name's length), an object's or feature's name, an address, the credits.
+            const size_t second = tag == "LAYR" ? 4 : 1;
+            if ((tag == "LAYR" || tag == "NAME" || tag == "VRAN" || tag == "TEXT") && n > second)
+                damage(c, "zero byte in the name", [&](Bytes& b, size_t at) {
+                    if (tag == "LAYR" && b[at + 8 + 2] < 2)
+                        return false;
+                    b[at + 8 + second] = 0;
+                    return true;
+                });
+            // The first link: surfaces of one member linked among themselves.
+            if (tag == "CONN" && n >= 10) {
+                for (const auto& [what, other] :
+                    {std::pair{"link to itself", 0}, std::pair{"link to another own face", 1}})
+                    damage(c, what, [&, other = other](Bytes& b, size_t at) {
+                        const size_t r = at + 8 + 2;
+                        auto get = [&](size_t k) { return uint16_t(b[r + 2 * k] << 8 | b[r + 2 * k + 1]); };
+                        // A link from the parent's surface names its member second.
+                        const bool parent = get(0) == 0xFFFF;
+                        const uint16_t m = parent ? get(2) : get(0), f = parent ? get(3) : get(1);
+                        const uint16_t v[4] = {m, f, m, uint16_t(f + other)};
+                        for (size_t k = 0; k < 4; ++k) {
+                            b[r + 2 * k] = uint8_t(v[k] >> 8);
+                            b[r + 2 * k + 1] = uint8_t(v[k]);
+                        }
+                        return true;
+                    });
+            }
+        }
+        // The second texture named as the first.
+        if (names.size() >= 2) {
+            const Bytes& from = inBody ? parts.body : good;
+            const Bytes first(from.begin() + long(names[0] + 8), from.begin() + long(names[0] + 8 + 64));
+            damage({names[1], "TXTB/TXTE/TXNM"}, "named as another texture", [&](Bytes& b, size_t at) {
+                std::copy(first.begin(), first.end(), b.begin() + long(at + 8));
+                return true;
+            });
+        }
+    }
+    return out;
+}
 
 // Every damaged copy of one saved file.
 std::vector<Damaged> DamagedCopies(const Bytes& good, const std::string& label)
 {
     std::vector<Damaged> out;
-    const DocumentParts parts = TakeApart(good);
-    // Chunks of the file's own level (absolute offsets) and of the unpacked body.
-    std::vector<ChunkPlace> top, body;
-    EveryChunk(good, 12, good.size(), "", &top);
-    if (parts.compressed)
-        EveryChunk(parts.body, 0, parts.body.size(), "~", &body);
+    const auto [parts, top, body] = PlacesOf(good);
     std::map<std::string, int> seenLength, seenField;
     const std::vector<std::pair<std::string, std::function<uint32_t(uint32_t)>>> lengths = {
         {"+1", [](uint32_t n) { return n + 1; }}, {"-1", [](uint32_t n) { return n - 1; }},
@@ -1948,10 +2248,18 @@ TEST_F(DocumentFileTest, NoDamagedCopyOpensWithoutAWordWithContentGone)
         delete back;
     }
     int tried = 0, refused = 0, noted = 0, whole = 0, lost = 0, touched = 0, copies = 0;
+    int structural = 0, keptWhole = 0, refusedSampled = 0;
     for (const Base& base : bases) {
-        for (const Damaged& c : DamagedCopies(base.bytes, base.label)) {
-            if (c.bytes == base.bytes || (!full && copies++ % 5 != 0))
+        std::vector<Damaged> all = DamagedCopies(base.bytes, base.label);
+        const size_t sampled = all.size();
+        for (Damaged& c : StructurallyDamagedCopies(base.bytes, base.label))
+            all.push_back(std::move(c));
+        for (size_t k = 0; k < all.size(); ++k) {
+            const Damaged& c = all[k];
+            // The sampled kinds every fifth by default; a changed tag, name or link always.
+            if (c.bytes == base.bytes || (k < sampled && !full && copies++ % 5 != 0))
                 continue;
+            structural += k >= sampled ? 1 : 0;
             ++tried;
             const std::string path = dir_ + "/bad.GWX";
             WriteAll(path, c.bytes);
@@ -1964,6 +2272,7 @@ TEST_F(DocumentFileTest, NoDamagedCopyOpensWithoutAWordWithContentGone)
             }
             if (r != 0) {
                 ++refused;
+                refusedSampled += k < sampled ? 1 : 0;
                 continue;
             }
             if (!d->LeftOutNote("bad.GWX").empty() || !PortAlerts().empty()) {
@@ -1971,7 +2280,23 @@ TEST_F(DocumentFileTest, NoDamagedCopyOpensWithoutAWordWithContentGone)
                 delete d;
                 continue;
             }
-            const std::vector<std::string> gone = Missing(base.content, Describe(d));
+            std::vector<std::string> gone = Missing(base.content, Describe(d));
+            if (!c.kept.empty()) {
+                // A chunk of the document's own sequence whose tag the reader does not know is
+                // kept whole and written back as it came: what it held stays in the file.
+                const int32_t tag = int32_t(GetBe32(c.kept, 0));
+                const Document::KeptChunk* k = d->FindKeptChunk(tag);
+                const size_t n = GetBe32(c.kept, 4);
+                const bool writtenBack = Holds(Save(d, 0), c.kept);
+                if (writtenBack && k
+                    && k->bytes == Bytes(c.kept.begin() + 8, c.kept.begin() + long(8 + n))) {
+                    ++keptWhole;
+                    delete d;
+                    continue;
+                }
+                if (!writtenBack)
+                    gone.push_back("the damaged chunk, not written back as it came");
+            }
             delete d;
             if (gone.empty()) {
                 ++whole;
@@ -1984,11 +2309,13 @@ TEST_F(DocumentFileTest, NoDamagedCopyOpensWithoutAWordWithContentGone)
             ADD_FAILURE() << c.name << " opened without a word, with content gone:" << what;
         }
     }
-    std::printf("damaged copies tried %d: refused %d, opened with a note %d, opened whole %d, "
-                "lost %d; files changed %d\n",
-        tried, refused, noted, whole, lost, touched);
+    std::printf("damaged copies tried %d (%d with a tag, a name or a link damaged): refused %d, "
+                "opened with a note %d, opened whole %d, opened with the damaged record kept as "
+                "it came %d, lost %d; files changed %d\n",
+        tried, structural, refused, noted, whole, keptWhole, lost, touched);
     EXPECT_GT(tried, full ? 3000 : 700);
-    EXPECT_GT(refused, tried / 2);
+    EXPECT_GT(structural, 400);
+    EXPECT_GT(refusedSampled, (tried - structural) / 2);
     EXPECT_GT(noted, 0);
     EXPECT_EQ(lost, 0);
 }

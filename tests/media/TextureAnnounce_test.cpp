@@ -59,7 +59,7 @@ TEST_F(TextureAnnounceTest, NewTexturesOfADocumentsListAreAnnounced)
     } cases[] = {
         {kTextureUseOld, {}},
         {kTextureUseNew, {}},
-        {kTextureRenameNew, {{&document, "brick 2"}}},
+        {kTextureRenameNew, {{&document, "brick_2"}}},
         {0, {}},
     };
     for (const auto& c : cases) {

@@ -447,8 +447,8 @@ TEST_F(TextureSourceTest, TakenNamesAskAndRenameNewGetsAUniqueName)
             EXPECT_EQ(e, nullptr);
         }
     }
-    EXPECT_NE(list.FindByName("wall 2"), nullptr);
-    EXPECT_NE(list.FindByName("wall 3"), nullptr);
+    EXPECT_NE(list.FindByName("wall_2"), nullptr);
+    EXPECT_NE(list.FindByName("wall_3"), nullptr);
     EXPECT_EQ(first->image->source->GetPath(), b) << "Use New loads the new picture";
     ASSERT_EQ(Asked().size(), 5u);
     EXPECT_EQ(Asked()[0],
@@ -460,12 +460,51 @@ TEST_F(TextureSourceTest, TakenNamesAskAndRenameNewGetsAUniqueName)
     nextAnswer = kTextureUseAllOld;
     TextureEntry* e = nullptr;
     EXPECT_EQ(AddTexture(&list, "wall", a.c_str(), &e), 0);
-    EXPECT_EQ(AddTexture(&list, "wall 2", a.c_str(), &e), 0);
+    EXPECT_EQ(AddTexture(&list, "wall_2", a.c_str(), &e), 0);
     EXPECT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].back(), '6');
     EXPECT_EQ(list.GetCount(), 3);
     TextureConflictHook = nullptr;
     list.DeleteAll(0);
+}
+
+// Rename New gives the new texture a name a map's face line and a WAD2 entry can carry: no
+// blank or quote, at most 15 characters, the old name shortened to make room, and no other
+// texture's whatever the case (the compilers look textures up so). Before, the copy of kbrick
+// was "kbrick 2", which no face line can carry.
+TEST_F(TextureSourceTest, RenamedTexturesGetNamesAMapAndAWadCanCarry)
+{
+    const std::string a = WriteBmp("a.bmp", 8, 8);
+    TextureConflictHook = [](const char*, int) { return int(kTextureRenameNew); };
+    ResetTextureConflicts(false);
+    const struct {
+        const char* taken; // in the list already, besides the name
+        const char* name;
+        const char* renamed;
+    } cases[] = {
+        {nullptr, "kbrick", "kbrick_2"},
+        {"KBRICK_2", "kbrick", "kbrick_3"},
+        {nullptr, "old brick", "old_brick_2"},
+        {nullptr, "say \"hi\"", "say__hi__2"},
+        {nullptr, "abcdefghijklmno", "abcdefghijklm_2"},
+        {nullptr, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklm_2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureList list;
+        TextureEntry* e = nullptr;
+        ASSERT_EQ(AddTexture(&list, c.name, a.c_str(), &e), 0);
+        if (c.taken) {
+            ASSERT_EQ(AddTexture(&list, c.taken, a.c_str(), &e), 0);
+        }
+        e = nullptr;
+        ASSERT_EQ(AddTexture(&list, c.name, a.c_str(), &e), 0);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->name, c.renamed);
+        EXPECT_LE(std::strlen(e->name), 15u);
+        list.DeleteAll(0);
+    }
+    TextureConflictHook = nullptr;
 }
 
 } // namespace

@@ -300,6 +300,48 @@ TEST_F(FileTest, WithoutAHookTheSystemDialogsAnswer)
     EXPECT_EQ(TestScriptsLeft(), 0);
 }
 
+// A name chosen in the save or the open dialog names the file chosen: an extension is the one to
+// three characters after the last dot, as SetName takes it, and a longer one stays in the name.
+// Before, "lvl.data" was taken as lvl.dat, written and read under a name not chosen.
+TEST_F(FileTest, ChosenNamesNameTheFileChosen)
+{
+    struct Case {
+        const char* chosen;
+        const char* name; // GetName
+        const char* base;
+        const char* extension;
+    } cases[] = {
+        {"lvl.data", "lvl.data", "lvl.data", ""},
+        {"lvl.GWX", "lvl.GWX", "lvl", "GWX"},
+        {"lvl.gw", "lvl.gw", "lvl", "gw"},
+        {"a.b.c", "a.b.c", "a.b", "c"},
+        {"house.backup", "house.backup", "house.backup", ""},
+        {"plain", "plain", "plain", ""},
+    };
+    for (int32_t kind : {kFileSaveDialog, kFileOpenDialog}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.chosen) + (kind == kFileSaveDialog ? " saved" : " opened"));
+            WriteBytes(c.chosen, "x");
+            const std::string chosen = Path(c.chosen);
+            Dialog() = [&](FileDialogRequest* r) {
+                std::strcpy(r->fileName, chosen.c_str());
+                return int(kDialogOk);
+            };
+            File f(kind, MakeTag("GWX"), MakeTag("ZLM "), "Doc (*.gwx)|*.gwx|", "Choose:");
+            ASSERT_EQ(f.ChooseFile(), 0);
+            char text[kPathCapacity];
+            ASSERT_EQ(f.GetFullPath(text), 0);
+            EXPECT_EQ(std::string(text), chosen);
+            f.GetName(text);
+            EXPECT_STREQ(text, c.name);
+            f.GetBaseName(text);
+            EXPECT_STREQ(text, c.base);
+            EXPECT_STREQ(f.GetExtension(), c.extension);
+            EXPECT_EQ(f.Exists(), 0);
+        }
+    }
+}
+
 // A picker made without a filter text (the import's "Find ... wad") offers its type's files.
 TEST_F(FileTest, OpenDialogWithoutAFilterOffersItsTypesFiles)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/BlockAlloc.h"
 #include "platform/ChunkStream.h"
+#include "platform/Preferences.h"
 #include "support/StreamBytes.h"
 
 namespace {
@@ -280,11 +281,11 @@ TEST(StreamCompressionTest, CompressStreamPicksByDirectionAndKind)
         ChunkStream* inner = WritingStreamOf(body);
         ChunkStream outer(1);
         if (kind == kCompressionGzip)
-            EXPECT_EQ(SetCompressionGzip(&outer), 0);
+            EXPECT_EQ(Preferences::SetCompressionGzip(&outer), 0);
         else
-            EXPECT_EQ(SetCompressionDeflate(&outer), 0);
+            EXPECT_EQ(Preferences::SetCompressionDeflate(&outer), 0);
         EXPECT_EQ(outer.GetCompression(), kind);
-        ASSERT_EQ(CompressStream(inner, &outer), 0);
+        ASSERT_EQ(Preferences::CompressStream(inner, &outer), 0);
         inner->Destroy();
         // Either kind writes the zlib format.
         int status = 0;
@@ -293,13 +294,13 @@ TEST(StreamCompressionTest, CompressStreamPicksByDirectionAndKind)
         outer.SetMode(0);
         outer.Seek(0);
         ChunkStream back(1);
-        ASSERT_EQ(CompressStream(&back, &outer), 0);
+        ASSERT_EQ(Preferences::CompressStream(&back, &outer), 0);
         EXPECT_EQ(Contents(back), body);
     }
     ChunkStream a(1);
     ChunkStream b(1);
     b.SetCompression(3);
-    EXPECT_EQ(CompressStream(&a, &b), -1);
+    EXPECT_EQ(Preferences::CompressStream(&a, &b), -1);
     EXPECT_EQ(ChunkStream(0).GetCompression(), kCompressionZlib);
 }
 
