@@ -1,0 +1,138 @@
+// Opening the walk window of the running editor on a level of n small boxes standing apart on a
+// grid (8 units wide, 20 apart, 100 to a row, as the document benchmarks lay them out), from
+// Window > Walk to the first frame of its view, at 1,000 and at 8,000 boxes in the same run.
+// per_box_ratio is the time per box at 8,000 over the time per box at 1,000: 1 when the open
+// grows with the boxes alone, 8 when it grows with their square. memory_per_box_ratio is the
+// same for the memory the open leaves taken. ratio_to_making is the open's time over the time the
+// model took to make the same boxes, measured in the same run: what the window adds over the
+// level itself.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+
+#include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/WalkViewTables.h"
+#include "bench/support/BenchRates.h"
+#include "editors/DesignWindow.h"
+#include "framework/DesignDocumentServices.h"
+#include "framework/Framework.h"
+#include "model/DesignObject.h"
+#include "model/Document.h"
+#include "model/Layer.h"
+#include "model/SlabPool.h"
+#include "model/World.h"
+#include "platform/DynArray.h"
+#include "platform/Preferences.h"
+#include "walkview/WalkView.h"
+#include "walkview/WalkWindowChild.h"
+#include "win32/testing.h"
+#include "win32/windows.h"
+#include "tests/framework/ShellTeardown.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Seconds;
+
+constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
+
+// The heap's bytes in use and the model's record pool's live records.
+double MemoryInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    double records = 0;
+    for (size_t size = 16; size <= slabpool::kLargest; size += 16)
+        records += double(slabpool::RecordsLive(size)) * double(size);
+    return double(m.uordblks) + double(m.hblkhd) + records;
+}
+
+struct Figures {
+    double open = -1; // seconds from Window > Walk to the first frame
+    double making = 0; // seconds the model took to make the boxes
+    double memory = 0; // bytes the open left taken
+};
+
+// The editor started with an untitled document holding n boxes; the walk window opened on it.
+Figures OpenOn(int n)
+{
+    Figures out;
+    TestResetDesktop(1600, 1200);
+    GraphicsStartedHook = [] { InstallMediaServices(); };
+    DesignDocumentServices documents;
+    SetDocumentServices(&documents);
+    InstallDesignWindows();
+    InstallWalkViewTables();
+    InstallWalkWindows();
+    SetShowCommand(SW_SHOWNORMAL);
+    const bool started = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL) == 0;
+    SetShowCommand(SW_SHOW);
+    PumpShellMessages(400);
+    FrameWindow* front = FrontDocumentWindow();
+    auto* frame = front ? dynamic_cast<DocumentFrame*>(front) : nullptr;
+    auto* fd = frame ? dynamic_cast<DesignFrameDocument*>(frame->GetDocument()) : nullptr;
+    DesignDocument* model = fd ? fd->Model() : nullptr;
+    if (started && model) {
+        const Clock::time_point making = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+            for (const FixedPoint2 p : {FixedPoint2{0, 0}, FixedPoint2{0, F(8)},
+                     FixedPoint2{F(8), F(8)}, FixedPoint2{F(8), 0}})
+                outline->Append(&p);
+            auto* o = static_cast<DesignObject*>(model->world->NewObject());
+            o->Init(model->world);
+            o->SetLayer(model->LayerAt(0), 0);
+            o->MakeExtrusion(3, 2, outline, 0, F(8));
+            outline->Destroy();
+            o->SetTranslation(F(i % 100 * 20), F(i / 100 * 20), 0);
+            model->world->root->AddChild(o);
+        }
+        out.making = Seconds(making);
+        PumpShellMessages(400);
+        const double before = MemoryInUse();
+        const Clock::time_point start = Clock::now();
+        fd->OpenChildWindow('P');
+        auto* child = dynamic_cast<WalkWindowChild*>(model->FindChildWindow('P'));
+        WalkView* view = child && child->Controller() ? child->Controller()->view : nullptr;
+        for (int k = 0; view && view->FramesDrawn() == 0 && k < 100000; ++k)
+            PumpShellMessages(1);
+        if (view && view->FramesDrawn() > 0)
+            out.open = Seconds(start);
+        out.memory = MemoryInUse() - before;
+    }
+    if (started)
+        StopEditorShell();
+    GraphicsStartedHook = nullptr;
+    RemoveMediaServices();
+    NewDesignWindowHook = nullptr;
+    RemoveWalkWindows();
+    NewObserverHook = nullptr;
+    SetWalkViewTables(WalkViewTables{});
+    SetDocumentServices(nullptr);
+    return out;
+}
+
+void BM_WalkWindowOpen(benchmark::State& state)
+{
+    Figures small, large;
+    for (auto _ : state) {
+        small = OpenOn(1000);
+        large = OpenOn(8000);
+        if (small.open < 0 || large.open < 0) {
+            state.SkipWithError("the walk window drew no frame");
+            return;
+        }
+    }
+    state.counters["open_ms_1000"] = small.open * 1000.0;
+    state.counters["open_ms_8000"] = large.open * 1000.0;
+    state.counters["per_box_ratio"] = (large.open / 8000.0) / (small.open / 1000.0);
+    state.counters["memory_MB_8000"] = large.memory / 1048576.0;
+    state.counters["memory_per_box_ratio"]
+        = small.memory > 0 ? (large.memory / 8000.0) / (small.memory / 1000.0) : 0;
+    state.counters["ratio_to_making"] = large.open / large.making;
+}
+
+BENCHMARK(BM_WalkWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
