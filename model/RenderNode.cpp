@@ -580,22 +580,32 @@ int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const
         return kPointOutside;
     bool near = false;
     for (const SurfaceRender* poly : polygons_) {
-        if (poly->indices.empty())
-            continue;
-        const FixedPoint3 f = NodePointAt(list, poly->indices[0]);
-        const int32_t v[3] = {Round16(f.x), Round16(f.y), Round16(f.z)};
-        int64_t s = 0, u = 0;
-        for (int a = 0; a < 3; a++) {
-            s += int64_t(v[a] - p[a]) * poly->worldNormal[a];
-            u += std::abs(int64_t(v[a]) - p[a]);
-        }
-        u >>= 1;
-        if (s < -u)
+        const int side = FaceSide(poly, x, y, z);
+        if (side == kPointOutside)
             return kPointOutside;
-        if (s <= u)
+        if (side == kPointNearFace)
             near = true;
     }
     return near ? kPointNearFace : kPointInside;
+}
+
+int RenderNode::FaceSide(const SurfaceRender* face, int16_t x, int16_t y, int16_t z) const
+{
+    const DynArray* list = owner_ != nullptr ? owner_->worldVertices : nullptr;
+    if (list == nullptr || face == nullptr || face->indices.empty())
+        return kPointInside;
+    const int32_t p[3] = {x, y, z};
+    const FixedPoint3 f = NodePointAt(list, face->indices[0]);
+    const int32_t v[3] = {Round16(f.x), Round16(f.y), Round16(f.z)};
+    int64_t s = 0, u = 0;
+    for (int a = 0; a < 3; a++) {
+        s += int64_t(v[a] - p[a]) * face->worldNormal[a];
+        u += std::abs(int64_t(v[a]) - p[a]);
+    }
+    u >>= 1;
+    if (s < -u)
+        return kPointOutside;
+    return s <= u ? kPointNearFace : kPointInside;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "WalkTestSupport.h"
+#include "tests/walkview/SoundRecords.h"
 #include "bench/walkview/WalkLevel.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -367,25 +368,6 @@ std::vector<Played>& Sounds()
     return played;
 }
 
-// A sound record as the object properties write it: loop, on entry, on collision, on
-// activation, two bytes, enabled, the file name.
-void GiveSound(ModelObject* o, const char* name, int32_t onCollision, int32_t loop)
-{
-    std::vector<uint8_t> payload(22);
-    const int32_t flags[4] = {loop, 0, onCollision, 0};
-    std::memcpy(payload.data(), flags, sizeof flags);
-    payload[16] = 127;
-    payload[17] = 0;
-    const int32_t enabled = 1;
-    std::memcpy(payload.data() + 18, &enabled, 4);
-    const std::string file = std::string(name) + ".wav";
-    payload.insert(payload.end(), file.begin(), file.end());
-    payload.push_back(0);
-    ASSERT_EQ(o->GetAttributes()->Add(kAttributeWave, name, uint32_t(std::strlen(name)),
-                  payload.data(), uint32_t(payload.size())),
-        1);
-}
-
 // Moves on the level: the observer stops at walls, passes the doorway and joined see-through
 // walls, names the space it ran into and plays that space's collision sound.
 TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
@@ -417,8 +399,9 @@ TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
     CollisionSoundHook = [](const char* name, int32_t loop, uint8_t, uint8_t, int32_t enabled) {
         Sounds().push_back({name, loop, enabled});
     };
-    GiveSound(level->roomA, "thud", 1, 0);
-    GiveSound(level->roomB, "clang", 0, 0); // not on collision: silent
+    GiveSoundRecord(level->roomA, kAttributeWave, "thud", {0, 0, 1, 0}, 127, 1);
+    // Not on collision: silent.
+    GiveSoundRecord(level->roomB, kAttributeWave, "clang", {0, 0, 0, 0}, 127, 1);
     Surface* east = walklevel::FaceFacing(level->roomA, 256, 0, 0);
     Surface* west = walklevel::FaceFacing(level->roomB, -256, 0, 0);
     ASSERT_NE(east, nullptr);
