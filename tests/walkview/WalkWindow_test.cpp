@@ -67,6 +67,7 @@
 #include "platform/K_Offscreen.h"
 #include "platform/Path.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/walkview/SoundRecords.h"
 
 namespace {
 
@@ -531,6 +532,49 @@ TEST_F(WalkWindowShellTest, WallsStopTheObserverTheDoorwayLetsItThrough)
     EXPECT_EQ(observer->y, 30);
     EXPECT_EQ(observer->z, 40);
     EXPECT_EQ(observer->heading, 0);
+}
+
+// With Collision Detect on, an observer standing on room A's floor (at the floor's height, as
+// its home height puts it in a room drawn from 0) walks along it with the keys and the strip's
+// buttons without a sound; the wall beside the doorway stops it with the room's sound, and the
+// doorway, whose sill is the floor, lets it through into room B's floor.
+TEST_F(WalkWindowShellTest, WithCollisionDetectTheObserverWalksAlongTheFloor)
+{
+    OpenLevel(2 | 8);
+    OpenWalkWindow();
+    ASSERT_TRUE(walk->view->HasOption(kWalkCollision));
+    static std::vector<std::string> heard;
+    heard.clear();
+    CollisionSoundHook = [](const char* name, int32_t, uint8_t, uint8_t, int32_t) {
+        heard.push_back(name);
+    };
+    GiveSoundRecord(level->roomA, kAttributeWave, "thud", {0, 0, 1, 0}, 127, 1);
+    const int16_t onFloor[3] = {100, 60, 0};
+    Place(onFloor, 192);
+    ASSERT_EQ(observer->touchingSpaces->GetCount(), 1) << "on room A's floor";
+    for (int i = 0; i < 5; i++)
+        Key(VK_UP);
+    EXPECT_EQ(observer->x, 120);
+    PressButton(walk->controls, 5);
+    EXPECT_EQ(observer->x, 140);
+    EXPECT_EQ(observer->z, 0);
+    EXPECT_TRUE(heard.empty());
+    for (int i = 0; i < 20; i++)
+        Key(VK_UP, VK_TAB);
+    EXPECT_LT(observer->x, 200) << "stopped by the wall beside the doorway";
+    EXPECT_GT(observer->x, 190) << "walked up to it";
+    EXPECT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "thud");
+
+    heard.clear();
+    const int16_t byTheDoor[3] = {150, 100, 0};
+    Place(byTheDoor, 192);
+    for (int i = 0; i < 20; i++)
+        Key(VK_UP);
+    EXPECT_EQ(observer->x, 230) << "through the doorway, along the floor";
+    EXPECT_EQ(observer->z, 0);
+    EXPECT_TRUE(heard.empty());
+    CollisionSoundHook = nullptr;
 }
 
 // The pointer over the decal shows its label; texture mode paints the texture chosen in the
@@ -2094,6 +2138,64 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowStaysInSightAndComesBackByItsBox
     WindowMenuWalk();
     EXPECT_LT(Pump(5000), 5000);
     EXPECT_FALSE(window->IsVisible());
+}
+
+// The walk window minimised, the Top View maximised, the observer dragged up in the Front View,
+// then the walk window chosen by its name in the Window menu: it comes back maximised in the Top
+// View's place, not minimised, and its view paints every frame again, takes the keys and a click
+// on its controls.
+TEST_F(WalkWindowShellTest, AMinimisedWalkWindowChosenOverAMaximisedViewPaintsAgain)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    OpenWalkWindowWhereItOpens();
+    Window* window = child->GetWalkWindow();
+    const HWND walkWindow = window->GetHWND();
+    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    ASSERT_TRUE(ClickShownHit(walkWindow, HTMINBUTTON));
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_TRUE(IsIconic(walkWindow));
+    ASSERT_TRUE(ClickShownHit(designWindow, HTMAXBUTTON));
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_TRUE(IsZoomed(designWindow));
+    // The observer moved up meanwhile, as its drag in a design view moves it.
+    const int16_t up[3] = {100, 100, 80};
+    Model()->PlaceObserver(FixedPoint3{Fixed(up[0]) << 16, Fixed(up[1]) << 16, Fixed(up[2]) << 16},
+        FixedPoint3{0, 0, 0});
+    Model()->HandleEvent(kEventRedraw, kDocumentRedraw);
+    Pump();
+
+    // Window > 2 Walk Window: the windows the menu lists, the walk window second.
+    WindowMenuByKey('2');
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_FALSE(IsIconic(walkWindow));
+    EXPECT_FALSE(window->IsMinimised());
+    EXPECT_EQ((HWND)SendMessageA(Frame()->GetMDIClient(), WM_MDIGETACTIVE, 0, 0), walkWindow);
+
+    // Painted: asked to draw again, the view draws a frame and shows it.
+    const int32_t before = walk->view->FramesDrawn();
+    InvalidateRect(walk->view->GetHWND(), nullptr, FALSE);
+    EXPECT_LT(Pump(5000), 5000);
+    EXPECT_GT(walk->view->FramesDrawn(), before);
+    EXPECT_EQ(observer->z, up[2]);
+    const TestImage shown = ViewPicture();
+    // The keys and the controls act on it again, and what they turn reaches the screen.
+    const uint8_t heading = observer->heading;
+    Key(VK_LEFT);
+    EXPECT_EQ(observer->heading, uint8_t(heading + 1));
+    const int32_t drawn = walk->view->FramesDrawn();
+    PressButton(walk->controls, 7);
+    EXPECT_EQ(observer->heading, uint8_t(heading + 1 + 4));
+    EXPECT_GT(walk->view->FramesDrawn(), drawn);
+    const TestImage turned = ViewPicture();
+    ASSERT_EQ(turned.width, shown.width);
+    ASSERT_EQ(turned.height, shown.height);
+    int changed = 0;
+    for (int y = 0; y < shown.height; y++)
+        for (int x = 0; x < shown.width; x++)
+            changed += shown.At(x, y) != turned.At(x, y);
+    EXPECT_GT(changed, shown.width * shown.height / 10) << "the turned view on the screen";
 }
 
 } // namespace
