@@ -38,6 +38,7 @@
 #include "tests/media/AviTestFrames.h"
 #include "tests/media/AviTestWrite.h"
 #include "editors/dialogs/PreferencesDialog.h"
+#include "tests/framework/PreferencesDriver.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -1396,6 +1397,62 @@ TEST_F(WalkWindowShellTest, TheArrowKeysStillWalkAfterThePreferencesWereOpen)
         EXPECT_EQ(observer->heading, 1);
         EXPECT_EQ(observer->x, start[0]);
     }
+    RemovePreferencesDialog();
+}
+
+// Edit > Preferences on its Navigation page, Collision Detect ticked and Cross Hair unticked,
+// OK: the open walk window takes both at once. The observer stops at a wall it walked through
+// before, and the cross hair is gone from the view on the screen.
+TEST_F(WalkWindowShellTest, NavigationPreferencesTakeEffectInTheOpenWalkWindowAtOnce)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    InstallPreferencesDialog();
+    ASSERT_FALSE(walk->view->HasOption(kWalkCollision));
+    ASSERT_TRUE(walk->view->HasOption(kWalkCrossHair));
+    // The cross hair's arms through the middle of the view, black on the screen.
+    const auto blackOnArms = [this] {
+        const TestImage shot = ViewPicture();
+        const int cx = walk->view->navigator.centreX, cy = walk->view->navigator.centreY;
+        int black = 0;
+        for (int d = -9; d <= 9; d++)
+            black += (shot.At(cx + d, cy) & 0xFFFFFF) == 0;
+        for (int d = -9; d <= 9; d++)
+            black += (shot.At(cx, cy + d) & 0xFFFFFF) == 0;
+        return black;
+    };
+    const int16_t facingTheWall[3] = {150, 20, 40};
+    Place(facingTheWall, 192);
+    EXPECT_EQ(blackOnArms(), 38);
+
+    Model()->GetPreferences()->word = 3; // the dialog opens on the Navigation page
+    int dialogs = 0;
+    OnNextBox([&dialogs](ModalDialog*) {
+        dialogs++;
+        TestKeyUp(VK_CONTROL);
+        EXPECT_EQ(PrefsShown()->GetShownPage(), 3);
+        EXPECT_EQ(PrefsValue(kPrefsCollisionBox), 0);
+        PrefsClick(kPrefsCollisionBox);
+        PrefsClick(kPrefsCrossHairBox);
+        TestKeyPress(VK_RETURN);
+    });
+    // Edit > Preferences... by its key.
+    TestKeyDown(VK_CONTROL);
+    Pump();
+    TestKeyPress(0xBA);
+    Pump();
+    Pump();
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_EQ(Model()->GetPreferences()->Navigation()->flags, 1 | 8);
+    EXPECT_TRUE(walk->view->HasOption(kWalkCollision));
+    EXPECT_FALSE(walk->view->HasOption(kWalkCrossHair));
+
+    Place(facingTheWall, 192);
+    EXPECT_LT(blackOnArms(), 10) << "the cross hair drawn still";
+    for (int i = 0; i < 30; i++)
+        Key(VK_UP, VK_TAB);
+    EXPECT_LT(observer->x, 200) << "stopped by the wall";
+    EXPECT_GT(observer->x, 150) << "walked up to it";
     RemovePreferencesDialog();
 }
 
