@@ -1400,6 +1400,32 @@ TEST_F(WalkWindowShellTest, TheArrowKeysStillWalkAfterThePreferencesWereOpen)
     RemovePreferencesDialog();
 }
 
+// The document places the observer its walk window shows through the window: the placement is
+// rounded half up to whole units and 1/256 turns (1.5 to 2, 1.25 to 1, -1.5 to -1), and the view
+// draws it at once.
+TEST_F(WalkWindowShellTest, TheDocumentPlacesTheWalkWindowsObserverRoundedHalfUp)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const auto F = [](double v) { return Fixed(std::lround(v * 65536.0)); };
+    const struct {
+        double value;
+        int16_t whole;
+    } cases[] = {{1.5, 2}, {1.25, 1}, {-1.5, -1}, {-1.75, -2}, {2.0, 2}, {99.5, 100}};
+    for (const auto& c : cases) {
+        const int32_t drawn = walk->view->FramesDrawn();
+        child->PlaceObserver(FixedPoint3{F(100 + c.value), F(c.value), F(50 + c.value)},
+            FixedPoint3{0, F(c.value), F(64 + c.value)});
+        EXPECT_EQ(observer->x, 100 + c.whole) << c.value;
+        EXPECT_EQ(observer->y, c.whole) << c.value;
+        EXPECT_EQ(observer->z, 50 + c.whole) << c.value;
+        EXPECT_EQ(observer->roll, 0) << c.value;
+        EXPECT_EQ(observer->pitch, c.whole & 255) << c.value;
+        EXPECT_EQ(observer->heading, (64 + c.whole) & 255) << c.value;
+        EXPECT_GT(walk->view->FramesDrawn(), drawn) << c.value;
+    }
+}
+
 // Edit > Preferences on its Navigation page, Collision Detect ticked and Cross Hair unticked,
 // OK: the open walk window takes both at once. The observer stops at a wall it walked through
 // before, and the cross hair is gone from the view on the screen.
