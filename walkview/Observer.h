@@ -176,7 +176,8 @@ private:
     RenderNode* MeetsNewFace(const int16_t from[3]) const;
     // A space it stood on at `from` or touches here (other than the one it is in now) whose
     // wall the path from `from` to here crosses; null when none.
-    RenderNode* CrossesTouchedWall(const std::vector<RenderNode*>& stoodOn, const int16_t from[3]) const;
+    RenderNode* CrossesTouchedWall(
+        const std::vector<RenderNode*>& stoodOn, const int16_t from[3]) const;
     ObserverView* view_ = nullptr;
 };
 

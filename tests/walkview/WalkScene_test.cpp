@@ -860,6 +860,57 @@ SurfaceRender* WallFacing(ModelObject* room, int axis, int sign)
     return nullptr;
 }
 
+// A room full of textured boxes: every face the frame draws has the texture coordinates the
+// clipper carried for it, one per drawn corner, those of a face the view does not cut being its
+// own; after the observer moved the next frame's are the faces' again, never the last frame's.
+TEST_F(WalkLevelTest, EveryDrawnFaceKeepsItsOwnClippedCoordinates)
+{
+    std::vector<ModelObject*> boxes;
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 8; j++) {
+            DesignObject* box = level->Box(20 + 20 * i, 30 + 20 * j, 0, 8, 8);
+            level->roomA->AddChild(box);
+            box->SetTexture(level->brick, 1);
+            boxes.push_back(box);
+        }
+    ObserverView* view = ViewOf(observer);
+    ASSERT_NE(view, nullptr);
+    for (const Placement& p : {Placement{"", {100, 10, 30}, 0}, Placement{"", {10, 100, 20}, 192}}) {
+        Place(p);
+        Frame();
+        int drawn = 0, whole = 0;
+        for (ModelObject* box : boxes) {
+            RenderNode* node = box->GetRenderNode(0);
+            ASSERT_NE(node, nullptr);
+            for (int32_t k = 0; node->visible && k < node->CountPolygons(); k++) {
+                const SurfaceRender* face = node->GetPolygon(k);
+                if (face->skip || face->facing == 3)
+                    continue;
+                drawn++;
+                size_t count = 0;
+                const TexCoord* coords = view->ClippedCoords(face, &count);
+                ASSERT_NE(coords, nullptr) << "box " << box << " face " << k;
+                ASSERT_EQ(count, face->drawIndices.size());
+                if (node->frustumCode != 0)
+                    continue;
+                // Not cut: its corners and their coordinates as the face has them.
+                whole++;
+                const DynArray* own = face->FindTextureMapping(face->facing == 1 ? 0 : 2);
+                ASSERT_NE(own, nullptr);
+                ASSERT_EQ(own->GetCount(), int32_t(count));
+                for (size_t c = 0; c < count; c++) {
+                    TexCoord t{};
+                    own->GetItem(int32_t(c), &t);
+                    EXPECT_EQ(coords[c].u, t.u);
+                    EXPECT_EQ(coords[c].v, t.v);
+                }
+            }
+        }
+        EXPECT_GT(drawn, 100) << "many faces, past the table's first size";
+        EXPECT_GT(whole, 20);
+    }
+}
+
 // The records a see-through face's depth-only fill reads: the node's projected vertices by
 // screen point, 16 bytes each, the reciprocal depth the textured spans test at byte 8.
 TEST_F(WalkLevelTest, DepthRecordsAreTheProjectedVerticesByScreenPoint)
