@@ -1,11 +1,11 @@
-// Opening the walk window of the running editor on a level of n small boxes standing apart on a
-// grid (8 units wide, 20 apart, 100 to a row, as the document benchmarks lay them out), from
-// Window > Walk to the first frame of its view, at 1,000 and at 8,000 boxes in the same run.
-// per_box_ratio is the time per box at 8,000 over the time per box at 1,000: 1 when the open
-// grows with the boxes alone, 8 when it grows with their square. memory_per_box_ratio is the
-// same for the memory the open leaves taken. ratio_to_making is the open's time over the time the
-// model took to make the same boxes, measured in the same run: what the window adds over the
-// level itself.
+// Opening the walk window of the running editor on a level of n small textured boxes standing
+// apart on a grid (8 units wide, 20 apart, 100 to a row, as the document benchmarks lay them
+// out), from Window > Walk to the first frame of its view, at 1,000 and at 8,000 boxes in the
+// same run, the observer standing back from the grid so that the first frame shows every box
+// (shown_*). per_shown_box_ratio is the open's time per shown box at 8,000 over that at 1,000
+// (1 when the open grows with what it shows alone, 8 when with its square), and
+// memory_per_shown_box_ratio the same for the memory the open leaves taken. ratio_to_making is
+// the open's time over the time the model took to make the same boxes, measured in the same run.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -15,6 +15,7 @@
 #include "apps/gridwork/MediaServices.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "bench/support/BenchRates.h"
+#include "bench/walkview/WalkLevel.h"
 #include "editors/DesignWindow.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
@@ -52,6 +53,7 @@ struct Figures {
     double open = -1; // seconds from Window > Walk to the first frame
     double making = 0; // seconds the model took to make the boxes
     double memory = 0; // bytes the open left taken
+    int shown = 0; // boxes the first frame showed
 };
 
 // The editor started with an untitled document holding n boxes; the walk window opened on it.
@@ -66,13 +68,17 @@ Figures OpenOn(int n)
     InstallWalkViewTables();
     InstallWalkWindows();
     SetShowCommand(SW_SHOWNORMAL);
-    const bool started = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL) == 0;
+    const bool started
+        = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL) == 0;
     SetShowCommand(SW_SHOW);
     PumpShellMessages(400);
     FrameWindow* front = FrontDocumentWindow();
     auto* frame = front ? dynamic_cast<DocumentFrame*>(front) : nullptr;
     auto* fd = frame ? dynamic_cast<DesignFrameDocument*>(frame->GetDocument()) : nullptr;
     DesignDocument* model = fd ? fd->Model() : nullptr;
+    // The level's bricks on both sides of every face, as a level read from a map wears its
+    // textures; made once the display is there.
+    TextureEntry* bricks = started ? walklevel::PaintedTexture(64, walklevel::Brick) : nullptr;
     if (started && model) {
         const Clock::time_point making = Clock::now();
         for (int i = 0; i < n; ++i) {
@@ -87,8 +93,12 @@ Figures OpenOn(int n)
             outline->Destroy();
             o->SetTranslation(F(i % 100 * 20), F(i / 100 * 20), 0);
             model->world->root->AddChild(o);
+            o->SetTexture(bricks, 1);
         }
         out.making = Seconds(making);
+        // Back from the grid's middle, at the boxes' half height, facing along the rows: the
+        // whole grid in front of it.
+        model->PlaceObserver(FixedPoint3{F(1000), F(-2000), F(4)}, FixedPoint3{0, 0, 0});
         PumpShellMessages(400);
         const double before = MemoryInUse();
         const Clock::time_point start = Clock::now();
@@ -100,9 +110,16 @@ Figures OpenOn(int n)
         if (view && view->FramesDrawn() > 0)
             out.open = Seconds(start);
         out.memory = MemoryInUse() - before;
+        ModelObject* root = model->world->root;
+        for (int32_t i = 0; i < root->CountMembers(); ++i)
+            if (ModelObject* o = root->GetMember(i); o && o->CountRenderNodes() > 0)
+                out.shown += o->GetRenderNode(0)->visible != 0;
     }
     if (started)
         StopEditorShell();
+    // The document that used them is gone.
+    if (bricks)
+        walklevel::Release(bricks);
     GraphicsStartedHook = nullptr;
     RemoveMediaServices();
     NewDesignWindowHook = nullptr;
@@ -119,17 +136,21 @@ void BM_WalkWindowOpen(benchmark::State& state)
     for (auto _ : state) {
         small = OpenOn(1000);
         large = OpenOn(8000);
-        if (small.open < 0 || large.open < 0) {
+        if (small.open < 0 || large.open < 0 || small.shown == 0 || large.shown == 0) {
             state.SkipWithError("the walk window drew no frame");
             return;
         }
     }
     state.counters["open_ms_1000"] = small.open * 1000.0;
     state.counters["open_ms_8000"] = large.open * 1000.0;
-    state.counters["per_box_ratio"] = (large.open / 8000.0) / (small.open / 1000.0);
+    state.counters["shown_1000"] = small.shown;
+    state.counters["shown_8000"] = large.shown;
+    state.counters["per_shown_box_ratio"]
+        = (large.open / large.shown) / (small.open / small.shown);
     state.counters["memory_MB_8000"] = large.memory / 1048576.0;
-    state.counters["memory_per_box_ratio"]
-        = small.memory > 0 ? (large.memory / 8000.0) / (small.memory / 1000.0) : 0;
+    state.counters["memory_per_shown_box_ratio"] = small.memory > 0
+        ? (large.memory / large.shown) / (small.memory / small.shown)
+        : 0;
     state.counters["ratio_to_making"] = large.open / large.making;
 }
 
