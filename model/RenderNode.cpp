@@ -12,6 +12,7 @@
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/World.h"
+#include "platform/AddressHash.h"
 #include "platform/DynArray.h"
 #include "platform/RoundNearest.h"
 #include "platform/Transform.h"
@@ -614,15 +615,6 @@ namespace {
 constexpr size_t kContainedTableFrom = 64;
 const ModelObject* const kGone = reinterpret_cast<const ModelObject*>(uintptr_t(1));
 
-size_t ContainedHash(const ModelObject* object, size_t mask)
-{
-    auto h = uint64_t(reinterpret_cast<uintptr_t>(object));
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return size_t(h) & mask;
-}
-
 } // namespace
 
 // The table's slot of the object, or the free slot where it would go.
@@ -630,7 +622,7 @@ bool RenderNode::FindContained(const ModelObject* object, size_t* slot) const
 {
     const size_t mask = containedTable_.size() - 1;
     size_t free = SIZE_MAX;
-    for (size_t i = ContainedHash(object, mask);; i = (i + 1) & mask) {
+    for (size_t i = AddressSlot(object, mask);; i = (i + 1) & mask) {
         const ModelObject* at = containedTable_[i];
         if (at == object) {
             *slot = i;

@@ -12,6 +12,7 @@
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
+#include "platform/AddressHash.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Polygon2D.h"
 #include "platform/Port.h"
@@ -220,25 +221,12 @@ void ObserverView::Sync()
     }
 }
 
-namespace {
-
-size_t FaceSlot(const SurfaceRender* face, size_t mask)
-{
-    auto h = uint64_t(reinterpret_cast<uintptr_t>(face));
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return size_t(h) & mask;
-}
-
-} // namespace
-
 const ObserverView::FaceClip* ObserverView::FindFaceClip(const SurfaceRender* face) const
 {
     if (faceClips_.empty())
         return nullptr;
     const size_t mask = faceClips_.size() - 1;
-    for (size_t i = FaceSlot(face, mask);; i = (i + 1) & mask) {
+    for (size_t i = AddressSlot(face, mask);; i = (i + 1) & mask) {
         const FaceClip& c = faceClips_[i];
         if (c.generation != generation_)
             return nullptr;
@@ -259,7 +247,7 @@ ObserverView::FaceClip& ObserverView::FaceClipOf(const SurfaceRender* face)
                 FaceClipOf(c.face) = c;
     }
     const size_t mask = faceClips_.size() - 1;
-    for (size_t i = FaceSlot(face, mask);; i = (i + 1) & mask) {
+    for (size_t i = AddressSlot(face, mask);; i = (i + 1) & mask) {
         FaceClip& c = faceClips_[i];
         if (c.generation == generation_ && c.face == face)
             return c;

@@ -12,25 +12,16 @@
 #include <chrono>
 #include <memory>
 
-#include "apps/gridwork/MediaServices.h"
-#include "apps/gridwork/WalkViewTables.h"
 #include "bench/support/BenchRates.h"
-#include "bench/walkview/WalkLevel.h"
-#include "editors/DesignWindow.h"
-#include "framework/DesignDocumentServices.h"
-#include "framework/Framework.h"
+#include "bench/walkview/WalkWindowEditor.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/Layer.h"
 #include "model/SlabPool.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
-#include "platform/Preferences.h"
 #include "walkview/WalkView.h"
 #include "walkview/WalkWindowChild.h"
-#include "win32/testing.h"
-#include "win32/windows.h"
-#include "tests/framework/ShellTeardown.h"
 
 namespace {
 
@@ -60,73 +51,53 @@ struct Figures {
 Figures OpenOn(int n)
 {
     Figures out;
-    TestResetDesktop(1600, 1200);
-    GraphicsStartedHook = [] { InstallMediaServices(); };
-    DesignDocumentServices documents;
-    SetDocumentServices(&documents);
-    InstallDesignWindows();
-    InstallWalkViewTables();
-    InstallWalkWindows();
-    SetShowCommand(SW_SHOWNORMAL);
-    const bool started
-        = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL) == 0;
-    SetShowCommand(SW_SHOW);
-    PumpShellMessages(400);
-    FrameWindow* front = FrontDocumentWindow();
-    auto* frame = front ? dynamic_cast<DocumentFrame*>(front) : nullptr;
-    auto* fd = frame ? dynamic_cast<DesignFrameDocument*>(frame->GetDocument()) : nullptr;
-    DesignDocument* model = fd ? fd->Model() : nullptr;
-    // The level's bricks on both sides of every face, as a level read from a map wears its
-    // textures; made once the display is there.
-    TextureEntry* bricks = started ? walklevel::PaintedTexture(64, walklevel::Brick) : nullptr;
-    if (started && model) {
-        const Clock::time_point making = Clock::now();
-        for (int i = 0; i < n; ++i) {
-            DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
-            for (const FixedPoint2 p : {FixedPoint2{0, 0}, FixedPoint2{0, F(8)},
-                     FixedPoint2{F(8), F(8)}, FixedPoint2{F(8), 0}})
-                outline->Append(&p);
-            auto* o = static_cast<DesignObject*>(model->world->NewObject());
-            o->Init(model->world);
-            o->SetLayer(model->LayerAt(0), 0);
-            o->MakeExtrusion(3, 2, outline, 0, F(8));
-            outline->Destroy();
-            o->SetTranslation(F(i % 100 * 20), F(i / 100 * 20), 0);
-            model->world->root->AddChild(o);
-            o->SetTexture(bricks, 1);
+    TextureEntry* bricks = nullptr;
+    {
+        WalkEditorShell shell(1600, 1200);
+        DesignDocument* model = shell.model;
+        if (model) {
+            // The level's bricks on both sides of every face, as a level read from a map wears
+            // its textures.
+            bricks = walklevel::PaintedTexture(64, walklevel::Brick);
+            const Clock::time_point making = Clock::now();
+            for (int i = 0; i < n; ++i) {
+                DynArray* outline = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+                for (const FixedPoint2 p : {FixedPoint2{0, 0}, FixedPoint2{0, F(8)},
+                         FixedPoint2{F(8), F(8)}, FixedPoint2{F(8), 0}})
+                    outline->Append(&p);
+                auto* o = static_cast<DesignObject*>(model->world->NewObject());
+                o->Init(model->world);
+                o->SetLayer(model->LayerAt(0), 0);
+                o->MakeExtrusion(3, 2, outline, 0, F(8));
+                outline->Destroy();
+                o->SetTranslation(F(i % 100 * 20), F(i / 100 * 20), 0);
+                model->world->root->AddChild(o);
+                o->SetTexture(bricks, 1);
+            }
+            out.making = Seconds(making);
+            // Back from the grid's middle, at the boxes' half height, facing along the rows: the
+            // whole grid in front of it.
+            model->PlaceObserver(FixedPoint3{F(1000), F(-2000), F(4)}, FixedPoint3{0, 0, 0});
+            PumpShellMessages(400);
+            const double before = MemoryInUse();
+            const Clock::time_point start = Clock::now();
+            shell.document->OpenChildWindow('P');
+            auto* child = dynamic_cast<WalkWindowChild*>(model->FindChildWindow('P'));
+            WalkView* view = child && child->Controller() ? child->Controller()->view : nullptr;
+            for (int k = 0; view && view->FramesDrawn() == 0 && k < 100000; ++k)
+                PumpShellMessages(1);
+            if (view && view->FramesDrawn() > 0)
+                out.open = Seconds(start);
+            out.memory = MemoryInUse() - before;
+            ModelObject* root = model->world->root;
+            for (int32_t i = 0; i < root->CountMembers(); ++i)
+                if (ModelObject* o = root->GetMember(i); o && o->CountRenderNodes() > 0)
+                    out.shown += o->GetRenderNode(0)->visible != 0;
         }
-        out.making = Seconds(making);
-        // Back from the grid's middle, at the boxes' half height, facing along the rows: the
-        // whole grid in front of it.
-        model->PlaceObserver(FixedPoint3{F(1000), F(-2000), F(4)}, FixedPoint3{0, 0, 0});
-        PumpShellMessages(400);
-        const double before = MemoryInUse();
-        const Clock::time_point start = Clock::now();
-        fd->OpenChildWindow('P');
-        auto* child = dynamic_cast<WalkWindowChild*>(model->FindChildWindow('P'));
-        WalkView* view = child && child->Controller() ? child->Controller()->view : nullptr;
-        for (int k = 0; view && view->FramesDrawn() == 0 && k < 100000; ++k)
-            PumpShellMessages(1);
-        if (view && view->FramesDrawn() > 0)
-            out.open = Seconds(start);
-        out.memory = MemoryInUse() - before;
-        ModelObject* root = model->world->root;
-        for (int32_t i = 0; i < root->CountMembers(); ++i)
-            if (ModelObject* o = root->GetMember(i); o && o->CountRenderNodes() > 0)
-                out.shown += o->GetRenderNode(0)->visible != 0;
     }
-    if (started)
-        StopEditorShell();
-    // The document that used them is gone.
+    // The document that used them is gone with the shell.
     if (bricks)
         walklevel::Release(bricks);
-    GraphicsStartedHook = nullptr;
-    RemoveMediaServices();
-    NewDesignWindowHook = nullptr;
-    RemoveWalkWindows();
-    NewObserverHook = nullptr;
-    SetWalkViewTables(WalkViewTables{});
-    SetDocumentServices(nullptr);
     return out;
 }
 
