@@ -571,7 +571,16 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (w->flags_ & (kWindowFloating | kWindowTopLevel))
             PostMessageA(hwnd, kWindoidHandBack, 0, 0);
         return 0;
-    case WM_SIZE:
+    case WM_SIZE: {
+        // Whatever brought the window back (its box, or the MDI area maximising it in another's
+        // place when it was chosen from the Window menu), it is minimised exactly while its size
+        // says so: a flag left set would keep its panes from ever drawing or taking keys again.
+        const int wasMinimised = w->minimised_;
+        w->minimised_ = wParam == SIZE_MINIMIZED ? 1 : 0;
+        if (wasMinimised && !w->minimised_ && w->owner_ && w->owner_->GetMDIClient()
+            && (HWND)SendMessageA(w->owner_->GetMDIClient(), WM_MDIGETACTIVE, 0, 0) == hwnd)
+            for (Pane* p : w->panes_)
+                p->Activate();
         w->Resized();
         w->Placed();
         if (!w->IsWindoid() && w->owner_) {
@@ -581,6 +590,7 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         DrawInfoLine();
         return -1;
+    }
     case WM_WINDOWPOSCHANGED:
         // However the texture panel came or went (the frame minimised and restored hides and
         // shows it after the frame's own layout), the document area makes room for it again.

@@ -12,6 +12,7 @@
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/World.h"
+#include "platform/AddressHash.h"
 #include "platform/DynArray.h"
 #include "platform/RoundNearest.h"
 #include "platform/Transform.h"
@@ -580,22 +581,32 @@ int RenderNode::ClassifyPoint(int16_t x, int16_t y, int16_t z) const
         return kPointOutside;
     bool near = false;
     for (const SurfaceRender* poly : polygons_) {
-        if (poly->indices.empty())
-            continue;
-        const FixedPoint3 f = NodePointAt(list, poly->indices[0]);
-        const int32_t v[3] = {Round16(f.x), Round16(f.y), Round16(f.z)};
-        int64_t s = 0, u = 0;
-        for (int a = 0; a < 3; a++) {
-            s += int64_t(v[a] - p[a]) * poly->worldNormal[a];
-            u += std::abs(int64_t(v[a]) - p[a]);
-        }
-        u >>= 1;
-        if (s < -u)
+        const int side = FaceSide(poly, x, y, z);
+        if (side == kPointOutside)
             return kPointOutside;
-        if (s <= u)
+        if (side == kPointNearFace)
             near = true;
     }
     return near ? kPointNearFace : kPointInside;
+}
+
+int RenderNode::FaceSide(const SurfaceRender* face, int16_t x, int16_t y, int16_t z) const
+{
+    const DynArray* list = owner_ != nullptr ? owner_->worldVertices : nullptr;
+    if (list == nullptr || face == nullptr || face->indices.empty())
+        return kPointInside;
+    const int32_t p[3] = {x, y, z};
+    const FixedPoint3 f = NodePointAt(list, face->indices[0]);
+    const int32_t v[3] = {Round16(f.x), Round16(f.y), Round16(f.z)};
+    int64_t s = 0, u = 0;
+    for (int a = 0; a < 3; a++) {
+        s += int64_t(v[a] - p[a]) * face->worldNormal[a];
+        u += std::abs(int64_t(v[a]) - p[a]);
+    }
+    u >>= 1;
+    if (s < -u)
+        return kPointOutside;
+    return s <= u ? kPointNearFace : kPointInside;
 }
 
 namespace {
@@ -604,15 +615,6 @@ namespace {
 constexpr size_t kContainedTableFrom = 64;
 const ModelObject* const kGone = reinterpret_cast<const ModelObject*>(uintptr_t(1));
 
-size_t ContainedHash(const ModelObject* object, size_t mask)
-{
-    auto h = uint64_t(reinterpret_cast<uintptr_t>(object));
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return size_t(h) & mask;
-}
-
 } // namespace
 
 // The table's slot of the object, or the free slot where it would go.
@@ -620,7 +622,7 @@ bool RenderNode::FindContained(const ModelObject* object, size_t* slot) const
 {
     const size_t mask = containedTable_.size() - 1;
     size_t free = SIZE_MAX;
-    for (size_t i = ContainedHash(object, mask);; i = (i + 1) & mask) {
+    for (size_t i = AddressSlot(object, mask);; i = (i + 1) & mask) {
         const ModelObject* at = containedTable_[i];
         if (at == object) {
             *slot = i;

@@ -94,6 +94,10 @@ public:
 
     // The point (whole units, local coordinates) against the node's faces, as a convex space.
     int ClassifyPoint(int16_t x, int16_t y, int16_t z) const;
+    // The point against one face's plane alone, with the tolerance ClassifyPoint gives that
+    // face: kPointInside behind it, kPointNearFace on it, kPointOutside in front of it. A face
+    // without vertices holds every point behind it.
+    int FaceSide(const SurfaceRender* face, int16_t x, int16_t y, int16_t z) const;
 
     // The objects whose space this node contains.
     void LinkObject(ModelObject* object);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/DynArray.h"
 #include "platform/Fixed.h"
@@ -167,6 +168,16 @@ public:
 
 private:
     void Bump();
+    // The spaces in touchingSpaces now, and the objects of those spaces that hold or touch the
+    // observer.
+    std::vector<RenderNode*> TouchedSpaces() const;
+    // A touched space with a face the observer is on now and was not on at `from`: what it came
+    // up against (a face it stood on already it walks along); null when none.
+    RenderNode* MeetsNewFace(const int16_t from[3]) const;
+    // A space it stood on at `from` or touches here (other than the one it is in now) whose
+    // wall the path from `from` to here crosses; null when none.
+    RenderNode* CrossesTouchedWall(
+        const std::vector<RenderNode*>& stoodOn, const int16_t from[3]) const;
     ObserverView* view_ = nullptr;
 };
 

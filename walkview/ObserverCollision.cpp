@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -240,6 +241,72 @@ int Observer::SegmentHitsSpace(RenderNode* space, const Segment& s, double* t)
     return 0;
 }
 
+std::vector<RenderNode*> Observer::TouchedSpaces() const
+{
+    std::vector<RenderNode*> out;
+    if (touchingSpaces == nullptr)
+        return out;
+    for (int32_t i = 0; i < touchingSpaces->GetCount(); i++) {
+        RenderNode* node = nullptr;
+        touchingSpaces->GetItem(i, &node);
+        if (node != nullptr)
+            out.push_back(node);
+    }
+    // On the face of a space the observer is at the edge of what it holds: a box standing on a
+    // room's floor is met from the floor, as it is from inside the room.
+    const int16_t p[3] = {x, y, z};
+    DynArray* around = DynArray::Create(0, int32_t(sizeof(RenderNode*)), 4);
+    for (size_t i = 0; i < out.size() && around != nullptr; i++) {
+        ModelObject* o = out[i]->GetOwner();
+        if (o == nullptr || o->CountMembers() == 0)
+            continue;
+        around->SetCount(0);
+        RenderNode* holding = o->FindSpaceAt(p, around);
+        if (holding != nullptr)
+            around->Append(&holding);
+        for (int32_t k = 0; k < around->GetCount(); k++) {
+            RenderNode* node = nullptr;
+            around->GetItem(k, &node);
+            const ModelObject* owner = node != nullptr ? node->GetOwner() : nullptr;
+            if (owner != nullptr && owner->hidden == 0
+                && std::find(out.begin(), out.end(), node) == out.end())
+                out.push_back(node);
+        }
+    }
+    if (around != nullptr)
+        around->Destroy();
+    return out;
+}
+
+RenderNode* Observer::MeetsNewFace(const int16_t from[3]) const
+{
+    for (RenderNode* node : TouchedSpaces())
+        for (int32_t i = 0; i < node->CountPolygons(); i++) {
+            const SurfaceRender* face = node->GetPolygon(i);
+            if (node->FaceSide(face, x, y, z) == kPointNearFace
+                && node->FaceSide(face, from[0], from[1], from[2]) != kPointNearFace)
+                return node;
+        }
+    return nullptr;
+}
+
+RenderNode* Observer::CrossesTouchedWall(
+    const std::vector<RenderNode*>& stoodOn, const int16_t from[3]) const
+{
+    const int16_t here[3] = {x, y, z};
+    Segment seg;
+    MakeSegment(from, here, &seg);
+    double t = 0;
+    std::vector<RenderNode*> spaces = stoodOn;
+    for (RenderNode* node : TouchedSpaces())
+        if (std::find(spaces.begin(), spaces.end(), node) == spaces.end())
+            spaces.push_back(node);
+    for (RenderNode* node : spaces)
+        if (node != space && SegmentHitsSpace(node, seg, &t))
+            return node;
+    return nullptr;
+}
+
 void Observer::MoveWithCollision(int forward, int side, int up, int dHeading, int dPitch, int dRoll)
 {
     const int8_t* st = kObserverStep;
@@ -259,32 +326,45 @@ void Observer::MoveWithCollision(int forward, int side, int up, int dHeading, in
     collision = nullptr;
     const int16_t old[3] = {x, y, z};
     RenderNode* oldSpace = space;
+    // The spaces whose faces the observer stands on. Touching alone does not block: an observer
+    // standing on a floor (as it does at its home height) walks along it. What blocks is coming
+    // up against a face it was not on, or crossing a wall of a space it stands on or touches.
+    const std::vector<RenderNode*> stoodOn = TouchedSpaces();
+    const auto stoodIn = [&stoodOn](const RenderNode* node) {
+        return std::find(stoodOn.begin(), stoodOn.end(), node) != stoodOn.end();
+    };
     int16_t cur[3] = {ClampCoord16(x + dx), ClampCoord16(y + dy), ClampCoord16(z + up)};
     x = cur[0];
     y = cur[1];
     z = cur[2];
     FindSpaceFromHere();
-    if (space != oldSpace || touchingSpaces->GetCount() != 0) {
+    if (space != oldSpace || touchingSpaces->GetCount() != 0 || !stoodOn.empty()) {
         Segment seg;
         MakeSegment(old, cur, &seg);
         double t = 0;
-        bool leaveOrTouch = true;
+        bool leaveOrTouch = true, hit = true;
         if (SegmentHitsSpace(oldSpace, seg, &t))
             collision = oldSpace;
         else if (SegmentHitsSpace(space, seg, &t))
             collision = space;
         else {
             leaveOrTouch = false;
-            if (touchingSpaces->GetCount() != 0)
+            // The wall of the space it stood in sounds; any other touch, the space it is in.
+            if (RenderNode* wall = CrossesTouchedWall(stoodOn, old))
+                collision = stoodIn(wall) ? wall : space;
+            else if (MeetsNewFace(old) != nullptr)
                 collision = space;
+            else
+                hit = false;
         }
-        if (collision != nullptr)
+        if (hit)
             PlayCollisionSound(collision);
         auto blocked = [&] {
-            return leaveOrTouch ? (space != oldSpace || touchingSpaces->GetCount() != 0)
-                                : touchingSpaces->GetCount() != 0;
+            if (leaveOrTouch)
+                return space != oldSpace || MeetsNewFace(old) != nullptr;
+            return CrossesTouchedWall(stoodOn, old) != nullptr || MeetsNewFace(old) != nullptr;
         };
-        while (blocked()) {
+        while (hit && blocked()) {
             const int16_t mid[3] = {int16_t((int32_t(old[0]) + cur[0]) >> 1),
                 int16_t((int32_t(old[1]) + cur[1]) >> 1), int16_t((int32_t(old[2]) + cur[2]) >> 1)};
             x = mid[0];

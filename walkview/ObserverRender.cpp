@@ -12,6 +12,7 @@
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
 #include "model/World.h"
+#include "platform/AddressHash.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Polygon2D.h"
 #include "platform/Port.h"
@@ -211,16 +212,63 @@ void ObserverView::Sync()
             touching->GetItem(i, &n);
             furtherSpaces.push_back(n);
         }
-    // Faces and objects of a model that changed are clipped again before they are drawn; the
-    // lists of ones that left it go once they pile up.
+    // Faces and objects of a model that changed are clipped again before they are drawn: what
+    // the clipper left of the faces before goes.
     const uint16_t stamp = world != nullptr ? world->changeStamp : 0;
     if (stamp != stamp_) {
         stamp_ = stamp;
-        if (coords_.size() > 4096)
-            coords_.clear();
-        if (shades_.size() > 4096)
-            shades_.clear();
+        ForgetFaceClips();
     }
+}
+
+const ObserverView::FaceClip* ObserverView::FindFaceClip(const SurfaceRender* face) const
+{
+    if (faceClips_.empty())
+        return nullptr;
+    const size_t mask = faceClips_.size() - 1;
+    for (size_t i = AddressSlot(face, mask);; i = (i + 1) & mask) {
+        const FaceClip& c = faceClips_[i];
+        if (c.generation != generation_)
+            return nullptr;
+        if (c.face == face)
+            return &c;
+    }
+}
+
+ObserverView::FaceClip& ObserverView::FaceClipOf(const SurfaceRender* face)
+{
+    if ((faceClipCount_ + 1) * 2 > faceClips_.size()) {
+        std::vector<FaceClip> old;
+        old.swap(faceClips_);
+        faceClips_.assign(std::max<size_t>(64, old.size() * 2), FaceClip{});
+        faceClipCount_ = 0;
+        for (const FaceClip& c : old)
+            if (c.generation == generation_)
+                FaceClipOf(c.face) = c;
+    }
+    const size_t mask = faceClips_.size() - 1;
+    for (size_t i = AddressSlot(face, mask);; i = (i + 1) & mask) {
+        FaceClip& c = faceClips_[i];
+        if (c.generation == generation_ && c.face == face)
+            return c;
+        if (c.generation != generation_) {
+            c = FaceClip{face, generation_};
+            faceClipCount_++;
+            return c;
+        }
+    }
+}
+
+void ObserverView::ForgetFaceClips()
+{
+    if (++generation_ == 0) {
+        // Once in four thousand million frames the old generations' marks could come back.
+        std::fill(faceClips_.begin(), faceClips_.end(), FaceClip{});
+        generation_ = 1;
+    }
+    faceClipCount_ = 0;
+    coordsPool_.clear();
+    shadesPool_.clear();
 }
 
 ObserverView::ObjectFrame& ObserverView::FrameOf(const ModelObject* object)
@@ -349,11 +397,9 @@ int ObserverView::ClipSurfaces(RenderNode* node, int16_t frustumCode)
     int any = 0;
     for (int32_t k = 0; k < node->CountPolygons(); k++) {
         SurfaceRender* p = node->GetPolygon(k);
-        std::vector<TexCoord>& coords = coords_[p];
-        coords.clear();
-        ClippedShades& shades = shades_[p];
-        shades.side = -1;
-        shades.values.clear();
+        // A face clipped again leaves nothing of the time before.
+        if (FindFaceClip(p) != nullptr)
+            FaceClipOf(p) = FaceClip{p, generation_};
         p->drawIndices.clear();
         p->skip = 1;
         const size_t n = p->indices.size();
@@ -390,11 +436,20 @@ int ObserverView::ClipSurfaces(RenderNode* node, int16_t frustumCode)
         if (frustumCode != 0 && !ClipPolygon(f.camera, frustumCode, carry, carryShade))
             continue;
         p->drawIndices = indices_[0];
-        if (carry)
-            coords = carried_[0];
-        if (carryShade) {
-            shades.side = side;
-            shades.values.assign(carriedShades_[0].begin(), carriedShades_[0].end());
+        if (carry || carryShade) {
+            FaceClip& clip = FaceClipOf(p);
+            if (carry) {
+                clip.coordsAt = uint32_t(coordsPool_.size());
+                clip.coordsCount = uint32_t(carried_[0].size());
+                coordsPool_.insert(coordsPool_.end(), carried_[0].begin(), carried_[0].end());
+            }
+            if (carryShade) {
+                clip.side = side;
+                clip.shadesAt = uint32_t(shadesPool_.size());
+                clip.shadesCount = uint32_t(carriedShades_[0].size());
+                shadesPool_.insert(
+                    shadesPool_.end(), carriedShades_[0].begin(), carriedShades_[0].end());
+            }
         }
         p->skip = 0;
         any = 1;
@@ -471,10 +526,11 @@ int ObserverView::ProjectWorldPolygon(const DynArray* worldPoints, std::vector<I
     return out->size() >= 3 ? 0 : -1;
 }
 
-const std::vector<TexCoord>* ObserverView::ClippedCoords(const SurfaceRender* record) const
+const TexCoord* ObserverView::ClippedCoords(const SurfaceRender* record, size_t* count) const
 {
-    auto it = coords_.find(record);
-    return it != coords_.end() ? &it->second : nullptr;
+    const FaceClip* clip = FindFaceClip(record);
+    *count = clip != nullptr ? clip->coordsCount : 0;
+    return *count > 0 ? coordsPool_.data() + clip->coordsAt : nullptr;
 }
 
 const DynArray* ObserverView::ProjectedVertices(const RenderNode* node) const
@@ -538,11 +594,11 @@ const VertexRecords* ObserverView::DepthRecords(RenderNode* node)
 
 void ObserverView::VertexValues(const SurfaceRender* record, int side, std::vector<uint32_t>* out)
 {
-    auto it = shades_.find(record);
-    if (it == shades_.end() || it->second.side != side
-        || it->second.values.size() != record->drawIndices.size()) {
+    const FaceClip* clip = FindFaceClip(record);
+    if (clip == nullptr || clip->side != side || clip->shadesCount != record->drawIndices.size()) {
         RenderContext::VertexValues(record, side, out);
         return;
     }
-    out->assign(it->second.values.begin(), it->second.values.end());
+    const uint32_t* values = shadesPool_.data() + clip->shadesAt;
+    out->assign(values, values + clip->shadesCount);
 }

@@ -37,9 +37,10 @@ public:
     void VertexValues(const SurfaceRender* record, int side, std::vector<uint32_t>* out) override;
 
     // What the clipping and projection left of a face this frame: its texture coordinates
-    // (one per draw index; empty when the facing side carries none) and the node's projected
-    // vertices (by screen point); null when this view has not clipped or projected it.
-    const std::vector<TexCoord>* ClippedCoords(const SurfaceRender* record) const;
+    // (one per draw index, `count` of them) and the node's projected vertices (by screen
+    // point); null when this view has not clipped or projected it, or the facing side carries
+    // no coordinates.
+    const TexCoord* ClippedCoords(const SurfaceRender* record, size_t* count) const;
     // A surface feature's polygon cut to the view with its texture coordinates and projected:
     // device points, coordinates and projected vertices by place. 0 when nothing is left (or
     // the feature has no coordinates for its points).
@@ -61,15 +62,31 @@ private:
     bool ClipPolygon(DynArray* camera, int outcode, bool carry, bool carryShade = false);
     // Starts the clipper on all of the camera's points in order: the planes they cross.
     int StartClip(const DynArray* camera);
-    struct ClippedShades {
-        int side = -1;
-        std::vector<uint32_t> values; // 16.16, one per draw index
+    // What the clipper left of a face since the model last changed: where its coordinates and
+    // its drawn side's shades (16.16, one per draw index) stand in the pools.
+    struct FaceClip {
+        const SurfaceRender* face = nullptr;
+        uint32_t generation = 0;
+        uint32_t coordsAt = 0, coordsCount = 0;
+        uint32_t shadesAt = 0, shadesCount = 0;
+        int32_t side = -1;
     };
+    const FaceClip* FindFaceClip(const SurfaceRender* face) const;
+    // The face's entry, made empty when it had none.
+    FaceClip& FaceClipOf(const SurfaceRender* face);
+    // Every face's entry goes at once; the table and the pools keep their room, so the faces of
+    // the next frame are recorded without allocating.
+    void ForgetFaceClips();
 
     std::unordered_map<const ModelObject*, ObjectFrame> objects_;
     std::unordered_map<const RenderNode*, DynArray*> records_; // ProjectedVertex
-    std::unordered_map<const SurfaceRender*, std::vector<TexCoord>> coords_;
-    std::unordered_map<const SurfaceRender*, ClippedShades> shades_;
+    // Open addressing by the face's address, a power of two long; an entry of another
+    // generation is free.
+    std::vector<FaceClip> faceClips_;
+    size_t faceClipCount_ = 0;
+    uint32_t generation_ = 1;
+    std::vector<TexCoord> coordsPool_;
+    std::vector<uint32_t> shadesPool_;
     VertexRecords depthRecords_ = {nullptr, 0, 0, 0};
     uint16_t stamp_ = 0;
     // The clipper's ping-pong lists: indices and carried coordinates grow together.

@@ -77,11 +77,11 @@ int32_t MirrorSize(const TextureEntry* texture)
     return std::max(1, image.right - image.left);
 }
 
-const std::vector<FixedPoint2>& AsTexturePoints(const std::vector<TexCoord>& coords)
+const std::vector<FixedPoint2>& AsTexturePoints(const TexCoord* coords, size_t count)
 {
     g_texturePoints.clear();
-    for (const TexCoord& t : coords)
-        g_texturePoints.push_back({t.u, t.v});
+    for (size_t i = 0; i < count; i++)
+        g_texturePoints.push_back({coords[i].u, coords[i].v});
     return g_texturePoints;
 }
 
@@ -135,18 +135,19 @@ int RenderSurfaceTexture(RenderContext* context, Polygon2D* clip, SurfaceRender*
     auto* view = dynamic_cast<ObserverView*>(context);
     if (view == nullptr || record->node == nullptr || WindowOffscreen == nullptr)
         return 1;
-    const std::vector<TexCoord>* coords = view->ClippedCoords(record);
+    size_t count = 0;
+    const TexCoord* coords = view->ClippedCoords(record, &count);
     const VertexRecords* records = view->DepthRecords(record->node);
     const std::vector<int16_t>& indices = record->drawIndices;
     const std::vector<IntPoint>& screen = record->node->screenPoints;
-    if (coords == nullptr || records == nullptr || coords->size() != indices.size()
-        || indices.size() < 3)
+    if (coords == nullptr || records == nullptr || count != indices.size() || indices.size() < 3)
         return 1;
     for (const int16_t i : indices)
         if (i < 0 || size_t(i) >= screen.size())
             return 1;
-    return DrawShadeLists(SmoothShadePolygonFixed(PolygonFromDevice(screen), *records,
-                              AsTexturePoints(*coords), indices, TextureMirrorSize(texture), 1),
+    return DrawShadeLists(
+        SmoothShadePolygonFixed(PolygonFromDevice(screen), *records, AsTexturePoints(coords, count),
+            indices, TextureMirrorSize(texture), 1),
         clip, texture, mirror, shade);
 }
 
@@ -164,7 +165,8 @@ int RenderFeatureTexture(RenderContext* context, Polygon2D* clip, SurfaceFeature
     const VertexRecords records = {g_clippedRecords.data(), int32_t(g_clippedRecords.size()),
         int32_t(sizeof(ProjectedVertex)), int32_t(offsetof(ProjectedVertex, recip))};
     return DrawShadeLists(SmoothShadeFeaturePolygon(PolygonFromDevice(g_featurePoints), records,
-                              AsTexturePoints(g_clippedCoords), MirrorSize(texture), 1),
+                              AsTexturePoints(g_clippedCoords.data(), g_clippedCoords.size()),
+                              MirrorSize(texture), 1),
         clip, texture, mirror, shade);
 }
 

@@ -535,8 +535,15 @@ void WalkWindow::PlaceObserver(Fixed x, Fixed y, Fixed z, Fixed roll, Fixed pitc
     if (!observer)
         return;
     const int16_t at[3] = {RoundHalfUp(x), RoundHalfUp(y), RoundHalfUp(z)};
+    const int16_t angles[3] = {RoundHalfUp(roll), RoundHalfUp(pitch), RoundHalfUp(heading)};
+    // The walk window shows the document's own observer, which the document has just placed
+    // there: placing it again would lose the placement it keeps from before the move.
+    if (observer->x == at[0] && observer->y == at[1] && observer->z == at[2]
+        && observer->roll == (angles[0] & 255) && observer->pitch == (angles[1] & 255)
+        && observer->heading == (angles[2] & 255))
+        return;
     observer->SetPosition(at);
-    observer->SetAngles(RoundHalfUp(roll), RoundHalfUp(pitch), RoundHalfUp(heading));
+    observer->SetAngles(angles[0], angles[1], angles[2]);
 }
 
 void (*WalkEditLightingHook)(Document* document, ModelObject* object) = nullptr;

@@ -101,11 +101,13 @@ void WalkWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)
         controller_->ApplyPreferences(preferences, force);
 }
 
-void WalkWindowChild::PlaceObserver(const FixedPoint3&, const FixedPoint3&)
+void WalkWindowChild::PlaceObserver(const FixedPoint3& position, const FixedPoint3& orientation)
 {
-    // The window shows the document's own observer, placed already: it only draws again.
-    if (controller_)
-        controller_->Update(kEventRedraw, kDocumentRedraw);
+    if (!controller_)
+        return;
+    controller_->PlaceObserver(
+        position.x, position.y, position.z, orientation.x, orientation.y, orientation.z);
+    controller_->Update(kEventRedraw, kDocumentRedraw);
 }
 
 void WalkWindowChild::SetTitle(const char*)

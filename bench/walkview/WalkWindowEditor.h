@@ -24,11 +24,12 @@
 #include "win32/windows.h"
 #include "tests/framework/ShellTeardown.h"
 
-// The editor started on a desktop large enough for the view, the level in its document.
-struct WalkWindowEditor {
-    WalkWindowEditor()
+// The running editor with its walk windows, started on a desktop of the given size, and the
+// model of its untitled document; stopped again at the end.
+struct WalkEditorShell {
+    WalkEditorShell(int desktopWidth, int desktopHeight)
     {
-        TestResetDesktop(4200, 2600); // room for a 3840 x 2160 view and the window round it
+        TestResetDesktop(desktopWidth, desktopHeight);
         GraphicsStartedHook = [] { InstallMediaServices(); };
         SetDocumentServices(&documents);
         InstallDesignWindows();
@@ -41,24 +42,14 @@ struct WalkWindowEditor {
         PumpShellMessages(400);
         FrameWindow* front = FrontDocumentWindow();
         auto* frame = front ? dynamic_cast<DocumentFrame*>(front) : nullptr;
-        auto* fd = frame ? dynamic_cast<DesignFrameDocument*>(frame->GetDocument()) : nullptr;
-        model = fd ? fd->Model() : nullptr;
-        if (!started || !model)
-            return;
-        level = std::make_unique<walklevel::Level>(
-            static_cast<DesignWorld*>(model->world), model->LayerAt(0));
-        walklevel::DrawAsReviewed(model->GetPreferences()->Rendering());
-        model->GetPreferences()->Navigation()->flags = 0;
-        fd->OpenChildWindow('P');
-        PumpShellMessages(400);
-        child = dynamic_cast<WalkWindowChild*>(model->FindChildWindow('P'));
+        document = frame ? dynamic_cast<DesignFrameDocument*>(frame->GetDocument()) : nullptr;
+        model = started && document ? document->Model() : nullptr;
     }
-    ~WalkWindowEditor()
+    ~WalkEditorShell()
     {
         if (started) {
             StopEditorShell();
         }
-        level.reset();
         GraphicsStartedHook = nullptr;
         RemoveMediaServices();
         NewDesignWindowHook = nullptr;
@@ -67,6 +58,30 @@ struct WalkWindowEditor {
         SetWalkViewTables(WalkViewTables{});
         SetDocumentServices(nullptr);
     }
+    WalkEditorShell(const WalkEditorShell&) = delete;
+    WalkEditorShell& operator=(const WalkEditorShell&) = delete;
+
+    DesignDocumentServices documents;
+    bool started = false;
+    DesignFrameDocument* document = nullptr;
+    DesignDocument* model = nullptr;
+};
+
+// The editor started on a desktop large enough for the view, the level in its document.
+struct WalkWindowEditor {
+    WalkWindowEditor()
+    {
+        if (!shell.model)
+            return;
+        level = std::make_unique<walklevel::Level>(
+            static_cast<DesignWorld*>(model->world), model->LayerAt(0));
+        walklevel::DrawAsReviewed(model->GetPreferences()->Rendering());
+        model->GetPreferences()->Navigation()->flags = 0;
+        shell.document->OpenChildWindow('P');
+        PumpShellMessages(400);
+        child = dynamic_cast<WalkWindowChild*>(model->FindChildWindow('P'));
+    }
+
     // The window sized so its view is width x height, and the frame round it grown so that its
     // document area holds the whole window: a window larger than that area shows only part of
     // its view on the screen.
@@ -129,9 +144,10 @@ struct WalkWindowEditor {
         return whole > 0 ? seen / whole : 0;
     }
 
-    DesignDocumentServices documents;
-    bool started = false;
-    DesignDocument* model = nullptr;
+    // The level goes after the shell, which stops with the document that uses it.
     std::unique_ptr<walklevel::Level> level;
+    // Room for a 3840 x 2160 view and the window round it.
+    WalkEditorShell shell{4200, 2600};
+    DesignDocument* model = shell.model;
     WalkWindowChild* child = nullptr;
 };

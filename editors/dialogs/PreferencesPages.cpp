@@ -280,11 +280,15 @@ public:
     }
     void Store(Preferences* working) override
     {
+        NavigationPreferences* n = working->Navigation();
         int32_t flags = 1;
         for (int i = 0; i < 3; ++i)
             if (boxes_[i]->GetValue())
                 flags |= 2 << i;
-        working->Navigation()->flags = flags;
+        // Marked as the dialog marks every group it shows, so the open walk windows apply it;
+        // a change seen on an earlier visit of the page stays marked.
+        n->change = (flags != n->flags || n->change == 1) ? 1 : 0;
+        n->flags = flags;
     }
 
 private:

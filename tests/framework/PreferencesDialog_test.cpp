@@ -15,6 +15,7 @@
 #include "framework/ColorPalette.h"
 #include "editors/dialogs/PreferencesDialog.h"
 #include "editors/dialogs/PreferencesPages.h"
+#include "tests/framework/PreferencesDriver.h"
 #include "platform/File.h"
 #include "platform/Port.h"
 #include "platform/PreferenceGroups.h"
@@ -41,25 +42,6 @@ std::string PrefsSlurp(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-PreferencesDialog* PrefsShown() { return dynamic_cast<PreferencesDialog*>(ModalDialog::Current()); }
-
-Control* PrefsControl(int id)
-{
-    PreferencesDialog* d = PrefsShown();
-    ControlList* list = d ? d->GetControls() : nullptr;
-    for (int i = 0; list && i < list->GetCount(); ++i)
-        if (list->At(i)->GetId() == id)
-            return list->At(i);
-    return nullptr;
-}
-
-int32_t PrefsValue(int id)
-{
-    Control* c = PrefsControl(id);
-    EXPECT_NE(c, nullptr) << "no control " << id;
-    return c ? c->GetValue() : -99;
-}
-
 std::string PrefsText(int id)
 {
     Control* c = PrefsControl(id);
@@ -67,21 +49,6 @@ std::string PrefsText(int id)
     if (c && c->GetWindow())
         GetWindowTextA(c->GetWindow(), text, sizeof text);
     return text;
-}
-
-void PrefsClickWindow(HWND h)
-{
-    RECT r{};
-    GetWindowRect(h, &r);
-    TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-void PrefsClick(int id)
-{
-    Control* c = PrefsControl(id);
-    ASSERT_NE(c, nullptr) << "no control " << id;
-    ASSERT_NE(c->GetWindow(), nullptr);
-    PrefsClickWindow(c->GetWindow());
 }
 
 void PrefsType(int id, const char* text)
@@ -385,6 +352,16 @@ TEST_F(PrefsDialogTest, TabsSwitchPagesAndRenderingAndNavigationStore)
     EXPECT_EQ(r->options, 7);
     EXPECT_EQ(Prefs()->Navigation()->flags, 9) << "only Collision Detect";
     EXPECT_EQ(Prefs()->word, 2);
+    // Each group the dialog showed is marked changed or not, so the walk windows apply it.
+    EXPECT_EQ(Prefs()->Navigation()->change, 1);
+
+    // Shown again and left as it was: marked unchanged, no longer untouched.
+    OpenByKeys({
+        [] { PrefsClickTab(2); },
+        [] { TestKeyPress(VK_RETURN); },
+    });
+    EXPECT_EQ(Prefs()->Navigation()->flags, 9);
+    EXPECT_EQ(Prefs()->Navigation()->change, 0);
 }
 
 // Cancel after changes leaves the document; &Revert shows the preferences file's values, or the

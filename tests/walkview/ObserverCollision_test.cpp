@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "model/RenderNode.h"
 #include "model/SurfaceRender.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/walkview/SoundRecords.h"
 #include "walkview/Observer.h"
 
 namespace {
@@ -69,6 +71,76 @@ TEST(ObserverCollisionTest, StopsAtWallsPassesOpeningsAndNamesWhatItHit)
         RenderNode* want = c.hit == 1 ? r.RoomNode() : (c.hit == 2 ? r.BoxNode() : nullptr);
         EXPECT_EQ(r.obs->collision, want) << c.what;
     }
+}
+
+std::vector<std::string>& CollisionSounds()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+// The observer at a room's floor height, as it stands at home in a room drawn from the height
+// 0: on the room's bottom face, so it touches the room from outside it. With collision on it
+// walks along the floor, turns there and stays where it is without a sound; what it comes up
+// against on the way (the room's walls, a box standing on the floor) still stops it with the
+// sound, and it goes through the floor neither down nor up.
+TEST(ObserverCollisionTest, AnObserverOnAFloorWalksAlongIt)
+{
+    const struct {
+        const char* what;
+        int16_t start[3];
+        int16_t heading;
+        int forward, up, dHeading;
+        int16_t end[3];
+        int hit; // 0 nothing, 1 the room, 2 the space the observer is in (the world)
+    } cases[] = {
+        {"along the floor", {0, 40, 0}, 0, 32, 0, 0, {0, 72, 0}, 0},
+        {"along the floor the other way", {-40, 40, 0}, 64, 32, 0, 0, {-72, 40, 0}, 0},
+        {"turning on the floor", {0, 40, 0}, 0, 0, 0, 64, {0, 40, 0}, 0},
+        {"along the floor into the room's wall: the first halving point short of it", {0, 80, 0},
+            0, 32, 0, 0, {0, 96, 0}, 1},
+        {"along the floor into the box standing on it: stops outside it", {0, -40, 0}, 0, 40, 0,
+            0, {0, -20, 0}, 2},
+        {"down through the floor", {0, 40, 0}, 0, 0, -10, 0, {0, 40, 0}, 1},
+        {"up through the floor", {0, 40, 0}, 0, 0, 10, 0, {0, 40, 0}, 1},
+    };
+    CollisionSoundHook = [](const char* name, int32_t, uint8_t, uint8_t, int32_t) {
+        CollisionSounds().push_back(name);
+    };
+    for (const auto& c : cases) {
+        TestWorld w;
+        ModelObject* room = MakeExtrusion(
+            w, Outline({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
+        w.Root()->AddChild(room);
+        ModelObject* box = MakeExtrusion(
+            w, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
+        room->AddChild(box);
+        GiveSoundRecord(room, kAttributeWave, "room", {0, 0, 1, 0}, 127, 1);
+        GiveSoundRecord(w.Root(), kAttributeWave, "world", {0, 0, 1, 0}, 127, 1);
+        Observer* obs = new Observer();
+        ASSERT_EQ(obs->Init(w.world), 0);
+        obs->SetPosition(c.start);
+        obs->SetAngles(0, 0, c.heading);
+        ASSERT_EQ(obs->space, w.Root()->GetRenderNode(0)) << c.what;
+        ASSERT_EQ(obs->touchingSpaces->GetCount(), 1) << c.what;
+        CollisionSounds().clear();
+        obs->MoveWithCollision(c.forward, 0, c.up, c.dHeading, 0, 0);
+        EXPECT_EQ(obs->x, c.end[0]) << c.what;
+        EXPECT_EQ(obs->y, c.end[1]) << c.what;
+        EXPECT_EQ(obs->z, c.end[2]) << c.what;
+        EXPECT_EQ(obs->heading, (c.heading + c.dHeading) & 255) << c.what;
+        RenderNode* want = c.hit == 1 ? room->GetRenderNode(0)
+            : c.hit == 2              ? w.Root()->GetRenderNode(0)
+                                      : nullptr;
+        EXPECT_EQ(obs->collision, want) << c.what;
+        const std::vector<std::string> sound
+            = c.hit == 1 ? std::vector<std::string>{"room"}
+            : c.hit == 2 ? std::vector<std::string>{"world"}
+                         : std::vector<std::string>{};
+        EXPECT_EQ(CollisionSounds(), sound) << c.what;
+        obs->Destroy();
+    }
+    CollisionSoundHook = nullptr;
 }
 
 TEST(ObserverCollisionTest, SegmentsAndPlanes)

@@ -20,6 +20,7 @@
 #include "platform/Preferences.h"
 #include "platform/PreferenceGroups.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/walkview/SoundRecords.h"
 #include "tests/platform/PortFixture.h"
 #include "tests/support/StreamBytes.h"
 #include "walkview/PathObserver.h"
@@ -424,23 +425,6 @@ std::vector<std::string>& Heard()
     return heard;
 }
 
-// A sound record as the object properties write it: loop, on entry, on collision, on
-// activation, two bytes, enabled, the file name.
-void GiveSound(ModelObject* o, int kind, const char* name, int32_t enabled)
-{
-    std::vector<uint8_t> payload(22);
-    const int32_t flags[4] = {1, 1, 0, 0};
-    std::memcpy(payload.data(), flags, sizeof flags);
-    payload[16] = 100;
-    std::memcpy(payload.data() + 18, &enabled, 4);
-    const std::string file = std::string(name) + ".wav";
-    payload.insert(payload.end(), file.begin(), file.end());
-    payload.push_back(0);
-    ASSERT_EQ(o->GetAttributes()->Add(kind, name, uint32_t(std::strlen(name)), payload.data(),
-                  uint32_t(payload.size())),
-        1);
-}
-
 // Entering a space plays its object's sound once; moving inside it does not play it again.
 TEST_F(PathObserverTest, EnteringASpacePlaysItsObjectsSoundOnce)
 {
@@ -462,7 +446,7 @@ TEST_F(PathObserverTest, EnteringASpacePlaysItsObjectsSoundOnce)
     for (const Case& c : cases) {
         Heard().clear();
         PathRoom r;
-        GiveSound(r.box, c.kind, "hum", c.enabled);
+        GiveSoundRecord(r.box, c.kind, "hum", {1, 1, 0, 0}, 100, c.enabled);
         auto* o = static_cast<PathObserver*>(NewPathObserver());
         ASSERT_EQ(o->Init(r.world), 0);
         const int16_t start[3] = {0, -50, 10};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "WalkTestSupport.h"
+#include "tests/walkview/SoundRecords.h"
 #include "bench/walkview/WalkLevel.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -367,25 +368,6 @@ std::vector<Played>& Sounds()
     return played;
 }
 
-// A sound record as the object properties write it: loop, on entry, on collision, on
-// activation, two bytes, enabled, the file name.
-void GiveSound(ModelObject* o, const char* name, int32_t onCollision, int32_t loop)
-{
-    std::vector<uint8_t> payload(22);
-    const int32_t flags[4] = {loop, 0, onCollision, 0};
-    std::memcpy(payload.data(), flags, sizeof flags);
-    payload[16] = 127;
-    payload[17] = 0;
-    const int32_t enabled = 1;
-    std::memcpy(payload.data() + 18, &enabled, 4);
-    const std::string file = std::string(name) + ".wav";
-    payload.insert(payload.end(), file.begin(), file.end());
-    payload.push_back(0);
-    ASSERT_EQ(o->GetAttributes()->Add(kAttributeWave, name, uint32_t(std::strlen(name)),
-                  payload.data(), uint32_t(payload.size())),
-        1);
-}
-
 // Moves on the level: the observer stops at walls, passes the doorway and joined see-through
 // walls, names the space it ran into and plays that space's collision sound.
 TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
@@ -417,8 +399,9 @@ TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
     CollisionSoundHook = [](const char* name, int32_t loop, uint8_t, uint8_t, int32_t enabled) {
         Sounds().push_back({name, loop, enabled});
     };
-    GiveSound(level->roomA, "thud", 1, 0);
-    GiveSound(level->roomB, "clang", 0, 0); // not on collision: silent
+    GiveSoundRecord(level->roomA, kAttributeWave, "thud", {0, 0, 1, 0}, 127, 1);
+    // Not on collision: silent.
+    GiveSoundRecord(level->roomB, kAttributeWave, "clang", {0, 0, 0, 0}, 127, 1);
     Surface* east = walklevel::FaceFacing(level->roomA, 256, 0, 0);
     Surface* west = walklevel::FaceFacing(level->roomB, -256, 0, 0);
     ASSERT_NE(east, nullptr);
@@ -875,6 +858,57 @@ SurfaceRender* WallFacing(ModelObject* room, int axis, int sign)
             return p;
     }
     return nullptr;
+}
+
+// A room full of textured boxes: every face the frame draws has the texture coordinates the
+// clipper carried for it, one per drawn corner, those of a face the view does not cut being its
+// own; after the observer moved the next frame's are the faces' again, never the last frame's.
+TEST_F(WalkLevelTest, EveryDrawnFaceKeepsItsOwnClippedCoordinates)
+{
+    std::vector<ModelObject*> boxes;
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 8; j++) {
+            DesignObject* box = level->Box(20 + 20 * i, 30 + 20 * j, 0, 8, 8);
+            level->roomA->AddChild(box);
+            box->SetTexture(level->brick, 1);
+            boxes.push_back(box);
+        }
+    ObserverView* view = ViewOf(observer);
+    ASSERT_NE(view, nullptr);
+    for (const Placement& p : {Placement{"", {100, 10, 30}, 0}, Placement{"", {10, 100, 20}, 192}}) {
+        Place(p);
+        Frame();
+        int drawn = 0, whole = 0;
+        for (ModelObject* box : boxes) {
+            RenderNode* node = box->GetRenderNode(0);
+            ASSERT_NE(node, nullptr);
+            for (int32_t k = 0; node->visible && k < node->CountPolygons(); k++) {
+                const SurfaceRender* face = node->GetPolygon(k);
+                if (face->skip || face->facing == 3)
+                    continue;
+                drawn++;
+                size_t count = 0;
+                const TexCoord* coords = view->ClippedCoords(face, &count);
+                ASSERT_NE(coords, nullptr) << "box " << box << " face " << k;
+                ASSERT_EQ(count, face->drawIndices.size());
+                if (node->frustumCode != 0)
+                    continue;
+                // Not cut: its corners and their coordinates as the face has them.
+                whole++;
+                const DynArray* own = face->FindTextureMapping(face->facing == 1 ? 0 : 2);
+                ASSERT_NE(own, nullptr);
+                ASSERT_EQ(own->GetCount(), int32_t(count));
+                for (size_t c = 0; c < count; c++) {
+                    TexCoord t{};
+                    own->GetItem(int32_t(c), &t);
+                    EXPECT_EQ(coords[c].u, t.u);
+                    EXPECT_EQ(coords[c].v, t.v);
+                }
+            }
+        }
+        EXPECT_GT(drawn, 100) << "many faces, past the table's first size";
+        EXPECT_GT(whole, 20);
+    }
 }
 
 // The records a see-through face's depth-only fill reads: the node's projected vertices by

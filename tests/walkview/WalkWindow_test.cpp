@@ -38,6 +38,7 @@
 #include "tests/media/AviTestFrames.h"
 #include "tests/media/AviTestWrite.h"
 #include "editors/dialogs/PreferencesDialog.h"
+#include "tests/framework/PreferencesDriver.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
@@ -67,6 +68,7 @@
 #include "platform/K_Offscreen.h"
 #include "platform/Path.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/walkview/SoundRecords.h"
 
 namespace {
 
@@ -531,6 +533,49 @@ TEST_F(WalkWindowShellTest, WallsStopTheObserverTheDoorwayLetsItThrough)
     EXPECT_EQ(observer->y, 30);
     EXPECT_EQ(observer->z, 40);
     EXPECT_EQ(observer->heading, 0);
+}
+
+// With Collision Detect on, an observer standing on room A's floor (at the floor's height, as
+// its home height puts it in a room drawn from 0) walks along it with the keys and the strip's
+// buttons without a sound; the wall beside the doorway stops it with the room's sound, and the
+// doorway, whose sill is the floor, lets it through into room B's floor.
+TEST_F(WalkWindowShellTest, WithCollisionDetectTheObserverWalksAlongTheFloor)
+{
+    OpenLevel(2 | 8);
+    OpenWalkWindow();
+    ASSERT_TRUE(walk->view->HasOption(kWalkCollision));
+    static std::vector<std::string> heard;
+    heard.clear();
+    CollisionSoundHook = [](const char* name, int32_t, uint8_t, uint8_t, int32_t) {
+        heard.push_back(name);
+    };
+    GiveSoundRecord(level->roomA, kAttributeWave, "thud", {0, 0, 1, 0}, 127, 1);
+    const int16_t onFloor[3] = {100, 60, 0};
+    Place(onFloor, 192);
+    ASSERT_EQ(observer->touchingSpaces->GetCount(), 1) << "on room A's floor";
+    for (int i = 0; i < 5; i++)
+        Key(VK_UP);
+    EXPECT_EQ(observer->x, 120);
+    PressButton(walk->controls, 5);
+    EXPECT_EQ(observer->x, 140);
+    EXPECT_EQ(observer->z, 0);
+    EXPECT_TRUE(heard.empty());
+    for (int i = 0; i < 20; i++)
+        Key(VK_UP, VK_TAB);
+    EXPECT_LT(observer->x, 200) << "stopped by the wall beside the doorway";
+    EXPECT_GT(observer->x, 190) << "walked up to it";
+    EXPECT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "thud");
+
+    heard.clear();
+    const int16_t byTheDoor[3] = {150, 100, 0};
+    Place(byTheDoor, 192);
+    for (int i = 0; i < 20; i++)
+        Key(VK_UP);
+    EXPECT_EQ(observer->x, 230) << "through the doorway, along the floor";
+    EXPECT_EQ(observer->z, 0);
+    EXPECT_TRUE(heard.empty());
+    CollisionSoundHook = nullptr;
 }
 
 // The pointer over the decal shows its label; texture mode paints the texture chosen in the
@@ -1355,6 +1400,88 @@ TEST_F(WalkWindowShellTest, TheArrowKeysStillWalkAfterThePreferencesWereOpen)
     RemovePreferencesDialog();
 }
 
+// The document places the observer its walk window shows through the window: the placement is
+// rounded half up to whole units and 1/256 turns (1.5 to 2, 1.25 to 1, -1.5 to -1), and the view
+// draws it at once.
+TEST_F(WalkWindowShellTest, TheDocumentPlacesTheWalkWindowsObserverRoundedHalfUp)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    const auto F = [](double v) { return Fixed(std::lround(v * 65536.0)); };
+    const struct {
+        double value;
+        int16_t whole;
+    } cases[] = {{1.5, 2}, {1.25, 1}, {-1.5, -1}, {-1.75, -2}, {2.0, 2}, {99.5, 100}};
+    for (const auto& c : cases) {
+        const int32_t drawn = walk->view->FramesDrawn();
+        child->PlaceObserver(FixedPoint3{F(100 + c.value), F(c.value), F(50 + c.value)},
+            FixedPoint3{0, F(c.value), F(64 + c.value)});
+        EXPECT_EQ(observer->x, 100 + c.whole) << c.value;
+        EXPECT_EQ(observer->y, c.whole) << c.value;
+        EXPECT_EQ(observer->z, 50 + c.whole) << c.value;
+        EXPECT_EQ(observer->roll, 0) << c.value;
+        EXPECT_EQ(observer->pitch, c.whole & 255) << c.value;
+        EXPECT_EQ(observer->heading, (64 + c.whole) & 255) << c.value;
+        EXPECT_GT(walk->view->FramesDrawn(), drawn) << c.value;
+    }
+}
+
+// Edit > Preferences on its Navigation page, Collision Detect ticked and Cross Hair unticked,
+// OK: the open walk window takes both at once. The observer stops at a wall it walked through
+// before, and the cross hair is gone from the view on the screen.
+TEST_F(WalkWindowShellTest, NavigationPreferencesTakeEffectInTheOpenWalkWindowAtOnce)
+{
+    OpenLevel(2);
+    OpenWalkWindow();
+    InstallPreferencesDialog();
+    ASSERT_FALSE(walk->view->HasOption(kWalkCollision));
+    ASSERT_TRUE(walk->view->HasOption(kWalkCrossHair));
+    // The cross hair's arms through the middle of the view, black on the screen.
+    const auto blackOnArms = [this] {
+        const TestImage shot = ViewPicture();
+        const int cx = walk->view->navigator.centreX, cy = walk->view->navigator.centreY;
+        int black = 0;
+        for (int d = -9; d <= 9; d++)
+            black += (shot.At(cx + d, cy) & 0xFFFFFF) == 0;
+        for (int d = -9; d <= 9; d++)
+            black += (shot.At(cx, cy + d) & 0xFFFFFF) == 0;
+        return black;
+    };
+    const int16_t facingTheWall[3] = {150, 20, 40};
+    Place(facingTheWall, 192);
+    EXPECT_EQ(blackOnArms(), 38);
+
+    Model()->GetPreferences()->word = 3; // the dialog opens on the Navigation page
+    int dialogs = 0;
+    OnNextBox([&dialogs](ModalDialog*) {
+        dialogs++;
+        TestKeyUp(VK_CONTROL);
+        EXPECT_EQ(PrefsShown()->GetShownPage(), 3);
+        EXPECT_EQ(PrefsValue(kPrefsCollisionBox), 0);
+        PrefsClick(kPrefsCollisionBox);
+        PrefsClick(kPrefsCrossHairBox);
+        TestKeyPress(VK_RETURN);
+    });
+    // Edit > Preferences... by its key.
+    TestKeyDown(VK_CONTROL);
+    Pump();
+    TestKeyPress(0xBA);
+    Pump();
+    Pump();
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_EQ(Model()->GetPreferences()->Navigation()->flags, 1 | 8);
+    EXPECT_TRUE(walk->view->HasOption(kWalkCollision));
+    EXPECT_FALSE(walk->view->HasOption(kWalkCrossHair));
+
+    Place(facingTheWall, 192);
+    EXPECT_LT(blackOnArms(), 10) << "the cross hair drawn still";
+    for (int i = 0; i < 30; i++)
+        Key(VK_UP, VK_TAB);
+    EXPECT_LT(observer->x, 200) << "stopped by the wall";
+    EXPECT_GT(observer->x, 150) << "walked up to it";
+    RemovePreferencesDialog();
+}
+
 TEST_F(WalkWindowShellTest, PreferencesSetTheViewAndTheObserver)
 {
     OpenLevel(0);
@@ -2094,6 +2221,64 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowStaysInSightAndComesBackByItsBox
     WindowMenuWalk();
     EXPECT_LT(Pump(5000), 5000);
     EXPECT_FALSE(window->IsVisible());
+}
+
+// The walk window minimised, the Top View maximised, the observer dragged up in the Front View,
+// then the walk window chosen by its name in the Window menu: it comes back maximised in the Top
+// View's place, not minimised, and its view paints every frame again, takes the keys and a click
+// on its controls.
+TEST_F(WalkWindowShellTest, AMinimisedWalkWindowChosenOverAMaximisedViewPaintsAgain)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    OpenWalkWindowWhereItOpens();
+    Window* window = child->GetWalkWindow();
+    const HWND walkWindow = window->GetHWND();
+    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    ASSERT_TRUE(ClickShownHit(walkWindow, HTMINBUTTON));
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_TRUE(IsIconic(walkWindow));
+    ASSERT_TRUE(ClickShownHit(designWindow, HTMAXBUTTON));
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_TRUE(IsZoomed(designWindow));
+    // The observer moved up meanwhile, as its drag in a design view moves it.
+    const int16_t up[3] = {100, 100, 80};
+    Model()->PlaceObserver(FixedPoint3{Fixed(up[0]) << 16, Fixed(up[1]) << 16, Fixed(up[2]) << 16},
+        FixedPoint3{0, 0, 0});
+    Model()->HandleEvent(kEventRedraw, kDocumentRedraw);
+    Pump();
+
+    // Window > 2 Walk Window: the windows the menu lists, the walk window second.
+    WindowMenuByKey('2');
+    EXPECT_LT(Pump(5000), 5000);
+    ASSERT_FALSE(IsIconic(walkWindow));
+    EXPECT_FALSE(window->IsMinimised());
+    EXPECT_EQ((HWND)SendMessageA(Frame()->GetMDIClient(), WM_MDIGETACTIVE, 0, 0), walkWindow);
+
+    // Painted: asked to draw again, the view draws a frame and shows it.
+    const int32_t before = walk->view->FramesDrawn();
+    InvalidateRect(walk->view->GetHWND(), nullptr, FALSE);
+    EXPECT_LT(Pump(5000), 5000);
+    EXPECT_GT(walk->view->FramesDrawn(), before);
+    EXPECT_EQ(observer->z, up[2]);
+    const TestImage shown = ViewPicture();
+    // The keys and the controls act on it again, and what they turn reaches the screen.
+    const uint8_t heading = observer->heading;
+    Key(VK_LEFT);
+    EXPECT_EQ(observer->heading, uint8_t(heading + 1));
+    const int32_t drawn = walk->view->FramesDrawn();
+    PressButton(walk->controls, 7);
+    EXPECT_EQ(observer->heading, uint8_t(heading + 1 + 4));
+    EXPECT_GT(walk->view->FramesDrawn(), drawn);
+    const TestImage turned = ViewPicture();
+    ASSERT_EQ(turned.width, shown.width);
+    ASSERT_EQ(turned.height, shown.height);
+    int changed = 0;
+    for (int y = 0; y < shown.height; y++)
+        for (int x = 0; x < shown.width; x++)
+            changed += shown.At(x, y) != turned.At(x, y);
+    EXPECT_GT(changed, shown.width * shown.height / 10) << "the turned view on the screen";
 }
 
 } // namespace
