@@ -312,19 +312,29 @@ void Transform::RotateAbout(const FixedPoint3& a, const FixedPoint3& centre)
     SetRotation(m.GetRotation());
 }
 
+void Transform::ChangeLinear(Transform& step, const FixedPoint3* centre,
+    void (FixedMatrix3::*change)(Fixed, Fixed, Fixed), const FixedPoint3& by)
+{
+    if (centre != nullptr) {
+        step.SetTranslation(*centre);
+        translation = AboutCentre(step, translation, *centre);
+    } else {
+        translation = step.ApplyInverse(translation);
+    }
+    FixedMatrix3 m;
+    LinearMatrix(m);
+    (m.*change)(by.x, by.y, by.z);
+    m.Decompose();
+    SetLinearFrom(m);
+}
+
 void Transform::ShearAbout(const FixedPoint3& h, const FixedPoint3& centre)
 {
     if (AllZero(h))
         return;
     Transform t;
-    t.SetTranslation(centre);
     t.SetShear(h);
-    translation = AboutCentre(t, translation, centre);
-    FixedMatrix3 m;
-    LinearMatrix(m);
-    m.Shear(h.x, h.y, h.z);
-    m.Decompose();
-    SetLinearFrom(m);
+    ChangeLinear(t, &centre, &FixedMatrix3::Shear, h);
 }
 
 void Transform::ScaleAbout(const FixedPoint3& s, const FixedPoint3& centre)
@@ -332,14 +342,8 @@ void Transform::ScaleAbout(const FixedPoint3& s, const FixedPoint3& centre)
     if (AllOne(s))
         return;
     Transform t;
-    t.SetTranslation(centre);
     t.SetScale(s);
-    translation = AboutCentre(t, translation, centre);
-    FixedMatrix3 m;
-    LinearMatrix(m);
-    m.Scale(s.x, s.y, s.z);
-    m.Decompose();
-    SetLinearFrom(m);
+    ChangeLinear(t, &centre, &FixedMatrix3::Scale, s);
 }
 
 void Transform::UnrotateAbout(const FixedPoint3& a)
@@ -364,12 +368,8 @@ void Transform::UnshearAbout(const FixedPoint3& h)
         return;
     Transform t;
     t.SetShear(h);
-    translation = t.ApplyInverse(translation);
-    FixedMatrix3 m;
-    LinearMatrix(m);
-    m.Shear(FixNegate(h.x), FixSub(Mul(h.x, h.z), h.y), FixNegate(h.z));
-    m.Decompose();
-    SetLinearFrom(m);
+    ChangeLinear(t, nullptr, &FixedMatrix3::Shear,
+        {FixNegate(h.x), FixSub(Mul(h.x, h.z), h.y), FixNegate(h.z)});
 }
 
 void Transform::UnscaleAbout(const FixedPoint3& s)
@@ -378,12 +378,8 @@ void Transform::UnscaleAbout(const FixedPoint3& s)
         return;
     Transform t;
     t.SetScale(s);
-    translation = t.ApplyInverse(translation);
-    FixedMatrix3 m;
-    LinearMatrix(m);
-    m.Scale(FixDivHook(kFixedOne, s.x), FixDivHook(kFixedOne, s.y), FixDivHook(kFixedOne, s.z));
-    m.Decompose();
-    SetLinearFrom(m);
+    ChangeLinear(t, nullptr, &FixedMatrix3::Scale,
+        {FixDivHook(kFixedOne, s.x), FixDivHook(kFixedOne, s.y), FixDivHook(kFixedOne, s.z)});
 }
 
 void Transform::Concat(const Transform& other)

@@ -96,6 +96,10 @@ private:
     void RotationMatrix(FixedMatrix3& m) const;
     void LinearMatrix(FixedMatrix3& m) const;
     void SetLinearFrom(const FixedMatrix3& m);
+    // A shear or scale step: the translation moves by `step` about the centre (or back, with
+    // no centre), and the linear matrix takes `change` by `by`.
+    void ChangeLinear(Transform& step, const FixedPoint3* centre,
+        void (FixedMatrix3::*change)(Fixed, Fixed, Fixed), const FixedPoint3& by);
     bool ScaleIsOne() const
     {
         return scale.x == kFixedOne && scale.y == kFixedOne && scale.z == kFixedOne;

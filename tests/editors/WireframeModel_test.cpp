@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -152,15 +153,45 @@ TEST_F(WireframeModelTest, TheIdentityShowsXRightAndZUpAndCullsFacesThatLookAway
             EXPECT_NEAR(m.projected[size_t(i)].x, x, 1.0) << c.name << " vertex " << i;
             EXPECT_NEAR(m.projected[size_t(i)].y, -z, 1.0) << c.name << " vertex " << i;
         }
-        // A face is seen exactly when its normal points at the viewer (towards -y).
+        // A face is seen exactly when it looks at the viewer (towards -y). Which way it looks
+        // comes from the object's corners, not from the model's own normals: the face's Newell
+        // normal, turned away from the middle of the (convex) object.
         const std::vector<SurfaceRender*> faces = m.Faces();
         ASSERT_FALSE(faces.empty()) << c.name;
+        std::vector<double> corner(3 * size_t(o->localVertices->GetCount()));
+        double middle[3] = {0, 0, 0};
+        for (int32_t i = 0; i < o->localVertices->GetCount(); i++) {
+            FixedPoint3 v;
+            o->localVertices->GetItem(i, &v);
+            const double p[3] = {double(v.x) * s.x, double(v.y) * s.y, double(v.z) * s.z};
+            for (int a = 0; a < 3; a++) {
+                corner[3 * size_t(i) + size_t(a)] = p[a] / 65536.0 / 65536.0;
+                middle[a] += p[a] / 65536.0 / 65536.0 / o->localVertices->GetCount();
+            }
+        }
         int seen = 0;
         for (size_t k = 0; k < faces.size(); k++) {
-            const int ny = m.normals[3 * k + 1];
-            EXPECT_EQ(m.facing[k] < 0, ny < 0) << c.name << " face " << k;
-            if (ny == 0) { // edge-on: culled
-                EXPECT_EQ(m.facing[k], 0) << c.name;
+            double n[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
+            const size_t count = faces[k]->indices.size();
+            for (size_t j = 0; j < count; j++) {
+                const double* a = &corner[3 * size_t(faces[k]->indices[j])];
+                const double* b = &corner[3 * size_t(faces[k]->indices[(j + 1) % count])];
+                n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+                n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+                n[2] += (a[0] - b[0]) * (a[1] + b[1]);
+                for (int d = 0; d < 3; d++)
+                    centre[d] += a[d] / double(count);
+            }
+            double out = 0, length = 0;
+            for (int d = 0; d < 3; d++) {
+                out += n[d] * (centre[d] - middle[d]);
+                length += n[d] * n[d];
+            }
+            const double ny = (out < 0 ? -n[1] : n[1]) / std::sqrt(length);
+            if (std::abs(ny) < 1e-6) { // edge-on: culled
+                EXPECT_EQ(m.facing[k], 0) << c.name << " face " << k;
+            } else {
+                EXPECT_EQ(m.facing[k] < 0, ny < 0) << c.name << " face " << k;
             }
             seen += m.facing[k] < 0;
         }

@@ -440,10 +440,11 @@ TEST_F(PrefsDialogTest, DefaultWritesTheFileForNewDocumentsAndTheNextSession)
         EXPECT_EQ(read.Navigation()->flags, navigationFlags);
     }
 
-    // A new document reads the file.
-    DesignDocument* first = Model();
+    // A new document reads the file. The first one's flags are put apart from the file's, so
+    // only a document made from the file shows them again.
+    Prefs()->Editor()->flags = 0;
+    Prefs()->Navigation()->flags = 0;
     FileMenuItem('N');
-    ASSERT_NE(Model(), first);
     EXPECT_EQ(Prefs()->Editor()->flags, editorFlags);
     EXPECT_EQ(Prefs()->Navigation()->flags, navigationFlags);
 

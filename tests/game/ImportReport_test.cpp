@@ -22,6 +22,10 @@ struct ReportShown {
 };
 ReportShown* g_shown = nullptr;
 
+// The report's height with no notes: the rows of the title and the four counts and the OK
+// button, as the report lays them out.
+constexpr LONG kReportHeight = 163;
+
 BOOL CALLBACK CollectText(HWND child, LPARAM)
 {
     char text[128] = {};
@@ -48,14 +52,32 @@ void OnShown(HWND dialog)
     TestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// Installs a watcher of the shown report for one test and takes it away again, also when the
+// test stops early: no other test meets a hook or a desktop left behind.
+class Watch {
+public:
+    explicit Watch(void (*onShown)(HWND), ReportShown* shown = nullptr)
+    {
+        TestResetDesktop(800, 600);
+        g_shown = shown;
+        ImportReportShownHook = onShown;
+    }
+    ~Watch()
+    {
+        ImportReportShownHook = nullptr;
+        g_shown = nullptr;
+        TestResetDesktop();
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+};
+
 } // namespace
 
 TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
 {
-    TestResetDesktop(800, 600);
     ReportShown shown;
-    g_shown = &shown;
-    ImportReportShownHook = OnShown;
+    Watch watch(OnShown, &shown);
     ImportCounts counts;
     counts.geometric_objects = 12;
     counts.entities = 1;
@@ -69,7 +91,7 @@ TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
     EXPECT_EQ(shown.texts, want);
     // Short texts: the narrowest width the report takes.
     EXPECT_EQ(shown.client.right, 216);
-    EXPECT_EQ(shown.client.bottom, 163);
+    EXPECT_EQ(shown.client.bottom, kReportHeight);
     golden::Compare(shown.shot, "import_report.png");
 
     // The close box ends it as well.
@@ -78,17 +100,12 @@ TEST(ImportReport, ShowsTitleAndCountLinesAndEndsWithOk)
     g_shown = &closed;
     EXPECT_EQ(ShowResultsReport("Hexen 2 Map Status", ImportCounts()), 1);
     EXPECT_FALSE(IsWindow(closed.dialog));
-    ImportReportShownHook = nullptr;
-    g_shown = nullptr;
-    TestResetDesktop();
 }
 
 TEST(ImportReport, NotesStandUnderTheCountsAndTheReportGrowsForThem)
 {
-    TestResetDesktop(800, 600);
     ReportShown shown;
-    g_shown = &shown;
-    ImportReportShownHook = OnShown;
+    Watch watch(OnShown, &shown);
     ImportCounts counts;
     for (int i = 1; i <= 12; i++)
         counts.notes.push_back("Note " + std::to_string(i) + ".");
@@ -101,10 +118,7 @@ TEST(ImportReport, NotesStandUnderTheCountsAndTheReportGrowsForThem)
     want.push_back("OK");
     EXPECT_EQ(shown.texts, want);
     // One row of 13 pixels and a gap of 4 for each of the eleven short notes.
-    EXPECT_EQ(shown.client.bottom, 163 + 11 * 17);
-    ImportReportShownHook = nullptr;
-    g_shown = nullptr;
-    TestResetDesktop();
+    EXPECT_EQ(shown.client.bottom, kReportHeight + 11 * 17);
 }
 
 namespace {
@@ -154,10 +168,9 @@ std::string Squeezed(const std::string& text)
 // in a box as wide and as high as its lines need.
 TEST(ImportReport, ALongNoteWithALongPathIsShownWhole)
 {
-    TestResetDesktop(800, 600);
     std::vector<NoteFit> fits;
     g_noteFits = &fits;
-    ImportReportShownHook = MeasureAndClose;
+    Watch watch(MeasureAndClose);
     ImportCounts counts;
     const std::string path = "/home/mapper/levels/hexen2/the-castle-of-the-four-winds/"
                              "textures-that-came-with-the-level/castle.wad";
@@ -177,7 +190,5 @@ TEST(ImportReport, ALongNoteWithALongPathIsShownWhole)
         EXPECT_LE(fit.needed.bottom, fit.box.bottom) << fit.text;
     }
     EXPECT_EQ(notesSeen, 2);
-    ImportReportShownHook = nullptr;
     g_noteFits = nullptr;
-    TestResetDesktop();
 }

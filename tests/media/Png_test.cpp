@@ -264,29 +264,9 @@ TEST_F(PngTest, ImportAtTheSmallerOfScreenAndFileDepth)
 // Image records with PNG bodies give back their pixels for every kind and depth.
 TEST_F(PngTest, PngImageRecordsRoundTrip)
 {
-    struct Case {
-        const char* name;
-        int display;
-        std::function<K_Offscreen*()> make;
-    };
-    auto offscreen
-        = [](int depth, int force) { return [=] { return NewOffscreen(23, 6, depth, force); }; };
-    auto memory = [](auto* o) {
-        const RECT b = {0, 0, 23, 6};
-        EXPECT_EQ(o->Init(&b, 0, nullptr, 0), 0);
-        return static_cast<K_Offscreen*>(o);
-    };
-    const Case cases[] = {
-        {"32", 32, offscreen(-1, 0)},
-        {"24", 32, offscreen(24, 1)},
-        {"16", 16, offscreen(-1, 0)},
-        {"8", 8, offscreen(8, 0)},
-        {"4", 8, offscreen(4, 0)},
-        {"indexed", 32, [&] { return memory(new IndexedOffscreen); }},
-        {"direct", 32, [&] { return memory(new DirectOffscreen); }},
-        {"planar", 32, [&] { return memory(new PlanarOffscreen); }},
-    };
-    for (const Case& c : cases) {
+    for (const OffscreenKind& c : OffscreenKinds(23, 6)) {
+        if (std::string(c.name) == "1")
+            continue; // PNG bodies are written from 4 bits up
         SCOPED_TRACE(c.name);
         UseDisplay(c.display);
         K_Offscreen* a = c.make();

@@ -107,32 +107,7 @@ TEST_F(ImageRecordTest, TrueColourRecordHasAnEmptyColourMap)
 // Whatever kind and depth, writing and reading back gives the same pixels.
 TEST_F(ImageRecordTest, WriteThenReadIsTheIdentityForEveryKind)
 {
-    struct Case {
-        const char* name;
-        int display;
-        std::function<K_Offscreen*()> make;
-    };
-    auto offscreen
-        = [](int depth, int force) { return [=] { return NewOffscreen(37, 5, depth, force); }; };
-    auto memory = [](MemoryOffscreen* o) {
-        return [o] {
-            const RECT b = {0, 0, 37, 5};
-            EXPECT_EQ(o->Init(&b, 0, nullptr, 0), 0);
-            return static_cast<K_Offscreen*>(o);
-        };
-    };
-    const Case cases[] = {
-        {"32", 32, offscreen(-1, 0)},
-        {"24", 32, offscreen(24, 1)},
-        {"16", 16, offscreen(-1, 0)},
-        {"8", 8, offscreen(8, 0)},
-        {"4", 8, offscreen(4, 0)},
-        {"1", 8, offscreen(1, 0)},
-        {"indexed", 32, [&] { return memory(new IndexedOffscreen)(); }},
-        {"direct", 32, [&] { return memory(new DirectOffscreen)(); }},
-        {"planar", 32, [&] { return memory(new PlanarOffscreen)(); }},
-    };
-    for (const Case& c : cases) {
+    for (const OffscreenKind& c : OffscreenKinds(37, 5)) {
         SCOPED_TRACE(c.name);
         UseDisplay(c.display);
         K_Offscreen* a = c.make();

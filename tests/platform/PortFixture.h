@@ -3,11 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ColorEnvironment.h"
 #include "platform/K_Offscreen.h"
+#include "platform/MemoryOffscreen.h"
 #include "platform/Port.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -75,6 +77,38 @@ protected:
         const RECT b = {0, 0, width, height};
         EXPECT_EQ(o->Init(&b, depth, nullptr, 0, force), 0);
         return o;
+    }
+    // Every kind and depth of offscreen a picture can be held in, with the display depth each is
+    // made on: the cases of the tests that write pictures and read them back.
+    struct OffscreenKind {
+        const char* name;
+        int display;
+        std::function<K_Offscreen*()> make;
+    };
+    static std::vector<OffscreenKind> OffscreenKinds(int width, int height)
+    {
+        auto offscreen = [=](int depth, int force) {
+            return [=] { return NewOffscreen(width, height, depth, force); };
+        };
+        auto memory = [=](auto make) {
+            return [=] {
+                MemoryOffscreen* o = make();
+                const RECT b = {0, 0, width, height};
+                EXPECT_EQ(o->Init(&b, 0, nullptr, 0), 0);
+                return static_cast<K_Offscreen*>(o);
+            };
+        };
+        return {
+            {"32", 32, offscreen(-1, 0)},
+            {"24", 32, offscreen(24, 1)},
+            {"16", 16, offscreen(-1, 0)},
+            {"8", 8, offscreen(8, 0)},
+            {"4", 8, offscreen(4, 0)},
+            {"1", 8, offscreen(1, 0)},
+            {"indexed", 32, memory([] { return new IndexedOffscreen; })},
+            {"direct", 32, memory([] { return new DirectOffscreen; })},
+            {"planar", 32, memory([] { return new PlanarOffscreen; })},
+        };
     }
     static RGB16 Rgb(uint8_t r, uint8_t g, uint8_t b)
     {

@@ -455,8 +455,9 @@ TEST_F(RowTransferTest, SetupRefusesWhatItCannotMove)
                                     : NewOffscreen(8, 8, -1);
             EXPECT_EQ(o->NewRowTransfer(c.direction, c.rect, c.depth, c.list, c.flags), nullptr);
             EXPECT_EQ(o->GetNestCount(), 0);
-            if (!memory)
+            if (!memory) {
                 EXPECT_EQ(SelectObject(o->GetDC(), o->GetDibSection()), o->GetDibSection());
+            }
             o->Dispose();
         }
     // Offscreens with a DC take no 16-bit codec rows; memory ones do.
