@@ -1,6 +1,11 @@
 # Shared build settings and the helpers every folder uses.
 
 set(KELBOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# The test build turns every warning into an error, so a new one cannot land unseen.
+option(KELBOR_WERROR "Treat warnings as errors" OFF)
+if(KELBOR_WERROR)
+  list(APPEND KELBOR_WARNINGS -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 misreports std::string copies as overlapping memcpy at -O2 and above.
   list(APPEND KELBOR_WARNINGS -Wno-restrict)

@@ -1,6 +1,6 @@
 #include "formats/FileIO.h"
 
-#include "mfc/CFile.h"
+#include "win32/kernel_hooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,41 +31,89 @@ std::string LowerExtension(const std::string& path)
     return ToLower(path.substr(dot + 1));
 }
 
+InputFile::~InputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool InputFile::Open(const std::string& path)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    length_ = 0;
+    fd_ = ::open(kelbor::ResolvePath(path.c_str()).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0)
+        return false;
+    length_ = uint64_t(st.st_size);
+    return true;
+}
+
+bool InputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const
+{
+    auto* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, p + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+int64_t InputFile::ReadHead(void* buffer, size_t count) const
+{
+    auto* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, p + done, count - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
 int ReadWholeFile(const std::string& path, Bytes& out, uint64_t maxSize)
 {
-    CFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead))
+    InputFile file;
+    if (!file.Open(path))
         return kFileCannotOpen;
-    try {
-        uint64_t length = file.GetLength();
-        if (length > maxSize)
-            return kFileTooLarge;
-        Bytes data(static_cast<size_t>(length));
-        if (length && file.Read(data.data(), UINT(length)) != length)
-            return kFileReadError;
-        out = std::move(data);
-        return kFileOk;
-    } catch (const CFileException&) {
+    const uint64_t length = file.Length();
+    if (length > maxSize)
+        return kFileTooLarge;
+    Bytes data(static_cast<size_t>(length));
+    if (!file.ReadAt(0, data.data(), data.size()))
         return kFileReadError;
-    }
+    out = std::move(data);
+    return kFileOk;
 }
 
 int64_t ReadFileHead(const std::string& path, uint8_t* buffer, size_t count)
 {
-    CFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead))
+    InputFile file;
+    if (!file.Open(path))
         return kFileCannotOpen;
-    try {
-        return int64_t(file.Read(buffer, UINT(count)));
-    } catch (const CFileException&) {
-        return kFileReadError;
-    }
+    const int64_t n = file.ReadHead(buffer, count);
+    return n < 0 ? int64_t(kFileReadError) : n;
 }
 
 int64_t FileLength(const std::string& path)
 {
     struct stat st;
-    if (::stat(CFile::ResolvePath(path.c_str()), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(kelbor::ResolvePath(path.c_str()).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return kFileCannotOpen;
     return int64_t(st.st_size);
 }
@@ -199,7 +247,7 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size, b
 {
     if (path.empty())
         return kFileCannotCreate;
-    return WriteReplacingTarget(CFile::ResolvePath(path.c_str()).str(), data, size, sync);
+    return WriteReplacingTarget(kelbor::ResolvePath(path.c_str()), data, size, sync);
 }
 
 int WriteFileExactName(const std::string& path, const void* data, size_t size, bool sync)
@@ -228,7 +276,7 @@ int ReplacingFileWriter::Open(const std::string& path, bool exactName)
     Abort();
     if (path.empty())
         return kFileCannotCreate;
-    m_target = exactName ? path : CFile::ResolvePath(path.c_str()).str();
+    m_target = exactName ? path : kelbor::ResolvePath(path.c_str());
     m_fd = MakeTemporary(m_target, &m_temp, &m_lockFd);
     if (m_fd < 0)
         return kFileCannotCreate;

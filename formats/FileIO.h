@@ -37,6 +37,28 @@ inline void Report(FileMessage* msg, std::string text, std::string caption = {})
         msg->Set(std::move(text), std::move(caption));
 }
 
+// A file opened for reading at offsets, as the readers take a pack's or a WAD's entries. The
+// path follows the kernel's rules (either separator, letter case matched where it is off); a
+// folder does not open.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool Open(const std::string& path);
+    uint64_t Length() const { return length_; }
+    // Reads `count` bytes at `offset`: true when all of them were there.
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) const;
+    // Reads up to `count` bytes from the start: the count read, or -1 on an error.
+    int64_t ReadHead(void* buffer, size_t count) const;
+
+private:
+    int fd_ = -1;
+    uint64_t length_ = 0;
+};
+
 int ReadWholeFile(const std::string& path, Bytes& out, uint64_t maxSize = kMaxGameFileSize);
 // Reads up to `count` bytes from the start of the file; answers the count read or a FileResult.
 int64_t ReadFileHead(const std::string& path, uint8_t* buffer, size_t count);

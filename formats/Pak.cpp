@@ -1,7 +1,6 @@
 #include "formats/Pak.h"
 
 #include "formats/FileIO.h"
-#include "mfc/CFile.h"
 
 #include <strings.h>
 
@@ -74,25 +73,20 @@ int PakDirectory::Load(const std::string& path)
 {
     m_entries.clear();
     m_inside.clear();
-    CFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead))
+    InputFile file;
+    if (!file.Open(path))
         return kPakCannotOpen;
-    try {
-        uint8_t header[kPakHeaderSize];
-        uint64_t size = file.GetLength();
-        if (file.Read(header, kPakHeaderSize) != kPakHeaderSize || !IsPakMagic(header, 4))
-            return kPakNotAPack;
-        uint32_t dirofs = GetU32(header + 4), dirlen = GetU32(header + 8);
-        if (!DirectoryPlausible(dirofs, dirlen, size))
-            return kPakBadDirectory;
-        Bytes dir(dirlen);
-        file.Seek(dirofs, CFile::begin);
-        if (dirlen && file.Read(dir.data(), dirlen) != dirlen)
-            return kPakBadDirectory;
-        return ParseDirectory(header, dir.data(), dirlen, size);
-    } catch (const CFileException&) {
+    uint8_t header[kPakHeaderSize];
+    const uint64_t size = file.Length();
+    if (!file.ReadAt(0, header, kPakHeaderSize) || !IsPakMagic(header, 4))
+        return kPakNotAPack;
+    uint32_t dirofs = GetU32(header + 4), dirlen = GetU32(header + 8);
+    if (!DirectoryPlausible(dirofs, dirlen, size))
         return kPakBadDirectory;
-    }
+    Bytes dir(dirlen);
+    if (!file.ReadAt(dirofs, dir.data(), dirlen))
+        return kPakBadDirectory;
+    return ParseDirectory(header, dir.data(), dirlen, size);
 }
 
 int PakDirectory::ReadEntry(const std::string& path, size_t index, Bytes& out) const
@@ -100,22 +94,17 @@ int PakDirectory::ReadEntry(const std::string& path, size_t index, Bytes& out) c
     if (index >= m_entries.size() || !m_inside[index])
         return kPakBadEntry;
     const PakDirEntry& e = m_entries[index];
-    CFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead))
+    InputFile file;
+    if (!file.Open(path))
         return kPakCannotOpen;
-    try {
-        // The file may have changed since the directory was read.
-        if (!RangeInside(e.filepos, e.filelen, file.GetLength()))
-            return kPakBadEntry;
-        Bytes data(e.filelen);
-        file.Seek(e.filepos, CFile::begin);
-        if (e.filelen && file.Read(data.data(), e.filelen) != e.filelen)
-            return kPakBadEntry;
-        out = std::move(data);
-        return kPakOk;
-    } catch (const CFileException&) {
+    // The file may have changed since the directory was read.
+    if (!RangeInside(e.filepos, e.filelen, file.Length()))
         return kPakBadEntry;
-    }
+    Bytes data(e.filelen);
+    if (!file.ReadAt(e.filepos, data.data(), e.filelen))
+        return kPakBadEntry;
+    out = std::move(data);
+    return kPakOk;
 }
 
 int PakDirectory::FindNoCase(const std::string& name) const

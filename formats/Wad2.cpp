@@ -1,7 +1,6 @@
 #include "formats/Wad2.h"
 
 #include "formats/FileIO.h"
-#include "mfc/CFile.h"
 
 #include <strings.h>
 
@@ -115,28 +114,23 @@ int Wad2File::LoadDirectory(const std::string& path)
     m_data.clear();
     m_fileSize = 0;
     m_truncated = false;
-    CFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead))
+    InputFile file;
+    if (!file.Open(path))
         return kWadCannotOpen;
-    try {
-        m_fileSize = file.GetLength();
-        uint8_t header[kWadHeaderSize];
-        if (file.Read(header, kWadHeaderSize) != kWadHeaderSize || !IsWad2Magic(header, 4))
-            return kWadNotAWad;
-        uint64_t infotableofs = GetU32(header + 8);
-        if (infotableofs > m_fileSize)
-            return ParseDirectory(header, nullptr, 0);
-        // Only the records the file can hold are read, whatever the count claims.
-        uint64_t recordBytes = std::min<uint64_t>(
-            m_fileSize - infotableofs, uint64_t(GetU32(header + 4)) * kWadLumpSize);
-        Bytes records(static_cast<size_t>(recordBytes));
-        file.Seek(LONGLONG(infotableofs), CFile::begin);
-        if (recordBytes && file.Read(records.data(), UINT(recordBytes)) != recordBytes)
-            return kWadCannotOpen;
-        return ParseDirectory(header, records.data(), recordBytes);
-    } catch (const CFileException&) {
+    m_fileSize = file.Length();
+    uint8_t header[kWadHeaderSize];
+    if (!file.ReadAt(0, header, kWadHeaderSize) || !IsWad2Magic(header, 4))
+        return kWadNotAWad;
+    uint64_t infotableofs = GetU32(header + 8);
+    if (infotableofs > m_fileSize)
+        return ParseDirectory(header, nullptr, 0);
+    // Only the records the file can hold are read, whatever the count claims.
+    uint64_t recordBytes = std::min<uint64_t>(
+        m_fileSize - infotableofs, uint64_t(GetU32(header + 4)) * kWadLumpSize);
+    Bytes records(static_cast<size_t>(recordBytes));
+    if (!file.ReadAt(infotableofs, records.data(), records.size()))
         return kWadCannotOpen;
-    }
+    return ParseDirectory(header, records.data(), recordBytes);
 }
 
 int Wad2File::ReadLumpData(const std::string& path, size_t index, Bytes& out) const
@@ -145,17 +139,11 @@ int Wad2File::ReadLumpData(const std::string& path, size_t index, Bytes& out) co
     if (!LumpInside(index))
         return kWadCannotOpen;
     const WadLumpInfo& lump = m_lumps[index];
-    CFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead))
+    InputFile file;
+    if (!file.Open(path))
         return kWadCannotOpen;
-    try {
-        out.resize(lump.disksize);
-        file.Seek(LONGLONG(lump.filepos), CFile::begin);
-        if (lump.disksize && file.Read(out.data(), UINT(lump.disksize)) != lump.disksize) {
-            out.clear();
-            return kWadCannotOpen;
-        }
-    } catch (const CFileException&) {
+    out.resize(lump.disksize);
+    if (!file.ReadAt(lump.filepos, out.data(), out.size())) {
         out.clear();
         return kWadCannotOpen;
     }

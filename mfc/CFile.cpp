@@ -1,12 +1,12 @@
 #include "mfc/CFile.h"
 
+#include "win32/kernel_hooks.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <strings.h>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,45 +190,6 @@ void CFile::Remove(const char* name)
 
 CString CFile::ResolvePath(const char* path)
 {
-    if (!path)
-        return CString();
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':')
-        p.erase(0, 2);
-    struct stat st;
-    if (p.empty() || ::lstat(p.c_str(), &st) == 0)
-        return CString(p);
-    // Walk the components, taking the first case-insensitive match where the spelling is off.
-    std::string out = p[0] == '/' ? "/" : "";
-    size_t start = p[0] == '/' ? 1 : 0;
-    bool matching = true;
-    while (start <= p.size()) {
-        size_t slash = p.find('/', start);
-        std::string part
-            = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!part.empty()) {
-            std::string candidate = out + part;
-            if (matching && ::lstat(candidate.c_str(), &st) != 0) {
-                matching = false;
-                if (DIR* dir = ::opendir(out.empty() ? "." : out.c_str())) {
-                    while (dirent* e = ::readdir(dir))
-                        if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                            candidate = out + e->d_name;
-                            matching = true;
-                            break;
-                        }
-                    ::closedir(dir);
-                }
-            }
-            out = candidate;
-        }
-        if (slash == std::string::npos)
-            break;
-        out += '/';
-        start = slash + 1;
-    }
-    return CString(out);
+    // The kernel's own rule, so a file class and a kernel call find the same file.
+    return path ? CString(kelbor::ResolvePath(path)) : CString();
 }

@@ -6,7 +6,7 @@
 kelbor_packages="build-essential cmake ninja-build lld clang libclang-rt-dev pkg-config zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation xdg-utils ffmpeg python3
-  xvfb xauth imagemagick ghostscript"
+  xvfb xauth imagemagick ghostscript clang-format-14 git"
 
 kelbor_install_deps() {
     local missing=""
