@@ -1090,7 +1090,8 @@ TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Files were not copied to the Hexen II Directory.");
     EXPECT_EQ(log[0].caption, "Kilnset - " + map);
-    EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
+    // The stage itself ended well: the run ends as not copied, not as a failed compile.
+    EXPECT_EQ(dlg.GetExitCode(), kExitNotCopied);
 }
 
 // What a person sees right after a message box over the dialog has closed: the controls it
