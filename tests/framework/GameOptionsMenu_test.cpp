@@ -170,13 +170,15 @@ TEST_F(GameOptionsMenuTest, CancelStoresNothingTypedAndOkStoresWhatTheFieldsAcce
             // The range the field really takes, not the whole of 32 bits.
             EXPECT_EQ(MenuAlerts()[0], "CD Track out of range. (0 to 20)");
             EXPECT_EQ(MenuText(kGameCdTrack), "0");
-            // A track below the first: refused as it is typed, with the range it must lie in.
+            // A track below the first: refused at OK with the range it must lie in, the dialog
+            // staying open.
             MenuType(kGameCdTrack, "-5");
         },
+        [] { MenuClick(kGameOk); },
         [] {
+            ASSERT_NE(Shown(), nullptr) << "a track below 0 closed the dialog";
             ASSERT_EQ(MenuAlerts().size(), 2u);
             EXPECT_EQ(MenuAlerts()[1], "CD Track out of range. (0 to 20)");
-            EXPECT_NE(MenuText(kGameCdTrack), "-5");
             MenuType(kGameCdTrack, "7");
         },
         [] {
