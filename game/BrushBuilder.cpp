@@ -261,10 +261,6 @@ int BrushBuilder::AddPolygon(
         return 0;
     if (source == 1 && kind >= 0x1000)
         return 0;
-    // A feature of the surface's own that was never given a texture is not exported: the face
-    // under it stays whole. An opening (below 0x1000) still cuts its hole.
-    if (source == 3 && kind >= 0x1000 && currentFeature && !currentFeature->texture)
-        return 0;
 
     MakeObjectHollow();
 

@@ -756,9 +756,6 @@ TEST(ModelMapExport, EveryBrushOfRealDocumentsIsClosedAndConvex)
         square->Destroy();
         s->AddFeature(f, 1);
         f->SetColor(ModelColor{65535, 0, 0}, opacity);
-        // A decal is exported only when it has a texture.
-        if (opacity >= 0x1000)
-            f->SetTexture(LoadedTexture(doc.d, "decal"));
     };
     withFeature(-200, 0xFFFF); // a decal
     withFeature(200, 0x0000); // an opening
@@ -850,23 +847,16 @@ TEST(ModelMapExport, AFeatureGoesOutWithItsOwnTextureOnItsOwnFaceOnlyWhenTexture
         for (const auto& line : wood)
             EXPECT_TRUE(onBox(line));
     }
-    // Never textured, opaque or see-through: nothing of it is exported, and the box is written
-    // as the same box without it.
-    std::string plain;
+    // A see-through feature never textured is an opening: cut through its wall, and no face of
+    // its own is written (every face line is the wall's).
     {
         Doc doc;
-        boxOf(doc);
-        plain = exported(doc);
-    }
-    for (uint16_t opacity : {uint16_t(0xFFFF), uint16_t(0x8000)}) {
-        Doc doc;
         DesignObject* box = boxOf(doc);
-        AddSquareFeature(box->GetSurface(0), 30, 90, opacity, nullptr);
-        EXPECT_EQ(exported(doc), plain) << opacity;
-        EntityRecord record;
-        EXPECT_TRUE(record.LoadFrom(box->GetAttributes()) != 1
-            || !(record.object_flags & kEntityExpandOut))
-            << "the solid was made hollow for a feature that is not exported";
+        box->SetTexture(LoadedTexture(doc.d, "kstone"), 1);
+        AddSquareFeature(box->GetSurface(0), 30, 90, 0x0000, nullptr);
+        const std::string text = exported(doc);
+        EXPECT_EQ(text.find(" None "), std::string::npos) << text;
+        EXPECT_GT(FaceLinesOf(text, "kstone").size(), 6u) << "the wall was not cut";
     }
     // Drawn partly past the surface's edge: only the part on the surface is written.
     {
