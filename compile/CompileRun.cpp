@@ -87,6 +87,7 @@ bool CompileRun::Start(
     running_ = true;
     failed_ = false;
     lastStopped_ = false;
+    lastCopyFailed_ = false;
     settings_ = settings;
     mapPath_ = mapPath;
     tick_ = 0;
@@ -381,10 +382,12 @@ void CompileRun::Finish(bool failed)
     running_ = false;
     pending_.clear();
     sink_.AddOutputLine(ElapsedText((GetTickCount() - startTicks_) / 1000));
-    lastFailed_ = failed;
-    if (!failed && !CopyFilesToGame(mapPath_, sink_)) {
+    // A map the game cannot load failed its stage; only a good map's copy can fail as a copy.
+    lastFailed_ = failed || !BspReadable(mapPath_, sink_);
+    if (!lastFailed_ && !CopyFilesToGame(mapPath_, sink_)) {
         sink_.Alert(text::kNotCopied);
         lastFailed_ = true;
+        lastCopyFailed_ = true;
     }
     if (settings_.remove) {
         // Hull files made for a later run, or about to be used, stay; so does the point file of

@@ -56,6 +56,8 @@ public:
 
     bool LastRunFailed() const { return lastFailed_; }
     bool LastRunStopped() const { return lastStopped_; }
+    // The compile worked and only the copy into the game failed (the run counts as failed too).
+    bool LastRunCopyFailed() const { return lastCopyFailed_; }
     // The running stage process, 0 when there is none.
     DWORD StageProcessId() const { return stagePid_; }
 
@@ -89,7 +91,7 @@ private:
     bool running_ = false;
     bool failed_ = false;
     bool gotResult_ = false;
-    bool lastFailed_ = false, lastStopped_ = false;
+    bool lastFailed_ = false, lastStopped_ = false, lastCopyFailed_ = false;
     DWORD startTicks_ = 0;
     int tick_ = 0;
     HANDLE process_ = nullptr;

@@ -34,7 +34,8 @@ int CompileSession::Close()
 {
     if (run_.Running())
         run_.Stop();
-    exitCode_ = kilnset::ExitCode(settings.launch, run_.LastRunFailed(), run_.LastRunStopped());
+    exitCode_ = kilnset::ExitCode(
+        settings.launch, run_.LastRunFailed(), run_.LastRunStopped(), run_.LastRunCopyFailed());
     SaveSettings(settingsFolder_, settings);
     return exitCode_;
 }

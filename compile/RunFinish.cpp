@@ -370,10 +370,12 @@ int WriteBatchFile(const std::string& folder, const std::string& mapPath, const 
     return 0;
 }
 
-int ExitCode(bool launch, bool lastRunFailed, bool lastRunStopped)
+int ExitCode(bool launch, bool lastRunFailed, bool lastRunStopped, bool lastRunCopyFailed)
 {
     if (lastRunStopped)
         return kExitStopped;
+    if (lastRunCopyFailed)
+        return kExitNotCopied;
     if (lastRunFailed)
         return kExitFailed;
     return launch ? kExitLaunch : kExitDone;

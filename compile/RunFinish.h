@@ -56,9 +56,12 @@ inline constexpr const char* kBatchLoadableFunction
       "  set -- $(od -An -v -N124 -tu1 -- \"$1\") && [ $# -eq 124 ] || return 1\n"
       "  case \"$1 $2 $3 $4\" in \"29 0 0 0\" | \"66 83 80 50\" | \"50 80 83 66\") ;; *) return 1 ;; esac\n"
       "  shift 4\n"
+      "  lump=0\n"
       "  while [ $# -ge 8 ]; do\n"
-      "    [ $(($1 + 256 * $2 + 65536 * $3 + 16777216 * $4 + $5 + 256 * $6 + 65536 * $7"
-      " + 16777216 * $8)) -le \"$size\" ] || return 1\n"
+      "    length=$(($5 + 256 * $6 + 65536 * $7 + 16777216 * $8))\n"
+      "    [ $(($1 + 256 * $2 + 65536 * $3 + 16777216 * $4 + length)) -le \"$size\" ] || return 1\n"
+      "    case $lump in 0 | 1 | 14) [ \"$length\" -gt 0 ] || return 1 ;; esac\n"
+      "    lump=$((lump + 1))\n"
       "    shift 8\n"
       "  done\n"
       "}\n";
@@ -73,7 +76,10 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitLaunch = 666;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitStopped = 2;
+inline constexpr int kExitNotCopied = 3;
 // The exit code when the dialog closes; POSIX hands the launcher its low byte.
-int ExitCode(bool launch, bool lastRunFailed, bool lastRunStopped);
+// A run whose compile worked and whose copy into the game failed ends with kExitNotCopied, so
+// that neither the editor nor a script takes it for a failed compile or for a map in the game.
+int ExitCode(bool launch, bool lastRunFailed, bool lastRunStopped, bool lastRunCopyFailed = false);
 
 } // namespace kilnset

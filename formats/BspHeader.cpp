@@ -43,5 +43,24 @@ std::string BspUnreadableReason(const std::string& path)
     for (int i = 0; i < kBspLumpCount; ++i)
         if (!RangeInside(h.lumps[i].offset, h.lumps[i].length, uint64_t(size)))
             return "its lump " + std::to_string(i) + " runs past the end of the file";
+    // A header whose lumps are all empty passes every test above, and the game cannot load it.
+    std::string missing;
+    const struct {
+        int lump;
+        const char* name;
+    } needed[] = {{kBspEntities, "entities"}, {kBspPlanes, "planes"}, {kBspModels, "models"}};
+    int count = 0;
+    for (const auto& n : needed)
+        count += h.lumps[n.lump].length == 0 ? 1 : 0;
+    int listed = 0;
+    for (const auto& n : needed) {
+        if (h.lumps[n.lump].length != 0)
+            continue;
+        listed++;
+        missing += listed == 1 ? "" : listed == count ? " or " : ", ";
+        missing += n.name;
+    }
+    if (count)
+        return "it holds no " + missing;
     return std::string();
 }

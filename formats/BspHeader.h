@@ -8,7 +8,9 @@
 constexpr int kBspLumpCount = 15;
 constexpr size_t kBspHeaderSize = 124;
 constexpr int kBspEntities = 0;
+constexpr int kBspPlanes = 1;
 constexpr int kBspTextures = 2;
+constexpr int kBspModels = 14;
 // The version the game writes and reads.
 constexpr uint32_t kBspKnownVersion = 29;
 
@@ -25,6 +27,6 @@ struct BspHeader {
 };
 
 // Why the file is no map the game can load: it cannot be read, is empty or shorter than its
-// header, has a version the game does not read (29, or the larger BSP2 layouts), or a lump runs
-// past its end. Empty when the file is one.
+// header, has a version the game does not read (29, or the larger BSP2 layouts), a lump runs
+// past its end, or it holds no entities, planes or models. Empty when the file is one.
 std::string BspUnreadableReason(const std::string& path);

@@ -280,6 +280,11 @@ int ImportHexenMap()
         *wad = found;
         return true;
     };
+    // The reader shows its own report once the textures are in.
+    s.report = [](const char* title, const ImportCounts& counts) {
+        CloseProgressWindow();
+        ShowResultsReport(title, counts);
+    };
     ImportCounts counts;
     DesignDocument* model = ImportMapDocument(path, s, &counts);
     CloseProgressWindow();
@@ -305,6 +310,5 @@ int ImportHexenMap()
         return 0;
     }
     frame->Arrange(0, 1);
-    ShowResultsReport("Hexen 2 Map Status", counts);
     return 1;
 }

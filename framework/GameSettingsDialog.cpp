@@ -159,7 +159,7 @@ int GameSettingsPanel::FindControls()
         return -1;
     // The track's alert names the field it speaks of.
     if (auto* track = dynamic_cast<IntegerField*>(ControlWithId(kGameCdTrack)))
-        track->SetLimits(INT32_MIN, INT32_MAX, "CD Track");
+        track->SetLimits(kCdTrackFirst, kCdTrackLast, "CD Track");
     for (const char* c : kGameClassNames)
         SendMessageA(playerClass_, CB_ADDSTRING, 0, LPARAM(c));
     for (const char* w : kGameWorldTypeNames)

@@ -22,7 +22,7 @@ BrushBuilder::~BrushBuilder()
     DestroyFaceList(side0Faces);
     DestroyFaceList(side2Faces);
     DestroyFaceList(groupPolygons);
-    for (DynArray** list : {&groupPoints, &addedPoints, &remapTable})
+    for (DynArray** list : {&groupPoints, &addedPoints, &remapTable, &surfaceFace})
         if (*list) {
             (*list)->Destroy();
             *list = nullptr;
@@ -181,8 +181,19 @@ int BrushBuilder::BeginSurface(
     if (back.ids && HasClockwiseCorner(back.ids) && side2Faces && side2Faces->Append(&back) >= 0)
         back.ids = nullptr;
     DestroyRecord(&back);
-    if (own.ids && HasClockwiseCorner(own.ids) && side0Faces && side0Faces->Append(&own) >= 0)
-        own.ids = nullptr;
+    if (surfaceFace) {
+        surfaceFace->Destroy();
+        surfaceFace = nullptr;
+    }
+    if (own.ids && HasClockwiseCorner(own.ids) && side0Faces) {
+        surfaceFace = NewIdList();
+        if (surfaceFace && own.ids->CopyTo(surfaceFace) != 0) {
+            surfaceFace->Destroy();
+            surfaceFace = nullptr;
+        }
+        if (side0Faces->Append(&own) >= 0)
+            own.ids = nullptr;
+    }
     DestroyRecord(&own);
 
     addedPoints = NewPointList();
@@ -281,6 +292,15 @@ int BrushBuilder::AddPolygon(
     }
     if (source == 1 && !HasClockwiseCorner(r.ids))
         r.ids->Reverse();
+    // A feature drawn partly past its surface's edge: only the part on the face is cut and
+    // written, so it never sticks out of the surface it sits on; wholly off it, nothing is.
+    if (source == 3 && surfaceFace) {
+        DynArray* onFace = BuildFeaturePolygon(surfaceFace, r.ids);
+        r.ids->Destroy();
+        r.ids = onFace;
+        if (!onFace)
+            return 0;
+    }
 
     PolygonRecord r2 = r;
     r2.ids = nullptr;
@@ -370,7 +390,7 @@ int BrushBuilder::EndSurface()
     SurfaceDone();
     DestroyFaceList(side2Faces);
     DestroyFaceList(side0Faces);
-    for (DynArray** list : {&addedPoints, &remapTable})
+    for (DynArray** list : {&addedPoints, &remapTable, &surfaceFace})
         if (*list) {
             (*list)->Destroy();
             *list = nullptr;

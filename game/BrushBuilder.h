@@ -99,6 +99,9 @@ public:
     DynArray* groupPolygons = nullptr; // PolygonRecord
     DynArray* side2Faces = nullptr; // PolygonRecord
     DynArray* side0Faces = nullptr; // PolygonRecord
+    // The current face's own polygon as it began (ids), which a feature's own polygon is
+    // clipped to; null when the face has none.
+    DynArray* surfaceFace = nullptr;
     double normal[3] = {0.0, 0.0, 0.0};
     int32_t axis = 0;
     int32_t skipOption = 0;

@@ -89,28 +89,53 @@ int32_t ParseExportCounter(std::string* name)
     return int32_t(n);
 }
 
-bool ChooseSavePath(const char* title, const char* filter, std::string* path)
+namespace {
+
+// The answer of the export's own chooser, while it stands in for the platform's dialog.
+const std::function<bool(const char*, const char*, std::string*)>* g_choose = nullptr;
+
+int ChooserDialog(FileDialogRequest* request)
 {
-    // The filter's '|' separators become the dialog's zero bytes.
-    std::string pairs = filter ? filter : "";
-    for (char& c : pairs)
-        if (c == '|')
-            c = '\0';
-    pairs.push_back('\0');
-    char file[2048] = {};
-    std::strncpy(file, path->c_str(), sizeof file - 1);
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = GetActiveWindow();
-    ofn.lpstrFilter = pairs.c_str();
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = title;
-    ofn.lpstrDefExt = "map";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-    if (!GetSaveFileNameA(&ofn))
+    // The filter as the formats spell it, '|' between its parts.
+    std::string filter;
+    for (const char* p = request->filter; p && *p; p += std::strlen(p) + 1)
+        filter += std::string(p) + "|";
+    std::string path = std::string(request->initialDir ? request->initialDir : "")
+        + request->fileName;
+    if (!(*g_choose)(request->title, filter.c_str(), &path))
+        return kDialogCancel;
+    if (path.size() >= size_t(kPathCapacity))
+        return kDialogCancel;
+    std::strncpy(request->fileName, path.c_str(), size_t(kPathCapacity) - 1);
+    request->fileName[kPathCapacity - 1] = 0;
+    return kDialogOk;
+}
+
+} // namespace
+
+bool ChooseExportFile(int32_t fileKind, uint32_t type, uint32_t creator, const char* filter,
+    const char* title, const std::string& base, const std::string& folder,
+    const std::function<bool(const char*, const char*, std::string*)>& choose, std::string* path)
+{
+    File file(fileKind, int32_t(type), int32_t(creator), filter, title);
+    if (!base.empty())
+        file.SetName(base.c_str());
+    if (!folder.empty())
+        file.SetDirectory((folder.back() == '/' ? folder : folder + "/").c_str());
+    int (*savedDialog)(FileDialogRequest*) = FileDialogHook;
+    if (choose) {
+        g_choose = &choose;
+        FileDialogHook = ChooserDialog;
+    }
+    const int answer = file.ChooseFile();
+    FileDialogHook = savedDialog;
+    g_choose = nullptr;
+    if (answer != 0)
         return false;
-    *path = file;
+    char full[kPathCapacity] = {};
+    if (file.GetFullPath(full) != 0)
+        return false;
+    *path = full;
     return true;
 }
 
@@ -122,19 +147,15 @@ int ExportMapCommand(
         return 0;
     }
     const ExportFormat* format = FindExportFormat(22);
-    std::string path = frameTitle;
-    const size_t dot = path.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        path.resize(dot);
-    path += ".map";
-    // The box opens in the level's own folder; an untitled level's in the folder map boxes last
-    // used.
+    // The frame's title is the name; the box opens in the level's own folder, an untitled
+    // level's in the folder map boxes last used.
     const std::string& level = services.setup.documentPath;
-    if (const size_t slash = level.find_last_of('/'); slash != std::string::npos)
-        path = level.substr(0, slash + 1) + path;
-    const bool chosen = services.choose ? services.choose(format->title, format->filter, &path)
-                                        : ChooseSavePath(format->title, format->filter, &path);
-    if (!chosen)
+    const size_t slash = level.find_last_of('/');
+    std::string path;
+    if (!ChooseExportFile(kFileSaveDialog, format->type, format->creator, format->filter,
+            format->title, frameTitle,
+            slash == std::string::npos ? std::string() : level.substr(0, slash + 1),
+            services.choose, &path))
         return 0;
     const std::string line = "Writing: " + FileName(path) + " - Data";
     if (services.open)
@@ -274,27 +295,11 @@ int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t for
     const size_t dot = base.rfind('.');
     if (counter == 0 && dot != std::string::npos && dot > 0)
         base.resize(dot);
-    std::string extension = "PIC";
-    if (filter) {
-        // The first pattern's extension, up to the bar that ends it: the pattern is what
-        // follows the description's bar, since the description may quote it too.
-        const std::string f(filter);
-        const size_t bar = f.find('|');
-        const size_t star = f.find("*.", bar == std::string::npos ? 0 : bar);
-        if (star != std::string::npos) {
-            const size_t from = star + 2;
-            extension = f.substr(from, f.find_first_of("|;", from) - from);
-        }
-    }
     std::string path;
-    if (fileKind == kFileSave && series && !series->folder.empty()) {
-        path = series->folder + "/" + base + "." + extension;
-    } else {
-        path = base + "." + extension;
-        if (!(services.choose ? services.choose(row->title, filter, &path)
-                              : ChooseSavePath(row->title, filter, &path)))
-            return 1;
-    }
+    const bool quiet = fileKind == kFileSave && series && !series->folder.empty();
+    if (!ChooseExportFile(quiet ? kFileSave : kFileSaveDialog, type, row->creator, filter,
+            row->title, base, quiet ? series->folder : std::string(), services.choose, &path))
+        return 1;
     // The writers name their file through a path record: a longer path is refused, never cut.
     if (!PathFitsRecord(path.c_str()))
         return -1;

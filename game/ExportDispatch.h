@@ -40,8 +40,9 @@ struct PictureExportSeries {
 };
 
 struct MapExportServices {
-    // The save dialog: the title, the filter and the suggested name in, the path out; false when
-    // cancelled.
+    // In place of the platform's save dialog that the file object shows: the title, the filter
+    // and the suggested path (folder and name as the file object proposes them) in, the path
+    // out; false when cancelled.
     std::function<bool(const char* title, const char* filter, std::string* path)> choose;
     // The progress window of the walk: message, first line, total; and its close.
     std::function<void(const char* message, const char* line, int32_t total)> open;
@@ -100,5 +101,10 @@ public:
 extern std::unique_ptr<MovieExportFile> (*NewMovieExportFileHook)(
     const ExportFormat& row, uint32_t type, const std::string& path);
 
-// The save dialog of the platform with a name suggested.
-bool ChooseSavePath(const char* title, const char* filter, std::string* path);
+// The file an export writes, chosen through a file object of the format's type, creator, filter
+// and title (`File::ChooseFile`): with file kind 2 the save dialog, proposing `base` in `folder`
+// (empty: the dialog's own), its default extension the type's; with kind 1 `base` in `folder`
+// without a question. `choose`, when set, answers in place of the dialog. False on a cancel.
+bool ChooseExportFile(int32_t fileKind, uint32_t type, uint32_t creator, const char* filter,
+    const char* title, const std::string& base, const std::string& folder,
+    const std::function<bool(const char*, const char*, std::string*)>& choose, std::string* path);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/Path.h"
 #include "platform/ResStrings.h"
@@ -66,6 +67,59 @@ std::vector<const char*> Pointers(const std::vector<std::string>& words)
     return p;
 }
 
+// Whether the thread has been asked to close or quit: a queued close (the close box's, or the
+// one a signal posts) or a quit. Asking the queue also shows the program still answers it.
+bool CloseAsked()
+{
+    MSG m;
+    if (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+        return true;
+    return PeekMessageA(&m, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_NOREMOVE)
+        && (m.wParam & 0xFFF0) == SC_CLOSE;
+}
+
+// What WaitForFrontEnd answers when a close came before the front end ended.
+constexpr intptr_t kFrontEndLeft = -2;
+
+// Starts the front end and waits for its exit code (-1 when it could not start). The wait looks
+// at the queue every tenth of a second: a close asked for meanwhile ends it (kFrontEndLeft),
+// rather than the program standing deaf until the compile is over.
+intptr_t WaitForFrontEnd(const std::vector<std::string>& frontEnd)
+{
+    std::vector<const char*> argv = Pointers(frontEnd);
+    SetLastError(0);
+    const intptr_t started = _spawnv(_P_NOWAIT, frontEnd[0].c_str(), argv.data());
+    if (started == -1)
+        return -1;
+    HANDLE process = reinterpret_cast<HANDLE>(started);
+    while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT)
+        if (CloseAsked()) {
+            CloseHandle(process);
+            return kFrontEndLeft;
+        }
+    DWORD code = 0;
+    const BOOL known = GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return known ? intptr_t(code) : -1;
+}
+
+// What the front end's answer tells, after "Kilnset ended with exit code N".
+std::string FrontEndAnswerText(intptr_t result)
+{
+    if (result == kFrontEndFailed)
+        return " (the compile failed).";
+    if (result == kFrontEndStopped)
+        return " (the compile was stopped).";
+    if (result != kFrontEndNotCopied)
+        return ".";
+    const std::string folder = RegisteredGameFolder();
+    if (folder.empty())
+        return ": the map was compiled, but not copied into the game, because no Hexen II game "
+               "folder is set.\nSet it with: kilnset --set-game-folder FOLDER";
+    return ": the map was compiled, but could not be copied into the game folder " + folder
+        + " (Kilnset's output says why).";
+}
+
 std::string ShortPath(const std::string& path)
 {
     char buffer[2048] = {};
@@ -113,10 +167,8 @@ int LaunchGame(const std::string& mapPath, int32_t game, const LaunchServices& s
         return 0;
     const std::string folder = ProgramFolder(services);
     const std::vector<std::string> frontEnd = FrontEndArguments(folder, mapPath);
-    std::vector<const char*> argv = Pointers(frontEnd);
-    SetLastError(0);
-    intptr_t result = _spawnv(_P_WAIT, frontEnd[0].c_str(), argv.data());
-    if (result == kFrontEndDone)
+    const intptr_t result = WaitForFrontEnd(frontEnd);
+    if (result == kFrontEndDone || result == kFrontEndLeft)
         return 0;
     // A child's exit code reaches its parent as its low eight bits.
     if (result != kFrontEndLaunch && result != (kFrontEndLaunch & 0xFF)) {
@@ -125,13 +177,10 @@ int LaunchGame(const std::string& mapPath, int32_t game, const LaunchServices& s
             return 0;
         }
         // The front end ran and answered: its own code says what happened, not the system's.
-        const char* what = result == kFrontEndFailed ? " (the compile failed)"
-            : result == kFrontEndStopped             ? " (the compile was stopped)"
-                                                     : "";
-        char message[256];
-        std::snprintf(message, sizeof message,
-            "Error: %d\nKilnset ended with exit code %d%s.", int(result), int(result), what);
-        AlertBox(message);
+        const std::string message = "Error: " + std::to_string(result)
+            + "\nKilnset ended with exit code " + std::to_string(result)
+            + FrontEndAnswerText(result);
+        AlertBox(message.c_str());
         return 0;
     }
     const char* question = "Would you like to exit Gridwork before launching Hexen II ?";

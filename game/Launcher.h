@@ -13,6 +13,7 @@ enum : int {
     kFrontEndDone = 0,
     kFrontEndFailed = 1,
     kFrontEndStopped = 2,
+    kFrontEndNotCopied = 3, // compiled, but not copied into the game
     kFrontEndLaunch = 666,
 };
 
@@ -28,7 +29,10 @@ struct LaunchServices {
     std::function<intptr_t(const char* path, const char* const* argv)> replace;
 };
 
-// Runs the front end on the map and acts on its answer; always 0.
+// Runs the front end on the map and acts on its answer; always 0. While the front end runs the
+// editor still answers its queue: a close it is asked for meanwhile (a signal, the desktop) ends
+// the wait at once and stays queued for the editor's own loop, which asks whether to save; the
+// front end goes on by itself and its answer is not acted on.
 int LaunchGame(const std::string& mapPath, int32_t game, const LaunchServices& services);
 
 // The map's name: after the last separator, cut at the first "." that follows another

@@ -531,14 +531,50 @@ bool AxisFaceLine(const Point3d* p, int32_t k, const double n[3], FacePoints* ou
     return true;
 }
 
+// Whole points for the plane with the unit normal `n` through the face's corners: the line
+// already fitted to that plane in this export (reversed for a face on its other side) when
+// there is one, else a new fit, kept for the faces after. Fitting each face from its own
+// corners alone would give neighbours on one plane two slightly different planes, and the
+// crack between them leaks.
+bool SharedWholePlane(std::vector<MapWriter::FittedPlane>* book, const double n[3],
+    const Point3d* p, int32_t k, FacePoints* out)
+{
+    if (!book)
+        return WholePlanePoints(n, p, k, out);
+    double d = 0;
+    for (int32_t i = 0; i < k; i++) {
+        const double x[3] = {p[i].x, p[i].y, p[i].z};
+        d += Dot3(n, x) / double(k);
+    }
+    for (const MapWriter::FittedPlane& e : *book) {
+        const double s = Dot3(e.normal, n);
+        if (std::fabs(s) < 1 - 1e-8 || std::fabs(s > 0 ? e.distance - d : e.distance + d) > 2e-3)
+            continue;
+        FacePoints line = e.line;
+        if (s < 0)
+            std::swap(line[0], line[2]);
+        // Far along a large plane the shared line may drift from this face: fit it alone then.
+        if (MissOf(line, n, p, k).distance > 0.1)
+            continue;
+        *out = line;
+        return true;
+    }
+    if (!WholePlanePoints(n, p, k, out))
+        return false;
+    book->push_back({{n[0], n[1], n[2]}, d, *out});
+    return true;
+}
+
 // The face line of one face of an object read from a map, each point a whole number: the map's
 // own three points while the face lies in their plane; three of its corners when they are whole
 // and the face lies exactly in their plane; else whole points found for the face's plane.
 // An object only moved since it was read (`move` its move, null otherwise) writes the map's
 // points moved by whole units instead of planes fitted to each face: faces of one plane stay on
-// one plane and faces that met at a corner still meet there, as the compilers need.
+// one plane and faces that met at a corner still meet there, as the compilers need. Planes fitted
+// here go through `book`, so that faces on one plane (turned or resized together) get one line.
 bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& kept,
-    const double* move, FacePoints* out, const double* wholeMove = nullptr)
+    const double* move, FacePoints* out, const double* wholeMove,
+    std::vector<MapWriter::FittedPlane>* book)
 {
     if (k < 3)
         return false;
@@ -560,7 +596,7 @@ bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& k
         }
         // The map gave points off the grid: whole ones for the plane they name.
         if (on)
-            return WholePlanePoints(fn, p, k, out);
+            return SharedWholePlane(book, fn, p, k, out);
         // Moved by whole units: the same whole normal still has whole points on the face.
         if (WholeLine(f) && Dot3(fn, n) > 1 - 1e-12) {
             const double a[3] = {f[0].x - f[1].x, f[0].y - f[1].y, f[0].z - f[1].z};
@@ -593,7 +629,7 @@ bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& k
             std::vector<Point3d> there(p, p + k);
             for (Point3d& q : there)
                 q = {q.x + shift[0] - move[0], q.y + shift[1] - move[1], q.z + shift[2] - move[2]};
-            return WholePlanePoints(fn, there.data(), k, out);
+            return SharedWholePlane(book, fn, there.data(), k, out);
         }
     }
     bool whole = true;
@@ -631,7 +667,7 @@ bool WholeFaceLine(const Point3d* p, int32_t k, const std::vector<FacePoints>& k
     }
     if (AxisFaceLine(p, k, n, out))
         return true;
-    return WholePlanePoints(n, p, k, out);
+    return SharedWholePlane(book, n, p, k, out);
 }
 
 // The object's own corners (not its members') widen lo and hi, which start from the first.
@@ -1135,7 +1171,7 @@ int MapWriter::WriteBrushes(const EntityRecord* record)
             continue;
         } else if (cornersAsRead && mode != 0x200 && mode != 0x100) {
             if (!WholeFaceLine(points, k, kept.faces, moved ? move : nullptr, &line,
-                    movedExactly ? shift : nullptr))
+                    movedExactly ? shift : nullptr, &fittedPlanes))
                 continue;
             plane[0] = line[2], plane[1] = line[1], plane[2] = line[0];
         }

@@ -85,6 +85,14 @@ std::vector<std::string> ImportWadPaths(DesignDocument* document, const std::str
     return paths;
 }
 
+std::vector<std::string> DocumentWadPaths(DesignDocument* document, const std::string& documentPath)
+{
+    if (!document)
+        return {};
+    return ImportWadPaths(
+        document, document->importedMap.empty() ? documentPath : document->importedMap);
+}
+
 std::string ImportWadPath(DesignDocument* document, std::string* title, const std::string& mapPath)
 {
     const std::vector<std::string> named = ImportWadPaths(document, mapPath);
@@ -150,12 +158,12 @@ int MapReader::ReadMapFile(const char* path)
     ReadMapText(text.data(), text.size());
     if (services.close)
         services.close();
-    if (Cancelled()) {
-        // The reading stopped half way: the texture step ends the transfer, loading nothing.
-        textureCancelCheck = nullptr;
-        LoadTextures(nullptr);
-        return 1;
-    }
+    // A reading stopped half way keeps the objects already made; their textures are still
+    // loaded and the report still says what was read.
+    const bool stopped = Cancelled();
+    if (stopped)
+        Note("The reading was cancelled: what was read before is in the level, the rest of the "
+             "file is not.");
 
     // The WAD2 files the map names that are there; when none is, the person is asked for one.
     std::string title;
@@ -189,7 +197,7 @@ int MapReader::ReadMapFile(const char* path)
         document_->HandleEvent(kEventDone, kDocumentRead);
     if (services.report)
         services.report("Hexen 2 Map Status", Counts());
-    return 0;
+    return stopped ? 1 : 0;
 }
 
 DesignDocument* ImportMapDocument(
@@ -204,14 +212,14 @@ DesignDocument* ImportMapDocument(
     reader.SetDocument(document);
     reader.SetServices(&services);
     const int read = reader.ReadMapFile(path.c_str());
-    if (read != 0) {
-        // Unreadable, or cancelled half way: the document the user has stays as it is.
-        if (read < 0)
-            AlertBox("The map file could not be read.");
+    if (read < 0) {
+        // Unreadable: the document the user has stays as it is.
+        AlertBox("The map file could not be read.");
         document->Destroy();
         return nullptr;
     }
     if (counts)
         *counts = reader.Counts();
+    document->importedMap = path;
     return document;
 }

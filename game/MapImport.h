@@ -26,8 +26,9 @@ struct MapImportServices {
     std::function<void(ModelObject* object, int32_t code, int32_t notice)> objectAdded;
 };
 
-// The new document made from the map, or null: when the file cannot be opened, or when the user
-// cancelled the reading (the current document then stays as it is; nothing was made).
+// The new document made from the map, or null when the file cannot be opened (the current
+// document then stays as it is; nothing was made). A reading the user cancelled keeps what was
+// read before, with its textures, and the report (through the services) says so.
 DesignDocument* ImportMapDocument(
     const std::string& path, const MapImportServices& services, ImportCounts* counts);
 
@@ -39,3 +40,7 @@ std::string ImportWadPath(
 // Every WAD2 file of the world record's "wad" value (a list separated by ';'), each relative
 // name taken from the map's folder, '\' read as a folder separator.
 std::vector<std::string> ImportWadPaths(DesignDocument* document, const std::string& mapPath);
+// The same files for a document already open, by the same rule: relative names from the folder
+// of the map it was imported from, else from the folder of its own file (`documentPath`, empty
+// for an untitled one).
+std::vector<std::string> DocumentWadPaths(DesignDocument* document, const std::string& documentPath);

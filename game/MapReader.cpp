@@ -656,6 +656,12 @@ int MapReader::SetKey(const char* line, EntityRecord* r, int32_t origin[3])
         }
     for (const TextKey& k : kTextKeys)
         if (key == k.key) {
+            // Line 0 of the strings file is no message: earlier exports wrote it, with the text
+            // in a comment after it, when they had no strings file to add the text to.
+            if (key == "message" && value == "0") {
+                const char* comment = std::strstr(q[3] + 1, "//");
+                value = comment ? std::string(comment + 2) : std::string();
+            }
             CopyText(r->*k.field, value);
             return 1;
         }

@@ -94,7 +94,8 @@ public:
     // The whole import from a file: the reading under the progress window, the textures from the
     // WAD2 files the world names (else from the one the person chooses), the document told, the
     // report. 0 when done; -1 when the file cannot be opened (nothing is read then); 1 when the
-    // person cancelled the reading (no texture is loaded and nothing is reported).
+    // person cancelled the reading (what was read stays; its textures load and the report,
+    // which notes the cancel, is shown).
     int ReadMapFile(const char* path);
     // The same from text in memory.
     void ReadMapText(const char* text, size_t size);

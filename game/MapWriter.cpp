@@ -184,9 +184,9 @@ bool MapWriter::WriteMessageLine(EntityRecord* record)
         WriteLine(std::string("\"message\" \"") + record->message + "\"\r\n");
         return false;
     }
-    if (CopyUserMessage(record) != 0 && cornersAsRead) {
-        // No line of the strings file to name: a map's text goes out as the map had it, not as
-        // a line 0 that would lose it.
+    if (CopyUserMessage(record) != 0) {
+        // No line of the strings file to name (no strings file, no document file): the text
+        // goes out as it is, not as a line 0 that names nothing and would lose it.
         WriteLine(std::string("\"message\" \"") + record->message + "\"\r\n");
         return false;
     }

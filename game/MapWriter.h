@@ -136,6 +136,15 @@ public:
     // the map did not have after them, in the order they came).
     void BeginEntityBlock(const ModelObject* object);
     void EndEntityBlock();
+    // Planes given whole points by fitting, in this export, by the plane the face lay in: a
+    // later face on one of them, facing either way, is written with the same line (or its
+    // reverse), so faces that were one plane before a turn or a resize still meet.
+    struct FittedPlane {
+        double normal[3];
+        double distance;
+        std::array<Point3d, 3> line;
+    };
+    std::vector<FittedPlane> fittedPlanes;
 
 private:
     void FaceTexture(const PolygonRecord& record, std::string* name, FacePlacement* placement);

@@ -258,6 +258,9 @@ public:
     K_Offscreen* creditsPicture = nullptr;
     std::vector<uint8_t> creditsText;
     bool hasCreditsText = false;
+    // The map file the document was imported from (empty for one opened or made here): the
+    // world's relative "wad" names lie in its folder.
+    std::string importedMap;
 };
 
 // The Add Textures dialog: the paths picked; non-zero when cancelled.

@@ -20,6 +20,10 @@ enum : uint32_t {
     kEntityCustomGeometry = 0x800000,
 };
 
+// The CD tracks a level's music may name, in World Info and in Game Options alike.
+constexpr int32_t kCdTrackFirst = 0;
+constexpr int32_t kCdTrackLast = 20;
+
 class EntityRecord {
 public:
     static constexpr size_t kSize = 3386;

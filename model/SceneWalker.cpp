@@ -44,10 +44,11 @@ int SceneWalker::EndGroup()
 
 void SceneWalker::SetCurrentSurface(const SurfaceRender* record)
 {
-    face_.object = record != nullptr && record->object != nullptr ? record->object : currentObject;
-    face_.surface = record != nullptr ? record->surface : nullptr;
+    WalkFace& face = faces_.emplace_back();
+    face.object = record != nullptr && record->object != nullptr ? record->object : currentObject;
+    face.surface = record != nullptr ? record->surface : nullptr;
     currentFeature = nullptr;
-    currentFace = &face_;
+    currentFace = &face;
 }
 
 void SceneWalker::SetCurrentFeature(const SurfaceFeature* feature)
@@ -56,15 +57,15 @@ void SceneWalker::SetCurrentFeature(const SurfaceFeature* feature)
         currentFeature = nullptr;
         return;
     }
-    feature_ = WalkFeature();
-    feature_.hasFlatOutline = feature->outline != nullptr && feature->outline->GetCount() > 0;
-    feature_.texture = feature->texture;
-    feature_.xOffset = feature->textureOffsetX;
-    feature_.yOffset = feature->textureOffsetY;
-    feature_.rotation = feature->textureRotation;
-    feature_.xScale = feature->textureScaleX;
-    feature_.yScale = feature->textureScaleY;
-    currentFeature = &feature_;
+    WalkFeature& f = features_.emplace_back();
+    f.hasFlatOutline = feature->outline != nullptr && feature->outline->GetCount() > 0;
+    f.texture = feature->texture;
+    f.xOffset = feature->textureOffsetX;
+    f.yOffset = feature->textureOffsetY;
+    f.rotation = feature->textureRotation;
+    f.xScale = feature->textureScaleX;
+    f.yScale = feature->textureScaleY;
+    currentFeature = &f;
 }
 
 void SceneWalker::SetViewpoint(Fixed x, Fixed y, Fixed z, Fixed roll, Fixed pitch, Fixed heading)

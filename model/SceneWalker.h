@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "platform/DynArray.h"
 #include "platform/Fixed.h"
@@ -99,10 +100,11 @@ public:
     int32_t pass = 0;
 
 private:
-    // What the current face and feature pointers name: one record each for the whole walk, so
-    // the polygons kept from earlier faces and features name the latest ones.
-    WalkFace face_;
-    WalkFeature feature_;
+    // What the current face and feature pointers name: one record per face and per feature
+    // met in the walk, kept (at fixed addresses) for the whole walk, so the polygons kept from
+    // earlier faces and features still name their own.
+    std::deque<WalkFace> faces_;
+    std::deque<WalkFeature> features_;
 };
 
 // Members of an object in export order: in mode 1 objects with entity records compare as

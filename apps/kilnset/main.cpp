@@ -47,7 +47,8 @@ int BatchCompile(const std::vector<std::string>& args)
         run.Poll(50);
     }
     std::fflush(stdout);
-    return kilnset::ExitCode(settings.launch, run.LastRunFailed(), run.LastRunStopped());
+    return kilnset::ExitCode(
+        settings.launch, run.LastRunFailed(), run.LastRunStopped(), run.LastRunCopyFailed());
 }
 
 const char* const kUsage
@@ -64,7 +65,8 @@ const char* const kUsage
       "                            puts before the map\n"
       "  --batch                   compiles without a window with the stages and options kept\n"
       "                            in gui.INI, prints the output; ends with 0 on success, 1 on\n"
-      "                            failure, 2 when stopped\n"
+      "                            failure, 2 when stopped, 3 when the map was compiled but\n"
+      "                            could not be copied into the game\n"
       "  --set-game-folder FOLDER  stores the Hexen II folder (the one holding data1) that all\n"
       "                            three programs start from\n"
       "  --help                    prints this text\n"

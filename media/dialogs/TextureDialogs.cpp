@@ -1,17 +1,21 @@
 // The texture dialogs, built in code on the editor's modal dialog class.
 #include "media/dialogs/TextureDialogs.h"
 
+#include "framework/DocumentFrame.h"
+#include "game/MapImport.h"
 #include "model/Document.h"
 #include "model/DocumentEvents.h"
 #include "model/EntityRecord.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
+#include "platform/File.h"
 #include "platform/Services.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,18 +39,26 @@ std::string ProgramFolder()
     return cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
 }
 
-// The WAD2 file the world record names, or empty.
-std::string LevelWadPath()
+// The WAD2 files the world record names, found as the map import finds them; empty when it
+// names none.
+std::vector<std::string> LevelWadPaths()
 {
-    DesignDocument* document = ExportableDocument(GetCurrentFrame());
+    FrameWindow* frame = GetCurrentFrame();
+    DesignDocument* document = ExportableDocument(frame);
+    if (!document) {
+        frame = FrontDocumentWindow();
+        document = ExportableDocument(frame);
+    }
     if (!document)
-        document = ExportableDocument(FrontDocumentWindow());
-    if (!document || !document->world || !document->world->root)
         return {};
-    EntityRecord record;
-    if (record.LoadFrom(document->world->root->GetAttributes()) != 1)
-        return {};
-    return record.wad;
+    std::string own;
+    auto* documentFrame = dynamic_cast<DocumentFrameBase*>(frame);
+    if (documentFrame && documentFrame->GetFile() && !frame->IsUntitled()) {
+        char path[2048] = {};
+        if (documentFrame->GetFile()->GetFullPath(path) == 0)
+            own = path;
+    }
+    return DocumentWadPaths(document, own);
 }
 
 SelectTexturesDialog*& ShownSelectDialog()
@@ -88,15 +100,16 @@ int SelectTexturesHookRun(const std::vector<WadLumpChoice>& lumps, std::vector<i
 int AddTexturesDialog(std::vector<std::string>* paths)
 {
     SetCursorKind(kCursorArrow);
-    std::string path = LevelWadPath();
-    if (path.empty()) {
+    std::vector<std::string> named = LevelWadPaths();
+    if (named.empty()) {
         char resource[MAX_PATH] = {};
         LoadResString(6418, resource, int(sizeof resource));
-        path = ProgramFolder() + resource;
+        std::string path = ProgramFolder() + resource;
+        // The names are written the Windows way; the files are looked for under Linux names.
+        std::replace(path.begin(), path.end(), '\\', '/');
+        named.push_back(path);
     }
-    // The names are written the Windows way; the files are looked for under Linux names.
-    std::replace(path.begin(), path.end(), '\\', '/');
-    paths->push_back(path);
+    paths->insert(paths->end(), named.begin(), named.end());
     return 0;
 }
 

@@ -54,7 +54,7 @@ void WorldInfoPanel::Build(OptionsDialog* dialog)
     title_->SetMaxLength(int(EntityRecord::kTextSize) - 1);
     dialog->AddText(RECT{5, 133, 80, 151}, "CD Track");
     cdTrack_ = dialog->Place(new IntegerField(), RECT{85, 133, 150, 151}, true);
-    cdTrack_->SetLimits(0, 20, "CD Track");
+    cdTrack_->SetLimits(kCdTrackFirst, kCdTrackLast, "CD Track");
     dialog->AddText(RECT{5, 156, 80, 171}, "World Light Level");
     // As tall as the other fields: at 15 pixels the number's lower part was cut off.
     light_ = dialog->Place(new IntegerField(), RECT{85, 156, 150, 174}, true);

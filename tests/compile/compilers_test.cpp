@@ -523,6 +523,8 @@ TEST_F(KilnsetCompilers, AMapTheGameCannotLoadFailsItsStageAndReplacesNothing)
             "{ printf '\\035\\000\\000\\000\\174\\000\\000\\000\\001'; head -c 115 /dev/zero; } > "
             "\"$b.bsp\"",
             "its lump 0 runs past the end of the file"},
+        {"a header alone", "{ printf '\\035'; head -c 123 /dev/zero; } > \"$b.bsp\"",
+            "it holds no entities, planes or models"},
     };
     std::string from = KILNSET_PROGRAM_DIR;
     for (const char* f : {"kilnset", "kilnset-stage", "Brushcut.dll", "Lampcast.dll", "Sightmap.dll"})

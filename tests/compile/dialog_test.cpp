@@ -425,6 +425,23 @@ TEST_F(KilnsetDialog, StopEndsTheStageAtOnceAndLeavesNoProcess)
     EXPECT_EQ(dlg.GetExitCode(), kExitStopped);
 }
 
+// Alt+F4 before any compile closes the dialog as its close box does: nothing ran, so nothing
+// failed, and the editor that started it hears "done".
+TEST_F(KilnsetDialog, AltF4BeforeAnyCompileEndsAsDone)
+{
+    TestCompileDlg dlg({"KILN!", map}, program, dir);
+    bool closed = false;
+    INT_PTR result = Drive(dlg, [&](HWND h) {
+        TestKeyDown(VK_MENU);
+        TestKeyPress(VK_F4);
+        TestKeyUp(VK_MENU);
+        closed = WaitFor([&] { return !IsWindow(h); });
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.GetExitCode(), kExitDone);
+}
+
 TEST_F(KilnsetDialog, ClosingDuringARunStopsItFirstAndSaves)
 {
     std::string bsp = MakeCompiler("qbsp.sh", {}, 0, "echo waiting\nexec sleep 60\n");
@@ -1090,7 +1107,8 @@ TEST_F(KilnsetDialog, AFailedCopyShowsItsBoxAndTheListFollowsTheLastLine)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Files were not copied to the Hexen II Directory.");
     EXPECT_EQ(log[0].caption, "Kilnset - " + map);
-    EXPECT_EQ(dlg.GetExitCode(), kExitFailed);
+    // The stage itself ended well: the run ends as not copied, not as a failed compile.
+    EXPECT_EQ(dlg.GetExitCode(), kExitNotCopied);
 }
 
 // What a person sees right after a message box over the dialog has closed: the controls it

@@ -83,6 +83,24 @@ TEST_F(KilnsetTest, CopyStepsAndTheirFailures)
         << sink.lines[2];
 }
 
+// A version 29 header whose fifteen lumps are all empty, and nothing after it.
+std::string HeaderAlone()
+{
+    std::string bsp(kBspHeaderSize, '\0');
+    bsp[0] = char(kBspKnownVersion);
+    return bsp;
+}
+
+// The loadable map with one lump's length set to 0.
+std::string WithEmptyLump(int lump)
+{
+    std::string bsp = LoadableBsp();
+    BspHeader h = BspHeader::Parse(reinterpret_cast<const uint8_t*>(bsp.data()));
+    h.lumps[lump].length = 0;
+    h.Write(reinterpret_cast<uint8_t*>(bsp.data()));
+    return bsp;
+}
+
 // A .bsp on disk the game cannot load is not copied, and neither is anything with it: it would
 // replace the good map in the game.
 TEST_F(KilnsetTest, AMapTheGameCannotLoadIsNotCopied)
@@ -95,6 +113,10 @@ TEST_F(KilnsetTest, AMapTheGameCannotLoadIsNotCopied)
     } cases[] = {
         {"", "it is empty"},
         {LoadableBsp().substr(0, 100), "it is shorter than a map's header (100 bytes)"},
+        // A header alone, every lump empty: nothing the game could load.
+        {HeaderAlone(), "it holds no entities, planes or models"},
+        {WithEmptyLump(kBspModels), "it holds no models"},
+        {WithEmptyLump(kBspEntities), "it holds no entities"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -236,12 +258,15 @@ TEST_F(KilnsetTest, BatchFileWithoutGameDirectoryHasNoCopyLine)
 TEST(KilnsetExitCode, CodesAndTheirLowByte)
 {
     struct Case {
-        bool launch, failed, stopped;
+        bool launch, failed, stopped, notCopied;
         int code;
-    } cases[] = {{false, false, false, 0}, {true, false, false, 666}, {true, true, false, 1},
-        {false, true, false, 1}, {false, true, true, 2}, {true, true, true, 2}};
+    } cases[] = {{false, false, false, false, 0}, {true, false, false, false, 666},
+        {true, true, false, false, 1}, {false, true, false, false, 1},
+        {false, true, true, false, 2}, {true, true, true, false, 2},
+        // Compiled, and only the copy into the game failed: neither a failed compile nor done.
+        {false, true, false, true, 3}, {true, true, false, true, 3}};
     for (const Case& c : cases)
-        EXPECT_EQ(ExitCode(c.launch, c.failed, c.stopped), c.code);
+        EXPECT_EQ(ExitCode(c.launch, c.failed, c.stopped, c.notCopied), c.code);
     EXPECT_EQ(kExitLaunch & 0xFF, 154); // what the launcher sees on POSIX
 }
 
@@ -302,6 +327,11 @@ TEST_F(KilnsetProgram, ExitCodesTheLauncherReads)
     EXPECT_EQ(ReadBytes("game/data1/maps/castle.bsp"), LoadableBsp("good.sh\n"));
     WriteSettings("[Compilers]\nBsp=" + bad + "\n");
     EXPECT_EQ(Run("KILN! \"" + map + "\""), 1u);
+    // A compile that worked with no game folder to copy into: its own code.
+    WriteSettings("[Compilers]\nBsp=" + good + "\n");
+    SetGamePath("");
+    EXPECT_EQ(Run("KILN! \"" + map + "\""), 3u);
+    SetGamePath(folder + "/game");
     // Without a command line the map comes from ZLM.INI.
     WriteSettings("[Compilers]\nBsp=" + good + "\n");
     WriteBytes("ZLM.INI", "[QuakeInfo]\nMapName=" + Path("missing.map") + "\n");

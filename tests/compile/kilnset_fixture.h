@@ -36,17 +36,26 @@ inline bool Finished(kilnset::CompileRun& run)
     return testwait::WaitUntil([&] { return !run.Running(); }, [&] { run.Poll(20); });
 }
 
-// A map the game can load: a version 29 header whose lumps are all empty, then `tail`.
+// A map the game can load, as far as its header tells: version 29, an entities lump "{ }\n",
+// one plane and one model (zeros), the other lumps empty; then `tail`.
 inline std::string LoadableBsp(const std::string& tail = "")
 {
+    BspHeader h;
+    h.version = kBspKnownVersion;
+    h.lumps[kBspEntities] = {uint32_t(kBspHeaderSize), 4};
+    h.lumps[kBspPlanes] = {uint32_t(kBspHeaderSize) + 4, 20};
+    h.lumps[kBspModels] = {uint32_t(kBspHeaderSize) + 24, 64};
     std::string bsp(kBspHeaderSize, '\0');
-    bsp[0] = char(kBspKnownVersion);
-    return bsp + tail;
+    h.Write(reinterpret_cast<uint8_t*>(bsp.data()));
+    return bsp + "{ }\n" + std::string(84, '\0') + tail;
 }
 
 // Shell text that prints LoadableBsp with the words given as its tail line (none: no tail).
 inline const char* kLoadableBspShell
-    = "bsp() { printf '\\035'; head -c 123 /dev/zero; [ $# -eq 0 ] || echo \"$*\"; }\n";
+    = "bsp() { printf '\\035\\000\\000\\000\\174\\000\\000\\000\\004\\000\\000\\000"
+      "\\200\\000\\000\\000\\024\\000\\000\\000'; head -c 96 /dev/zero; "
+      "printf '\\224\\000\\000\\000\\100\\000\\000\\000{ }\\n'; head -c 84 /dev/zero; "
+      "[ $# -eq 0 ] || echo \"$*\"; }\n";
 
 struct RecordingSink : kilnset::OutputSink {
     std::vector<std::string> lines, alerts, elapsed;

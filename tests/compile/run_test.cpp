@@ -201,6 +201,10 @@ TEST_F(KilnsetRun, EachCallbackTextShowsOneLine)
     ASSERT_EQ(sink2.alerts.size(), 1u);
     EXPECT_EQ(sink2.alerts[0], "Files were not copied to the Hexen II Directory.");
     EXPECT_TRUE(run2.LastRunFailed());
+    // The compile itself worked: the run ends as not copied, not as a failed compile.
+    EXPECT_TRUE(run2.LastRunCopyFailed());
+    EXPECT_EQ(ExitCode(false, run2.LastRunFailed(), run2.LastRunStopped(), run2.LastRunCopyFailed()),
+        kExitNotCopied);
 }
 
 TEST_F(KilnsetRun, StopEndsALongStageAndLeavesNoProcess)

@@ -167,8 +167,18 @@ TEST_F(GameOptionsMenuTest, CancelStoresNothingTypedAndOkStoresWhatTheFieldsAcce
         [] {
             ASSERT_NE(Shown(), nullptr) << "a refused track closed the dialog";
             ASSERT_EQ(MenuAlerts().size(), 1u);
-            EXPECT_NE(MenuAlerts()[0].find("CD Track"), std::string::npos) << MenuAlerts()[0];
+            // The range the field really takes, not the whole of 32 bits.
+            EXPECT_EQ(MenuAlerts()[0], "CD Track out of range. (0 to 20)");
             EXPECT_EQ(MenuText(kGameCdTrack), "0");
+            // A track below the first: refused at OK with the range it must lie in, the dialog
+            // staying open.
+            MenuType(kGameCdTrack, "-5");
+        },
+        [] { MenuClick(kGameOk); },
+        [] {
+            ASSERT_NE(Shown(), nullptr) << "a track below 0 closed the dialog";
+            ASSERT_EQ(MenuAlerts().size(), 2u);
+            EXPECT_EQ(MenuAlerts()[1], "CD Track out of range. (0 to 20)");
             MenuType(kGameCdTrack, "7");
         },
         [] {
@@ -184,7 +194,7 @@ TEST_F(GameOptionsMenuTest, CancelStoresNothingTypedAndOkStoresWhatTheFieldsAcce
             MenuClick(kGameOk); },
     });
     EXPECT_EQ(MenuShown(), 2);
-    EXPECT_EQ(MenuAlerts().size(), 1u);
+    EXPECT_EQ(MenuAlerts().size(), 2u);
     const std::string after = Settings();
     EXPECT_NE(after.find("PlayerClass=3"), std::string::npos) << after;
     EXPECT_NE(after.find("Skill=2"), std::string::npos) << after;

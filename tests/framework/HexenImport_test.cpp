@@ -193,7 +193,8 @@ TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
     EXPECT_EQ(TestScriptsLeft(), 0);
     EXPECT_EQ(Model(), before);
 
-    // Read, then Cancel at the save question: the import is dropped, no report.
+    // Read (the reading ends with its report), then Cancel at the save question: the import is
+    // dropped.
     ClearBoxLog();
     TestScriptFileName(map.c_str());
     TestScriptFileName(nullptr);
@@ -203,14 +204,14 @@ TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
     EXPECT_EQ(Front(), frame);
     EXPECT_EQ(Model(), before);
     EXPECT_TRUE(before->IsDirty());
-    EXPECT_EQ(g_reports, 0);
+    EXPECT_EQ(g_reports, 1);
 
-    // A file that is not there is not taken: nothing changes.
+    // A file that is not there is not taken: nothing changes, nothing is reported.
     TestScriptFileName((dir / "gone.map").string().c_str());
     FileMenuItem('I');
     EXPECT_EQ(Front(), frame);
     EXPECT_EQ(Model(), before);
-    EXPECT_EQ(g_reports, 0);
+    EXPECT_EQ(g_reports, 1);
 }
 
 namespace {
@@ -242,7 +243,9 @@ TEST_F(HexenImportTest, GameOptionsFromTheFileMenuOpensTheSettingsDialog)
     GameSettingsShownHook = nullptr;
 }
 
-TEST_F(HexenImportTest, CancelOnTheProgressWindowStopsTheReadingAndKeepsTheDocument)
+// Cancel stops the reading: what was read before it is the new level, its textures are looked
+// for and the report is shown.
+TEST_F(HexenImportTest, CancelOnTheProgressWindowStopsTheReadingAndKeepsWhatWasRead)
 {
     ASSERT_EQ(Start(""), 0);
     DesignDocument* before = Model();
@@ -299,6 +302,9 @@ TEST_F(HexenImportTest, CancelOnTheProgressWindowStopsTheReadingAndKeepsTheDocum
     EXPECT_EQ(caption, "Kelbor Gridwork");
     EXPECT_EQ(button, "Cancel");
     EXPECT_EQ(GetProgressWindow(), nullptr);
-    EXPECT_EQ(Model(), before);
-    EXPECT_EQ(g_reports, 0);
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_NE(Model(), before);
+    EXPECT_LT(Model()->world->root->CountMembers(), 4000);
+    EXPECT_EQ(g_reports, 1);
+    EXPECT_NE(std::find(g_reportTexts.begin(), g_reportTexts.end(), "OK"), g_reportTexts.end());
 }

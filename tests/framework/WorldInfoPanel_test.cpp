@@ -319,7 +319,8 @@ TEST_F(WorldInfoPanelTest, TypedValuesReachTheExportedWorldspawn)
     EXPECT_NE(world.find("\"classname\" \"worldspawn\""), std::string::npos) << world;
     // The writer numbers Meso-American 2.
     EXPECT_NE(world.find("\"worldtype\" \"2\""), std::string::npos) << world;
-    EXPECT_NE(world.find("//Temple of the Sun"), std::string::npos) << world;
+    // No strings file here: the title goes out as its text.
+    EXPECT_NE(world.find("\"message\" \"Temple of the Sun\""), std::string::npos) << world;
     EXPECT_NE(world.find("\"cd\" \"7\""), std::string::npos) << world;
     EXPECT_NE(world.find("\"light\" \"300\""), std::string::npos) << world;
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,8 @@
 #include "model/Document.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
+#include "platform/Path.h"
+#include "platform/Services.h"
 #include "win32/testing.h"
 
 namespace {
@@ -104,7 +107,7 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
     EXPECT_EQ(ExportMapCommand(d, "Castle", s), 0);
     EXPECT_EQ(calls,
         std::vector<std::string>{
-            "choose Export Hexen 2 Map File Map files (*.map)|*.map| Castle.map"});
+            "choose Export Hexen 2 Map File Map files (*.map)|*.map| Castle.MAP"});
     EXPECT_FALSE(std::filesystem::exists(dir + "args.txt"));
     // A saved level's box opens in the level's folder, whatever folder a box used last.
     calls.clear();
@@ -112,7 +115,7 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
     EXPECT_EQ(ExportMapCommand(d, "Castle", s), 0);
     EXPECT_EQ(calls,
         std::vector<std::string>{"choose Export Hexen 2 Map File Map files (*.map)|*.map| " + dir
-            + "levels/Castle.map"});
+            + "levels/Castle.MAP"});
     s.setup.documentPath.clear();
 
     calls.clear();
@@ -142,6 +145,90 @@ TEST(ExportDispatch, HexenExportChoosesWritesAndStartsTheFrontEnd)
     EXPECT_TRUE(std::filesystem::exists(dir + "keep.map"));
     TestClearScripts();
     d->Destroy();
+}
+
+namespace {
+// What the file object asked the platform's save dialog for, and the name it answers with
+// (empty: cancel).
+struct AskedDialog {
+    std::string title, filter, fileName, defaultExtension, folder;
+    int save = 0, shortNames = 0;
+};
+std::vector<AskedDialog> g_asked;
+std::string g_answer;
+int RecordingDialog(FileDialogRequest* request)
+{
+    AskedDialog a;
+    a.title = request->title ? request->title : "";
+    a.filter = request->filter ? request->filter : "";
+    a.fileName = request->fileName;
+    a.defaultExtension = request->defaultExtension ? request->defaultExtension : "";
+    a.folder = request->initialDir ? request->initialDir : "";
+    a.save = request->save;
+    a.shortNames = request->shortNames;
+    g_asked.push_back(a);
+    if (g_answer.empty())
+        return kDialogCancel;
+    std::strncpy(request->fileName, g_answer.c_str(), kPathCapacity - 1);
+    return kDialogOk;
+}
+} // namespace
+
+// Every export names its file through the file object's save dialog: the format's own default
+// extension, the proposed name from the frame's title, and a map's old short-name rule.
+TEST(ExportDispatch, ExportsChooseTheirFileThroughTheFileObject)
+{
+    TestResetDesktop();
+    const std::string dir = testing::TempDir() + "export_choose/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "levels");
+    auto* d = new DesignDocument;
+    ASSERT_EQ(d->Init(), 0);
+    AddBox(d);
+    AlertCatcher alerts;
+    int (*saved)(FileDialogRequest*) = FileDialogHook;
+    FileDialogHook = RecordingDialog;
+    g_asked.clear();
+    g_answer.clear();
+    MapExportServices s;
+    s.launchAfter = false;
+    s.untitled = false;
+    const struct {
+        int32_t format;
+        const char* extension;
+        const char* name;
+    } formats[] = {{29, "PNG", "The Long Keep.PNG"}, {14, "JPG", "The Long Keep.JPG"},
+        {24, "BMP", "The Long Keep.BMP"}, {25, "TIF", "The Long Keep.TIF"},
+        {28, "AVI", "The Long Keep.AVI"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.format);
+        g_asked.clear();
+        EXPECT_EQ(ExportDocument(d, 1, f.format, "The Long Keep.GWX", s), 1);
+        ASSERT_EQ(g_asked.size(), 1u);
+        EXPECT_EQ(g_asked[0].save, 1);
+        EXPECT_EQ(g_asked[0].defaultExtension, f.extension);
+        EXPECT_EQ(g_asked[0].fileName, f.name);
+        EXPECT_EQ(g_asked[0].shortNames, 0);
+    }
+    // The map: eight characters of the title without its spaces, ".MAP", an old-style dialog
+    // in the level's folder.
+    g_asked.clear();
+    s.setup.documentPath = dir + "levels/The Long Keep.GWX";
+    EXPECT_EQ(ExportMapCommand(d, "The Long Keep.GWX", s), 0);
+    ASSERT_EQ(g_asked.size(), 1u);
+    EXPECT_EQ(g_asked[0].title, "Export Hexen 2 Map File");
+    EXPECT_EQ(g_asked[0].fileName, "TheLongK.MAP");
+    EXPECT_EQ(g_asked[0].defaultExtension, "MAP");
+    EXPECT_EQ(g_asked[0].shortNames, 1);
+    EXPECT_EQ(g_asked[0].folder, dir + "levels/");
+    // The name answered is where the map goes.
+    g_answer = dir + "levels/keep.map";
+    EXPECT_EQ(ExportMapCommand(d, "The Long Keep.GWX", s), 0);
+    EXPECT_NE(FileText(dir + "levels/keep.map").find("\"classname\" \"worldspawn\""),
+        std::string::npos);
+    FileDialogHook = saved;
+    d->Destroy();
+    TestResetDesktop();
 }
 
 TEST(ExportDispatch, TheSkipOpaqueFeaturesSettingComesFromTheDocumentsExportPreferences)

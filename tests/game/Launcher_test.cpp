@@ -2,18 +2,23 @@
 // arguments they were given and end with a chosen code.
 #include "tests/support/FileText.h"
 #include "game/Launcher.h"
+#include "formats/GameFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "MapTestSupport.h"
 #include "support/WaitUntil.h"
+#include "win32/desktop.h"
+#include "win32/testing.h"
 #include "win32/windows.h"
 
 namespace {
@@ -94,6 +99,44 @@ TEST(Launcher, FrontEndAnswersDecideWhatFollows)
     }
     EXPECT_FALSE(std::filesystem::exists(f.dir + "pwned.map"));
 
+    // Compiled, but not copied into the game: said so, with why, never as a failed compile.
+    auto setGameFolder = [](const char* folder) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameFolderKey, 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        if (folder)
+            RegSetValueExA(key, kGameFolderValue, 0, REG_SZ,
+                reinterpret_cast<const BYTE*>(folder), DWORD(std::strlen(folder) + 1));
+        else
+            RegDeleteValueA(key, kGameFolderValue);
+        RegCloseKey(key);
+    };
+    const std::string savedFolder = RegisteredGameFolder();
+    f.FrontEnd(3);
+    const struct {
+        const char* folder;
+        std::string said;
+    } copies[] = {
+        {nullptr, "Error: 3\nKilnset ended with exit code 3: the map was compiled, but not copied "
+                  "into the game, because no Hexen II game folder is set.\nSet it with: kilnset "
+                  "--set-game-folder FOLDER"},
+        {"/srv/hexen2", "Error: 3\nKilnset ended with exit code 3: the map was compiled, but could "
+                        "not be copied into the game folder /srv/hexen2 (Kilnset's output says "
+                        "why)."},
+    };
+    for (const auto& c : copies) {
+        setGameFolder(c.folder);
+        AlertCatcher alerts;
+        LaunchServices s;
+        s.programDirectory = f.dir;
+        EXPECT_EQ(LaunchGame(map, 22, s), 0);
+        ASSERT_EQ(alerts.Texts().size(), 1u);
+        EXPECT_EQ(alerts.Texts()[0], c.said);
+        EXPECT_EQ(alerts.Texts()[0].find("the compile failed"), std::string::npos);
+    }
+    setGameFolder(savedFolder.empty() ? nullptr : savedFolder.c_str());
+
     // No front end at all.
     std::filesystem::remove(f.dir + "KILNSET.DLL");
     AlertCatcher alerts;
@@ -102,6 +145,53 @@ TEST(Launcher, FrontEndAnswersDecideWhatFollows)
     EXPECT_EQ(LaunchGame(map, 22, s), 0);
     ASSERT_EQ(alerts.Texts().size(), 1u);
     EXPECT_EQ(alerts.Texts()[0], "Error: 2\nThe system cannot find the file specified.\r\n");
+}
+
+// A quit asked for while the front end runs (the close a SIGTERM posts to the main window) is
+// not left waiting for the compile: the wait ends at once, says nothing, and the close stays
+// queued for the editor's own loop, which asks whether to save; the front end goes on by
+// itself.
+TEST(Launcher, AQuitWhileTheFrontEndRunsIsNotHeldBack)
+{
+    TestResetDesktop();
+    LaunchFolder f("quit");
+    const std::string go = f.dir + "go", ended = f.dir + "ended";
+    // A front end that runs until it is told to end (or, left alone, for about a minute).
+    {
+        std::ofstream(f.dir + "KILNSET.DLL")
+            << "#!/bin/sh\ni=0\nwhile [ ! -e '" << go << "' ] && [ $i -lt 1200 ]; do sleep 0.05; "
+            << "i=$((i + 1)); done\n: > '" << ended << "'\nexit 1\n";
+    }
+    chmod((f.dir + "KILNSET.DLL").c_str(), 0755);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "LauncherMainWindow";
+    RegisterClassA(&wc);
+    HWND main = CreateWindowExA(0, "LauncherMainWindow", "Gridwork",
+        WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    SetActiveWindow(main);
+    ASSERT_EQ(KelborCloseOnSignals(1), 0);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    AlertCatcher alerts;
+    int asked = 0;
+    LaunchServices s;
+    s.programDirectory = f.dir;
+    s.ask = [&](const char*, const char*) { return asked++, IDYES; };
+    EXPECT_EQ(LaunchGame(f.dir + "keep.map", 22, s), 0);
+    // Back while the front end still runs: no alert, no launch question.
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(alerts.Texts().empty());
+    EXPECT_EQ(asked, 0);
+    // The close is still there for the main window's loop.
+    MSG m{};
+    ASSERT_TRUE(PeekMessageA(&m, main, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+    EXPECT_EQ(m.wParam & 0xFFF0, WPARAM(SC_CLOSE));
+    KelborCloseOnSignals(0);
+    DestroyWindow(main);
+    std::ofstream(go) << "";
+    f.WaitFor("ended");
+    TestResetDesktop();
 }
 
 // scripts/run-editor builds each program in a folder of its own: the editor in apps/gridwork,

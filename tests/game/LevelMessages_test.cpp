@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +117,30 @@ TEST(LevelMessages, FailuresLeaveLineZero)
         ASSERT_EQ(alerts.Texts().size(), 1u) << c.name;
         EXPECT_EQ(alerts.Texts()[0], c.alert);
     }
+}
+
+// Without a strings file to add it to, the level title goes out as its text, never as a line 0
+// that names nothing (and that a re-import would read as the title "0").
+TEST(LevelMessages, WithoutAStringsFileTheTitleIsWrittenAsItsText)
+{
+    MessageBench b("notitle");
+    ExportRun run;
+    run.Add(Box(0, 0, 0, 12, 12, 12));
+    EntityRecord root;
+    root.SetDefaults();
+    std::strcpy(root.message, "The Keep");
+    std::strcpy(root.strings_file, (b.dir + "missing/strings.txt").c_str());
+    ASSERT_EQ(root.StoreIn(run.world->root->GetAttributes()), 1);
+    run.setup.documentPath = b.w.setup.documentPath;
+    MapWriter w;
+    AlertCatcher alerts;
+    const std::string text = run.Run(w, run.world->root);
+    EXPECT_NE(text.find("\r\n\"message\" \"The Keep\"\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"message\" \"0\""), std::string::npos) << text;
+    const std::vector<std::string> said = alerts.Texts();
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                  "Error:  Could not locate strings.txt.  User messages not copied."),
+        said.end());
 }
 
 TEST(LevelMessages, ParseMessageLine)

@@ -633,6 +633,109 @@ TEST(MapCompilerPlanes, ADocumentSavedWithoutKeptPointsStillExportsItsPlanes)
     ExpectSameBrushes(in.entities[0], out.entities[0]);
 }
 
+// A sealed room of six walls whose north and east walls meet on one 45 degree plane.
+std::string MitredRoom()
+{
+    const Points mitre = {256, 256, 0, 272, 272, 0, 256, 256, 128};
+    const std::string walls = Block(Box(-16, -16, -16, 272, 272, 0)) // floor
+        + Block(Box(-16, -16, 128, 272, 272, 144)) // ceiling
+        + Block(Box(-16, -16, 0, 0, 272, 128)) // west
+        + Block(Box(-16, -16, 0, 272, 0, 128)) // south
+        + Block(BoxCut(-16, 256, 0, 272, 272, 128, {{1, Facing(mitre, 1, -1, 0)}})) // north
+        + Block(BoxCut(256, -16, 0, 272, 272, 128, {{3, Facing(mitre, -1, 1, 0)}})); // east
+    return EntityText({{"classname", "worldspawn"}}, walls)
+        + EntityText({{"classname", "info_player_start"}, {"origin", "128 128 24"}});
+}
+
+// A sealed level of two rooms joined by a corridor, with a ramp, a cut corner, a light and a
+// start: walls that meet on shared planes of every direction.
+std::string TwoRooms()
+{
+    const Points corner = {576, 0, 0, 640, 64, 0, 576, 0, 128};
+    const Points ramp = {64, 64, 8, 192, 64, 32, 64, 192, 8};
+    const Points joint = {0, 256, 0, -16, 272, 0, 0, 256, 128};
+    const std::string walls = Block(Box(-16, -16, -16, 656, 272, 0)) // floor
+        + Block(Box(-16, -16, 128, 656, 272, 144)) // ceiling
+        // West and north walls mitred where they meet.
+        + Block(BoxCut(-16, -16, 0, 0, 272, 128, {{3, Facing(joint, 1, 1, 0)}}))
+        + Block(BoxCut(-16, 256, 0, 640, 272, 128, {{0, Facing(joint, -1, -1, 0)}}))
+        + Block(Box(640, -16, 0, 656, 272, 128)) // east
+        + Block(Box(0, -16, 0, 640, 0, 128)) // south
+        + Block(Box(256, 0, 0, 384, 96, 128)) // between the rooms, south of the corridor
+        + Block(Box(256, 160, 0, 384, 256, 128)) // north of it
+        + Block(Box(256, 96, 96, 384, 160, 128)) // over it
+        + Block(BoxCut(576, 0, 0, 640, 64, 128, {{3, Facing(corner, -1, 1, 0)}})) // cut corner
+        + Block(BoxCut(64, 64, 0, 192, 192, 32, {{5, Facing(ramp, -3, 0, 16)}})); // ramp
+    return EntityText({{"classname", "worldspawn"}}, walls)
+        + EntityText({{"classname", "info_player_start"}, {"origin", "32 128 24"}})
+        + EntityText({{"classname", "light"}, {"origin", "512 128 96"}, {"light", "300"}});
+}
+
+TEST(MapCompilerPlanes, FacesOnOnePlaneStayOnOnePlaneAfterATurnOrAResize)
+{
+    auto whole = [](double v) { return Fixed(std::lround(v * 65536)); };
+    const struct {
+        const char* name;
+        std::function<void(ModelObject*)> change;
+    } cases[] = {
+        // About centres on the model's own steps (5/6 of a map unit), off the map's grid.
+        {"turned-90", [&](ModelObject* o) { o->RotateAbout(0, 0, 0x19220, whole(101), whole(37), 0); }},
+        {"turned-back-90",
+            [&](ModelObject* o) { o->RotateAbout(0, 0, -0x19220, whole(-50), whole(77), whole(12)); }},
+        {"turned-30", [&](ModelObject* o) { o->RotateAbout(0, 0, 0x860B, whole(7), whole(-3), 0); }},
+        {"resized",
+            [&](ModelObject* o) { o->ScaleAbout(whole(1.1), whole(0.9), whole(1), whole(13), whole(5), 0); }},
+    };
+    const struct {
+        const char* name;
+        std::string map;
+        size_t brushes;
+    } maps[] = {{"mitred", MitredRoom(), 6}, {"two-rooms", TwoRooms(), 11}};
+    for (const auto& level : maps)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(level.name) + " " + c.name);
+        AlertCatcher alerts;
+        ImportCounts counts;
+        const std::string text = ThroughTheEditor(std::string(level.name) + "-" + c.name, level.map,
+            &counts, [&](DesignDocument* d) {
+                for (int32_t i = 0; i < d->world->root->CountMembers(); i++)
+                    c.change(d->world->root->GetMember(i));
+            });
+        ASSERT_FALSE(text.empty());
+        const CompilerMap out = CompilerRead(text);
+        EXPECT_EQ(out.fractions, 0);
+        ASSERT_FALSE(out.entities.empty());
+        const CompilerEntity& world = out.entities[0];
+        ASSERT_EQ(world.brushes.size(), level.brushes);
+        for (const CompilerBrush& b : world.brushes)
+            EXPECT_EQ(SolidFaults(b.Planes()), "");
+        // Faces of two brushes that lie on one plane, facing each other, as the compilers read
+        // them: the same plane exactly, or the crack between them leaks.
+        int shared = 0, sloped = 0;
+        for (size_t a = 0; a < world.brushes.size(); a++)
+            for (size_t b = a + 1; b < world.brushes.size(); b++)
+                for (const CompilerFace& f : world.brushes[a].faces)
+                    for (const CompilerFace& g : world.brushes[b].faces) {
+                        const SolidPlane& p = f.plane;
+                        const SolidPlane& q = g.plane;
+                        const double dot = p.n[0] * q.n[0] + p.n[1] * q.n[1] + p.n[2] * q.n[2];
+                        if (dot > -0.9999 || std::fabs(p.d + q.d) > 0.05)
+                            continue;
+                        shared++;
+                        const bool axis = std::fabs(p.n[0]) == 1 || std::fabs(p.n[1]) == 1
+                            || std::fabs(p.n[2]) == 1;
+                        sloped += axis ? 0 : 1;
+                        EXPECT_EQ(p.n[0], -q.n[0]) << a << "/" << b;
+                        EXPECT_EQ(p.n[1], -q.n[1]) << a << "/" << b;
+                        EXPECT_EQ(p.n[2], -q.n[2]) << a << "/" << b;
+                        EXPECT_EQ(p.d, -q.d) << a << "/" << b;
+                    }
+        // The mitre at least, and the walls on floor and ceiling.
+        EXPECT_GE(sloped, 1);
+        EXPECT_GE(shared, 5);
+    }
+}
+
 TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)
 {
     const std::string map

@@ -198,6 +198,11 @@ TEST(MapReader, KeyConversions)
             }},
         {"\"message\" \"4\" //Hello", 1,
             [](const EntityRecord& r, const int32_t*) { EXPECT_STREQ(r.message, "4"); }},
+        // Line 0 names no line of the strings file: the text in the comment, else none.
+        {"\"message\" \"0\" //The Keep", 1,
+            [](const EntityRecord& r, const int32_t*) { EXPECT_STREQ(r.message, "The Keep"); }},
+        {"\"message\" \"0\"", 1,
+            [](const EntityRecord& r, const int32_t*) { EXPECT_STREQ(r.message, ""); }},
         {"\"midi\" \"x\"", 0, nullptr},
         {"\"cd\" \"2\"", 0, nullptr},
         {"\"Speed\" \"2\"", 0, nullptr},

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -427,6 +429,34 @@ TEST(MapImport, ANewDocumentFromTheFileWithProgressTexturesAndReport)
     back->Destroy();
 }
 
+// Add Textures finds a level's WAD files where the import found them: relative names from the
+// imported map's folder ('\\' a separator too), then, once saved, from the document's own.
+TEST(MapImport, AddTexturesFindsTheWadsByTheImportsRule)
+{
+    const std::string folder = TempPath("wadrule/");
+    std::filesystem::create_directories(folder + "maps");
+    const std::string map = folder + "maps/level.map";
+    std::ofstream(map, std::ios::binary)
+        << "{\n\"classname\" \"worldspawn\"\n\"wad\" \"kelbor.wad; ..\\gfx\\other.wad;/abs/x.wad\"\n}\n";
+    AlertCatcher alerts;
+    MapImportServices services;
+    services.chooseWad = [](const char*, std::string*) { return false; };
+    DesignDocument* d = ImportMapDocument(map, services, nullptr);
+    ASSERT_NE(d, nullptr);
+    const std::vector<std::string> want
+        = {folder + "maps/kelbor.wad", folder + "maps/../gfx/other.wad", "/abs/x.wad"};
+    EXPECT_EQ(ImportWadPaths(d, map), want);
+    // Whatever the document's own file, while it is the imported level.
+    EXPECT_EQ(DocumentWadPaths(d, ""), want);
+    EXPECT_EQ(DocumentWadPaths(d, folder + "elsewhere/level.GWX"), want);
+    // A document not imported here: from its own folder.
+    d->importedMap.clear();
+    EXPECT_EQ(DocumentWadPaths(d, folder + "docs/level.GWX"),
+        (std::vector<std::string>{folder + "docs/kelbor.wad", folder + "docs/../gfx/other.wad",
+            "/abs/x.wad"}));
+    d->Destroy();
+}
+
 // The reader's own import of a file into the document it is given: the reading under the
 // progress window, the WAD question and texture step, the report; a missing file reads nothing.
 TEST(MapImport, TheReadersImportOfAFileIsTheWholeImport)
@@ -475,7 +505,9 @@ TEST(MapImport, TheReadersImportOfAFileIsTheWholeImport)
     d->Destroy();
 }
 
-TEST(MapImport, CancelAndUnreadableFilesLeaveNoDocument)
+// A cancelled reading keeps the objects made before it, still runs the texture step and shows
+// the report; a file that cannot be read makes no document.
+TEST(MapImport, ACancelKeepsWhatWasReadAndAnUnreadableFileMakesNoDocument)
 {
     const std::string path = TempPath("cancel.map");
     {
@@ -498,17 +530,34 @@ TEST(MapImport, CancelAndUnreadableFilesLeaveNoDocument)
         }
         out << "}\n";
     }
-    int asked = 0, reports = 0, closes = 0;
+    int asked = 0, reports = 0, closes = 0, wadsAsked = 0;
+    ImportCounts reported;
     MapImportServices s;
-    s.cancelled = [&] { return ++asked > 30 ? 1 : 0; };
+    // Cancel pressed once, at the 31st question: lines 1 and 2, three boxes of eight lines, and
+    // four lines of the fourth were read.
+    s.cancelled = [&] { return ++asked == 31 ? 1 : 0; };
     s.close = [&] { closes++; };
-    s.report = [&](const char*, const ImportCounts&) { reports++; };
+    s.report = [&](const char* title, const ImportCounts& counts) {
+        reports++;
+        reported = counts;
+        EXPECT_STREQ(title, "Hexen 2 Map Status");
+    };
+    s.chooseWad = [&](const char*, std::string*) { return wadsAsked++, false; };
     AlertCatcher alerts;
-    EXPECT_EQ(ImportMapDocument(path, s, nullptr), nullptr);
-    EXPECT_EQ(asked, 31); // asked before every line until the answer was Cancel
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(reports, 0);
+    DesignDocument* part = ImportMapDocument(path, s, nullptr);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->world->root->CountMembers(), 3);
+    EXPECT_GE(asked, 31);
+    // The texture step ran (it asked for the WAD the map names none of) and closed its window.
+    EXPECT_EQ(wadsAsked, 1);
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(reported.geometric_objects, 3);
+    ASSERT_FALSE(reported.notes.empty());
+    EXPECT_NE(reported.notes.back().find("cancelled"), std::string::npos);
     EXPECT_TRUE(alerts.Texts().empty());
+    part->Destroy();
+    reports = 0;
 
     s.cancelled = nullptr;
     DesignDocument* whole = ImportMapDocument(path, s, nullptr);
@@ -720,6 +769,113 @@ TEST(ModelMapExport, EveryBrushOfRealDocumentsIsClosedAndConvex)
     EXPECT_GT(brushes.size(), 20u);
     for (size_t i = 0; i < brushes.size(); i++)
         EXPECT_EQ(CheckClosedConvex(brushes[i], 2.0), "") << "brush " << i;
+}
+
+// A square feature on the surface, from (lo, lo) to (hi, hi) in the surface's own plane
+// coordinates, with its colour, opacity and texture (none: never textured).
+SurfaceFeature* AddSquareFeature(
+    Surface* s, double lo, double hi, uint16_t opacity, TextureEntry* texture)
+{
+    SurfaceFeature* f = s->NewFeature();
+    f->Init();
+    DynArray* square = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
+    for (auto [u, v] : {std::pair{lo, lo}, {lo, hi}, {hi, hi}, {hi, lo}}) {
+        FixedPoint2 p = {F(u), F(v)};
+        square->Append(&p);
+    }
+    f->MakePolygon(square, 0, 0);
+    square->Destroy();
+    s->AddFeature(f, 1);
+    f->SetColor(ModelColor{30000, 20000, 0}, opacity);
+    if (texture)
+        f->SetTexture(texture);
+    return f;
+}
+
+// Every face line of the map text whose texture is `name`, as its nine numbers.
+std::vector<std::array<double, 9>> FaceLinesOf(const std::string& text, const std::string& name)
+{
+    std::vector<std::array<double, 9>> out;
+    size_t at = 0;
+    while ((at = text.find(") " + name + " ", at)) != std::string::npos) {
+        const size_t start = text.rfind('\n', at) + 1;
+        std::string line = text.substr(start, at + 1 - start);
+        std::replace(line.begin(), line.end(), '(', ' ');
+        std::replace(line.begin(), line.end(), ')', ' ');
+        std::istringstream in(line);
+        std::array<double, 9> v{};
+        for (double& x : v)
+            in >> x;
+        out.push_back(v);
+        at++;
+    }
+    return out;
+}
+
+TEST(ModelMapExport, AFeatureGoesOutWithItsOwnTextureOnItsOwnFaceOnlyWhenTextured)
+{
+    const std::string path = TempPath("features.map");
+    auto exported = [&](Doc& doc) {
+        AlertCatcher alerts;
+        EXPECT_EQ(ExportDocumentMap(doc.d, path, MapExportSetup(), 0), kMapExportDone);
+        return FileText(path);
+    };
+    // The box spans 0 to 120 model units, 0 to 100 map units, on every axis.
+    auto boxOf = [](Doc& doc) {
+        DesignObject* box = doc.Box(0, 0, 0, 120, 120);
+        doc.d->world->root->AddChild(box);
+        return box;
+    };
+    auto onBox = [](const std::array<double, 9>& line) {
+        for (double v : line)
+            if (v < -1 || v > 101) // a slab stands one unit off its face
+                return false;
+        return true;
+    };
+
+    // Textured in the surface editor, with untextured features met after it in the walk: the
+    // textured one keeps its own texture.
+    {
+        Doc doc;
+        DesignObject* box = boxOf(doc);
+        AddSquareFeature(box->GetSurface(0), 30, 90, 0xFFFF, LoadedTexture(doc.d, "kwood"));
+        AddSquareFeature(box->GetSurface(1), 30, 90, 0xFFFF, nullptr);
+        AddSquareFeature(boxOf(doc)->GetSurface(0), 30, 90, 0xFFFF, nullptr);
+        const std::string text = exported(doc);
+        const auto wood = FaceLinesOf(text, "kwood");
+        EXPECT_GE(wood.size(), 6u) << text;
+        for (const auto& line : wood)
+            EXPECT_TRUE(onBox(line));
+    }
+    // A see-through feature never textured is an opening: cut through its wall, and no face of
+    // its own is written (every face line is the wall's).
+    {
+        Doc doc;
+        DesignObject* box = boxOf(doc);
+        box->SetTexture(LoadedTexture(doc.d, "kstone"), 1);
+        AddSquareFeature(box->GetSurface(0), 30, 90, 0x0000, nullptr);
+        const std::string text = exported(doc);
+        EXPECT_EQ(text.find(" None "), std::string::npos) << text;
+        EXPECT_GT(FaceLinesOf(text, "kstone").size(), 6u) << "the wall was not cut";
+    }
+    // Drawn partly past the surface's edge: only the part on the surface is written.
+    {
+        Doc doc;
+        AddSquareFeature(boxOf(doc)->GetSurface(0), 60, 180, 0xFFFF, LoadedTexture(doc.d, "kwood"));
+        const std::string text = exported(doc);
+        const auto wood = FaceLinesOf(text, "kwood");
+        EXPECT_GE(wood.size(), 6u) << text;
+        for (const auto& line : wood)
+            EXPECT_TRUE(onBox(line)) << line[0] << " " << line[1] << " " << line[2] << " / "
+                                     << line[3] << " " << line[4] << " " << line[5] << " / "
+                                     << line[6] << " " << line[7] << " " << line[8];
+    }
+    // Wholly off it: nothing of the feature is written.
+    {
+        Doc doc;
+        AddSquareFeature(boxOf(doc)->GetSurface(0), 200, 260, 0xFFFF, LoadedTexture(doc.d, "kwood"));
+        EXPECT_TRUE(FaceLinesOf(exported(doc), "kwood").empty());
+    }
 }
 
 TEST(ModelMapExport, AConcaveSolidGoesOutAsConvexSlabs)

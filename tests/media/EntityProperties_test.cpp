@@ -758,9 +758,10 @@ TEST_F(EntityDialogTest, ALevelKeyedThroughTheDialogExportsEveryKeyAndSpawnFlagS
     EXPECT_EQ(key(doorKeys, "angle"), "-1");
     EXPECT_EQ(key(doorKeys, "soundtype"), "6");
     EXPECT_EQ(key(doorKeys, "spawnflags"), std::to_string(0x1 | 0x8 | 0x100));
-    // Messages go to the strings file by number; the map carries the text beside it.
-    EXPECT_EQ(key(doorKeys, "message"), "0");
-    EXPECT_EQ(key(doorKeys, "message//"), wantMessage);
+    // Without a strings file to number it by, the message goes out as its text (a line 0
+    // would name no message and lose it).
+    EXPECT_EQ(key(doorKeys, "message"), wantMessage);
+    EXPECT_EQ(key(doorKeys, "message//"), "<none>");
     EXPECT_EQ(key(archerKeys, "angle"), "90");
     EXPECT_EQ(key(archerKeys, "target"), "door1");
     EXPECT_EQ(key(archerKeys, "spawnflags"), std::to_string(0x1 | 0x10));
