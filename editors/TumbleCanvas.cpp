@@ -696,14 +696,6 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
     case FourCC('F', 'L', 'A', 'T'):
         SetFaceShading(code == FourCC('G', 'O', 'U', 'R') ? 1 : 0);
         return 1;
-    case FourCC('O', 'P', 'A', 'K'):
-    case FourCC('T', 'L', 'U', 'C'):
-    case FourCC('T', 'P', 'A', 'R'):
-        // The opacity modifiers: opaque, translucent, transparent.
-        SetFaceOpacity(code == FourCC('O', 'P', 'A', 'K') ? 0xFFFF
-                : code == FourCC('T', 'L', 'U', 'C')      ? 0x8000
-                                                          : 0);
-        return 1;
     case FourCC('M', 'O', 'M', 'N'):
         momentum = !momentum;
         if (!momentum)
