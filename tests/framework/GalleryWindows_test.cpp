@@ -647,13 +647,13 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     EXPECT_EQ(CellNames(), (std::vector<std::string>{"Arch", "Pillar"}));
     OnNextBox(nullptr);
 
-    // A single object goes when it was picked whole or by its outline (the Select tool moves it
-    // whole), not when picked by a corner or a resize handle.
+    // A single object goes however it was grabbed: whole, by its outline, a corner or a resize
+    // handle (a box's outline is made of those); only an empty selection has nothing to give.
     SelectObjects(canvas, {both[1]});
     const struct {
         int16_t mark;
         int can;
-    } marks[] = {{kMarkSelected, 1}, {kMarkEdge, 1}, {kMarkVertex, 0}, {kMarkResize, 0}};
+    } marks[] = {{kMarkSelected, 1}, {kMarkEdge, 1}, {kMarkVertex, 1}, {kMarkResize, 1}};
     for (const auto& m : marks) {
         both[1]->SetMark(m.mark);
         EXPECT_EQ(canvas->CanDragToLibrary(), m.can) << m.mark;
