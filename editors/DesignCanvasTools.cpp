@@ -547,12 +547,9 @@ void DesignCanvas::ApplyObserverDrag()
         // The observer's heading 0 looks up the view in the views along y and z.
         if (DepthAxis() != 1)
             heading -= M_PI / 2;
-        // The turn about the view's depth axis replaces the observer's angle about that axis.
-        const FixedTriple t = viewState->DepthAngles(DoubleToFixed(heading));
-        FixedPoint3 angles = observer.GetAngles();
-        const int depth = DepthAxis();
-        Axis(angles, depth) = depth == 1 ? t.a : depth == 2 ? t.b : t.c;
-        observer.SetAngles(angles.x, angles.y, angles.z);
+        // The heading in the view's plane, turned back into the world's angles.
+        const FixedTriple t = viewState->MapAngles(1, 0, 0, DoubleToFixed(heading));
+        observer.SetAngles(t.a, t.b, t.c);
     }
     Invalidate();
     // Every view of the document (the walk window above all) shows the observer's new place.

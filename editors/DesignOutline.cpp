@@ -29,8 +29,11 @@ FixedPoint3 VertexAt(const DynArray* list, int32_t i)
     return p;
 }
 
+// Through the design view's own projection; a view of another kind through its interface.
 IntPoint ToPixels(const ViewState* view, const FixedPoint3& p)
 {
+    if (const auto* design = dynamic_cast<const DesignViewState*>(view))
+        return design->ProjectToPixels(p.x, p.y, p.z);
     const FixedPoint2 v = view->ProjectPoint(p);
     return view->ScaleToView(v.x, v.y);
 }

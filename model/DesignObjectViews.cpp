@@ -231,9 +231,12 @@ void DesignObject::RebuildOutlines(int mode)
 {
     if (kind != kKindRoot) {
         RefreshOutlines(mode == 2 ? 1 : 0);
-        // Features are projected from their world points when next drawn.
-        for (int32_t s = 0; RefreshFeatureOutlinesHook != nullptr && s < CountSurfaces(); s++) {
-            Surface* surface = GetSurface(s);
+        // Features are projected from their world points when next drawn. Only surfaces that
+        // exist can hold features: none is made here.
+        for (int32_t s = 0; RefreshFeatureOutlinesHook != nullptr && surfaces != nullptr
+             && s < surfaces->GetCount();
+             s++) {
+            Surface* surface = PtrAt<Surface>(surfaces, s);
             if (surface == nullptr || !(surface->flags & 0x38))
                 continue;
             for (int side = 0; side <= 2; side++)
