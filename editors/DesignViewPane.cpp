@@ -650,8 +650,8 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
         ShowMarkersOnRulers();
         if (LayerListPane* list = GetLayerList())
             list->ShowLayersOf(document);
-        // The zoom it has, again, about the point it shows.
-        SetZoom(GetZoom(), 1);
+        // The zoom stays as it is: a view hears this as it is made, before the place kept for
+        // it is given back.
         Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         return;
     case EventKey(kEventAdd, kCodeObjectSetting):
