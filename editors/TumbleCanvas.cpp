@@ -681,34 +681,6 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
     case kTumbleCommandReverse:
         ReverseSlice();
         return 1;
-    case kCommandDelete:
-        DeleteSlice();
-        return 1;
-    case kCommandCopy:
-        CopySlice();
-        return 1;
-    case kCommandCut:
-        if (CopySlice() == 0)
-            DeleteSlice();
-        return 1;
-    case kCommandPaste:
-    case kCommandDuplicate:
-        if (code == kCommandDuplicate && CopySlice() != 0)
-            return 1;
-        // A clipboard that holds no slice pastes nothing and says so.
-        if (PasteSlice() != 0)
-            AlertBox("The clipboard holds no slice that can be pasted.");
-        return 1;
-    case kCommandUndo:
-        UndoStep();
-        return 1;
-    case FourCC('S', 'E', 'A', 'L'):
-        SelectAll(1);
-        return 1;
-    case FourCC('G', 'O', 'U', 'R'):
-    case FourCC('F', 'L', 'A', 'T'):
-        SetFaceShading(code == FourCC('G', 'O', 'U', 'R') ? 1 : 0);
-        return 1;
     case FourCC('M', 'O', 'M', 'N'):
         momentum = !momentum;
         if (!momentum)
@@ -716,6 +688,35 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
         return 1;
     default:
         return ViewCanvas::DoCommand(code, arg);
+    }
+}
+
+int TumbleCanvas::DoEditCommand(int32_t code, int32_t)
+{
+    switch (code) {
+    case kCommandDelete:
+        DeleteSlice();
+        return 0;
+    case kCommandCopy:
+        CopySlice();
+        return 0;
+    case kCommandCut:
+        if (CopySlice() == 0)
+            DeleteSlice();
+        return 0;
+    case kCommandPaste:
+    case kCommandDuplicate:
+        if (code == kCommandDuplicate && CopySlice() != 0)
+            return 0;
+        // A clipboard that holds no slice pastes nothing and says so.
+        if (PasteSlice() != 0)
+            AlertBox("The clipboard holds no slice that can be pasted.");
+        return 0;
+    case kCommandUndo:
+        UndoStep();
+        return 0;
+    default:
+        return 0;
     }
 }
 

@@ -116,6 +116,10 @@ public:
     Surface* GetFaceSurface(int32_t surfaceIndex);
     // Every face picked (on), or none.
     void SelectAll(int on) override;
+    // The Edit menu on the slices: the current one deleted, copied, cut, pasted, duplicated;
+    // Undo takes the last step back.
+    int DoEditCommand(int32_t code, int32_t flags) override;
+    void SetShading(int smooth) override { SetFaceShading(smooth); }
     // The opacity modifiers: opaque, translucent, transparent.
     void SetOpacity(uint16_t value) override { SetFaceOpacity(value); }
     // The pointer's pixel as a drag uses it: with Move View and Shift kept to one way of
