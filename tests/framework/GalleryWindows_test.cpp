@@ -78,6 +78,32 @@ protected:
         return child ? dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas()) : nullptr;
     }
     // Each item of the library as read again: does it carry an icon?
+    // The editor with Window > 3-D Galleries showing the gallery of one item, "Hall", beside
+    // the design view; drops into libraries go through the program's own services.
+    void ShowRoomsGallery()
+    {
+        InstallMediaServices();
+        InstallLibraryDrops();
+        ASSERT_EQ(Start(""), 0);
+        GalleryFolders();
+        GalleryWindowMenu('G');
+        ASSERT_NE(Gallery(3), nullptr);
+        ASSERT_EQ(CellNames(), (std::vector<std::string>{"Hall"}));
+    }
+    // Pressed at `start`, then dragged slowly, a few pixels a move, to `to`; still held there.
+    void SlowDragTo(POINT start, POINT to)
+    {
+        TestAdvanceClock(2000);
+        TestMouseMove(start.x, start.y);
+        TestMouseDown(start.x, start.y);
+        Pump();
+        const int steps = std::max<int>(10, std::abs(start.x - to.x) / 4);
+        for (int k = 1; k <= steps; ++k) {
+            TestMouseMove(
+                start.x + (to.x - start.x) * k / steps, start.y + (to.y - start.y) * k / steps);
+            Pump();
+        }
+    }
     std::vector<bool> GalleryStoredIcons(const std::string& path)
     {
         LibraryIconList index;
@@ -670,15 +696,11 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
 // gallery's items goes into the gallery as a named item, and stays where it was in the model.
 TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheViewBecomesAnItem)
 {
-    InstallMediaServices();
-    InstallLibraryDrops();
-    ASSERT_EQ(Start(""), 0);
-    GalleryFolders();
-    GalleryWindowMenu('G');
-    ASSERT_NE(Gallery(3), nullptr);
+    ShowRoomsGallery();
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(FindTexturesWindoid(Front()), nullptr);
     const std::string path = (dir / "3GALLERY" / "ROOMSNHALLS.AMZ").string();
-    ASSERT_EQ(CellNames(), (std::vector<std::string>{"Hall"}));
     // The gallery stands where the Textures panel would.
     RECT panel{}, gallery{};
     Front()->GetTexturePanelRect(&panel);
@@ -727,15 +749,7 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
     ClientToScreen(canvas->GetHWND(), &start);
     const POINT to{(gallery.left + gallery.right) / 2, CellPoint(0).y + 60};
     ASSERT_EQ(WindowFromPoint(start), canvas->GetHWND());
-    TestAdvanceClock(2000);
-    TestMouseMove(start.x, start.y);
-    TestMouseDown(start.x, start.y);
-    Pump();
-    const int steps = std::max<int>(10, (start.x - to.x) / 4);
-    for (int k = 1; k <= steps; ++k) {
-        TestMouseMove(start.x + (to.x - start.x) * k / steps, start.y + (to.y - start.y) * k / steps);
-        Pump();
-    }
+    SlowDragTo(start, to);
     EXPECT_EQ(canvas->GetDropState(), DropState::kLibrary);
     TestMouseUp(to.x, to.y);
     Pump();
@@ -757,14 +771,10 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
 // gallery's items: each way it becomes an item, and the box stays where it was.
 TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryBecomesAnItem)
 {
-    InstallMediaServices();
-    InstallLibraryDrops();
-    ASSERT_EQ(Start(""), 0);
-    GalleryFolders();
-    GalleryWindowMenu('G');
-    ASSERT_NE(Gallery(3), nullptr);
+    ShowRoomsGallery();
+    if (HasFatalFailure())
+        return;
     const std::string path = (dir / "3GALLERY" / "ROOMSNHALLS.AMZ").string();
-    ASSERT_EQ(CellNames(), (std::vector<std::string>{"Hall"}));
     RECT gallery{};
     GetWindowRect(ShownGallery(3)->GetWindow()->GetHWND(), &gallery);
 
@@ -819,16 +829,7 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
         const POINT start = onDesktop(x0, y0 + (y1 - y0) / 3);
         ASSERT_EQ(WindowFromPoint(start), canvas->GetHWND());
         const POINT to{(gallery.left + gallery.right) / 2, CellPoint(0).y + 60};
-        TestAdvanceClock(2000);
-        TestMouseMove(start.x, start.y);
-        TestMouseDown(start.x, start.y);
-        Pump();
-        const int steps = std::max<int>(10, (start.x - to.x) / 4);
-        for (int k = 1; k <= steps; ++k) {
-            TestMouseMove(
-                start.x + (to.x - start.x) * k / steps, start.y + (to.y - start.y) * k / steps);
-            Pump();
-        }
+        SlowDragTo(start, to);
         EXPECT_EQ(canvas->GetDropState(), DropState::kLibrary);
         TestMouseUp(to.x, to.y);
         Pump();
