@@ -65,7 +65,7 @@ public:
     void CentreOnObject(DesignObject* object);
     // Scrolls so that the middle of the box shows in the middle of the view; that pixel.
     ScrollPoint ShiftToMiddle(const FixedPoint3& lo, const FixedPoint3& hi);
-    void SelectAll(int on);
+    void SelectAll(int on) override;
     bool IsSelected(const DesignObject* object) const;
     int DepthAxis() const;
     // The range new objects are built in along an axis: the design pane's (its depth ruler's).
@@ -83,6 +83,11 @@ public:
     void ApplyObserverDrag();
     // The world point rotation and resize turn about, with its depth.
     FixedPoint3 referenceWorld3{0, 0, 0};
+    // The document's centre point (world) as the view last took it from the preferences.
+    FixedPoint3 centrePoint{0, 0, 0};
+    void SetCentrePoint(Fixed x, Fixed y, Fixed z) { centrePoint = FixedPoint3{x, y, z}; }
+    // Scrolls the world point to the middle of what the view shows and draws again.
+    void CentreOnPoint(const FixedPoint3& lo, const FixedPoint3& hi);
 
 private:
     // One handler per tool: what a press picks up (HitTest) and what the drag's end changes
@@ -112,6 +117,14 @@ public:
     // Edit menu codes ('UNDO', 'COPY', 'CUTT', 'CLER', 'PAST', 'DUPL', 'HIAL', 'SHAL', 'LOCK',
     // 'UNLK') and the view's object commands; 0 for codes it does not know.
     int DoCommand(int32_t code, int32_t arg) override;
+    // What the view's command table asks of the selection, each one undoable step.
+    int DoEditCommand(int32_t code, int32_t flags) override;
+    void Group(int on) override;
+    void SetColor(const RGB16& colour) override;
+    void SetOpacity(uint16_t value) override;
+    void SetSides(int32_t count, int isSides) override;
+    void ResetTransform(int toolId) override;
+    void SetObjectFlag(int which, int flags, int on) override;
     // Smooth (1) or flat (0) shading of the selected objects, as one step.
     void SetShading(int smooth) override;
     // The arrow keys nudge the selection.

@@ -10,11 +10,14 @@
 #include "editors/AnchorDialog.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
+#include "editors/DocumentObserver.h"
 #include "editors/LightingWindow.h"
 #include "editors/ViewPane.h"
 #include "framework/ColorPalette.h"
 #include "framework/EditMenus.h"
 #include "model/DesignObject.h"
+#include "model/DocumentEvents.h"
+#include "model/ObserverPlacement.h"
 #include "platform/InputFlags.h"
 #include "platform/PortDrawing.h"
 #include "platform/PreferenceGroups.h"
@@ -22,75 +25,12 @@
 
 namespace {
 
-// Undo, the clipboard, selecting and grouping.
-std::optional<int> EditCommand(DesignCanvas* canvas, int32_t code, int flags)
+// The selected objects' flips and properties.
+std::optional<int> ObjectCommand(DesignCanvas* canvas, int32_t code, int)
 {
     switch (code) {
-    case FourCC('U', 'N', 'D', 'O'):
-        return UndoModelEdit(canvas);
-    case FourCC('C', 'O', 'P', 'Y'):
-        CopySelection(canvas);
-        return 1;
-    case FourCC('C', 'U', 'T', 'T'):
-        if (CopySelection(canvas) < 0)
-            return 1;
-        ClearSelection(canvas, flags);
-        return 1;
-    case FourCC('C', 'L', 'E', 'R'):
-        if (ClearSelection(canvas, flags) < 0)
-            MessageBeep(0);
-        return 1;
-    case FourCC('P', 'A', 'S', 'T'):
-        PasteClipboard(canvas);
-        return 1;
-    case FourCC('D', 'U', 'P', 'L'):
-        if (DuplicateSelection(canvas) < 0)
-            MessageBeep(0);
-        return 1;
-    case kCommandSelectAll:
-        canvas->SelectAll(1);
-        return 1;
-    case kCommandUnselectAll:
-        canvas->SelectAll(0);
-        return 1;
-    case FourCC('G', 'R', 'U', 'P'):
-        GroupSelection(canvas, 1);
-        return 1;
-    case FourCC('U', 'G', 'R', 'P'):
-        GroupSelection(canvas, 0);
-        return 1;
-    default:
-        return std::nullopt;
-    }
-}
-
-// The selected objects' flags, shading, flips, reset transforms and properties.
-std::optional<int> ObjectCommand(DesignCanvas* canvas, int32_t code, int flags)
-{
-    switch (code) {
-    case FourCC('H', 'I', 'A', 'L'):
-        SetObjectFlag(canvas, kDesignHidden, flags, 1);
-        return 1;
-    case FourCC('S', 'H', 'A', 'L'):
-        SetObjectFlag(canvas, kDesignHidden, flags, 0);
-        return 1;
-    case FourCC('L', 'O', 'C', 'K'):
-        SetObjectFlag(canvas, kDesignLocked, flags, 1);
-        return 1;
-    case FourCC('U', 'N', 'L', 'K'):
-        SetObjectFlag(canvas, kDesignLocked, flags, 0);
-        return 1;
     case FourCC('F', 'L', 'I', 'P'):
         FlipSelection(canvas, -1);
-        return 1;
-    case FourCC('U', 'R', 'O', 'T'):
-        ResetSelectionTransform(canvas, kToolRotate);
-        return 1;
-    case FourCC('S', 'K', 'E', 'W'):
-        ResetSelectionTransform(canvas, kToolSkew);
-        return 1;
-    case FourCC('U', 'S', 'C', 'L'):
-        ResetSelectionTransform(canvas, kToolResize);
         return 1;
     case FourCC('O', 'B', 'J', 'P'):
         canvas->EditEntityProperties();
@@ -133,6 +73,87 @@ std::optional<int> ViewCommand(DesignCanvas* canvas, int32_t code, int flags)
     }
 }
 
+// The world point in the middle of what the view shows, at the depth of `keep`.
+FixedPoint3 MiddleAtDepthOf(DesignCanvas* canvas, const FixedPoint3& keep)
+{
+    const DesignViewState* view = canvas->GetViewState();
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+    const FixedPoint3 seen = view->TransformPoint(0, keep.x, keep.y, keep.z);
+    return view->TransformPoint(1, middle.x, middle.y, seen.z);
+}
+
+// The observer and the document's centre point: levelled, moved onto one another, brought into
+// the middle of the view.
+std::optional<int> ObserverCommand(DesignCanvas* canvas, int32_t code, int)
+{
+    ViewPane* pane = canvas->GetOwnerPane();
+    DesignDocument* document = pane->document;
+    const DesignViewState* view = canvas->GetViewState();
+    Preferences* preferences = pane->ForwardQuery();
+    DefaultPreferences* defaults = preferences != nullptr ? preferences->Defaults() : nullptr;
+    ObserverPlacement* placement = document->observer;
+    DocumentObserver observer(placement);
+    // Every view of the document (the walk window above all) shows the observer's new place.
+    auto observerMoved = [&] {
+        canvas->Invalidate();
+        pane->Notify(nullptr, kEventEdit, kDocumentRedraw, 0);
+    };
+    switch (code) {
+    case FourCC('T', 'I', 'L', 'T'):
+        if (placement != nullptr) {
+            placement->Level();
+            observerMoved();
+        }
+        return 1;
+    case FourCC('C', 'T', 'R', 'V'):
+        if (placement != nullptr && defaults != nullptr) {
+            const FixedPoint3 c = defaults->origin, p = placement->position;
+            observer.MoveBy(FixSub(c.x, p.x), FixSub(c.y, p.y), FixSub(c.z, p.z));
+            observerMoved();
+        }
+        return 1;
+    case FourCC('C', 'T', 'R', 'O'):
+        if (placement != nullptr && view != nullptr) {
+            // In the view's plane: the observer keeps its depth.
+            const FixedPoint3 c = canvas->centrePoint, p = placement->position;
+            const FixedPoint3 a = view->TransformPoint(0, p.x, p.y, p.z);
+            const FixedPoint3 b = view->TransformPoint(0, c.x, c.y, c.z);
+            const FixedPoint3 onto = view->TransformPoint(1, b.x, b.y, a.z);
+            observer.MoveBy(FixSub(onto.x, p.x), FixSub(onto.y, p.y), FixSub(onto.z, p.z));
+            observerMoved();
+        }
+        return 1;
+    case FourCC('O', 'C', 'T', 'R'):
+        if (view != nullptr && defaults != nullptr) {
+            const FixedPoint3 c = MiddleAtDepthOf(canvas, canvas->centrePoint);
+            canvas->SetCentrePoint(c.x, c.y, c.z);
+            defaults->origin = c;
+            // The rulers count from the centre point.
+            pane->ConfigureRulers();
+            pane->RedrawRulers();
+        }
+        return 1;
+    case FourCC('O', 'C', 'T', 'O'):
+        canvas->CentreOnPoint(canvas->centrePoint, canvas->centrePoint);
+        return 1;
+    case FourCC('C', 'T', 'O', 'V'):
+        if (placement != nullptr)
+            canvas->CentreOnPoint(placement->position, placement->position);
+        return 1;
+    case FourCC('O', 'T', 'C', 'V'):
+        if (placement != nullptr && view != nullptr) {
+            const FixedPoint3 p = placement->position;
+            const FixedPoint3 to = MiddleAtDepthOf(canvas, p);
+            observer.MoveBy(FixSub(to.x, p.x), FixSub(to.y, p.y), FixSub(to.z, p.z));
+            observerMoved();
+        }
+        return 1;
+    default:
+        return std::nullopt;
+    }
+}
+
 // The selected objects' shape: extrusion type, ends, sides and levels.
 std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
 {
@@ -152,16 +173,6 @@ std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
     case FourCC('S', 'N', 'G', 'L'):
         SetSelectionShape(canvas, -1, 4);
         return 1;
-    case FourCC('S', 'I', 'D', 'S'): {
-        // With Ctrl the view's number of sides is taken unasked, as Levels takes its own.
-        const int32_t present = canvas->GetOwnerPane()->GetPolygonSides();
-        const int32_t n = (flags & kModifierControl)
-            ? std::clamp<int32_t>(present, 3, 32)
-            : AskCount("Sides", "Set Number of Sides", present, 3, 32);
-        if (n > 0)
-            SetSelectionSides(canvas, n, 1);
-        return 1;
-    }
     case FourCC('L', 'E', 'V', 'L'): {
         Preferences* preferences = canvas->GetOwnerPane()->ForwardQuery();
         DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
@@ -170,56 +181,10 @@ std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
             ? present
             : AskCount("Levels", "Set Number of Levels", present, 1, 16);
         if (n > 0)
-            SetSelectionSides(canvas, n, 0);
+            canvas->SetSides(n, 0);
         return 1;
     }
 
-    default:
-        return std::nullopt;
-    }
-}
-
-// How the selected objects look: opacity, colour, defaults and lighting.
-std::optional<int> LookCommand(DesignCanvas* canvas, int32_t code, int flags)
-{
-    switch (code) {
-    case FourCC('E', 'L', 'I', 'T'): {
-        // The lighting window edits the one selected object's lights, else the whole model's.
-        const std::vector<DesignObject*> selected = SelectedObjects(canvas);
-        OpenLightingWindow(
-            canvas->GetOwnerPane()->document, selected.size() == 1 ? selected[0] : nullptr);
-        return 1;
-    }
-    case FourCC('O', 'P', 'A', 'K'):
-        SetSelectionOpacity(canvas, 0xFFFF);
-        return 1;
-    case FourCC('T', 'L', 'U', 'C'):
-        SetSelectionOpacity(canvas, 0x8000);
-        return 1;
-    case FourCC('T', 'P', 'A', 'R'):
-        SetSelectionOpacity(canvas, 0);
-        return 1;
-    case FourCC('C', 'O', 'L', 'R'):
-        ApplyViewColor(canvas, canvas->GetOwnerPane()->colour);
-        return 1;
-    case FourCC('C', 'L', 'R', 'P'): {
-        RGB16 chosen = canvas->GetOwnerPane()->colour;
-        char title[64];
-        std::snprintf(title, sizeof title, "%s", "Select Object Color");
-        if (ChooseColorDialog(title, &chosen) != 0)
-            ApplyViewColor(canvas, chosen);
-        return 1;
-    }
-    case FourCC('D', 'E', 'F', 'L'): {
-        // The new objects' defaults; the dialog leaves the colour bar's colour as it was.
-        const RGB16 kept = canvas->GetOwnerPane()->colour;
-        if (ShowPreferencesPageHook != nullptr)
-            ShowPreferencesPageHook(canvas->GetOwnerPane()->document, 4);
-        canvas->GetOwnerPane()->colour = kept;
-        if (canvas->GetOwnerPane()->colourBar != nullptr)
-            canvas->GetOwnerPane()->colourBar->SetColor(kept);
-        return 1;
-    }
     default:
         return std::nullopt;
     }
@@ -234,10 +199,58 @@ int DesignCanvas::DoCommand(int32_t code, int32_t arg)
     // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
     // the command: what modifies one comes with it.
     const int flags = arg;
-    for (auto group : {EditCommand, ObjectCommand, ViewCommand, ShapeCommand, LookCommand})
+    // A step of another kind (a ruler's guide) is undone by its own pane.
+    if (code == kCommandUndo
+        && (Undo_CurrentGroup() == nullptr || Undo_CurrentGroup()->GetKind() != kChangeModel))
+        return 0;
+    for (auto group : {ObjectCommand, ViewCommand, ObserverCommand, ShapeCommand})
         if (const std::optional<int> done = group(this, code, flags))
             return *done;
     return ViewCanvas::DoCommand(code, arg);
+}
+
+int DesignCanvas::DoEditCommand(int32_t code, int32_t flags)
+{
+    switch (code) {
+    case kCommandUndo:
+        return UndoModelEdit(this) != 0 ? 0 : -1;
+    case kCommandCopy:
+        CopySelection(this);
+        return 0;
+    case kCommandCut:
+        if (CopySelection(this) >= 0)
+            ClearSelection(this, flags);
+        return 0;
+    case kCommandDelete:
+        return ClearSelection(this, flags) < 0 ? -1 : 0;
+    case kCommandPaste:
+        PasteClipboard(this);
+        return 0;
+    case kCommandDuplicate:
+        return DuplicateSelection(this) < 0 ? -1 : 0;
+    default:
+        return -1;
+    }
+}
+
+void DesignCanvas::Group(int on) { GroupSelection(this, on); }
+
+void DesignCanvas::SetColor(const RGB16& colour) { ApplyViewColor(this, colour); }
+
+void DesignCanvas::SetOpacity(uint16_t value) { SetSelectionOpacity(this, value); }
+
+void DesignCanvas::SetSides(int32_t count, int isSides)
+{
+    if (isSides != 0 && count < 3)
+        return;
+    SetSelectionSides(this, count, isSides);
+}
+
+void DesignCanvas::ResetTransform(int toolId) { ResetSelectionTransform(this, toolId); }
+
+void DesignCanvas::SetObjectFlag(int which, int flags, int on)
+{
+    ::SetObjectFlag(this, which, flags, on);
 }
 
 void DesignCanvas::SetShading(int smooth)

@@ -311,17 +311,9 @@ int DesignCanvas::CanDragToLibrary()
 {
     if (editList == nullptr)
         return 0;
-    const int32_t count = editList->GetCount();
-    if (count > 1)
-        return 1;
-    if (count != 1)
-        return 0;
-    // Picked whole or by its outline, the Select tool moves it whole: so it goes into a library;
-    // picked by a corner or a resize handle it does not.
-    const DesignObject* only = PtrAt<DesignObject>(editList, 0);
-    return only != nullptr && (only->GetMark() == kMarkSelected || only->GetMark() == kMarkEdge)
-        ? 1
-        : 0;
+    // However it was grabbed (a box's outline is its resize handles), a selection carried onto
+    // a library goes there whole, and the model stays as it was.
+    return editList->GetCount() > 0 ? 1 : 0;
 }
 
 int DesignCanvas::CopySelectionForLibrary() { return CopySelection(this) < 0 ? -1 : 0; }

@@ -126,6 +126,13 @@ void DesignCanvas::CentreOnObject(DesignObject* object)
     // An object with nothing in it has no middle.
     if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z)
         return;
+    CentreOnPoint(lo, hi);
+}
+
+void DesignCanvas::CentreOnPoint(const FixedPoint3& lo, const FixedPoint3& hi)
+{
+    if (viewState == nullptr)
+        return;
     const ScrollPoint middle = ShiftToMiddle(lo, hi);
     if (ownerPane != nullptr) {
         ownerPane->AlignCanvasOrigin(0);
@@ -338,6 +345,10 @@ void DesignCanvas::PressWithSkew(Pressed* press)
 
 void DesignCanvas::PressWithConnect(Pressed* press)
 {
+    // A wall that the view shows as a line is the surface the line stands for.
+    if (press->kind == kMarkResize || press->kind == kMarkEdge)
+        if (const int side = press->hit->HitTestSeenSide(press->point, viewState); side >= 0)
+            press->hit->edgeIndex = int16_t(side);
     // Dragged from a surface: its edge or a handle on it, never the object's inside.
     if ((press->kind != kMarkResize && press->kind != kMarkEdge) || press->hit->GetEditIndex() < 0) {
         press->kind = 0;
@@ -436,7 +447,7 @@ void DesignCanvas::PrepareFeedback(int x, int y, int, FeedbackStep)
             || candidate->GetLockState() != 0
             || (candidate->CompareExtentOnAxis(dragged, depth) & 2) == 0)
             return false;
-        const int surface = candidate->HitTestEdge(at, viewState);
+        const int surface = candidate->HitTestSeenSide(at, viewState);
         if (surface < 0)
             return false;
         candidate->edgeIndex = int16_t(surface);
@@ -536,12 +547,9 @@ void DesignCanvas::ApplyObserverDrag()
         // The observer's heading 0 looks up the view in the views along y and z.
         if (DepthAxis() != 1)
             heading -= M_PI / 2;
-        // The turn about the view's depth axis replaces the observer's angle about that axis.
-        const FixedTriple t = viewState->DepthAngles(DoubleToFixed(heading));
-        FixedPoint3 angles = observer.GetAngles();
-        const int depth = DepthAxis();
-        Axis(angles, depth) = depth == 1 ? t.a : depth == 2 ? t.b : t.c;
-        observer.SetAngles(angles.x, angles.y, angles.z);
+        // The heading in the view's plane, turned back into the world's angles.
+        const FixedTriple t = viewState->MapAngles(1, 0, 0, DoubleToFixed(heading));
+        observer.SetAngles(t.a, t.b, t.c);
     }
     Invalidate();
     // Every view of the document (the walk window above all) shows the observer's new place.
@@ -648,6 +656,23 @@ void DesignCanvas::ApplyToolEdit(int flags)
     case kToolLock:
         result = e.RecordOne("Lock", e.ctrl ? change::kUnlock : change::kLock);
         break;
+    case kToolRigidFlag:
+        result = e.RecordOne("Lock", e.ctrl ? change::kUnlock : change::kLockFlag);
+        break;
+    case kToolEyedropper: {
+        // Only the colour bar takes the colour; the model stays as it was.
+        for (void* p : dragList) {
+            auto* o = static_cast<DesignObject*>(p);
+            if (o->flags & kDesignRigid)
+                continue;
+            const ModelColor c = o->GetColor(e.ctrl ? 0 : 2);
+            if (ownerPane != nullptr)
+                ownerPane->SetColor(RGB16{c.red, c.green, c.blue});
+            break;
+        }
+        dragList.clear();
+        return;
+    }
     case kToolHandle:
         result = e.RecordVector("Reshape",
             e.mark == kMarkVertex ? change::kRemovePoint : change::kInsertPoint, e.from, e.to);
@@ -666,7 +691,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
     }
     if (result != 0)
         return;
-    const bool leaves = (tool == kToolHide || tool == kToolLock) && !e.ctrl;
+    const bool leaves = (tool == kToolHide || tool == kToolLock || tool == kToolRigidFlag) && !e.ctrl;
     for (DesignObject* o : e.targets) {
         if (leaves) {
             o->SetMark(kMarkNone);

@@ -29,10 +29,20 @@ FixedPoint3 VertexAt(const DynArray* list, int32_t i)
     return p;
 }
 
+// Through the design view's own projection; a view of another kind through its interface.
 IntPoint ToPixels(const ViewState* view, const FixedPoint3& p)
 {
+    if (const auto* design = dynamic_cast<const DesignViewState*>(view))
+        return design->ProjectToPixels(p.x, p.y, p.z);
     const FixedPoint2 v = view->ProjectPoint(p);
     return view->ScaleToView(v.x, v.y);
+}
+
+// A corner kept as three whole units, as the view's own conversion reads it.
+FixedPoint3 FromShorts(const int16_t c[3])
+{
+    return DesignViewState::FixedPointFromShorts(
+        uint32_t(uint16_t(c[0])) | (uint32_t(uint16_t(c[1])) << 16), c[2]);
 }
 
 // A 5 x 5 (half 2) or 3 x 3 (half 1) box about the point, in pane pixels.
@@ -173,8 +183,8 @@ void DesignOutline::SetBounds(const int16_t a[3], const int16_t b[3])
         return;
     // In absolute pixels (y down) like the view's visible rectangle, one world unit wider on
     // every side.
-    const IntPoint p = ToPixels(view, {a[0] * 65536, a[1] * 65536, a[2] * 65536});
-    const IntPoint q = ToPixels(view, {b[0] * 65536, b[1] * 65536, b[2] * 65536});
+    const IntPoint p = ToPixels(view, FromShorts(a));
+    const IntPoint q = ToPixels(view, FromShorts(b));
     const IntPoint unit = view->ScaleToView(0x10000, 0x10000);
     const int32_t g = std::max(1, std::abs(unit.x));
     bounds = {std::min(p.x, q.x) - g, std::min(p.y, q.y) - g, std::max(p.x, q.x) + g,
@@ -210,10 +220,8 @@ void DesignOutline::Project(const OutlineDrawing& d)
             widen(points.back());
     }
     if (kind == 4) {
-        const IntPoint a
-            = ToPixels(view, {d.boundsMin[0] << 16, d.boundsMin[1] << 16, d.boundsMin[2] << 16});
-        const IntPoint b
-            = ToPixels(view, {d.boundsMax[0] << 16, d.boundsMax[1] << 16, d.boundsMax[2] << 16});
+        const IntPoint a = ToPixels(view, FromShorts(d.boundsMin));
+        const IntPoint b = ToPixels(view, FromShorts(d.boundsMax));
         widen(a);
         widen(b);
         points.push_back({a.x, a.y});

@@ -15,8 +15,10 @@
 #include "model/DesignObject.h"
 #include "model/DocumentEvents.h"
 #include "model/PtrAt.h"
+#include "model/ValueChange.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 
 namespace {
@@ -453,6 +455,68 @@ void DesignPane::SetState(int32_t value)
     }
     if ((value == 2 || value == 7) && depthRuler_ != nullptr && depthRuler_->IsAttached())
         depthRuler_->Refresh(1);
+    // Whatever the state, the range the view builds in is read again when next asked.
+    Notify(nullptr, kEventUpdate, kCodeDepthRuler, 0);
+}
+
+namespace {
+
+bool SameGuide(const RulerMarker* m, const RulerMarkerData& d)
+{
+    return m != nullptr && m->position == d.position && m->axis == d.axis
+        && m->colour.red == d.colour.red && m->colour.green == d.colour.green
+        && m->colour.blue == d.colour.blue;
+}
+
+} // namespace
+
+void DesignPane::AdoptStoredGuides()
+{
+    Preferences* preferences = ForwardQuery();
+    DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
+    if (d == nullptr || markers == nullptr)
+        return;
+    bool same = markers->GetCount() == d->markerCount;
+    for (int32_t i = 0; same && i < d->markerCount; i++)
+        same = SameGuide(MarkerAt(i), d->markers[i]);
+    if (same)
+        return;
+    for (Ruler* r : {hRuler, vRuler})
+        if (r != nullptr)
+            r->ClearGuides();
+    for (int32_t i = 0; i < markers->GetCount(); i++)
+        delete MarkerAt(i);
+    markers->SetCount(0);
+    for (int32_t i = 0; i < d->markerCount; i++) {
+        const RulerMarkerData& data = d->markers[i];
+        auto* m = new RulerMarker();
+        m->Init();
+        m->position = data.position;
+        m->secondPosition = data.secondPosition;
+        m->colour = data.colour;
+        m->kind = RulerMarker::kGuide;
+        m->axis = data.axis;
+        markers->Append(&m);
+    }
+}
+
+void DesignPane::StoreGuides()
+{
+    Preferences* preferences = ForwardQuery();
+    DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
+    if (d == nullptr || markers == nullptr)
+        return;
+    d->ClearMarkers();
+    for (int32_t i = 0; i < markers->GetCount(); i++)
+        if (const RulerMarker* m = MarkerAt(i)) {
+            RulerMarkerData data;
+            data.position = m->position;
+            data.secondPosition = m->secondPosition;
+            data.colour = m->colour;
+            data.kind = RulerMarker::kGuide;
+            data.axis = m->axis;
+            d->AddMarker(data);
+        }
 }
 
 void DesignPane::RedrawDepthRuler()
@@ -581,11 +645,13 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
             canvas->Attach(this);
         [[fallthrough]];
     case EventKey(kEventDone, kDocumentNew):
-        // The zoom stays as it is: a view hears this as it is made, before the place kept for
-        // it is given back.
+        // The guides the document keeps are the ones the rulers show.
+        AdoptStoredGuides();
         ShowMarkersOnRulers();
         if (LayerListPane* list = GetLayerList())
             list->ShowLayersOf(document);
+        // The zoom stays as it is: a view hears this as it is made, before the place kept for
+        // it is given back.
         Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         return;
     case EventKey(kEventAdd, kCodeObjectSetting):
@@ -894,6 +960,10 @@ void DesignPane::ApplyPreferences(Preferences* preferences, int32_t force)
     if (DefaultPreferences* d = preferences->Defaults(); d != nullptr && (force || d->change)) {
         rangeLoaded_ = false;
         UpdateRulerMarkers(7);
+        auto* canvas = dynamic_cast<DesignCanvas*>(GetCanvas());
+        if (canvas != nullptr && !(canvas->centrePoint == d->origin))
+            canvas->SetCentrePoint(d->origin.x, d->origin.y, d->origin.z);
+        UpdateRulerMarkers(9);
     }
     if (UnitPreferences* u = preferences->Units(); u != nullptr && (force || u->change)) {
         RulerScale units{};
@@ -912,6 +982,9 @@ void DesignPane::ApplyPreferences(Preferences* preferences, int32_t force)
 void DesignPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
 {
     ViewPane::RulerMarkerChanged(action, marker);
+    // The document keeps the guides, so that they are saved with it.
+    if (action == RulerMarker::kGuide)
+        StoreGuides();
     if (action == RulerMarker::kRange) {
         // The preferences hold the new range: every ruler shows it.
         rangeLoaded_ = false;

@@ -152,6 +152,10 @@ private:
 
     void LoadDepthRange();
     void RedrawDepthRuler();
+    // The document's stored guides become the rulers' (when they differ); the rulers' guides
+    // are stored in the document.
+    void AdoptStoredGuides();
+    void StoreGuides();
     // The view point the screen keeps through a change of orientation, as a world point.
     FixedPoint3 ReferencePoint() const;
     // After a turn: a level no part of which shows comes to the middle of the view.

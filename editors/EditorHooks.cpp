@@ -11,12 +11,14 @@
 namespace {
 
 // A rebuilt object rebuilds every outline; an updated one only where the outline's form may
-// have changed (the projected box), the rest re-projected on their next use.
+// have changed (the projected box), the rest re-projected on their next use; -1: the outlines
+// are rebuilt already, only the views are to draw them.
 void RefreshObjectOutlines(DesignObject* object, int rebuild)
 {
     if (object == nullptr)
         return;
-    object->RefreshOutlines(rebuild != 0 ? 1 : object->NeedsProjectedOutline());
+    if (rebuild >= 0)
+        object->RefreshOutlines(rebuild != 0 ? 1 : object->NeedsProjectedOutline());
     // The views of its world draw the change at their next paint, once for a whole batch.
     InvalidateDesignCanvasesOf(object->world);
 }

@@ -43,6 +43,8 @@ public:
     void SetTitle(const char*) override {}
     int HasSelection() const override;
     int CanAcceptClipboard() const override;
+    // Closing the document asks the lighting question before the save question.
+    void SettleEdits() override { AskToApply(); }
 
     // ListOwner: kind 10 a row selected (code its index, -1 none: the "Subject" button); kind 6
     // an edit of the working copy (1002 pasted lights, which apply at once; 1038 the axis

@@ -197,6 +197,13 @@ Preferences* PaneWindowEntry::Supervisor::ForwardQuery()
     return entry_->document_ != nullptr ? entry_->document_->GetPreferences() : nullptr;
 }
 
+int PaneWindowEntry::Supervisor::ForwardPair(void* object, int32_t code)
+{
+    if (entry_->document_ != nullptr && object != nullptr)
+        entry_->document_->HandleEvent(kEventUpdate, code, object, 0);
+    return 0;
+}
+
 void PaneWindowEntry::Supervisor::Notify(void*, int32_t what, int32_t code, int32_t)
 {
     if (code == kCodeLayers && (what == kEventAdd || what == kEventRemove)) {

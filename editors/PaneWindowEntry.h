@@ -81,6 +81,8 @@ protected:
         Window* GetWindow(int32_t id) override;
         Preferences* ForwardQuery() override;
         void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
+        // The document's views hear it as brought up to date (kind 7) about the object.
+        int ForwardPair(void* object, int32_t code) override;
 
     private:
         PaneWindowEntry* entry_;

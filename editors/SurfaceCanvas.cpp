@@ -1073,10 +1073,6 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
     case kSurfaceCommandBoth:
         ShowSide(8);
         return 1;
-    case ColorBar::kCommandColor:
-        if (owner_ != nullptr)
-            ApplyColor(owner_->GetFeatureColor());
-        return 1;
     case kSurfaceCommandUndo:
         return UndoSurfaceEdit();
     case kSurfaceCommandSelectAll:
@@ -1178,6 +1174,11 @@ void SurfaceCanvas::ApplyColor(const ModelColor& colour)
         return;
     record->SetValues(colour, int16_t(EditedSide(selection_.empty())));
     PerformOnTargets(group, selection_, "Color");
+}
+
+void SurfaceCanvas::SetColor(const RGB16& colour)
+{
+    ApplyColor(ModelColor{colour.red, colour.green, colour.blue});
 }
 
 void SurfaceCanvas::SetOpacity(uint16_t value)

@@ -99,7 +99,7 @@ public:
     // empties the selection.
     void SelectItem(DesignFeature* feature, int flags);
     // Every feature that is neither hidden nor locked; the surface itself when there are none.
-    void SelectAll(int on);
+    void SelectAll(int on) override;
     // Bits of the selection for the menus: 0x100 rotated, 0x200 scaled, 0x8000 an opening;
     // 0x10 opaque, 0x20 translucent, 0x40 transparent. 0 without a selection.
     int GetSelectionState() const override;
@@ -119,7 +119,8 @@ public:
     void ApplyColor(const ModelColor& colour);
     // The opacity (0xFFFF opaque, 0x8000 translucent, 0 open) of the selected features, or of
     // the selected surface, as one step.
-    void SetOpacity(uint16_t value);
+    void SetOpacity(uint16_t value) override;
+    void SetColor(const RGB16& colour) override;
     // Smooth (1) or flat (0) shading of the side shown of the selected surface, as one step.
     // Features are always flat: with features selected nothing changes, and asked to smooth
     // them the editor says so.
@@ -138,12 +139,12 @@ public:
     // ... the side it lies on (kSurfaceSideThis, Both or Other, as the side shown sees them),
     void SetFeatureSide(int32_t command);
     // ... the number of corners of its regular polygons (3..32),
-    void SetSides(int32_t count);
+    void SetSides(int32_t count, int isSides) override;
     // ... its rotation (kSurfaceToolRotate) or its scale (kSurfaceToolResize) taken back to none.
-    void ResetTransform(int tool);
+    void ResetTransform(int tool) override;
     // Hide (which 2) or lock (which 1) the selection, Ctrl hiding it from the 3-D view
     // only; or, with apply 0, show or unlock every feature (Ctrl: show in the 3-D view).
-    void SetObjectFlag(int which, int modifiers, int apply);
+    void SetObjectFlag(int which, int modifiers, int apply) override;
 
 private:
     void FitView();

@@ -72,7 +72,7 @@ void SurfaceCanvas::ShowHoverLabel(int x, int y, int force)
         ProjectOutlines();
         IntPoint p = {x + originOffset.x, y + originOffset.y};
         IntPoint q = p;
-        if (DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4)) {
+        if (DesignFeature* hit = surface_->FindFeatureAtPoint(&p, 0, 0, 4)) {
             item = hit;
             isSurface = 0;
         } else if (surface_->HitTestOutline(&q, 0, 0) != nullptr) {

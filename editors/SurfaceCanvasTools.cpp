@@ -250,25 +250,12 @@ void SurfaceCanvas::DrawFeatureToolFeedback()
                 f->editorOutline->DrawScaleFeedback(at.x, at.y, fx, fy);
         break;
     }
-    case kSurfaceToolCorner: {
-        // The outline as the release would leave it near the held corner or edge: the new
-        // corner joined to the edge's ends, or the removed corner's neighbours joined.
-        const FeatureOutline* outline = held_->editorOutline;
-        const int32_t n = outline != nullptr ? outline->CountPoints() : 0;
-        if (n < 3 || heldIndex_ < 0 || heldIndex_ >= n)
-            break;
-        const auto at = [&](int32_t i) {
-            const IntPoint p = outline->GetPoint(((i % n) + n) % n);
-            return POINT{p.x - originOffset.x, p.y - originOffset.y};
-        };
-        const POINT from = at(heldIndex_ - (heldMark_ == kOutlinePointHeld ? 1 : 0));
-        const POINT to = at(heldIndex_ + 1);
-        PortMoveTo(from.x, from.y);
-        if (heldMark_ == kOutlineEdgeHeld)
-            PortLineTo(curX_, curY_);
-        PortLineTo(to.x, to.y);
+    case kSurfaceToolCorner:
+        // The held edge bent through the pointer while that keeps the outline whole, or the
+        // held corner between its neighbours.
+        if (held_->editorOutline != nullptr)
+            held_->editorOutline->DrawInsertFeedback(curX_ + originOffset.x, curY_ + originOffset.y);
         break;
-    }
     default:
         break;
     }
@@ -517,9 +504,10 @@ void SurfaceCanvas::SetFeatureSide(int32_t command)
     Refresh(1);
 }
 
-void SurfaceCanvas::SetSides(int32_t count)
+void SurfaceCanvas::SetSides(int32_t count, int isSides)
 {
-    if (surface_ == nullptr || count < kSurfaceFewestSides)
+    // Features have no levels.
+    if (surface_ == nullptr || isSides == 0 || count < kSurfaceFewestSides)
         return;
     count = std::min(count, kSurfaceMostSides);
     std::vector<DesignFeature*> regular;

@@ -67,21 +67,8 @@ int SurfaceMenu::DoCommand(int item, int)
     case kOtherSideOnly:
         canvas_->SetFeatureSide(kSurfaceSideOther);
         return 1;
-    case kNumberOfSides: {
-        int32_t present = canvas_->GetOwnerPane() != nullptr
-            ? canvas_->GetOwnerPane()->GetPolygonSides()
-            : 8;
-        for (const DesignFeature* f : canvas_->Selection())
-            if (f->shape == kShapeRegular) {
-                present = f->CountPoints();
-                break;
-            }
-        const int32_t count = AskCount(
-            "Sides", "Set Number of Sides", present, kSurfaceFewestSides, kSurfaceMostSides);
-        if (count > 0)
-            canvas_->SetSides(count);
-        return 1;
-    }
+    case kNumberOfSides:
+        return canvas_->DoCommand(FourCC('S', 'I', 'D', 'S'), 0);
     case kResetRotation:
         canvas_->ResetTransform(kSurfaceToolRotate);
         return 1;

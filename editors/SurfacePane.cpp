@@ -446,16 +446,6 @@ ModelColor SurfacePane::GetFeatureColor() const
     return ToModelColor(colourBar != nullptr ? colourBar->GetColor() : colour);
 }
 
-void SurfacePane::SetColor(const RGB16& value)
-{
-    colour = value;
-    if (colourBar != nullptr) {
-        colourBar->SelectInPalette(value);
-        colourBar->SetColor(value);
-        colourBar->Refresh(3);
-    }
-}
-
 void SurfacePane::SetTarget(DesignSurface* target)
 {
     if (GetCanvas() != nullptr && target != nullptr)

@@ -55,7 +55,6 @@ public:
     // The texture the pick-up tool took, for new features; none until one was picked.
     class TextureEntry* GetPickedTexture() const { return pickedTexture_; }
     void SetPickedTexture(class TextureEntry* texture) { pickedTexture_ = texture; }
-    void SetColor(const RGB16& value);
 
     // The palettes' panes in the tool windoid, top to bottom, and their groups.
     ToolPalettePane* GetReturnPane() const { return toolPane; }

@@ -16,6 +16,7 @@
 #include "model/ObjectChange.h"
 #include "model/Slice.h"
 #include "platform/InputFlags.h"
+#include "platform/DynArray.h"
 #include "platform/Fixed.h"
 #include "platform/PortDrawing.h"
 #include "platform/Services.h"
@@ -420,8 +421,20 @@ void TumbleCanvas::SelectAll(int on)
     selectedFaces.clear();
     if (on) {
         sliceShown = 0;
-        for (SurfaceRender* f : model->Faces())
-            selectedFaces.push_back(f->face);
+        // The model highlights every face and names them; the canvas is the drawing port.
+        DynArray* ids = DynArray::Create(0, int32_t(sizeof(int32_t)), 16);
+        if (ids != nullptr) {
+            const bool drawing = GetHWND() != nullptr && BeginDraw() == 0;
+            model->HighlightAllFaces(ids);
+            if (drawing)
+                EndDraw();
+            for (int32_t i = 0; i < ids->GetCount(); i++) {
+                int32_t id = 0;
+                ids->GetItem(i, &id);
+                selectedFaces.push_back(id);
+            }
+            ids->Destroy();
+        }
     }
     Refresh(1);
 }
@@ -668,42 +681,6 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
     case kTumbleCommandReverse:
         ReverseSlice();
         return 1;
-    case kCommandDelete:
-        DeleteSlice();
-        return 1;
-    case kCommandCopy:
-        CopySlice();
-        return 1;
-    case kCommandCut:
-        if (CopySlice() == 0)
-            DeleteSlice();
-        return 1;
-    case kCommandPaste:
-    case kCommandDuplicate:
-        if (code == kCommandDuplicate && CopySlice() != 0)
-            return 1;
-        // A clipboard that holds no slice pastes nothing and says so.
-        if (PasteSlice() != 0)
-            AlertBox("The clipboard holds no slice that can be pasted.");
-        return 1;
-    case kCommandUndo:
-        UndoStep();
-        return 1;
-    case FourCC('S', 'E', 'A', 'L'):
-        SelectAll(1);
-        return 1;
-    case FourCC('G', 'O', 'U', 'R'):
-    case FourCC('F', 'L', 'A', 'T'):
-        SetFaceShading(code == FourCC('G', 'O', 'U', 'R') ? 1 : 0);
-        return 1;
-    case FourCC('O', 'P', 'A', 'K'):
-    case FourCC('T', 'L', 'U', 'C'):
-    case FourCC('T', 'P', 'A', 'R'):
-        // The opacity modifiers: opaque, translucent, transparent.
-        SetFaceOpacity(code == FourCC('O', 'P', 'A', 'K') ? 0xFFFF
-                : code == FourCC('T', 'L', 'U', 'C')      ? 0x8000
-                                                          : 0);
-        return 1;
     case FourCC('M', 'O', 'M', 'N'):
         momentum = !momentum;
         if (!momentum)
@@ -711,6 +688,35 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
         return 1;
     default:
         return ViewCanvas::DoCommand(code, arg);
+    }
+}
+
+int TumbleCanvas::DoEditCommand(int32_t code, int32_t)
+{
+    switch (code) {
+    case kCommandDelete:
+        DeleteSlice();
+        return 0;
+    case kCommandCopy:
+        CopySlice();
+        return 0;
+    case kCommandCut:
+        if (CopySlice() == 0)
+            DeleteSlice();
+        return 0;
+    case kCommandPaste:
+    case kCommandDuplicate:
+        if (code == kCommandDuplicate && CopySlice() != 0)
+            return 0;
+        // A clipboard that holds no slice pastes nothing and says so.
+        if (PasteSlice() != 0)
+            AlertBox("The clipboard holds no slice that can be pasted.");
+        return 0;
+    case kCommandUndo:
+        UndoStep();
+        return 0;
+    default:
+        return 0;
     }
 }
 
@@ -776,8 +782,11 @@ int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
     }
     ModelChanged();
     sliceShown = 1;
-    if (owner_ != nullptr)
+    if (owner_ != nullptr) {
+        owner_->ForwardPair(target_, kCodeSlices);
+        owner_->Notify(nullptr, kEventEdit, kCodeSlices, 0);
         owner_->SlicesChanged(int(target_->CountSlices()) - 1);
+    }
     Refresh(1);
     return 0;
 }
@@ -806,10 +815,13 @@ int TumbleCanvas::MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse)
     const int r = Perform(group);
     ModelChanged();
     sliceShown = 1;
-    if (owner_ != nullptr)
+    if (owner_ != nullptr) {
+        owner_->ForwardPair(target_, kCodeSlices);
+        owner_->Notify(nullptr, kEventEdit, kCodeApply, 0);
         owner_->SlicesChanged(owner_->GetSliceList() != nullptr
                 ? owner_->GetSliceList()->GetSelectedIndex()
                 : -1);
+    }
     Refresh(1);
     return r;
 }
@@ -853,6 +865,9 @@ int TumbleCanvas::DeleteSlice()
     const int r = Perform(group);
     ModelChanged();
     sliceShown = 0;
+    owner_->ForwardPair(target_, kCodeSlices);
+    owner_->Notify(nullptr, kEventEdit, kCodeSlices, 0);
+    owner_->Notify(nullptr, kEventEdit, kCodeApply, 0);
     owner_->SlicesChanged(-1);
     Refresh(1);
     return r;
@@ -886,6 +901,10 @@ int TumbleCanvas::UndoStep()
         model->MarkForBuild();
         if (owner_ != nullptr && owner_->GetDocument() != nullptr)
             owner_->GetDocument()->SetDirty(1);
+        if (owner_ != nullptr) {
+            owner_->ForwardPair(target_, kCodeColor);
+            owner_->Notify(nullptr, kEventEdit, kCodeApply, 0);
+        }
         InvalidateDesignCanvases();
         Refresh(1);
         return 1;
@@ -908,6 +927,10 @@ int TumbleCanvas::UndoStep()
         group->IsUndone() ? change::kRemoveSlice : change::kAddSlice));
     Slice* shown = made != nullptr ? made->GetSlice() : nullptr;
     const int32_t row = shown != nullptr && target_->slices != nullptr ? target_->slices->Find(&shown) : -1;
+    if (owner_ != nullptr) {
+        owner_->ForwardPair(target_, kCodeSlices);
+        owner_->Notify(nullptr, kEventEdit, kCodeSlices, 0);
+    }
     if (owner_ != nullptr)
         owner_->SlicesChanged(row >= 0 ? int(row) : target_->CountSlices() == before ? kept : -1);
     // The view turns to where the slice was drawn from, and shows it when it is there.

@@ -115,7 +115,13 @@ public:
     void TurnToFace(int32_t surfaceIndex);
     Surface* GetFaceSurface(int32_t surfaceIndex);
     // Every face picked (on), or none.
-    void SelectAll(int on);
+    void SelectAll(int on) override;
+    // The Edit menu on the slices: the current one deleted, copied, cut, pasted, duplicated;
+    // Undo takes the last step back.
+    int DoEditCommand(int32_t code, int32_t flags) override;
+    void SetShading(int smooth) override { SetFaceShading(smooth); }
+    // The opacity modifiers: opaque, translucent, transparent.
+    void SetOpacity(uint16_t value) override { SetFaceOpacity(value); }
     // The pointer's pixel as a drag uses it: with Move View and Shift kept to one way of
     // turning; then snapped to the rulers (the view-plane point answered).
     FixedPoint2 ConstrainPoint(ScrollPoint* point, int flags);

@@ -1,10 +1,14 @@
 #include "editors/ViewCanvas.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
+#include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
+#include "editors/WindowBorrowing.h"
+#include "framework/ColorPalette.h"
 #include "formats/FileIO.h"
 #include "framework/PanePicture.h"
 #include "framework/PrintPort.h"
@@ -466,6 +470,108 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
         ownerPane->Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         ownerPane->RedrawRulers();
         Refresh(1);
+        return 1;
+    }
+    default:
+        return DoSelectionCommand(code, flags);
+    }
+}
+
+int ViewCanvas::DoSelectionCommand(int32_t code, int32_t flags)
+{
+    switch (code) {
+    case FourCC('C', 'L', 'E', 'R'):
+    case FourCC('C', 'O', 'P', 'Y'):
+    case FourCC('C', 'U', 'T', 'T'):
+    case FourCC('D', 'U', 'P', 'L'):
+    case FourCC('P', 'A', 'S', 'T'):
+    case FourCC('U', 'N', 'D', 'O'): {
+        const int answer = DoEditCommand(code, flags);
+        if (answer < 0)
+            MessageBeep(0);
+        return answer >= 0 ? 1 : 0;
+    }
+    case FourCC('C', 'O', 'L', 'R'):
+        SetColor(ownerPane->GetColor());
+        return 1;
+    case FourCC('C', 'L', 'R', 'P'): {
+        RGB16 chosen = ownerPane->GetColor();
+        char title[64];
+        std::snprintf(title, sizeof title, "%s", "Select Object Color");
+        if (ChooseColorDialog(title, &chosen) != 0)
+            SetColor(chosen);
+        return 1;
+    }
+    case FourCC('D', 'E', 'A', 'L'):
+    case FourCC('S', 'E', 'A', 'L'):
+        SelectAll(code == FourCC('S', 'E', 'A', 'L') ? 1 : 0);
+        return 1;
+    case FourCC('D', 'E', 'F', 'L'): {
+        // The new objects' defaults; the dialog leaves the colour bar's colour as it was.
+        const RGB16 kept = ownerPane->GetColor();
+        if (ShowPreferencesPageHook != nullptr)
+            ShowPreferencesPageHook(ownerPane->document, 4);
+        ownerPane->colour = kept;
+        if (ownerPane->colourBar != nullptr)
+            ownerPane->colourBar->SetColor(kept);
+        return 1;
+    }
+    case FourCC('D', 'L', 'A', 'Y'):
+    case FourCC('N', 'L', 'A', 'Y'):
+        ownerPane->Notify(
+            nullptr, code == FourCC('N', 'L', 'A', 'Y') ? kEventAdd : kEventRemove, kCodeLayers, 0);
+        return 1;
+    case FourCC('E', 'L', 'I', 'T'):
+        // The lighting window on the whole model, not on an object.
+        ownerPane->CreateObject(nullptr, -1, 'Q');
+        return 1;
+    case FourCC('G', 'R', 'U', 'P'):
+    case FourCC('U', 'G', 'R', 'P'):
+        Group(code == FourCC('G', 'R', 'U', 'P') ? 1 : 0);
+        return 1;
+    case FourCC('H', 'I', 'A', 'L'):
+    case FourCC('S', 'H', 'A', 'L'):
+        SetObjectFlag(2, flags, code == FourCC('H', 'I', 'A', 'L') ? 1 : 0);
+        return 1;
+    case FourCC('L', 'O', 'C', 'K'):
+    case FourCC('U', 'N', 'L', 'K'):
+        SetObjectFlag(1, flags, code == FourCC('L', 'O', 'C', 'K') ? 1 : 0);
+        return 1;
+    case FourCC('O', 'P', 'A', 'K'):
+        SetOpacity(0xFFFF);
+        return 1;
+    case FourCC('T', 'L', 'U', 'C'):
+        SetOpacity(0x8000);
+        return 1;
+    case FourCC('T', 'P', 'A', 'R'):
+        SetOpacity(0);
+        return 1;
+    case FourCC('S', 'I', 'D', 'S'): {
+        // With Ctrl the view's number of sides is taken unasked.
+        const int32_t present = ownerPane->GetPolygonSides();
+        const int32_t n = (flags & kModifierControl)
+            ? std::clamp<int32_t>(present, 3, 32)
+            : AskCount("Sides", "Set Number of Sides", present, 3, 32);
+        if (n > 0)
+            SetSides(n, 1);
+        return 1;
+    }
+    case FourCC('S', 'K', 'E', 'W'):
+        ResetTransform(kToolSkew);
+        return 1;
+    case FourCC('U', 'S', 'C', 'L'):
+        ResetTransform(kToolResize);
+        return 1;
+    case FourCC('U', 'R', 'O', 'T'):
+        ResetTransform(kToolRotate);
+        return 1;
+    case FourCC('V', 'R', 'G', 'B'): {
+        Window* window = GetWindow();
+        if (ownerPane->document == nullptr || window == nullptr
+            || !IsBorrowedWindow(ownerPane->document, window))
+            return 0;
+        // This canvas goes with the editor: nothing of it is touched after the return.
+        ReturnBorrowedWindow(ownerPane->document, window);
         return 1;
     }
     default:

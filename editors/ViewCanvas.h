@@ -115,6 +115,8 @@ public:
     // The view commands every canvas takes (zoom, grid, origin, orientation); none while a
     // track runs. Non-zero when the code was taken.
     int DoCommand(int32_t code, int32_t flags) override;
+    // The rows that act on the subclass's selection, through the operations below.
+    int DoSelectionCommand(int32_t code, int32_t flags);
     // Backspace (and Delete, which reaches the canvas as Backspace) clears the selection, Tab
     // selects the next object, Space goes back to the previous tool (Ctrl: steps the tool's
     // sub-palette), the arrows nudge. None while the left button is held.
@@ -213,6 +215,17 @@ public:
     // The keys' selection steps; nothing here.
     virtual void NudgeSelection(int, int) {}
     virtual void SelectNext(int, int) {}
+    // What the command table's rows ask of the subclass's selection; nothing here. The Edit
+    // menu's codes answer 0 or more when taken, negative (a beep) when refused.
+    virtual int DoEditCommand(int32_t, int32_t) { return 0; }
+    virtual void SelectAll(int) {}
+    virtual void Group(int) {}
+    virtual void SetColor(const RGB16&) {}
+    virtual void SetOpacity(uint16_t) {}
+    virtual void SetSides(int32_t, int) {}
+    virtual void ResetTransform(int) {}
+    // which: 1 lock, 2 hide; on 1 sets, 0 clears.
+    virtual void SetObjectFlag(int, int, int) {}
 
     DesignViewState* GetViewState() const { return viewState; }
     ViewPane* GetOwnerPane() const { return ownerPane; }

@@ -66,6 +66,7 @@ TrackerKind ViewCanvas::TrackerOf(int tool)
     case kToolHandle:
     case kToolEyedropper:
     case kToolLock:
+    case kToolRigidFlag:
     case kToolSkew:
     case kToolConnect:
     case kToolSelectPlain:

@@ -459,6 +459,7 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
     case kToolHandle:
     case kToolMeasure:
     case kToolEyedropper:
+    case kToolRigidFlag:
     case kToolSlice:
     case kToolSelectPlain:
     case kToolHide:
@@ -626,6 +627,19 @@ int ViewPane::ClipboardLeadsWith(ChunkStream* stream, int32_t word)
 int ViewPane::GetSelectionState() { return canvas != nullptr ? canvas->GetSelectionState() : 0; }
 
 int ViewPane::CanAccept(ChunkStream* stream) { return ClipboardLeadsWith(stream, FourCC('P', 'R', 'S', 'M')); }
+
+void ViewPane::SetColor(const RGB16& value)
+{
+    colour = value;
+    if (colourBar != nullptr) {
+        colourBar->SelectInPalette(value);
+        colourBar->SetColor(value);
+        if (colourBar->IsAttached())
+            colourBar->Refresh(3);
+    }
+}
+
+RGB16 ViewPane::GetColor() const { return colourBar != nullptr ? colourBar->GetColor() : colour; }
 
 RECT ViewPane::AttachedBounds(std::initializer_list<const Pane*> panes)
 {
@@ -823,12 +837,14 @@ void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
 
 ViewEntry* ViewPane::CreateObject(ModelObject* object, int32_t surfaceIndex, int32_t kind)
 {
-    if (object == nullptr || document == nullptr)
+    // Only the lighting window has something to show for no object: the whole model.
+    if ((object == nullptr && kind != 'Q') || document == nullptr)
         return nullptr;
     ObjectEditorTarget target;
     target.object = object;
     target.surfaceIndex = surfaceIndex;
-    target.surface = surfaceIndex >= 0 ? object->GetSurface(surfaceIndex) : nullptr;
+    target.surface
+        = object != nullptr && surfaceIndex >= 0 ? object->GetSurface(surfaceIndex) : nullptr;
     target.zoom = DoubleToFixed(GetZoom());
     // The kinds are the editors' window letters.
     return OpenObjectEditorWindow(document, kind, target);

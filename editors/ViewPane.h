@@ -205,6 +205,10 @@ public:
     int32_t defaultValue2 = 1;
     RGB16 guideColour{0, 0, 0xFFFF};
     RGB16 colour{0xFFFF, 0xFFFF, 0xFFFF};
+    // The colour bar shows the colour (picked up, or chosen) and new edits take it.
+    void SetColor(const RGB16& value);
+    // The colour bar's colour now.
+    RGB16 GetColor() const;
 
     // The tool palette's group (the design tools), or null.
     ButtonGroup* MainGroup() const;

@@ -25,10 +25,10 @@ void Controller::ForwardSet(int32_t value)
         supervisor->ForwardSet(value);
 }
 
-int Controller::ForwardPair(int32_t a, int32_t b)
+int Controller::ForwardPair(void* object, int32_t code)
 {
     if (supervisor != nullptr)
-        supervisor->ForwardPair(a, b);
+        supervisor->ForwardPair(object, code);
     return 0;
 }
 

@@ -36,7 +36,8 @@ public:
     virtual Pane* GetControl(Controller*, int32_t) { return nullptr; }
     virtual void GetControlRect(RECT*, Controller*, int32_t) {}
     virtual Window* GetWindow(int32_t) { return nullptr; }
-    virtual int ForwardPair(int32_t a, int32_t b);
+    // An object and what happened to it, for the document to tell the views that show it.
+    virtual int ForwardPair(void* object, int32_t code);
     virtual void* GetSelectedTexture() { return nullptr; }
     virtual void DoToolCommand(int32_t, int32_t, int32_t) {}
     virtual void Notify(void*, int32_t, int32_t, int32_t) {}

@@ -97,6 +97,16 @@ int DesignFrameDocument::IsDirty() const
     // alone asks nobody to save.
     return model_->IsDirty() ? 1 : 0;
 }
+void DesignFrameDocument::SettleEdits()
+{
+    if (!model_)
+        return;
+    // A copy: a child's question may change the list.
+    const std::vector<ViewEntry*> children = model_->Children();
+    for (ViewEntry* child : children)
+        child->SettleEdits();
+}
+
 void DesignFrameDocument::SetDirty(int dirty)
 {
     if (model_)

@@ -19,6 +19,7 @@ public:
     int Write(File* file, int kind) override;
     Preferences* GetPreferences() const override;
     int IsDirty() const override;
+    void SettleEdits() override;
     void SetDirty(int dirty) override;
     int IsEmpty() const override;
     int32_t CountObjects() const override;

@@ -465,6 +465,11 @@ int DocumentFrame::ChooseSaveFile(int mode)
 }
 
 int DocumentFrame::IsDirty() { return document_ ? document_->IsDirty() : 0; }
+void DocumentFrame::SettleEdits()
+{
+    if (document_)
+        document_->SettleEdits();
+}
 int DocumentFrame::IsEmpty() const { return document_ ? document_->IsEmpty() : 1; }
 
 void DocumentFrame::Destroy()

@@ -70,6 +70,7 @@ public:
     // The document read from or written to the frame's file: a transfer state.
     int TransferThroughFile(int kind);
     int IsDirty() override;
+    void SettleEdits() override;
     int IsEmpty() const;
     // The preferences dialog of the document.
     void ShowPreferences();

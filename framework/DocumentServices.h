@@ -29,6 +29,8 @@ public:
     // The document's preferences, or null for a document without them.
     virtual Preferences* GetPreferences() const { return nullptr; }
     virtual int IsDirty() const = 0;
+    // Before the save question on closing: the windows settle the edits they still hold.
+    virtual void SettleEdits() {}
     virtual void SetDirty(int dirty) = 0;
     // No object was ever added.
     virtual int IsEmpty() const = 0;

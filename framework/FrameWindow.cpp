@@ -292,6 +292,7 @@ int FrameWindow::AskSaveChanges()
 
 int FrameWindow::ConfirmClose()
 {
+    SettleEdits();
     switch (AskSaveChanges()) {
     case 1:
         return Save(untitled_ ? 2 : 1) == 0 ? 1 : 0;

@@ -23,6 +23,8 @@ public:
     virtual void DoCommand(int32_t code, int32_t arg);
     virtual int Save(int) { return 0; }
     virtual int IsDirty() { return 0; }
+    // Edits still held in the frame's windows reach the document before the save question.
+    virtual void SettleEdits() {}
     virtual int Open(int, File*) { return 1; }
     virtual void ReleaseDocument() {}
     // code: kWindowActivated .. kWindowClosing (model/DocumentEvents.h).

@@ -49,6 +49,7 @@ enum ToolId : int32_t {
     kToolOpaque = 96,
 
     kToolEyedropper = 101, // picks up the colour and texture of what a click hits
+    kToolRigidFlag = 142, // keeps objects out of Resize, Skew and colour picking
 
     // The shape palette: the extrusion new objects get (straight, cone, ellipsoid), whole or
     // its upper or lower half.

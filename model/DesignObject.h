@@ -158,7 +158,12 @@ public:
     DesignObject* PickAt(IntPoint point, ViewState* view, int mode);
     DesignObject* FindAt(IntPoint point, ViewState* view, int mode);
     int HitTestHandles(IntPoint* point, IntPoint* out, ViewState* view);
+    // The face whose edge runs within 2 pixels of the point: the front face where a line of the
+    // outline shows several; -1 none.
     int HitTestEdge(IntPoint point, ViewState* view);
+    // The same, except that on a line of the outline it is the side the view sees edge-on there:
+    // what Connect Surfaces joins, since a plan view shows walls only as lines.
+    int HitTestSeenSide(IntPoint point, ViewState* view);
     DesignObject* FindTargetAt(
         DesignObject* dragged, ViewState* view, IntPoint point, const DynArray* exclusions);
     void CollectHitsInRect(
@@ -205,6 +210,7 @@ public:
 FixedPoint3 PointToPlaneOffset(const FixedPoint3& point, Fixed a, Fixed b, Fixed c, Fixed d);
 
 // Services of the design views: rebuilding an object's outlines (argument as the views take it)
-// and learning that an object leaves the document. Null: no views.
+// (1 all, 0 as needed, -1 none: only drawn again) and learning that an object leaves the
+// document. Null: no views.
 extern void (*RefreshOutlinesHook)(DesignObject* object, int rebuild);
 extern void (*ObjectRemovedHook)(DesignObject* object);

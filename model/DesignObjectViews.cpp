@@ -229,8 +229,22 @@ void DesignObject::RefreshOutlines(int all)
 
 void DesignObject::RebuildOutlines(int mode)
 {
-    if (kind != kKindRoot)
+    if (kind != kKindRoot) {
         RefreshOutlines(mode == 2 ? 1 : 0);
+        // Features are projected from their world points when next drawn. Only surfaces that
+        // exist can hold features: none is made here.
+        for (int32_t s = 0; RefreshFeatureOutlinesHook != nullptr && surfaces != nullptr
+             && s < surfaces->GetCount();
+             s++) {
+            Surface* surface = PtrAt<Surface>(surfaces, s);
+            if (surface == nullptr || !(surface->flags & 0x38))
+                continue;
+            for (int side = 0; side <= 2; side++)
+                for (int32_t i = 0; i < surface->CountFeatures(side); i++)
+                    if (auto* f = dynamic_cast<DesignFeature*>(surface->GetFeature(side, i)))
+                        RefreshFeatureOutlinesHook(f);
+        }
+    }
     for (int32_t i = 0; i < CountMembers(); i++)
         if (DesignObject* m = MemberAt(this, i))
             m->RebuildOutlines(mode);
@@ -382,9 +396,18 @@ int DesignObject::HitTestEdge(IntPoint point, ViewState* view)
     Outline* o = GetOutline(view);
     if (o == nullptr)
         return -1;
-    // On a line of the outline it is the side seen edge-on there; elsewhere the face under it.
+    return o->HitTestEdge(renderNodes, renderNode, point, 2, 0);
+}
+
+int DesignObject::HitTestSeenSide(IntPoint point, ViewState* view)
+{
+    if (IsGroup() || (GetLockState() & 2))
+        return -1;
+    Outline* o = GetOutline(view);
+    if (o == nullptr)
+        return -1;
     const int side = o->HitTestEdge(renderNodes, renderNode, point, 2, kOutlineEdgeOnFaces);
-    return side >= 0 ? side : o->HitTestEdge(renderNodes, renderNode, point, 2, 0);
+    return side >= 0 ? side : HitTestEdge(point, view);
 }
 
 int DesignObject::HitTestHandles(IntPoint* point, IntPoint* out, ViewState* view)

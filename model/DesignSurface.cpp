@@ -270,6 +270,13 @@ DesignFeature* DesignFeature::HitTest(IntPoint* point, int flags, int handles, i
     return editorOutline->HitTest(point, flags, handles) != 0 ? this : nullptr;
 }
 
+DesignFeature* DesignFeature::HitTestProbe(IntPoint* point, int flags, int handles, int mode)
+{
+    if (editorOutline == nullptr || !PassesFilter(mode))
+        return nullptr;
+    return editorOutline->Probe(point, flags, handles) != 0 ? this : nullptr;
+}
+
 void DesignSurface::AttachEditor(ViewState* view)
 {
     if (editorOutline == nullptr) {
@@ -317,13 +324,24 @@ DesignSurface* DesignSurface::HitTestOutline(IntPoint* point, int flags, int han
 
 DesignFeature* DesignSurface::FindFeatureAt(IntPoint* point, int flags, int handles, int mode)
 {
+    return Search(point, flags, handles, mode, false);
+}
+
+DesignFeature* DesignSurface::FindFeatureAtPoint(IntPoint* point, int flags, int handles, int mode)
+{
+    return Search(point, flags, handles, mode, true);
+}
+
+DesignFeature* DesignSurface::Search(IntPoint* point, int flags, int handles, int mode, bool probe)
+{
     const int viewed = editorOutline != nullptr && editorOutline->view != nullptr
         ? editorOutline->view->GetSurfaceSide()
         : 0;
     for (int side : {viewed, 1})
         for (int32_t i = CountFeatures(side) - 1; i >= 0; i--)
             if (auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i)))
-                if (DesignFeature* hit = f->HitTest(point, flags, handles, mode))
+                if (DesignFeature* hit = probe ? f->HitTestProbe(point, flags, handles, mode)
+                                               : f->HitTest(point, flags, handles, mode))
                     return hit;
     return nullptr;
 }

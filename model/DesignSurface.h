@@ -48,6 +48,8 @@ public:
     bool PassesFilter(int mode) const;
     bool ContainedIn(const IntRect& rect, int mode) const;
     DesignFeature* HitTest(IntPoint* point, int flags, int handles, int mode);
+    // As HitTest, leaving the outline's mark as it was: what the pointer is over.
+    DesignFeature* HitTestProbe(IntPoint* point, int flags, int handles, int mode);
     FeatureOutline* editorOutline = nullptr;
     // A design view: the feature framed where the view sees it, in the layer's colour when the
     // layer draws in it; hidden features are not drawn.
@@ -88,10 +90,15 @@ public:
     DesignSurface* HitTestOutline(IntPoint* point, int flags, int handles);
     // The features of the viewed side, then those of both sides, last first: the first hit.
     DesignFeature* FindFeatureAt(IntPoint* point, int flags, int handles, int mode);
+    // The same search by HitTestProbe: no mark changes.
+    DesignFeature* FindFeatureAtPoint(IntPoint* point, int flags, int handles, int mode);
     // Marks and appends (to a list of DesignFeature pointers) the features whose outline lies
     // in the rectangle; answers whether the surface's own outline does.
     bool SelectInRect(DynArray* selection, const IntRect& rect, int mode);
     FeatureOutline* editorOutline = nullptr;
+
+private:
+    DesignFeature* Search(IntPoint* point, int flags, int handles, int mode, bool probe);
 };
 
 // Service of the design views: rebuilding a feature's view outlines from its world points.

@@ -70,6 +70,9 @@ public:
     // Whether the child put the windoid out of sight while its window is in front; such a
     // windoid comes back when it gives way.
     virtual bool PutsAway(const void*) const { return false; }
+    // The document is about to be closed: an edit still held in the child's own window (a
+    // lighting change not yet applied) is settled now, so the save question covers it.
+    virtual void SettleEdits() {}
 
     int32_t kind = 0;
     // 3 made, 1 activated after a child of its own kind, 7 after one of another kind.

@@ -570,8 +570,10 @@ int AddDeleteChange::Apply()
         target->ReleaseMembers();
     int result = 0;
     if (code == change::kAdd) {
+        // Members and features too: while it was out of the model the views may have turned.
+        target->RefreshAllOutlines();
         if (RefreshOutlinesHook != nullptr)
-            RefreshOutlinesHook(target, 1);
+            RefreshOutlinesHook(target, -1);
         if (owner != nullptr) {
             owner->AddChild(target);
             PutBack(owner, place);

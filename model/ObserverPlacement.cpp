@@ -116,6 +116,13 @@ void ObserverPlacement::SetLensPair(int16_t lens, int16_t film)
     film_ = film;
 }
 
+void ObserverPlacement::Level()
+{
+    if (orientation.x == 0 && orientation.y == 0)
+        return;
+    TurnWhole(0, 0, RoundToWhole(orientation.z));
+}
+
 void ObserverPlacement::SetAnglesFixed(Fixed roll, Fixed pitch, Fixed heading)
 {
     TurnWhole(RoundToWhole(roll), RoundToWhole(pitch), RoundToWhole(heading));

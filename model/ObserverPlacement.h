@@ -64,6 +64,8 @@ public:
     // Whole units and whole 1/256 turns (each rounded half up), then a point when recording.
     void PlaceAt(Fixed px, Fixed py, Fixed pz, Fixed roll, Fixed pitch, Fixed heading);
     void SetAnglesFixed(Fixed roll, Fixed pitch, Fixed heading);
+    // No roll and no pitch; the heading stays. The walk view's observer levels itself.
+    virtual void Level();
     // The position, and the orientation in radians.
     void GetPlacement(FixedPoint3* positionOut, FixedPoint3* radiansOut) const;
     virtual void SetLensPair(int16_t lens, int16_t film);

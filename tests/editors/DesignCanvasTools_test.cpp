@@ -274,7 +274,9 @@ TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
     EXPECT_NEAR(FixedToDouble(at.z), 40, 0.01);
     EXPECT_EQ(canvas->GetTool(), 56);
     // Ctrl: turned to face the pointer. Heading 0 looks north (up the top view), as the icon
-    // and the walk view show it; a positive heading turns left.
+    // and the walk view show it; a positive heading turns left. The turn is the whole of the
+    // observer's angles: a rolled and pitched observer comes out level.
+    d->PlaceObserver(at, FixedPoint3{F(12), F(30), 0});
     const struct {
         const char* towards;
         double dx, dy, heading;
@@ -286,6 +288,8 @@ TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
         FixedPoint3 turned, heading;
         d->GetObserverPlacement(&turned, &heading);
         EXPECT_EQ(turned, at);
+        EXPECT_EQ(heading.x, 0);
+        EXPECT_EQ(heading.y, 0);
         const double h = FixedToDouble(heading.z);
         EXPECT_NEAR(std::cos(h), std::cos(t.heading), 0.02);
         EXPECT_NEAR(std::sin(h), std::sin(t.heading), 0.02);
@@ -1088,6 +1092,47 @@ std::vector<FixedPoint3> SlabCorners(const DesignObject* o)
         out.push_back(p);
     }
     return out;
+}
+
+// In the Top view a box's west wall is only a line: a click on that line finds the face the
+// view sees in front (the top), while Connect Surfaces, which joins walls, takes the wall the
+// line stands for.
+TEST_F(DesignToolsTest, AnOutlineLineIsTheFrontFaceAndForConnectingTheWallItShows)
+{
+    Open();
+    DesignObject* box = AddBox({100, -150, 60, 40, 30});
+    Pump();
+    DesignViewState* state = canvas->GetViewState();
+    ASSERT_EQ(state->GetOrientation(), 1);
+    auto at = [&](double wx, double wy) {
+        const ScrollPoint p = canvas->WorldToScreen(F(wx), F(wy), 1);
+        const IntPoint o = state->GetOrigin();
+        return IntPoint{p.x + o.x, p.y + o.y};
+    };
+    auto normal = [&](int face) {
+        const FixedPoint3 n = box->GetSurfaceNormal(face);
+        // Which way it faces: the sign of each component.
+        auto sign = [](Fixed v) { return v > 64 ? 1 : v < -64 ? -1 : 0; };
+        return std::vector<int>{sign(n.x), sign(n.y), sign(n.z)};
+    };
+    struct Case {
+        const char* where;
+        double x, y;
+        std::vector<int> front, seen;
+    };
+    const Case cases[] = {
+        {"the west line", 100, -130, {0, 0, 1}, {-1, 0, 0}},
+        {"the north line", 130, -110, {0, 0, 1}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int front = box->HitTestEdge(at(c.x, c.y), state);
+        ASSERT_GE(front, 0);
+        EXPECT_EQ(normal(front), c.front);
+        const int seen = box->HitTestSeenSide(at(c.x, c.y), state);
+        ASSERT_GE(seen, 0);
+        EXPECT_EQ(normal(seen), c.seen);
+    }
 }
 
 TEST_F(DesignToolsTest, ConnectSurfacesPutsTheDraggedFaceAgainstThePartnersFace)

@@ -13,6 +13,10 @@
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/Layer.h"
+#include "model/ObserverPlacement.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "framework/ToolIds.h"
 #include "tests/model/ModelTestSupport.h"
 
 #include <functional>
@@ -251,6 +255,185 @@ TEST_F(DesignViewCommandsTest, TheDefaultsCommandOpensThePreferencesOnTheNewObje
     EXPECT_EQ(page, 4);
     EXPECT_EQ(view->colour.green, kept.green);
     EXPECT_EQ(view->colourBar->GetColor().blue, kept.blue);
+}
+
+// The view's observer commands in the Top view: level the observer, put it on the centre point,
+// move it onto the centre point in the view's plane, move the centre point into the middle of
+// the view, scroll to the centre point or the observer, and bring the observer into the middle.
+TEST_F(DesignViewCommandsTest, TheObserverAndCentrePointCommandsMoveWhatTheySay)
+{
+    CommandsScene();
+    ObserverPlacement* observer = Model()->observer;
+    ASSERT_NE(observer, nullptr);
+    Preferences* preferences = view->ForwardQuery();
+    ASSERT_NE(preferences, nullptr);
+    // The centre point reaches the canvas with the preferences.
+    const FixedPoint3 centre{F(100), F(50), F(20)};
+    preferences->Defaults()->origin = centre;
+    view->ApplyPreferences(preferences, 1);
+    EXPECT_EQ(canvas->centrePoint, centre);
+    DesignViewState* state = canvas->GetViewState();
+    ASSERT_EQ(state->GetOrientation(), 1);
+    const double pixel = 1.5 / FixedToDouble(state->GetZoom());
+    auto inTheMiddle = [&](const FixedPoint3& p) {
+        const ScrollPoint extent = canvas->VisibleExtent();
+        const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
+        const FixedPoint2 seen = state->ProjectPoint(p);
+        return std::abs(FixedToDouble(seen.x - middle.x)) <= pixel
+            && std::abs(FixedToDouble(seen.y - middle.y)) <= pixel;
+    };
+    auto command = [&](int32_t code) {
+        PostFrameCommand(code);
+        Pump();
+    };
+    auto at = [&] { return observer->position; };
+
+    // Level: no roll, no pitch; the heading stays.
+    observer->PlaceAt(F(10), F(20), F(70), F(12), F(30), F(64));
+    command(FourCC('T', 'I', 'L', 'T'));
+    EXPECT_EQ(observer->orientation, (FixedPoint3{0, 0, F(64)}));
+    EXPECT_EQ(at(), (FixedPoint3{F(10), F(20), F(70)}));
+
+    command(FourCC('C', 'T', 'R', 'V'));
+    EXPECT_EQ(at(), centre);
+    EXPECT_EQ(observer->orientation.z, F(64));
+
+    // Onto the centre point across the view; its height (the Top view's depth) stays.
+    observer->PlaceAt(F(10), F(20), F(70), 0, 0, 0);
+    command(FourCC('C', 'T', 'R', 'O'));
+    EXPECT_EQ(at(), (FixedPoint3{F(100), F(50), F(70)}));
+
+    // The view scrolls to the centre point, then to the observer.
+    ASSERT_FALSE(inTheMiddle(centre));
+    command(FourCC('O', 'C', 'T', 'O'));
+    EXPECT_TRUE(inTheMiddle(centre));
+    observer->PlaceAt(F(-300), F(260), F(70), 0, 0, 0);
+    ASSERT_FALSE(inTheMiddle(at()));
+    command(FourCC('C', 'T', 'O', 'V'));
+    EXPECT_TRUE(inTheMiddle(at()));
+
+    // The centre point comes into the middle of the view, at its own depth, and is the
+    // preferences' again.
+    ASSERT_FALSE(inTheMiddle(canvas->centrePoint));
+    command(FourCC('O', 'C', 'T', 'R'));
+    EXPECT_TRUE(inTheMiddle(canvas->centrePoint));
+    EXPECT_EQ(canvas->centrePoint.z, centre.z);
+    EXPECT_EQ(preferences->Defaults()->origin, canvas->centrePoint);
+
+    // The observer comes into the middle, at its own depth.
+    observer->PlaceAt(F(400), F(-300), F(90), 0, 0, 0);
+    ASSERT_FALSE(inTheMiddle(at()));
+    command(FourCC('O', 'T', 'C', 'V'));
+    EXPECT_TRUE(inTheMiddle(at()));
+    EXPECT_EQ(at().z, F(90));
+}
+
+// Dragging over an object with the colour pick-up tool puts its outside colour (inside with
+// Ctrl) into the colour bar and changes nothing in the model; the rigid-flag tool marks the
+// objects and takes them out of the selection as one step.
+TEST_F(DesignViewCommandsTest, ThePickUpAndRigidToolsActOnTheDraggedObject)
+{
+    CommandsScene();
+    const ModelColor outside{0x1000, 0x8000, 0x3000}, inside{0x7000, 0x2000, 0x6000};
+    first->SetColor(outside, 0xFFFF, 2);
+    first->SetColor(inside, 0xFFFF, 0);
+    SelectObjects(canvas, {});
+    Undo_Clear();
+    auto pixelOf = [&](DesignObject* o) {
+        FixedPoint3 mn, mx;
+        o->GetExtent(&mn, &mx);
+        const ScrollPoint p = canvas->WorldToScreen((mn.x + mx.x) / 2, mn.y + F(2), 1);
+        POINT q{p.x, p.y};
+        ClientToScreen(canvas->GetHWND(), &q);
+        return q;
+    };
+    const std::string undoBefore = CommandsUndoText();
+    struct Pick {
+        int modifier;
+        ModelColor expected;
+    };
+    for (const Pick& c : {Pick{0, outside}, Pick{VK_CONTROL, inside}}) {
+        SCOPED_TRACE(c.modifier);
+        view->colour = RGB16{0xFFFF, 0xFFFF, 0xFFFF};
+        view->DoToolCommand(kToolEyedropper, 0, 1);
+        ASSERT_EQ(view->GetCurrentTool(), kToolEyedropper);
+        const POINT from = pixelOf(first);
+        PersonInput::Drag(from, POINT{from.x + 12, from.y + 8}, c.modifier, 4);
+        EXPECT_EQ(view->colour.red, c.expected.red);
+        EXPECT_EQ(view->colour.green, c.expected.green);
+        EXPECT_EQ(view->colour.blue, c.expected.blue);
+        EXPECT_EQ(view->colourBar->GetColor().green, c.expected.green);
+        EXPECT_EQ(first->GetColor(2), outside);
+        EXPECT_EQ(CommandsUndoText(), undoBefore);
+    }
+
+    // The rigid-flag tool (no palette offers it) dragged over an object marks that object and
+    // takes it out of the selection; the rest of the selection stays as it was.
+    SelectObjects(canvas, {first, second});
+    view->DoToolCommand(kToolRigidFlag, 0, 1);
+    ASSERT_EQ(view->GetCurrentTool(), kToolRigidFlag);
+    const POINT from = pixelOf(first);
+    PersonInput::Drag(from, POINT{from.x + 12, from.y + 8}, 0, 4);
+    EXPECT_TRUE(first->flags & kDesignRigid);
+    EXPECT_FALSE(second->flags & kDesignRigid);
+    EXPECT_EQ(SelectedObjects(canvas), std::vector<DesignObject*>{second});
+    EXPECT_FALSE(third->flags & kDesignRigid);
+}
+
+// The view canvas's own command table acts on a design view's selection through the design
+// canvas's operations: each row, called on the table itself, makes its change.
+TEST_F(DesignViewCommandsTest, TheViewCanvasTableActsThroughTheDesignViewsOperations)
+{
+    CommandsScene();
+    const int32_t objects = Model()->CountObjects();
+    const RGB16 picked{0x2000, 0x9000, 0x4000};
+    struct Row {
+        const char* name;
+        int32_t code;
+        std::function<void()> before;
+        std::function<bool()> done;
+    };
+    const Row rows[] = {
+        {"translucent", FourCC('T', 'L', 'U', 'C'), [] {}, [&] { return first->GetOpacity() == 0x8000; }},
+        {"transparent", FourCC('T', 'P', 'A', 'R'), [] {}, [&] { return first->GetOpacity() == 0; }},
+        {"opaque", FourCC('O', 'P', 'A', 'K'), [] {}, [&] { return first->GetOpacity() >= 0xF000; }},
+        {"colour", FourCC('C', 'O', 'L', 'R'),
+            [&] {
+                view->colour = picked;
+                view->colourBar->SetColor(picked);
+            },
+            [&] { return first->GetColor(2) == ModelColor{picked.red, picked.green, picked.blue}; }},
+        {"select all", FourCC('S', 'E', 'A', 'L'), [] {}, [&] { return Selected() == 3; }},
+        {"unselect all", FourCC('D', 'E', 'A', 'L'), [] {}, [&] { return Selected() == 0; }},
+        {"group", FourCC('G', 'R', 'U', 'P'), [&] { SelectObjects(canvas, {first, second}); },
+            [&] { return first->parent == second->parent && static_cast<DesignObject*>(first->parent)->IsGroup(); }},
+        {"ungroup", FourCC('U', 'G', 'R', 'P'), [] {},
+            [&] { return !static_cast<DesignObject*>(first->parent)->IsGroup(); }},
+        {"hide", FourCC('H', 'I', 'A', 'L'), [&] { SelectObjects(canvas, {first}); },
+            [&] { return (first->flags & kDesignHidden) != 0; }},
+        {"show", FourCC('S', 'H', 'A', 'L'), [] {}, [&] { return (first->flags & kDesignHidden) == 0; }},
+        {"lock", FourCC('L', 'O', 'C', 'K'), [&] { SelectObjects(canvas, {third}); },
+            [&] { return (third->flags & kDesignLocked) != 0; }},
+        {"unlock", FourCC('U', 'N', 'L', 'K'), [] {}, [&] { return (third->flags & kDesignLocked) == 0; }},
+        {"unrotate", FourCC('U', 'R', 'O', 'T'),
+            [&] {
+                SelectObjects(canvas, {first});
+                RotateObjects(canvas, {first}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
+            },
+            [&] { return !first->IsRotated(); }},
+        {"delete", FourCC('C', 'L', 'E', 'R'), [&] { SelectObjects(canvas, {second}); },
+            [&] { return Model()->CountObjects() == objects - 1; }},
+        {"undo", FourCC('U', 'N', 'D', 'O'), [] {}, [&] { return Model()->CountObjects() == objects; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.before();
+        Pump();
+        ASSERT_FALSE(row.done());
+        EXPECT_EQ(canvas->ViewCanvas::DoCommand(row.code, 0), 1);
+        Pump();
+        EXPECT_TRUE(row.done());
+    }
 }
 
 } // namespace

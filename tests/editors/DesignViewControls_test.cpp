@@ -360,6 +360,54 @@ TEST_F(ViewCtlTest, InTheBottomBackAndLeftViewsDrawingAndMovingFollowTheViewsAxe
     }
 }
 
+// Two rectangles grouped and deleted in the Top view, the view turned to Bottom, Ctrl+Z: the group
+// comes back with its members' outlines as the Bottom view shows them, the picture the view
+// gives once every outline is rebuilt.
+TEST_F(ViewCtlTest, UndoingADeletedGroupInAnotherViewShowsItsMembers)
+{
+    Open();
+    const ScrollPoint extent = canvas->VisibleExtent();
+    const int cx = extent.x / 2, cy = extent.y / 2;
+    auto* root = static_cast<DesignObject*>(Model()->world->root);
+    // Off the middle in y so that the Bottom view shows them elsewhere on the screen.
+    for (int x : {-130, 40}) {
+        view->DoToolCommand(kToolRectangle, 0, 1);
+        Drag(OnDesktop(cx + x, cy - 90), OnDesktop(cx + x + 80, cy - 30));
+    }
+    ASSERT_EQ(root->CountMembers(), 2);
+    view->DoToolCommand(kToolSelect, 0, 1);
+    Chord(VK_CONTROL, 'A');
+    Choose('G');
+    ASSERT_EQ(root->CountMembers(), 1);
+    auto* group = static_cast<DesignObject*>(root->GetMember(0));
+    ASSERT_EQ(group->CountMembers(), 2);
+    QueueKey(VK_DELETE, 0);
+    Pump();
+    Pump();
+    ASSERT_EQ(root->CountMembers(), 0);
+    Choose('B');
+    ASSERT_EQ(Title(), "Bottom View");
+    Chord(VK_CONTROL, 'Z');
+    Pump();
+    ASSERT_EQ(root->CountMembers(), 1);
+    const TestImage undone = golden::WindowPicture(canvas->GetHWND());
+
+    root->RebuildOutlines(2);
+    canvas->Refresh(1);
+    Pump();
+    const TestImage rebuilt = golden::WindowPicture(canvas->GetHWND());
+    ASSERT_EQ(undone.width, rebuilt.width);
+    ASSERT_EQ(undone.height, rebuilt.height);
+    int differ = 0, dark = 0;
+    for (size_t i = 0; i < rebuilt.pixels.size(); i++) {
+        differ += undone.pixels[i] != rebuilt.pixels[i] ? 1 : 0;
+        dark += (rebuilt.pixels[i] & 0xFFFFFF) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0);
+    // Both rectangles' edges drawn: their four sides each, 80 and 60 pixels long.
+    EXPECT_GT(dark, 2 * (2 * 80 + 2 * 60));
+}
+
 TEST_F(ViewCtlTest, TheDesignMenuAndABottomViewLookAsReviewed)
 {
     Open();

@@ -20,9 +20,13 @@
 #include "media/ViewPictureExport.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentEvents.h"
+#include "model/ValueChange.h"
+#include "framework/Ruler.h"
+#include "tests/model/ModelTestSupport.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
+#include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "tests/support/StreamBytes.h"
 #include "win32/golden_util.h"
@@ -103,6 +107,43 @@ protected:
     DesignPane* view = nullptr;
     DesignCanvas* canvas = nullptr;
 };
+
+// A guide set on a ruler is kept with the document, and the rulers of the reopened level show
+// the guides the file holds.
+TEST_F(DesignViewPaneTest, GuidesKeptInTheDocumentShowOnTheRulersWhenItIsOpenedAgain)
+{
+    Open();
+    DefaultPreferences* defaults = Model()->GetPreferences()->Defaults();
+    ASSERT_EQ(defaults->MarkerCount(), 0);
+    // A guide at x = 40 on the horizontal ruler, as the ruler hands a new one to the view.
+    auto* guide = new RulerMarker();
+    guide->Init();
+    guide->position = F(40);
+    guide->axis = 1;
+    guide->kind = RulerMarker::kGuide;
+    view->GuideList()->Append(&guide);
+    view->RulerMarkerChanged(RulerMarker::kGuide, guide);
+    ASSERT_EQ(defaults->MarkerCount(), 1);
+    EXPECT_EQ(defaults->markers[0].position, F(40));
+    EXPECT_EQ(defaults->markers[0].axis, 1);
+    AddTetrahedron(0, 8);
+    const std::filesystem::path file = dir / "guides.GWX";
+    TestScriptFileName(file.string().c_str());
+    FileMenuItem('A');
+    ASSERT_EQ(TestScriptsLeft(), 0);
+    ScriptBox(IDNO);
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+
+    TestScriptFileName(file.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    Pump();
+    Find();
+    ASSERT_EQ(view->MarkerCount(), 1);
+    EXPECT_EQ(view->MarkerAt(0)->position, F(40));
+    EXPECT_EQ(view->GetHorizontalRuler()->GuideCount(), 1);
+    EXPECT_EQ(view->GetVerticalRuler()->GuideCount(), 0);
+}
 
 TEST_F(DesignViewPaneTest, TheSwitchButtonsAndCommandsTurnTheViewKeepingItsMiddleAndZoom)
 {

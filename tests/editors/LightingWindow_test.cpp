@@ -5,6 +5,8 @@
 // through the editor's clipboard and a record that is not one of lights pastes nothing.
 #include "tests/editors/EditorWindowsFixture.h"
 #include "tests/support/StreamBytes.h"
+#include "editors/DesignCanvas.h"
+#include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
@@ -19,6 +21,7 @@
 #include "framework/WindowMenu.h"
 #include "media/panels/TexturePanes.h"
 #include "model/ChangeGroup.h"
+#include "model/DesignObject.h"
 #include "model/ModelObject.h"
 #include "platform/ChunkStream.h"
 #include "platform/Light.h"
@@ -234,6 +237,45 @@ TEST_F(LightingWindowTest, RevertDropsTheEditsAndClosingAsksAboutEditsNotApplied
     }
 }
 
+// Ctrl+W with a light added and not yet applied: the lighting question comes before the save
+// question, so Apply then Yes writes the new light, and the reopened level has it.
+TEST_F(LightingWindowTest, ClosingTheLevelAsksToApplyBeforeAskingToSave)
+{
+    Open();
+    const std::filesystem::path file = dir / "lvl.GWX";
+    // Save As: the level has a file of its own.
+    TestScriptFileName(file.string().c_str());
+    FileMenuItem('A');
+    ASSERT_EQ(TestScriptsLeft(), 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_EQ(Frame()->IsDirty(), 0);
+    const size_t before = Target().size();
+
+    // Lights drawn from the working copy; the window is in front.
+    LightMenu('N');
+    ASSERT_TRUE(pane->IsChanged());
+    ASSERT_EQ(LightingSnapshot(Working()).size(), before + 1);
+    const LightingSeen added = LightingSnapshot(Working()).back();
+    ClearBoxLog();
+    ScriptBox(IDOK);
+    ScriptBox(IDYES);
+    Chord(VK_CONTROL, 'W');
+    Pump();
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{
+                            "Apply changes to Lighting Model?", "Save changes to \"lvl.GWX\"?"}));
+    ASSERT_EQ(Frame(), nullptr);
+
+    TestScriptFileName(file.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    ASSERT_NE(Model(), nullptr);
+    object = Model()->world->root->GetMember(0);
+    ASSERT_NE(object, nullptr);
+    const std::vector<LightingSeen> reopened = Target();
+    ASSERT_EQ(reopened.size(), before + 1);
+    EXPECT_EQ(reopened.back(), added);
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+}
+
 TEST_F(LightingWindowTest, CopiedLightsPasteAtOnceEachWithItsRow)
 {
     Open();
@@ -384,6 +426,11 @@ TEST_F(LightingWindowTest, TheDesignViewsCommandOpensItOnTheWholeModel)
     AddTetrahedron(0, 64);
     DesignWindowChild* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
+    // Even with one object selected: the command is about the model's lighting.
+    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    SelectObjects(canvas, {static_cast<DesignObject*>(Model()->world->root->GetMember(0))});
+    ASSERT_EQ(SelectedObjects(canvas).size(), 1u);
     PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
     Pump();
     auto* opened = FindLightingWindow(Model());

@@ -997,6 +997,28 @@ bool TumbleSameColor(const ModelColor& a, const ModelColor& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
+// Edit > Select All picks every face of the object, each once, and Unselect All none; the
+// faces' colour then goes to all of them as one step.
+TEST_F(TumbleEditorTest, SelectAllPicksEveryFaceAndUnselectAllNone)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    Open(box);
+    std::vector<int32_t> all;
+    for (SurfaceRender* f : canvas->model->Faces())
+        all.push_back(f->face);
+    ASSERT_EQ(all.size(), 6u);
+    PostFrameCommand(FourCC('S', 'E', 'A', 'L'));
+    Pump();
+    std::vector<int32_t> picked = canvas->selectedFaces;
+    std::sort(picked.begin(), picked.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(picked, all);
+    PostFrameCommand(FourCC('D', 'E', 'A', 'L'));
+    Pump();
+    EXPECT_TRUE(canvas->selectedFaces.empty());
+}
+
 TEST_F(TumbleEditorTest, FacePropertiesGoToThePickedFacesOrTheWholeObjectAsOneStepEach)
 {
     ASSERT_EQ(Start(""), 0);

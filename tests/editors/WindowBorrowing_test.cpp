@@ -164,8 +164,11 @@ TEST_F(WindowBorrowingTest, TheLightingWindowTakesTheDesignWindowAndTheCloseBoxG
     EXPECT_EQ(GetBorrowMode(Model()), kBorrowDesign);
     golden::Compare(golden::WindowPicture(window->GetHWND()), "borrowed_lighting_window.png");
 
-    // A new light, then the close box: the question comes, "Apply" gives the object the light,
-    // and the design view (not the document) is what stays.
+    // A new light, then the close box: the question comes, "Apply" gives the model the light,
+    // and the design view (not the document) is what stays. The view's command is about the
+    // whole model's lighting.
+    ModelObject* lit = lighting->GetTarget();
+    ASSERT_EQ(lit, Model()->world->root);
     lighting->NewLight();
     ASSERT_EQ(lighting->IsChanged(), 1);
     const int32_t lights = lighting->GetCanvas()->WorkingLights()->GetCount();
@@ -175,8 +178,8 @@ TEST_F(WindowBorrowingTest, TheLightingWindowTakesTheDesignWindowAndTheCloseBoxG
     Pump();
     ASSERT_EQ(BoxLog().size(), 1u);
     EXPECT_EQ(BoxLog()[0].text, "Apply changes to Lighting Model?");
-    ASSERT_NE(object->lights, nullptr);
-    EXPECT_EQ(object->lights->GetCount(), lights);
+    ASSERT_NE(lit->lights, nullptr);
+    EXPECT_EQ(lit->lights->GetCount(), lights);
     EXPECT_EQ(FindLightingWindow(Model()), nullptr);
     ASSERT_EQ(Model()->FindChildWindow('M'), design);
     designPicture = golden::WindowPicture(window->GetHWND()); // the new light lights the view

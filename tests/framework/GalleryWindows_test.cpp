@@ -78,6 +78,32 @@ protected:
         return child ? dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas()) : nullptr;
     }
     // Each item of the library as read again: does it carry an icon?
+    // The editor with Window > 3-D Galleries showing the gallery of one item, "Hall", beside
+    // the design view; drops into libraries go through the program's own services.
+    void ShowRoomsGallery()
+    {
+        InstallMediaServices();
+        InstallLibraryDrops();
+        ASSERT_EQ(Start(""), 0);
+        GalleryFolders();
+        GalleryWindowMenu('G');
+        ASSERT_NE(Gallery(3), nullptr);
+        ASSERT_EQ(CellNames(), (std::vector<std::string>{"Hall"}));
+    }
+    // Pressed at `start`, then dragged slowly, a few pixels a move, to `to`; still held there.
+    void SlowDragTo(POINT start, POINT to)
+    {
+        TestAdvanceClock(2000);
+        TestMouseMove(start.x, start.y);
+        TestMouseDown(start.x, start.y);
+        Pump();
+        const int steps = std::max<int>(10, std::abs(start.x - to.x) / 4);
+        for (int k = 1; k <= steps; ++k) {
+            TestMouseMove(
+                start.x + (to.x - start.x) * k / steps, start.y + (to.y - start.y) * k / steps);
+            Pump();
+        }
+    }
     std::vector<bool> GalleryStoredIcons(const std::string& path)
     {
         LibraryIconList index;
@@ -647,13 +673,13 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     EXPECT_EQ(CellNames(), (std::vector<std::string>{"Arch", "Pillar"}));
     OnNextBox(nullptr);
 
-    // A single object goes when it was picked whole or by its outline (the Select tool moves it
-    // whole), not when picked by a corner or a resize handle.
+    // A single object goes however it was grabbed: whole, by its outline, a corner or a resize
+    // handle (a box's outline is made of those); only an empty selection has nothing to give.
     SelectObjects(canvas, {both[1]});
     const struct {
         int16_t mark;
         int can;
-    } marks[] = {{kMarkSelected, 1}, {kMarkEdge, 1}, {kMarkVertex, 0}, {kMarkResize, 0}};
+    } marks[] = {{kMarkSelected, 1}, {kMarkEdge, 1}, {kMarkVertex, 1}, {kMarkResize, 1}};
     for (const auto& m : marks) {
         both[1]->SetMark(m.mark);
         EXPECT_EQ(canvas->CanDragToLibrary(), m.can) << m.mark;
@@ -670,15 +696,11 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
 // gallery's items goes into the gallery as a named item, and stays where it was in the model.
 TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheViewBecomesAnItem)
 {
-    InstallMediaServices();
-    InstallLibraryDrops();
-    ASSERT_EQ(Start(""), 0);
-    GalleryFolders();
-    GalleryWindowMenu('G');
-    ASSERT_NE(Gallery(3), nullptr);
+    ShowRoomsGallery();
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(FindTexturesWindoid(Front()), nullptr);
     const std::string path = (dir / "3GALLERY" / "ROOMSNHALLS.AMZ").string();
-    ASSERT_EQ(CellNames(), (std::vector<std::string>{"Hall"}));
     // The gallery stands where the Textures panel would.
     RECT panel{}, gallery{};
     Front()->GetTexturePanelRect(&panel);
@@ -727,15 +749,7 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
     ClientToScreen(canvas->GetHWND(), &start);
     const POINT to{(gallery.left + gallery.right) / 2, CellPoint(0).y + 60};
     ASSERT_EQ(WindowFromPoint(start), canvas->GetHWND());
-    TestAdvanceClock(2000);
-    TestMouseMove(start.x, start.y);
-    TestMouseDown(start.x, start.y);
-    Pump();
-    const int steps = std::max<int>(10, (start.x - to.x) / 4);
-    for (int k = 1; k <= steps; ++k) {
-        TestMouseMove(start.x + (to.x - start.x) * k / steps, start.y + (to.y - start.y) * k / steps);
-        Pump();
-    }
+    SlowDragTo(start, to);
     EXPECT_EQ(canvas->GetDropState(), DropState::kLibrary);
     TestMouseUp(to.x, to.y);
     Pump();
@@ -748,6 +762,92 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
     box->GetExtent(&lo1, &hi1);
     EXPECT_EQ(lo1.x, lo0.x) << "the dragged object did not move";
     EXPECT_EQ(lo1.y, lo0.y);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    RemoveMediaServices();
+}
+
+// A box drawn with the rectangle tool in the Top view, selected as a person selects it (a click
+// on it, or Ctrl+A), then pressed on its outline with the Select tool and dragged slowly onto the
+// gallery's items: each way it becomes an item, and the box stays where it was.
+TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryBecomesAnItem)
+{
+    ShowRoomsGallery();
+    if (HasFatalFailure())
+        return;
+    const std::string path = (dir / "3GALLERY" / "ROOMSNHALLS.AMZ").string();
+    RECT gallery{};
+    GetWindowRect(ShownGallery(3)->GetWindow()->GetHWND(), &gallery);
+
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(child, nullptr);
+    ViewPane* view = child->GetViewPane();
+    auto* canvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
+    ASSERT_NE(canvas, nullptr);
+    const ScrollPoint extent = canvas->VisibleExtent();
+    auto onDesktop = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        return p;
+    };
+    const int x0 = extent.x * 5 / 8, y0 = extent.y / 4, x1 = x0 + 90, y1 = y0 + 60;
+    ASSERT_GT(onDesktop(x0, y0).x, gallery.right + 40);
+    view->DoToolCommand(kToolRectangle, 0, 1);
+    Drag(onDesktop(x0, y0), onDesktop(x1, y1), 0, 4);
+    DesignDocument* d = Model();
+    ASSERT_EQ(d->world->root->CountMembers(), 1);
+    auto* box = static_cast<DesignObject*>(d->world->root->GetMember(0));
+    view->DoToolCommand(kToolSelect, 0, 1);
+    FixedPoint3 lo0, hi0;
+    box->GetExtent(&lo0, &hi0);
+
+    struct Way {
+        const char* name;
+        std::function<void()> select;
+    };
+    const Way ways[] = {
+        {"Clicked", [&] { Click(canvas, (x0 + x1) / 2, (y0 + y1) / 2); }},
+        {"All", [&] { Chord(VK_CONTROL, 'A'); }},
+    };
+    std::vector<std::string> names{"Hall"};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SelectObjects(canvas, {});
+        Pump();
+        way.select();
+        Pump();
+        ASSERT_EQ(SelectedObjects(canvas), std::vector<DesignObject*>{box});
+        static std::vector<std::string> prompts;
+        static std::string typed;
+        prompts.clear();
+        typed = way.name;
+        OnNextBox([](ModalDialog* box) {
+            prompts.push_back(box->GetTitle());
+            TestTypeText(typed.c_str());
+            TestKeyPress(VK_RETURN);
+        });
+        // On the left side of its outline, a third of the way down, then slowly onto the items.
+        const POINT start = onDesktop(x0, y0 + (y1 - y0) / 3);
+        ASSERT_EQ(WindowFromPoint(start), canvas->GetHWND());
+        const POINT to{(gallery.left + gallery.right) / 2, CellPoint(0).y + 60};
+        SlowDragTo(start, to);
+        EXPECT_EQ(canvas->GetDropState(), DropState::kLibrary);
+        TestMouseUp(to.x, to.y);
+        Pump();
+        Pump();
+        OnNextBox(nullptr);
+        EXPECT_EQ(prompts, (std::vector<std::string>{"Save object as"}));
+        names.push_back(way.name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(CellNames(), names);
+        EXPECT_EQ(ReadBackNames(path), names);
+        EXPECT_EQ(d->world->root->CountMembers(), 1);
+        FixedPoint3 lo1, hi1;
+        box->GetExtent(&lo1, &hi1);
+        EXPECT_EQ(lo1.x, lo0.x) << "the dragged box did not move";
+        EXPECT_EQ(lo1.y, lo0.y);
+        EXPECT_EQ(hi1.x, hi0.x);
+        EXPECT_EQ(hi1.y, hi0.y);
+    }
     EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
     RemoveMediaServices();
 }
