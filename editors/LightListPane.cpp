@@ -292,24 +292,24 @@ int LightListPane::TransferSelected(ChunkStream* s)
     int32_t size = 0;
     s->GetSize(&size);
     r = ReadBodyChunks(s, size, kLightClipVersion, &damaged, [&](int32_t tag) {
-        int r = 0;
+        int got = 0;
         if (tag == kLightChunk) {
             auto* light = new Light();
-            r = light->Transfer(s);
-            if (r == 0 && BodyBytesLeft(s) != 0)
-                r = -3;
-            if (r != 0)
+            got = light->Transfer(s);
+            if (got == 0 && BodyBytesLeft(s) != 0)
+                got = -3;
+            if (got != 0)
                 delete light;
             else
                 read.push_back(light);
         } else if (tag == kLightEnabledChunk) {
             int16_t on = 0;
-            r = BodyBytesLeft(s) == 2 ? s->TransferValue(&on, kValueInt16) : -3;
+            got = BodyBytesLeft(s) == 2 ? s->TransferValue(&on, kValueInt16) : -3;
             // A flag before any light has no light to go to.
-            if (r == 0 && !read.empty())
+            if (got == 0 && !read.empty())
                 read.back()->SetEnabled(on & 1);
         }
-        return r;
+        return got;
     });
     if (r == 0 && (damaged || s->GetChunkError() != 0))
         r = -3;

@@ -62,32 +62,32 @@ int ReadSurfaceClip(ChunkStream* s, DesignSurface* surface, std::vector<DesignFe
     ModelUnit clipUnit;
     bool hasUnit = false;
     int r = ReadWholeBody(s, kSurfaceClipVersion, [&](int32_t tag) {
-        int r = 0;
+        int got = 0;
         if (tag == kSurfaceClipUnit) {
-            r = clipUnit.Transfer(s);
+            got = clipUnit.Transfer(s);
             hasUnit = true;
         } else if (tag == kSurfaceClipFeature) {
             auto* f = dynamic_cast<DesignFeature*>(surface->NewFeature());
             if (f == nullptr) {
-                r = -4;
+                got = -4;
             } else {
                 f->Init();
-                r = f->Transfer(s);
+                got = f->Transfer(s);
                 // Only a polygon the editor can show and cut is a feature.
                 const int32_t n = f->CountPoints();
-                if (r == 0
+                if (got == 0
                     && (f->kind != kFeaturePolygon || n < 3 || n > kSurfaceClipMostPoints
                         || f->frame == nullptr))
-                    r = -3;
-                if (r != 0)
+                    got = -3;
+                if (got != 0)
                     f->Destroy();
                 else
                     features->insert(features->begin(), f);
             }
         } else if (tag == kSurfaceClipTable) {
-            r = TextureIO::StreamTable(s);
+            got = TextureIO::StreamTable(s);
         }
-        return r;
+        return got;
     });
     const ModelUnit* unit = SurfaceClipUnitOf(surface);
     if (r == 0 && hasUnit && unit != nullptr) {

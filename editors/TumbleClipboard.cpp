@@ -78,18 +78,18 @@ int ReadTumbleSliceRecord(ChunkStream* s, const ModelUnit& own, Slice* read)
     own.CopyTo(&unit);
     if (r == 0)
         r = ReadBodyChunks(s, size, kTumbleClipVersion, &damaged, [&](int32_t tag) {
-            int r = 0;
+            int got = 0;
             if (tag == kTumbleClipPlane) {
-                r = BodyBytesLeft(s) == kTumbleClipPlaneBytes ? read->SlicePlane::Transfer(s) : -3;
-                havePlane = r == 0;
+                got = BodyBytesLeft(s) == kTumbleClipPlaneBytes ? read->SlicePlane::Transfer(s) : -3;
+                havePlane = got == 0;
             } else if (tag == kTumbleClipExtras) {
                 // The angles and line belong to a plane read before them; alone they are skipped.
                 if (havePlane)
-                    r = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read->TransferExtension(s) : -3;
+                    got = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read->TransferExtension(s) : -3;
             } else if (tag == kTumbleClipUnit) {
-                r = BodyBytesLeft(s) == kTumbleClipUnitBytes && unit.Transfer(s) == 0 ? 0 : -3;
+                got = BodyBytesLeft(s) == kTumbleClipUnitBytes && unit.Transfer(s) == 0 ? 0 : -3;
             }
-            return r;
+            return got;
         });
     if (r == 0 && (damaged || s->GetChunkError() != 0 || !havePlane))
         r = -3;

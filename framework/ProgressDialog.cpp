@@ -182,8 +182,8 @@ void ProgressDialog::Layout()
     GetWindow()->SetBounds(&r);
     barRect_ = RECT{13, h - 33, button_ ? w - 87 : w - 13, h - 20};
     if (button_) {
-        const RECT r{w - 74, h - 41, w - 13, h - 13};
-        button_->SetRect(&r);
+        const RECT buttonRect{w - 74, h - 41, w - 13, h - 13};
+        button_->SetRect(&buttonRect);
     }
     SetTotal(total_);
     Show();
@@ -438,8 +438,8 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
     const int buttonLeft = w - 74;
     barRect_ = RECT{13, h - 26, button_ ? buttonLeft - 13 : w - 13, h - 13};
     if (button_) {
-        const RECT r{buttonLeft, h - 41, w - 13, h - 13};
-        button_->SetRect(&r);
+        const RECT buttonRect{buttonLeft, h - 41, w - 13, h - 13};
+        button_->SetRect(&buttonRect);
     }
     SetTotal(total_);
     const RECT lineRect{barRect_.left, h - 47, barRect_.right, h - 29};

@@ -1117,8 +1117,8 @@ void Ruler::Draw(int kind, int hScroll, int vScroll)
         for (const RulerTick& t : ticks_) {
             if (t.kind == kTickMarker)
                 continue;
-            const int length = t.kind == kTickMajor ? 12 : t.kind == kTickMedium ? 5 : 2;
-            DrawLine(t.position, base, t.position, base - length - 1);
+            const int tickLength = t.kind == kTickMajor ? 12 : t.kind == kTickMedium ? 5 : 2;
+            DrawLine(t.position, base, t.position, base - tickLength - 1);
             if (t.kind == kTickMajor && n > 0) {
                 LabelText(n / subdivisions_, text, sizeof text);
                 const int len = int(std::strlen(text));

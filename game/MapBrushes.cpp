@@ -906,10 +906,10 @@ static void WriteSlab(MapWriter* w, const Point3d* p, int32_t k, const char* tex
     auto face = [&](const Point3d& a, const Point3d& b, const Point3d& c,
                     std::vector<Point3d> corners) {
         FacePoints line = {a, b, c};
-        double n[3], unused = 0;
+        double normal[3], unused = 0;
         if (!WholeLine(line)
-            && !(FacePlane(line, n, &unused)
-                && WholePlanePoints(n, corners.data(), int32_t(corners.size()), &line)))
+            && !(FacePlane(line, normal, &unused)
+                && WholePlanePoints(normal, corners.data(), int32_t(corners.size()), &line)))
             return;
         w->BrushPlane(line[0], line[1], line[2]);
         w->WriteLine(FacePointText(line[0]) + FacePointText(line[1]) + FacePointText(line[2]) + tail);

@@ -540,11 +540,11 @@ ModelObject* MapReader::ParseEntity(int depth, std::vector<int32_t>* refused)
                 // there the text goes out unchanged, and an entity the map gave none gets none.
                 double centre[3];
                 if (EntityCentre(object, centre)) {
-                    KeptKey origin{"origin", std::string(), true, CentreText(centre), true};
+                    KeptKey written{"origin", std::string(), true, CentreText(centre), true};
                     for (const auto& [key, value] : keys)
                         if (key == "origin")
-                            origin.value = value, origin.absent = false;
-                    kept.keys.push_back(std::move(origin));
+                            written.value = value, written.absent = false;
+                    kept.keys.push_back(std::move(written));
                 }
                 // A message of an entity whose class writes none is kept as the map had it.
                 if (!ClassHasKey(record.class_id, KeyKind::Message))

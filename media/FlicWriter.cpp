@@ -653,8 +653,8 @@ int32_t FlicDriver::ReadBand(Band* band, int32_t y)
         if (!PrepareColourCache(band)) {
             lines = 0;
         } else {
-            for (int32_t y = 0; y < height_; ++y)
-                MapRow(words.Row(y), band->pixels + size_t(y) * size_t(stride_));
+            for (int32_t row = 0; row < height_; ++row)
+                MapRow(words.Row(row), band->pixels + size_t(row) * size_t(stride_));
             lines = height_;
         }
     } else if (trueColour) {

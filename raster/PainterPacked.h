@@ -51,8 +51,8 @@ void DepthMaskedSpan(
         std::fill(masks, masks + words, 0u);
         while (pos < stop) {
             // One word's mask in a register.
-            const int word = pos >> F::kShift;
-            const int wordEnd = std::min(stop, (word + 1) << F::kShift);
+            const int cell = pos >> F::kShift;
+            const int wordEnd = std::min(stop, (cell + 1) << F::kShift);
             uint32_t mask = 0;
             for (; pos < wordEnd; pos += stride, test += stride, write += stride) {
                 if (static_cast<uint32_t>(z) >= *test) {
@@ -61,7 +61,7 @@ void DepthMaskedSpan(
                 }
                 z = WrapAdd(z, zStep);
             }
-            masks[word] = mask;
+            masks[cell] = mask;
         }
         colour(word, masks, words);
         word += 4 * words;

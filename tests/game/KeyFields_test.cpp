@@ -216,8 +216,8 @@ TEST_P(KeyFieldLayout, EveryFieldMovesItsOwnRecordBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, KeyFieldLayout, ::testing::Range(1, kEntityClassCount + 1),
-    [](const ::testing::TestParamInfo<int32_t>& info) {
-        return "Class" + std::to_string(info.param);
+    [](const ::testing::TestParamInfo<int32_t>& test) {
+        return "Class" + std::to_string(test.param);
     });
 
 TEST(KeyFieldCatalogue, TheCasesTheDialogShowsApart)

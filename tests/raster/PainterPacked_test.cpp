@@ -272,7 +272,7 @@ TEST_P(CellLineTest, DepthLineSkipsHiddenPixelsAndKeepsItsColourOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CellLineTest, ::testing::ValuesIn(kLineLayouts),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The two 4-bit layouts agree pixel for pixel when the packed memory and rows are multiples of
 // 8 bytes, and a planar picture does not depend on the plane row length.
@@ -431,7 +431,7 @@ TEST_P(PackedDepthTest, SpansLongerThanTheMaskRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackedDepthTest, ::testing::ValuesIn(kPackedDepth),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DepthOnlyTest, ResetsTheCoveredCellsAndDrawsNoPixel)
 {

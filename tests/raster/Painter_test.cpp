@@ -760,7 +760,7 @@ TEST_P(PainterTest, DepthTestAgainstAFullBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PainterTest, ::testing::ValuesIn(kSets),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FixRoundTest, HalvesRoundUp)
 {

@@ -411,10 +411,10 @@ std::vector<int> DrawingEntries()
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, SpanFillEntryTest, ::testing::ValuesIn(DrawingEntries()),
-    [](const ::testing::TestParamInfo<int>& info) {
-        return "entry" + std::to_string(info.param) + "_format"
-            + std::to_string(info.param % SpanFormatCount) + "_flags"
-            + std::to_string(info.param / SpanFormatCount);
+    [](const ::testing::TestParamInfo<int>& test) {
+        return "entry" + std::to_string(test.param) + "_format"
+            + std::to_string(test.param % SpanFormatCount) + "_flags"
+            + std::to_string(test.param / SpanFormatCount);
     });
 
 // Format 5 without an inverse colour table has nothing to draw with: it says so and draws

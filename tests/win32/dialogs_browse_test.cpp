@@ -69,14 +69,14 @@ TEST_F(FolderBrowser, WalksIntoFoldersAndAnswersTheSelection)
 {
     int firstCount = -1;
     std::string status;
-    Person p("Browse for Folder", [&](HWND dlg, Person& p) {
+    Person p("Browse for Folder", [&](HWND dlg, Person& me) {
         WaitFor([&] { return Count(dlg, kFolders) == 3; }); // "..", Alpha, beta
         firstCount = Count(dlg, kFolders);
         status = Text(dlg, kStatus);
         ClickItem(dlg, kFolders, 1);
         TestKeyPress(VK_RETURN); // Enter in the list opens the folder
         if (!WaitFor([&] { return Count(dlg, kFolders) == 2; }))
-            p.Fail("Alpha did not open");
+            me.Fail("Alpha did not open");
         ClickItem(dlg, kFolders, 1);
         WaitFor([&] { return Painted(dlg); });
         ClickControl(dlg, IDOK);

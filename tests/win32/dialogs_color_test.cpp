@@ -50,7 +50,7 @@ TEST_F(ColorDialogs, FullFormEditsTheColourAndAddsACustomOne)
     CHOOSECOLORA cc = Cc(CC_RGBINIT | CC_FULLOPEN, RGB(255, 0, 0));
     int hsl[3] = {-1, -1, -1}, hueAfter = -1;
     bool defineEnabled = true;
-    Person p("Color", [&](HWND dlg, Person& p) {
+    Person p("Color", [&](HWND dlg, Person& me) {
         WaitFor([&] { return Field(dlg, kRed) == 255; });
         hsl[0] = Field(dlg, kHue);
         hsl[1] = Field(dlg, kSat);
@@ -61,7 +61,7 @@ TEST_F(ColorDialogs, FullFormEditsTheColourAndAddsACustomOne)
         TestKeyPress(VK_BACK);
         TestTypeText("128");
         if (!WaitFor([&] { return Field(dlg, kHue) == 20; }))
-            p.Fail("hue did not follow green");
+            me.Fail("hue did not follow green");
         hueAfter = Field(dlg, kHue);
         ClickControl(dlg, kAdd);
         ClickControl(dlg, IDOK);
@@ -84,7 +84,7 @@ TEST_F(ColorDialogs, SmallFormPicksABasicColourAndOpensOnRequest)
     CHOOSECOLORA cc = Cc(0, RGB(1, 2, 3));
     bool hiddenAtFirst = false, shownAfter = false;
     int red = -1;
-    Person p("Color", [&](HWND dlg, Person& p) {
+    Person p("Color", [&](HWND dlg, Person& me) {
         WaitFor([&] { return Painted(dlg); });
         hiddenAtFirst = !IsWindowVisible(GetDlgItem(dlg, kRed));
         // The top cell of the last column: white. Cells are 18 by 14 dialog units from (6,16).
@@ -93,7 +93,7 @@ TEST_F(ColorDialogs, SmallFormPicksABasicColourAndOpensOnRequest)
         ClickClient(dlg, cell.left, cell.top);
         ClickControl(dlg, kDefine);
         if (!WaitFor([&] { return IsWindowVisible(GetDlgItem(dlg, kRed)); }))
-            p.Fail("the full form did not open");
+            me.Fail("the full form did not open");
         shownAfter = IsWindowVisible(GetDlgItem(dlg, kRed));
         red = Field(dlg, kRed);
         TestKeyPress(VK_RETURN);

@@ -80,13 +80,13 @@ TEST_F(Printing, TheDefaultPrinterAnswersWithoutADialog)
 TEST_F(Printing, PagesBecomePngFiles)
 {
     PRINTDLGA pd = Pd(PD_RETURNDC | PD_USEDEVMODECOPIESANDCOLLATE);
-    Person p("Print", [&](HWND dlg, Person& p) {
+    Person p("Print", [&](HWND dlg, Person& me) {
         ClickControl(dlg, kCopies);
         TestKeyPress(VK_END);
         TestKeyPress(VK_BACK);
         TestTypeText("2");
         if (!WaitFor([&] { return GetDlgItemInt(dlg, kCopies, nullptr, FALSE) == 2; }))
-            p.Fail("copies not typed");
+            me.Fail("copies not typed");
         TestKeyPress(VK_RETURN);
     });
     ASSERT_TRUE(PrintDlgA(&pd));

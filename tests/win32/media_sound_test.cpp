@@ -312,11 +312,11 @@ TEST_F(HelpTest, ShowsTheTextBesideTheHelpFileAndQuits)
         ClientToScreen(open[0].hwnd, &o);
         RECT w{};
         GetWindowRect(open[0].hwnd, &w);
-        int dark = 0;
+        int count = 0;
         for (int y = o.y - w.top; y < o.y - w.top + 16; y++)
             for (int x = 0; x < shot.width; x++)
-                dark += shot.At(x, y) == 0;
-        return dark;
+                count += shot.At(x, y) == 0;
+        return count;
     };
     int before = darkAtTop();
     SendMessageA(open[0].hwnd, WM_KEYDOWN, VK_DOWN, 0);

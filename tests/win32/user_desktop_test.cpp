@@ -620,8 +620,8 @@ TEST_P(DragBack, TheDesktopMatchesAFreshRepaint)
 
 INSTANTIATE_TEST_SUITE_P(Paths, DragBack,
     ::testing::Range(0, (int)(sizeof kDrags / sizeof kDrags[0])),
-    [](const ::testing::TestParamInfo<int>& info) {
-        std::string n = kDrags[info.param].name;
+    [](const ::testing::TestParamInfo<int>& test) {
+        std::string n = kDrags[test.param].name;
         for (char& ch : n)
             if (!isalnum((unsigned char)ch))
                 ch = '_';

@@ -209,12 +209,12 @@ TEST_P(Uncover, WhatWasCoveredPaintsAgainAsBefore)
 INSTANTIATE_TEST_SUITE_P(Cases, Uncover,
     ::testing::Combine(::testing::Range(0, (int)(sizeof kCases / sizeof kCases[0])),
         ::testing::Values((DWORD)WS_OVERLAPPEDWINDOW, (DWORD)(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN))),
-    [](const ::testing::TestParamInfo<std::tuple<int, DWORD>>& info) {
-        std::string n = kCases[std::get<0>(info.param)].name;
+    [](const ::testing::TestParamInfo<std::tuple<int, DWORD>>& test) {
+        std::string n = kCases[std::get<0>(test.param)].name;
         for (char& ch : n)
             if (!isalnum((unsigned char)ch))
                 ch = '_';
-        return n + ((std::get<1>(info.param) & WS_CLIPCHILDREN) ? "_ClipChildren" : "_Plain");
+        return n + ((std::get<1>(test.param) & WS_CLIPCHILDREN) ? "_ClipChildren" : "_Plain");
     });
 
 // A modal box over a window closes and a second modal box follows at once, from the same
@@ -302,6 +302,6 @@ TEST_P(UncoverUnderNextBox, WhatAModalBoxUncoveredPaintsWhileTheNextBoxIsUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, UncoverUnderNextBox, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool>& info) {
-        return std::string(info.param ? "OwnedByAMainWindow" : "OwnedByTheWindow");
+    [](const ::testing::TestParamInfo<bool>& test) {
+        return std::string(test.param ? "OwnedByAMainWindow" : "OwnedByTheWindow");
     });

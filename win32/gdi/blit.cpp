@@ -297,8 +297,8 @@ void StretchCore(DcObj* dc, int x, int y, int w, int h, const Target& src, const
         if (r1 <= r0)
             return;
         snapshot.resize((size_t)(r1 - r0) * src.stride);
-        for (int y = r0; y < r1; ++y)
-            std::memcpy(&snapshot[(size_t)(y - r0) * src.stride], src.Row(y), src.stride);
+        for (int row = r0; row < r1; ++row)
+            std::memcpy(&snapshot[(size_t)(row - r0) * src.stride], src.Row(row), src.stride);
         srcView.bits = snapshot.data();
         srcView.height = r1 - r0;
         srcView.topDown = true;

@@ -1143,13 +1143,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 sib.insert(it, w);
                 // What a window owns stays above it, as it was among itself.
                 std::vector<Window*> owned;
-                for (Window* x : sib)
-                    if (x != w && x->owner == w && !(x->exStyle & WS_EX_TOPMOST))
-                        owned.push_back(x);
+                for (Window* o : sib)
+                    if (o != w && o->owner == w && !(o->exStyle & WS_EX_TOPMOST))
+                        owned.push_back(o);
                 if (!owned.empty()) {
                     sib.erase(std::remove_if(sib.begin(), sib.end(),
-                                  [&](Window* x) {
-                                      return std::find(owned.begin(), owned.end(), x)
+                                  [&](Window* o) {
+                                      return std::find(owned.begin(), owned.end(), o)
                                           != owned.end();
                                   }),
                         sib.end());

@@ -141,9 +141,9 @@ int SpriteFile::Load(Sprite& s, FileMessage* msg) const
                 m_path);
             return 0;
         }
-        uint64_t size = uint64_t(f.width) * f.height;
+        uint64_t frameBytes = uint64_t(f.width) * f.height;
         at += kSpriteFrameSize;
-        if (!RangeInside(at, size, s.data.size())) {
+        if (!RangeInside(at, frameBytes, s.data.size())) {
             if (i + 1 != s.header.numframes) {
                 Report(msg,
                     "The sprite file is damaged: frame " + std::to_string(i + 1)
@@ -153,7 +153,7 @@ int SpriteFile::Load(Sprite& s, FileMessage* msg) const
             }
             s.truncated = true;
         }
-        at += size;
+        at += frameBytes;
         s.frames.push_back(f);
     }
     return 1;
