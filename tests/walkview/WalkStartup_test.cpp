@@ -1,0 +1,152 @@
+// The editor started as the program starts it (its own wiring, then the application start-up):
+// the walk view's shade tables and depth rows are made while the drawing layer starts, so a lit
+// level is drawn darkened by its lights, and smooth-shaded sides are filled.
+#include "tests/framework/DesignShellFixture.h"
+
+#include <memory>
+
+#include "apps/gridwork/ProgramWiring.h"
+#include "bench/walkview/WalkLevel.h"
+#include "raster/PainterShade.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "walkview/PathObserver.h"
+#include "walkview/RenderTables.h"
+#include "walkview/WalkView.h"
+#include "walkview/WalkWindow.h"
+#include "walkview/WalkWindowChild.h"
+#include "win32/golden_util.h"
+
+namespace {
+
+class WalkStartupTest : public DesignShellTest {
+protected:
+    void SetUp() override
+    {
+        DesignShellTest::SetUp();
+        InstallGridwork();
+    }
+    void TearDown() override
+    {
+        if (level && Model())
+            for (TextureEntry* t : {level->brick, level->tile})
+                Model()->textures.Remove(t);
+        DesignShellTest::TearDown();
+        level.reset();
+        RemoveGridwork();
+    }
+
+    // The level in the untitled document and its walk window, looking through the doorway.
+    void OpenLevelAndWalk()
+    {
+        ASSERT_EQ(Start(""), 0);
+        Pump();
+        DesignDocument* d = Model();
+        ASSERT_NE(d, nullptr);
+        level = std::make_unique<walklevel::Level>(
+            static_cast<DesignWorld*>(d->world), d->LayerAt(0));
+        // Rooms smooth-shaded inside.
+        for (DesignObject* room : {level->roomA, level->roomB}) {
+            room->SetShading(1, 0);
+            room->RelightTree();
+        }
+        observer = dynamic_cast<PathObserver*>(d->observer);
+        ASSERT_NE(observer, nullptr);
+        MenuItemByKeys('W', 'W');
+        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
+        ASSERT_NE(child, nullptr);
+        walk = child->Controller();
+        ASSERT_NE(walk, nullptr);
+        ASSERT_NE(walk->view, nullptr);
+        const int16_t at[3] = {30, 100, 50};
+        observer->SetPosition(at);
+        observer->SetAngles(0, 0, 192);
+        observer->FindContainingSpace();
+    }
+
+    // The view drawn with the rendering preferences `shading` and `drawing` (fills always on).
+    TestImage Frame(int32_t shading, int32_t drawing)
+    {
+        RenderingPreferences* r = Model()->GetPreferences()->Rendering();
+        walklevel::DrawAsReviewed(r);
+        r->shading = shading;
+        r->drawing = drawing;
+        walk->ApplyPreferences(Model()->GetPreferences(), 1);
+        walk->view->Refresh(1);
+        Pump();
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT v;
+        GetWindowRect(walk->view->GetHWND(), &v);
+        return golden::Crop(shot, v);
+    }
+
+    // Whether the level's textures take the lights' shade.
+    void LightTextures(bool lit)
+    {
+        for (TextureEntry* t : {level->brick, level->tile})
+            t->flags[1] = lit ? 1 : 0;
+    }
+
+    std::unique_ptr<walklevel::Level> level;
+    PathObserver* observer = nullptr;
+    WalkWindow* walk = nullptr;
+};
+
+int PixelSum(uint32_t c) { return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF); }
+
+int64_t FrameSum(const TestImage& image)
+{
+    int64_t sum = 0;
+    for (uint32_t c : image.pixels)
+        sum += PixelSum(c);
+    return sum;
+}
+
+// Shading words: 1 fills, 8 textures off, 0x10 smooth shading off. Drawing word 4: shaded by the
+// lights.
+constexpr int32_t kStartTexturedFlat = 1 | 0x10, kStartSmoothUntextured = 1 | 8, kStartFlatUntextured = 1 | 8 | 0x10;
+constexpr int32_t kStartLit = 4;
+
+TEST_F(WalkStartupTest, LightsDarkenTexturesAndSmoothShadingFillsTheSides)
+{
+    OpenLevelAndWalk();
+    EXPECT_NE(ShadeDeviceRows, nullptr) << "the shade tables are made while the editor starts";
+    for (int level = 0; ShadeDeviceRows && level < 32; level += 31)
+        for (int slot : {12, 18, 19, 20})
+            EXPECT_NE(ShadeDeviceRows[level][slot], nullptr) << level << " " << slot;
+
+    // Lit textures are darker than the same textures drawn as they are, and differ from them.
+    LightTextures(false);
+    const TestImage unshaded = Frame(kStartTexturedFlat, kStartLit);
+    LightTextures(true);
+    const TestImage lit = Frame(kStartTexturedFlat, kStartLit);
+    ASSERT_EQ(unshaded.pixels.size(), lit.pixels.size());
+    ASSERT_FALSE(lit.pixels.empty());
+    size_t changed = 0;
+    for (size_t i = 0; i < lit.pixels.size(); i++)
+        changed += lit.pixels[i] != unshaded.pixels[i];
+    EXPECT_GT(changed, lit.pixels.size() / 4) << "most textured pixels take the light's shade";
+    EXPECT_LT(FrameSum(lit) * 10, FrameSum(unshaded) * 9);
+
+    // Smooth shading fills the sides the flat shading fills: every pixel flat shading paints
+    // over the cleared view is painted by the smooth one too, with shades between neighbours.
+    const TestImage flat = Frame(kStartFlatUntextured, kStartLit);
+    const TestImage smooth = Frame(kStartSmoothUntextured, kStartLit);
+    ASSERT_EQ(flat.pixels.size(), smooth.pixels.size());
+    const TestImage cleared = Frame(0, kStartLit); // nothing filled: the view's own background
+    ASSERT_EQ(cleared.pixels.size(), flat.pixels.size());
+    size_t flatFilled = 0, smoothFilled = 0, smoothOnly = 0;
+    for (size_t i = 0; i < flat.pixels.size(); i++) {
+        const bool f = flat.pixels[i] != cleared.pixels[i];
+        const bool s = smooth.pixels[i] != cleared.pixels[i];
+        flatFilled += f;
+        smoothFilled += f && s;
+        smoothOnly += s && smooth.pixels[i] != flat.pixels[i];
+    }
+    ASSERT_GT(flatFilled, flat.pixels.size() / 2);
+    EXPECT_GE(smoothFilled * 100, flatFilled * 98) << "smooth-shaded sides are filled";
+    EXPECT_GT(smoothOnly, size_t(0)) << "smooth shading differs from flat shading";
+}
+
+} // namespace
