@@ -9,6 +9,7 @@
 
 #include "platform/MemoryOffscreen.h"
 #include "platform/ColorEnvironment.h"
+#include "raster/SpanFormatChoice.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/RenderTables.h"
 
@@ -428,6 +429,7 @@ TEST(TexturedScanTest, SetupChoosesTheFormatOfEachLayoutPair)
         const std::string pair = std::to_string(c.destPlanes) + "x" + std::to_string(c.destBits)
             + " <- " + std::to_string(c.texPlanes) + "x" + std::to_string(c.texBits);
         EXPECT_EQ(out.format, c.format) << pair;
+        EXPECT_EQ(SpanFormatFor(&dest, c.texBits, c.texPlanes), c.format) << pair;
         EXPECT_EQ(out.destKind, c.kind) << pair;
         EXPECT_EQ(out.keyColor, c.key) << pair;
         EXPECT_EQ(out.fill,
