@@ -15,7 +15,11 @@
 #include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 #include "walkview/WalkWindowChild.h"
+#include "walkview/TexturedScan.h"
 #include "win32/golden_util.h"
+#include "win32/user/user_internal.h"
+
+#include <set>
 
 namespace {
 
@@ -148,5 +152,81 @@ TEST_F(WalkStartupTest, LightsDarkenTexturesAndSmoothShadingFillsTheSides)
     EXPECT_GE(smoothFilled * 100, flatFilled * 98) << "smooth-shaded sides are filled";
     EXPECT_GT(smoothOnly, size_t(0)) << "smooth shading differs from flat shading";
 }
+
+// A display that shows the desktop at `depth` bits per pixel and takes no part in the input loop.
+class DepthBackend : public user::Backend {
+public:
+    explicit DepthBackend(int depth) : depth_(depth) {}
+    bool Owns(DWORD) override { return false; }
+    void Present() override {}
+    void Poll(int) override {}
+    bool SetClipboardText(const char*) override { return false; }
+    std::string GetClipboardText() override { return ""; }
+    int DisplayDepth() override { return depth_; }
+
+private:
+    int depth_;
+};
+
+class WalkDisplayDepthTest : public WalkStartupTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        user::SetBackend(&backend);
+        WalkStartupTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WalkStartupTest::TearDown();
+        user::SetBackend(nullptr);
+    }
+    DepthBackend backend{GetParam()};
+};
+
+// On a display of fewer bits the walk view draws into offscreens of the display's depth, and
+// its textured spans go through the fillers of that depth, not through the device contexts.
+TEST_P(WalkDisplayDepthTest, TheWalkViewDrawsWithTheFillersOfTheDisplaysDepth)
+{
+    const int depth = GetParam();
+    EXPECT_EQ(GdiGetDisplayDepth(), depth);
+    OpenLevelAndWalk();
+    EXPECT_EQ(GetScreenDepth(), depth);
+    LightTextures(true);
+    const TestImage frame = Frame(kStartTexturedFlat, kStartLit);
+    K_Offscreen* view = walk->view->Frame();
+    ASSERT_NE(view, nullptr);
+    const PixelMap& m = view->GetPixelMap();
+    EXPECT_EQ(m.planes * m.bitsPerPixel, depth);
+
+    // The format the view's spans take for each of the level's textures.
+    for (TextureEntry* t : {level->brick, level->tile}) {
+        TextureDesc d;
+        d.levels[0] = t->GetFrame(0);
+        ASSERT_NE(d.levels[0], nullptr);
+        TexCoord c[1] = {{0, 0}};
+        SpanSetup out{};
+        SetupTextureSpans(&d, view, d.levels[0], c, 1, &out);
+        const int textureDepth = d.levels[0]->GetPixelMap().bitsPerPixel;
+        if (depth == 16)
+            EXPECT_EQ(out.format, textureDepth == 8 ? SpanFormat16From8 : SpanFormat16From16);
+        else
+            EXPECT_EQ(out.format, textureDepth == 8 ? SpanFormat8From8 : SpanFormat8From16);
+        EXPECT_EQ(out.shadeRow != nullptr, true) << "shade rows for the display's depth";
+    }
+
+    // The walls are drawn, textured: many colours over most of the view.
+    const TestImage cleared = Frame(0, kStartLit);
+    ASSERT_EQ(cleared.pixels.size(), frame.pixels.size());
+    size_t drawn = 0;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < frame.pixels.size(); i++) {
+        drawn += frame.pixels[i] != cleared.pixels[i];
+        colours.insert(frame.pixels[i]);
+    }
+    EXPECT_GT(drawn, frame.pixels.size() * 3 / 4);
+    EXPECT_GE(colours.size(), size_t(16));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, WalkDisplayDepthTest, ::testing::Values(16, 8));
 
 } // namespace
