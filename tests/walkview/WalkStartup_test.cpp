@@ -19,7 +19,12 @@
 #include "win32/golden_util.h"
 #include "win32/user/user_internal.h"
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
+
+#include "platform/File.h"
 
 namespace {
 
@@ -151,6 +156,90 @@ TEST_F(WalkStartupTest, LightsDarkenTexturesAndSmoothShadingFillsTheSides)
     ASSERT_GT(flatFilled, flat.pixels.size() / 2);
     EXPECT_GE(smoothFilled * 100, flatFilled * 98) << "smooth-shaded sides are filled";
     EXPECT_GT(smoothOnly, size_t(0)) << "smooth shading differs from flat shading";
+}
+
+// The pixels (0xRRGGBB, top row first) of an uncompressed BMP file of 8 or 24 bits; empty when
+// it is not one.
+std::vector<uint32_t> PlainBmpPixels(const std::string& path, int* width, int* height)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), {});
+    auto u32 = [&b](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8
+            | uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    std::vector<uint32_t> out;
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return out;
+    const uint32_t offset = u32(10), header = u32(14), compression = u32(30);
+    const int w = int(u32(18)), h = int(u32(22));
+    const int bits = uint8_t(b[28]) | uint8_t(b[29]) << 8;
+    const size_t stride = size_t((bits * w + 31) / 32 * 4);
+    if (compression != 0 || (bits != 8 && bits != 24) || w <= 0 || h <= 0
+        || size_t(offset) + stride * size_t(h) > b.size())
+        return out;
+    const size_t table = 14 + header;
+    for (int y = 0; y < h; y++) {
+        const size_t row = offset + stride * size_t(h - 1 - y);
+        for (int x = 0; x < w; x++) {
+            size_t at = row + size_t(x) * 3;
+            if (bits == 8)
+                at = table + 4 * size_t(uint8_t(b[row + size_t(x)]));
+            out.push_back(uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 1])) << 8
+                | uint8_t(b[at]));
+        }
+    }
+    *width = w;
+    *height = h;
+    return out;
+}
+
+// File > Export of the walk view as a BMP of 256 colours shows what the one of millions shows:
+// each pixel's colour is the palette's near match of the full colour, walls and their textures
+// alike.
+TEST_F(WalkStartupTest, A256ColourPictureOfTheViewHasTheColoursOfTheFullColourOne)
+{
+    OpenLevelAndWalk();
+    LightTextures(true);
+    Frame(kStartTexturedFlat, kStartLit);
+    auto exported = [this](int depth, int* w, int* h) {
+        ExportPreferences* e = Model()->GetPreferences()->Export();
+        e->value10 = 0;
+        e->value11 = RECT{0, 0, 160, 120};
+        e->value12 = int16_t(depth);
+        e->value14 = depth > 8 ? 1 : 0;
+        e->value18 = 0;
+        const std::string path = (dir / ("view" + std::to_string(depth) + ".bmp")).string();
+        File file(kFileFromPath, 0, 0, nullptr, nullptr);
+        file.InitFromPath(path.c_str());
+        EXPECT_EQ(walk->Export(&file, 24), 0) << depth;
+        return PlainBmpPixels(path, w, h);
+    };
+    int w24 = 0, h24 = 0, w8 = 0, h8 = 0;
+    const std::vector<uint32_t> full = exported(24, &w24, &h24);
+    const std::vector<uint32_t> indexed = exported(8, &w8, &h8);
+    ASSERT_EQ(w24, 160);
+    ASSERT_EQ(h24, 120);
+    ASSERT_EQ(w8, w24);
+    ASSERT_EQ(h8, h24);
+    std::set<uint32_t> colours(full.begin(), full.end());
+    ASSERT_GE(colours.size(), size_t(32)) << "a textured, lit view";
+    // Distance per pixel in RGB units: the program's 256 colours hold near matches of its walls'
+    // browns and reds, on average far nearer than a uniform cube of 6 steps a channel.
+    auto distance = [](uint32_t a, uint32_t b) {
+        const double dr = double(int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF));
+        const double dg = double(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF));
+        const double db = double(int(a & 0xFF) - int(b & 0xFF));
+        return std::sqrt(dr * dr + dg * dg + db * db);
+    };
+    double sum = 0, worst = 0;
+    for (size_t i = 0; i < full.size(); i++) {
+        const double d = distance(full[i], indexed[i]);
+        sum += d;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LT(sum / double(full.size()), 20.0);
+    EXPECT_LT(worst, 64.0);
 }
 
 // A display that shows the desktop at `depth` bits per pixel and takes no part in the input loop.
