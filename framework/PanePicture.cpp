@@ -39,8 +39,7 @@ HPALETTE ProgramPalette()
     } description{0x300, 256, {}};
     const uint32_t* table = GetColorTable256();
     for (int i = 0; i < 256; ++i)
-        description.entries[i]
-            = {BYTE(table[i] >> 16), BYTE(table[i] >> 8), BYTE(table[i]), 0};
+        description.entries[i] = {BYTE(table[i] >> 16), BYTE(table[i] >> 8), BYTE(table[i]), 0};
     return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&description));
 }
 

@@ -65,9 +65,8 @@ void InstallGridwork()
     // and open in their design windows.
     InstallDesignWindows();
     // The walk window's lighting command opens the lighting window on its object.
-    WalkEditLightingHook = [](Document* document, ModelObject* object) {
-        OpenLightingWindow(document, object);
-    };
+    WalkEditLightingHook
+        = [](Document* document, ModelObject* object) { OpenLightingWindow(document, object); };
     // A design view's one selected object opens the entity dialog and Object Properties.
     InstallEntityPropertiesDialog();
     InstallObjectPropertiesDialog();

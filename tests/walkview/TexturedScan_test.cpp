@@ -432,8 +432,7 @@ TEST(TexturedScanTest, SetupChoosesTheFormatOfEachLayoutPair)
         EXPECT_EQ(SpanFormatFor(&dest, c.texBits, c.texPlanes), c.format) << pair;
         EXPECT_EQ(out.destKind, c.kind) << pair;
         EXPECT_EQ(out.keyColor, c.key) << pair;
-        EXPECT_EQ(out.fill,
-            SpanFillTable[SpanFillIndex(SpanKeyColor | SpanPowerOfTwo, c.format)])
+        EXPECT_EQ(out.fill, SpanFillTable[SpanFillIndex(SpanKeyColor | SpanPowerOfTwo, c.format)])
             << pair;
     }
     FreeRenderTables();

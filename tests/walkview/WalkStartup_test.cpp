@@ -3,28 +3,26 @@
 // level is drawn darkened by its lights, and smooth-shaded sides are filled.
 #include "tests/framework/DesignShellFixture.h"
 
-#include <memory>
-
-#include "apps/gridwork/ProgramWiring.h"
-#include "bench/walkview/WalkLevel.h"
-#include "raster/PainterShade.h"
-#include "platform/PreferenceGroups.h"
-#include "platform/Preferences.h"
-#include "walkview/PathObserver.h"
-#include "walkview/RenderTables.h"
-#include "walkview/WalkView.h"
-#include "walkview/WalkWindow.h"
-#include "walkview/WalkWindowChild.h"
-#include "walkview/TexturedScan.h"
-#include "win32/golden_util.h"
-#include "win32/user/user_internal.h"
-
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 
+#include "apps/gridwork/ProgramWiring.h"
+#include "bench/walkview/WalkLevel.h"
 #include "platform/File.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
+#include "raster/PainterShade.h"
+#include "walkview/PathObserver.h"
+#include "walkview/RenderTables.h"
+#include "walkview/TexturedScan.h"
+#include "walkview/WalkView.h"
+#include "walkview/WalkWindow.h"
+#include "walkview/WalkWindowChild.h"
+#include "win32/golden_util.h"
+#include "win32/user/user_internal.h"
 
 namespace {
 
@@ -114,7 +112,9 @@ int64_t FrameSum(const TestImage& image)
 
 // Shading words: 1 fills, 8 textures off, 0x10 smooth shading off. Drawing word 4: shaded by the
 // lights.
-constexpr int32_t kStartTexturedFlat = 1 | 0x10, kStartSmoothUntextured = 1 | 8, kStartFlatUntextured = 1 | 8 | 0x10;
+constexpr int32_t kStartTexturedFlat = 1 | 0x10;
+constexpr int32_t kStartSmoothUntextured = 1 | 8;
+constexpr int32_t kStartFlatUntextured = 1 | 8 | 0x10;
 constexpr int32_t kStartLit = 4;
 
 TEST_F(WalkStartupTest, LightsDarkenTexturesAndSmoothShadingFillsTheSides)
@@ -139,7 +139,7 @@ TEST_F(WalkStartupTest, LightsDarkenTexturesAndSmoothShadingFillsTheSides)
     EXPECT_LT(FrameSum(lit) * 10, FrameSum(unshaded) * 9);
 
     // Smooth shading fills the sides the flat shading fills: every pixel flat shading paints
-    // over the cleared view is painted by the smooth one too, with shades between neighbours.
+    // over the cleared view is painted by the smooth one too, from its own shade ramps.
     const TestImage flat = Frame(kStartFlatUntextured, kStartLit);
     const TestImage smooth = Frame(kStartSmoothUntextured, kStartLit);
     ASSERT_EQ(flat.pixels.size(), smooth.pixels.size());

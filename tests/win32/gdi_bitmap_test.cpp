@@ -164,7 +164,8 @@ TEST(GdiDib, GetDIBitsAtEightBitsTakesTheSelectedPalette)
 {
     const int w = 4, h = 1;
     Dib src(w, h, 32);
-    const COLORREF colours[w] = {RGB(70, 28, 18), RGB(200, 90, 40), RGB(5, 5, 120), RGB(250, 250, 240)};
+    const COLORREF colours[w]
+        = {RGB(70, 28, 18), RGB(200, 90, 40), RGB(5, 5, 120), RGB(250, 250, 240)};
     for (int x = 0; x < w; ++x)
         SetPixelV(src.dc, x, 0, colours[x]);
     struct {
@@ -182,8 +183,8 @@ TEST(GdiDib, GetDIBitsAtEightBitsTakesTheSelectedPalette)
     auto read = [&](std::vector<uint8_t>* row) {
         bi.h = {sizeof(BITMAPINFOHEADER), w, h, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
         row->assign(4, 0xEE);
-        return GetDIBits(dc, src.bmp, 0, 1, row->data(), reinterpret_cast<BITMAPINFO*>(&bi),
-            DIB_RGB_COLORS);
+        return GetDIBits(
+            dc, src.bmp, 0, 1, row->data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
     };
     HPALETTE previous = SelectPalette(dc, palette, FALSE);
     std::vector<uint8_t> row;
