@@ -3,6 +3,7 @@
 #include "formats/FileIO.h"
 #include "framework/Framework.h"
 #include "platform/ChunkStream.h"
+#include "platform/ColorEnvironment.h"
 #include "platform/DynArray.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Port.h"
@@ -25,6 +26,22 @@ public:
         return 0;
     }
 };
+
+// A palette of the program's 256 colours, which a picture of 8 bits is written in: selected into
+// the picture's DC, it is the table the full-colour drawing is matched to. (Without it the
+// reduction took the display's default palette, whose few dark browns and reds turned textured
+// walls into flat olive or speckle.)
+HPALETTE ProgramPalette()
+{
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[256];
+    } description{0x300, 256, {}};
+    const uint32_t* table = GetColorTable256();
+    for (int i = 0; i < 256; ++i)
+        description.entries[i] = {BYTE(table[i] >> 16), BYTE(table[i] >> 8), BYTE(table[i]), 0};
+    return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&description));
+}
 
 } // namespace
 
@@ -97,9 +114,21 @@ int WritePanePicture(Pane* pane, const RECT& size, const RGB16& background, int3
     if (pane->GetHWND() != nullptr)
         pane->Invalidate();
     ChunkStream bytes(1);
+    const int depth = PictureWriterDepth(format, askedDepth);
+    // A BMP of 256 colours takes the program's colours; a palette display's drawing layer selects
+    // its own application palette, which holds them, while the writer reads the picture.
+    HDC dc = picture->GetDC();
+    HPALETTE palette = result == 0 && format == 24 && depth == 8 && AppPalette == nullptr && dc
+        ? ProgramPalette()
+        : nullptr;
+    HPALETTE previous = palette ? SelectPalette(dc, palette, FALSE) : nullptr;
     if (result == 0)
-        result = PictureWriterHook(
-            &bytes, picture, format, PictureWriterDepth(format, askedDepth), compress, 0);
+        result = PictureWriterHook(&bytes, picture, format, depth, compress, 0);
+    if (palette) {
+        if (previous)
+            SelectPalette(dc, previous, FALSE);
+        DeleteObject(palette);
+    }
     picture->Dispose();
     int32_t length = 0;
     if (result == 0 && (bytes.GetSize(&length) != 0 || length <= 0 || bytes.GetBuffer() == nullptr))

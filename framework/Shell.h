@@ -14,8 +14,9 @@ void SetCurrentFrameWindows(FrameWindow* frame);
 HWND GetFrameHWND();
 HWND GetMDIClientHWND();
 
-// Runs right after the graphics layer starts: the program installs its media services here (the
-// painters and codecs live in layers above this one).
+// Runs right after the graphics layer starts. The program's media services (painters, render
+// services, codecs, from layers above this one) are installed before start-up instead: the
+// graphics layer builds the shade tables and resets the depth rows through them as it starts.
 extern void (*GraphicsStartedHook)();
 int RegisterWindowClasses(HINSTANCE instance);
 // Why the start-up stopped; InitApplication answers 0 when it did not.

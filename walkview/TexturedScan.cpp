@@ -7,6 +7,7 @@
 #include "raster/PainterDepth.h"
 #include "raster/PainterEdge.h"
 #include "raster/PainterShade.h"
+#include "raster/SpanFormatChoice.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/RenderTables.h"
 
@@ -15,45 +16,6 @@ int64_t g_texturedSpanPixels = 0;
 namespace {
 
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
-
-struct FormatChoice {
-    int32_t format;
-    int32_t kind;
-};
-
-FormatChoice ChooseFormat(const PixelMap& d, const PixelMap& t)
-{
-    const int dBits = d.planes == 4 ? 4 : d.bitsPerPixel;
-    const int tBits = t.planes == 4 ? 4 : t.bitsPerPixel;
-    if (dBits == 0)
-        return {SpanFormat8From8, 3};
-    if (dBits == 4 && d.planes != 4 && tBits == 8)
-        return {SpanFormatPacked4From8, 2};
-    if (dBits == 4 && d.planes == 4 && tBits == 8)
-        return {SpanFormatPlanarFrom8, 7};
-    if (dBits == 4 && d.planes == 4 && t.planes == 4)
-        return {SpanFormatPlanarFromPlanar, 8};
-    struct Row {
-        int d, t;
-        FormatChoice c;
-    };
-    static const Row rows[] = {
-        {8, 8, {SpanFormat8From8, 3}},
-        {8, 16, {SpanFormat8From16, 10}},
-        {16, 8, {SpanFormat16From8, 4}},
-        {16, 16, {SpanFormat16From16, 11}},
-        {24, 8, {SpanFormat24From8, 5}},
-        {24, 16, {SpanFormat24From16, 12}},
-        {24, 24, {SpanFormat24From24, 14}},
-        {32, 8, {SpanFormat32From8, 6}},
-        {32, 16, {SpanFormat32From16, 13}},
-        {32, 32, {SpanFormat32From32, 15}},
-    };
-    for (const Row& r : rows)
-        if (r.d == dBits && r.t == tBits)
-            return r.c;
-    return {SpanFormatDeviceContext, 9};
-}
 
 struct Edge {
     Fixed x, dx, z, dz, u, du, v, dv;
@@ -130,10 +92,10 @@ void SetupTextureSpans(const TextureDesc* desc, K_Offscreen* dest, K_Offscreen* 
     out->shadeLevel = level > 31 ? 31 : level;
     out->shadeRow = ShadeDeviceRows ? ShadeDeviceRows[out->shadeLevel] : nullptr;
     const PixelMap& tm = level0->GetPixelMap();
-    const FormatChoice c = ChooseFormat(dest->GetPixelMap(), tm);
-    out->format = c.format;
-    out->destKind = c.kind;
-    if (c.format == SpanFormatDeviceContext)
+    const int format = SpanFormatFor(dest, tm.bitsPerPixel, tm.planes);
+    out->format = format;
+    out->destKind = SpanDestKindFor(format);
+    if (format == SpanFormatDeviceContext)
         out->keyColor = 0x00FFFFFF;
     else if (tm.bitsPerPixel == 16)
         out->keyColor = 0x7FFF7FFF;
@@ -150,7 +112,7 @@ void SetupTextureSpans(const TextureDesc* desc, K_Offscreen* dest, K_Offscreen* 
         flags |= SpanKeyColor;
     if (IsPowerOfTwo(w) && IsPowerOfTwo(h))
         flags |= SpanPowerOfTwo;
-    out->fill = SpanFillTable[size_t(SpanFillIndex(flags, c.format))];
+    out->fill = SpanFillTable[size_t(SpanFillIndex(flags, format))];
     out->stepTexture = nullptr;
     out->stepHeight = 0;
     out->rowStep = 0;

@@ -1,25 +1,6 @@
 // Entry point: starts the desktop, hands the command line to the application shell and runs it.
-#include "apps/gridwork/LibraryDrops.h"
-#include "apps/gridwork/MediaServices.h"
-#include "apps/gridwork/TextureReaders.h"
-#include "apps/gridwork/WalkViewTables.h"
-#include "editors/EditorHooks.h"
-#include "editors/DesignWindow.h"
-#include "editors/DesignEditing.h"
-#include "editors/LightingWindow.h"
-#include "game/EntityClasses.h"
-#include "framework/DesignDocumentServices.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "framework/Framework.h"
-#include "library/LibrarySteps.h"
-#include "media/MailSend.h"
-#include "walkview/WalkView.h"
-#include "walkview/WalkWindowChild.h"
-#include "editors/dialogs/EntityPropertiesDialog.h"
-#include "media/dialogs/ObjectPropertiesDialog.h"
-#include "editors/dialogs/PreferencesDialog.h"
-#include "media/dialogs/SoundTable.h"
-#include "media/panels/TexturePanes.h"
-#include "media/panels/OptionsPanel.h"
 #include "win32/desktop.h"
 #include "win32/windows.h"
 
@@ -69,47 +50,7 @@ int main(int argc, char** argv)
         KelborStopDesktop();
         return 1;
     }
-    // Painters and picture codecs that offscreens reach through the drawing layer, installed
-    // once the drawing layer has started.
-    GraphicsStartedHook = [] {
-        InstallMediaServices();
-        InstallTextureReaders();
-    };
-    // The walk view's tables are made and freed with the other subsystems, and every document
-    // gets the walk view's observer.
-    InstallWalkViewTables();
-    // Window > Walk opens a design document's walk window.
-    InstallWalkWindows();
-    // File > Send by mail hands the saved document to the desktop's mail program.
-    InstallMailSending();
-    // The export's options panels, World Info among them.
-    InstallOptionPanels();
-    // Edit > Preferences edits the front document's preferences.
-    InstallPreferencesDialog();
-    // The sound table lists the sounds documents name and plays them for the walk view.
-    InstallSoundTable();
-    // The texture dialogs and each document's Textures windoid.
-    InstallTexturePanes();
-    // Objects get their outlines in the design views, refreshed as they change.
-    InstallEditorHooks();
-    // The design views' strip names the entity classes of the game's catalogue.
-    EntityClassNameHook = EntityClassDisplayName;
-    // The icon caches and the galleries beside the program start and stop with the others.
-    InstallGallerySteps();
-    // An item dragged from a library window onto a design view is pasted there.
-    InstallLibraryDrops();
-    // Documents are design documents read from and written to document files.
-    static DesignDocumentServices documents;
-    SetDocumentServices(&documents);
-    // and open in their design windows.
-    InstallDesignWindows();
-    // The walk window's lighting command opens the lighting window on its object.
-    WalkEditLightingHook = [](Document* document, ModelObject* object) {
-        OpenLightingWindow(document, object);
-    };
-    // A design view's one selected object opens the entity dialog and Object Properties.
-    InstallEntityPropertiesDialog();
-    InstallObjectPropertiesDialog();
+    InstallGridwork();
     // SIGINT and SIGTERM close the frame as its close box does, through the save question.
     KelborCloseOnSignals(1);
     std::string line = JoinArguments(argc, argv);

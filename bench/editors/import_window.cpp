@@ -108,7 +108,8 @@ struct ImportEditor {
         TestResetDesktop(1280, 1024);
         if (getenv("DISPLAY") && KelborStartDesktop("sdl") == 0)
             sdl = true;
-        GraphicsStartedHook = [] { InstallMediaServices(); };
+        // In place before the editor starts, as the program has them.
+        InstallMediaServices();
         SetDocumentServices(&documents);
         InstallEditorHooks();
         InstallDesignWindows();
@@ -122,7 +123,6 @@ struct ImportEditor {
         if (started) {
             StopEditorShell();
         }
-        GraphicsStartedHook = nullptr;
         RemoveMediaServices();
         NewDesignWindowHook = nullptr;
         RemoveEditorHooks();

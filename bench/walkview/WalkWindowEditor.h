@@ -30,7 +30,8 @@ struct WalkEditorShell {
     WalkEditorShell(int desktopWidth, int desktopHeight)
     {
         TestResetDesktop(desktopWidth, desktopHeight);
-        GraphicsStartedHook = [] { InstallMediaServices(); };
+        // In place before the editor starts, as the program has them.
+        InstallMediaServices();
         SetDocumentServices(&documents);
         InstallDesignWindows();
         InstallWalkViewTables();
@@ -50,7 +51,6 @@ struct WalkEditorShell {
         if (started) {
             StopEditorShell();
         }
-        GraphicsStartedHook = nullptr;
         RemoveMediaServices();
         NewDesignWindowHook = nullptr;
         RemoveWalkWindows();

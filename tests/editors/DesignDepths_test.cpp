@@ -20,13 +20,12 @@ protected:
     {
         ASSERT_TRUE(GdiSetDisplayDepth(GetParam()));
         DesignWindowShellTest::SetUp();
-        // The program installs the painters as the drawing layer starts.
-        GraphicsStartedHook = [] { InstallMediaServices(); };
+        // The painters in place before the editor starts, as the program has them.
+        InstallMediaServices();
     }
     void TearDown() override
     {
         DesignWindowShellTest::TearDown();
-        GraphicsStartedHook = nullptr;
         RemoveMediaServices();
         GdiSetDisplayDepth(32);
     }

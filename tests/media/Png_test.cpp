@@ -479,15 +479,15 @@ TEST_F(PngTest, SpanFormatsFollowDestinationAndTexture)
     for (const Case& c : cases) {
         UseDisplay(c.display);
         K_Offscreen* o = NewOffscreen(8, 8, c.request);
-        EXPECT_EQ(SpanFormatFor(o, c.texture), c.format)
+        EXPECT_EQ(SpanFormatFor(o, c.texture, 1), c.format)
             << c.display << " " << c.request << " " << c.texture;
         o->Dispose();
     }
     PlanarOffscreen planar;
     const RECT b = {0, 0, 8, 8};
     ASSERT_EQ(planar.Init(&b, 4, nullptr, 0), 0);
-    EXPECT_EQ(SpanFormatFor(&planar, 8), SpanFormatPlanarFrom8);
-    EXPECT_EQ(SpanFormatFor(&planar, 4), SpanFormatPlanarFromPlanar);
+    EXPECT_EQ(SpanFormatFor(&planar, 8, 1), SpanFormatPlanarFrom8);
+    EXPECT_EQ(SpanFormatFor(&planar, 1, 4), SpanFormatPlanarFromPlanar);
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/MemoryOffscreen.h"
 #include "platform/ColorEnvironment.h"
+#include "raster/SpanFormatChoice.h"
 #include "walkview/DepthBuffer.h"
 #include "walkview/RenderTables.h"
 
@@ -363,6 +365,77 @@ TEST(TexturedScanTest, SetupFlipsShadesAndFormats)
         SetupTextureSpans(&d, &s.dest, &s.texture, q, 0, &out);
         EXPECT_EQ(out.shadeLevel, c[1]) << c[0];
     }
+}
+
+// Memory pixels of any layout: `planes` planes of `bits` bits each (0 bits: a depth-0 port).
+class LayoutOffscreen : public MemoryOffscreen {
+public:
+    LayoutOffscreen(int planes, int bits) : planes_(planes), bits_(bits) {}
+    int Init(const RECT* b, int, const void*, int32_t) override
+    {
+        const int w = std::max(1, int(b->right - b->left));
+        const int rowBytes = std::max(1, (w * bits_ + 7) / 8);
+        return InitStorage(b, planes_ * bits_, w, rowBytes, planes_, bits_);
+    }
+
+private:
+    int planes_, bits_;
+};
+
+// The walk view's set-up takes each pair of destination and texture layouts to the filler the
+// table gives, with the destination kind and key colour that go with it.
+TEST(TexturedScanTest, SetupChoosesTheFormatOfEachLayoutPair)
+{
+    EXPECT_EQ(InitRenderTables(), 0);
+    struct Case {
+        int destPlanes, destBits, texPlanes, texBits, format, kind;
+        uint32_t key;
+    } cases[] = {
+        {1, 0, 1, 8, SpanFormat8From8, 3, 0xFFFFFFFF},
+        {1, 0, 1, 32, SpanFormat8From8, 3, 0x00FFFFFF},
+        {1, 4, 1, 8, SpanFormatPacked4From8, 2, 0xFFFFFFFF},
+        {4, 1, 1, 8, SpanFormatPlanarFrom8, 7, 0xFFFFFFFF},
+        {4, 1, 4, 1, SpanFormatPlanarFromPlanar, 8, 0xFFFFFFFF},
+        {1, 8, 1, 8, SpanFormat8From8, 3, 0xFFFFFFFF},
+        {1, 8, 1, 16, SpanFormat8From16, 10, 0x7FFF7FFF},
+        {1, 16, 1, 8, SpanFormat16From8, 4, 0xFFFFFFFF},
+        {1, 16, 1, 16, SpanFormat16From16, 11, 0x7FFF7FFF},
+        {1, 24, 1, 8, SpanFormat24From8, 5, 0xFFFFFFFF},
+        {1, 24, 1, 16, SpanFormat24From16, 12, 0x7FFF7FFF},
+        {1, 24, 1, 24, SpanFormat24From24, 14, 0x00FFFFFF},
+        {1, 32, 1, 8, SpanFormat32From8, 6, 0xFFFFFFFF},
+        {1, 32, 1, 16, SpanFormat32From16, 13, 0x7FFF7FFF},
+        {1, 32, 1, 32, SpanFormat32From32, 15, 0x00FFFFFF},
+        // Pairs no filler takes: through the device contexts.
+        {1, 32, 1, 24, SpanFormatDeviceContext, 9, 0x00FFFFFF},
+        {1, 16, 1, 32, SpanFormatDeviceContext, 9, 0x00FFFFFF},
+        {1, 8, 1, 24, SpanFormatDeviceContext, 9, 0x00FFFFFF},
+        {1, 4, 1, 16, SpanFormatDeviceContext, 9, 0x00FFFFFF},
+        {1, 4, 4, 1, SpanFormatDeviceContext, 9, 0x00FFFFFF},
+        {4, 1, 1, 4, SpanFormatDeviceContext, 9, 0x00FFFFFF},
+        {4, 1, 1, 16, SpanFormatDeviceContext, 9, 0x00FFFFFF},
+    };
+    for (const Case& c : cases) {
+        LayoutOffscreen dest(c.destPlanes, c.destBits), texture(c.texPlanes, c.texBits);
+        const RECT db = {0, 0, 16, 4}, tb = {0, 0, 8, 8};
+        ASSERT_EQ(dest.Init(&db, 0, nullptr, 0), 0);
+        ASSERT_EQ(texture.Init(&tb, 0, nullptr, 0), 0);
+        TextureDesc d;
+        d.levels[0] = &texture;
+        d.keyed = 1;
+        TexCoord t[1] = {{0, 0}};
+        SpanSetup out{};
+        SetupTextureSpans(&d, &dest, &texture, t, 1, &out);
+        const std::string pair = std::to_string(c.destPlanes) + "x" + std::to_string(c.destBits)
+            + " <- " + std::to_string(c.texPlanes) + "x" + std::to_string(c.texBits);
+        EXPECT_EQ(out.format, c.format) << pair;
+        EXPECT_EQ(SpanFormatFor(&dest, c.texBits, c.texPlanes), c.format) << pair;
+        EXPECT_EQ(out.destKind, c.kind) << pair;
+        EXPECT_EQ(out.keyColor, c.key) << pair;
+        EXPECT_EQ(out.fill, SpanFillTable[SpanFillIndex(SpanKeyColor | SpanPowerOfTwo, c.format)])
+            << pair;
+    }
+    FreeRenderTables();
 }
 
 TEST(TexturedScanTest, LevelChoiceHalvesTheStep)

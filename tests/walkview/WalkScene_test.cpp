@@ -71,6 +71,8 @@ protected:
         WindowOffscreen->Dispose();
         WindowOffscreen = nullptr;
         ComputeSurfaceTextureCoordsHook = nullptr;
+        // A frame drawn with the full depth buffer keeps it; the next start-up forgets it.
+        FreeDepthBuffers(kFreeFullDepthBuffer);
         WalkFixture::TearDown();
     }
     void Place(const Placement& p)

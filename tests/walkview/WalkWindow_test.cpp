@@ -91,7 +91,8 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
-        GraphicsStartedHook = [] { InstallMediaServices(); };
+        // In place before the editor starts, as the program has them.
+        InstallMediaServices();
         InstallDesignWindows();
         InstallWalkViewTables();
         InstallWalkWindows();
@@ -107,7 +108,6 @@ protected:
         RemoveTexturePanes();
         // The documents are gone: the level's textures can go.
         level.reset();
-        GraphicsStartedHook = nullptr;
         RemoveMediaServices();
         NewDesignWindowHook = nullptr;
         RemoveWalkWindows();

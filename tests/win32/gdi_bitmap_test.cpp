@@ -158,6 +158,63 @@ TEST(GdiDib, GetDIBitsConvertsInBothRowOrders)
     DeleteDC(dc);
 }
 
+// Eight bits asked of a deeper bitmap come in the colours of the logical palette selected into
+// the DC, each pixel its nearest entry; without one, in the system palette.
+TEST(GdiDib, GetDIBitsAtEightBitsTakesTheSelectedPalette)
+{
+    const int w = 4, h = 1;
+    Dib src(w, h, 32);
+    const COLORREF colours[w]
+        = {RGB(70, 28, 18), RGB(200, 90, 40), RGB(5, 5, 120), RGB(250, 250, 240)};
+    for (int x = 0; x < w; ++x)
+        SetPixelV(src.dc, x, 0, colours[x]);
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[5];
+    } description{0x300, 5,
+        {{255, 255, 255, 0}, {72, 30, 20, 0}, {0, 0, 128, 0}, {204, 92, 44, 0}, {0, 0, 0, 0}}};
+    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&description));
+    ASSERT_NE(palette, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[256];
+    } bi{};
+    auto read = [&](std::vector<uint8_t>* row) {
+        bi.h = {sizeof(BITMAPINFOHEADER), w, h, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+        row->assign(4, 0xEE);
+        return GetDIBits(
+            dc, src.bmp, 0, 1, row->data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
+    };
+    HPALETTE previous = SelectPalette(dc, palette, FALSE);
+    std::vector<uint8_t> row;
+    ASSERT_EQ(1, read(&row));
+    const int want[w] = {1, 3, 2, 0};
+    for (int x = 0; x < w; ++x)
+        EXPECT_EQ(row[x], want[x]) << x;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(bi.colours[i].rgbRed, description.entries[i].peRed) << i;
+        EXPECT_EQ(bi.colours[i].rgbGreen, description.entries[i].peGreen) << i;
+        EXPECT_EQ(bi.colours[i].rgbBlue, description.entries[i].peBlue) << i;
+    }
+    // The default palette selected again: the system palette's table, each pixel its nearest
+    // entry there.
+    SelectPalette(dc, previous, FALSE);
+    ASSERT_EQ(1, read(&row));
+    auto distance = [](const RGBQUAD& q, COLORREF c) {
+        const int r = q.rgbRed - GetRValue(c), g = q.rgbGreen - GetGValue(c),
+                  b = q.rgbBlue - GetBValue(c);
+        return r * r + g * g + b * b;
+    };
+    for (int x = 0; x < w; ++x) {
+        EXPECT_NE(distance(bi.colours[row[x]], colours[x]), 0) << "not the selected palette's";
+        for (const RGBQUAD& q : bi.colours)
+            EXPECT_GE(distance(q, colours[x]), distance(bi.colours[row[x]], colours[x])) << x;
+    }
+    DeleteDC(dc);
+    DeleteObject(palette);
+}
+
 // Colours every format holds exactly go out through GetDIBits at each depth and back in through
 // SetDIBits unchanged, in both row orders and in two halves by scan line.
 TEST(GdiDib, RoundTripThroughEveryDepthAndRowOrder)

@@ -380,7 +380,14 @@ int GetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO
             table = DisplayTable(1);
         else if (bpp == 4)
             table = DisplayTable(4);
-        else
+        else if (dc->st.palette && dc->st.palette != Stock(DEFAULT_PALETTE)
+            && !dc->st.palette->entries.empty()) {
+            // Pixels of more bits come out in the colours of the logical palette selected into
+            // the DC, as a palette-aware program expects of its own pictures.
+            for (const PALETTEENTRY& e : dc->st.palette->entries)
+                if (table.size() < 256)
+                    table.push_back(Quad(e.peRed, e.peGreen, e.peBlue));
+        } else
             table = SystemPalette();
         table.resize((size_t)1 << bpp, Quad(0, 0, 0));
         uint8_t* t = reinterpret_cast<uint8_t*>(info) + hd.biSize;

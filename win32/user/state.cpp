@@ -306,8 +306,13 @@ static std::atomic<Backend*> backend{nullptr};
 Backend* CurrentBackend() { return backend; }
 void SetBackend(Backend* b)
 {
-    std::lock_guard<std::mutex> g(S().lock);
-    backend = b;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        backend = b;
+    }
+    // Screen DCs and the screen's device capabilities answer the real display's depth.
+    if (!GdiSetDisplayDepth(b ? b->DisplayDepth() : 32))
+        GdiSetDisplayDepth(32);
 }
 
 static std::string Upper(LPCSTR name)

@@ -271,10 +271,14 @@ struct Backend {
     virtual bool Pending() { return false; }
     // How many screen pixels show one desktop pixel.
     virtual int Scale() { return 1; }
+    // Bits per pixel of the display the desktop is shown on (8, 16, 24 or 32): the depth the
+    // programs see for the screen.
+    virtual int DisplayDepth() { return 32; }
     // Milliseconds of one display frame: a busy thread presents at most once in each.
     virtual int FrameInterval() { return 16; }
 };
 Backend* CurrentBackend();
+// Also gives the display the backend's depth (32 without one).
 void SetBackend(Backend* backend);
 // Presents what this thread drew now, as a thread does before it waits for input (a busy one
 // presents at most once per frame).

@@ -230,8 +230,28 @@ SDL_SystemCursor CursorShape(HCURSOR c)
     return SDL_SYSTEM_CURSOR_ARROW;
 }
 
+// Bits per pixel as Windows counts them: a 24-bit colour display that keeps 4 bytes a pixel is a
+// 32-bit one, 15 bits are 16.
+int DepthOf(const SDL_PixelFormat* format)
+{
+    if (!format)
+        return 32;
+    switch (format->BytesPerPixel) {
+    case 1:
+        return 8;
+    case 2:
+        return 16;
+    case 3:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
 class SdlBackend : public Backend {
 public:
+    int DisplayDepth() override { return depth_; }
+
     bool Start()
     {
         // SIGINT and SIGTERM are the program's (KelborCloseOnSignals), not SDL's quit event.
@@ -275,8 +295,10 @@ public:
         // every frame. Other video drivers keep SDL's choice.
         if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !strcmp(driver, "x11"))
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!SDL_GetWindowSurface(window_))
+        const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface)
             return false;
+        depth_ = DepthOf(surface->format);
         thread_ = ThisThread();
         WatchDisplayConnection();
         // A busy program presents once per frame of the display the window is on.
@@ -663,6 +685,7 @@ private:
     SDL_Window* window_ = nullptr;
     int scale_ = 1;
     int frameMs_ = 16;
+    int depth_ = 32;
     DWORD thread_ = 0;
     HWND lastActive_ = nullptr;
     // The whole window is to be sent at the next frame.
