@@ -1121,14 +1121,15 @@ void Ruler::Draw(int kind, int hScroll, int vScroll)
             DrawLine(t.position, base, t.position, base - length - 1);
             if (t.kind == kTickMajor && n > 0) {
                 LabelText(n / subdivisions_, text, sizeof text);
-                const int len = int(std::strlen(text));
+                const std::string shown = units_.ShownText(text);
+                const int len = int(shown.size());
                 if (orientation_ == 2) {
                     const int x = band_ - (markerBand ? 21 : 13);
                     for (int c = 0; c < len; c++)
-                        PortDrawChar(text[c], POINT{x, t.position + 7 - 6 * c});
+                        PortDrawChar(shown[size_t(c)], POINT{x, t.position + 7 - 6 * c});
                 } else {
                     const int bottom = band_ - (markerBand ? 12 : 4);
-                    PortDrawText(text, 0, len, POINT{t.position - 11, bottom - 9});
+                    PortDrawText(shown.c_str(), 0, len, POINT{t.position - 11, bottom - 9});
                 }
             }
             n++;
