@@ -1454,16 +1454,20 @@ void PaintStale(Pane* pane)
     ReleaseDC(w, dc);
 }
 
-// Whether the pane drew itself again over the stale colour.
-bool Redrawn(Pane* pane)
+// The pane's window as it shows now (its scroll bars with it).
+TestImage Shot(Pane* pane)
 {
     TestImage shot;
-    if (!pane || !pane->GetHWND() || !TestCaptureWindow(pane->GetHWND(), &shot))
-        return false;
-    for (uint32_t p : shot.pixels)
-        if ((p & 0xFFFFFFu) != 0xFF00FFu)
-            return true;
-    return false;
+    if (pane && pane->GetHWND())
+        TestCaptureWindow(pane->GetHWND(), &shot);
+    return shot;
+}
+
+// Whether the pane drew itself again over the stale colour it showed.
+bool Redrawn(Pane* pane, const TestImage& stale)
+{
+    const TestImage now = Shot(pane);
+    return now.width > 0 && now.pixels != stale.pixels;
 }
 
 // Moves the pane's window out of its place, as if the window's layout had not been applied.
@@ -1546,11 +1550,13 @@ TEST_F(GalleryWindowsTest, TheLibraryWindowAnswersEachEventAsItsRowSays)
             + ", " + std::to_string(row.code));
         // Everything stale: panes undrawn and out of place, no space found, the preview's
         // cross hair the opposite of the preferences', the root another colour.
+        for (Pane* p : {static_cast<Pane*>(w->view), static_cast<Pane*>(w->grid), w->selector})
+            Misplace(p);
         for (Pane* p : {static_cast<Pane*>(w->view), static_cast<Pane*>(w->grid),
                  static_cast<Pane*>(w->namePane)})
             PaintStale(p);
-        for (Pane* p : {static_cast<Pane*>(w->view), static_cast<Pane*>(w->grid), w->selector})
-            Misplace(p);
+        const TestImage staleView = Shot(w->view), staleGrid = Shot(w->grid),
+                        staleName = Shot(w->namePane);
         w->observer->space = nullptr;
         const bool crossHair = (preferences->Navigation()->flags & 2) != 0;
         w->view->SetOptions(int16_t(crossHair ? 0 : kWalkCrossHair));
@@ -1563,14 +1569,14 @@ TEST_F(GalleryWindowsTest, TheLibraryWindowAnswersEachEventAsItsRowSays)
             w->Notify(w->grid, row.type, row.code, 0);
 
         if (row.effects & kPreview) {
-            EXPECT_TRUE(Redrawn(w->view)) << "preview drawn";
+            EXPECT_TRUE(Redrawn(w->view, staleView)) << "preview drawn";
         }
         if (row.effects & kGrid) {
-            EXPECT_TRUE(Redrawn(w->grid)) << "grid drawn";
+            EXPECT_TRUE(Redrawn(w->grid, staleGrid)) << "grid drawn";
         } else if (!(row.effects & kGridLayout)) {
-            EXPECT_FALSE(Redrawn(w->grid)) << "grid left";
+            EXPECT_FALSE(Redrawn(w->grid, staleGrid)) << "grid left";
         }
-        EXPECT_EQ(Redrawn(w->namePane), (row.effects & kName) != 0) << "name";
+        EXPECT_EQ(Redrawn(w->namePane, staleName), (row.effects & kName) != 0) << "name";
         EXPECT_EQ(LaidOut(w->grid), (row.effects & kGridLayout) != 0) << "grid layout";
         EXPECT_EQ(LaidOut(w->selector), (row.effects & kSelectorLayout) != 0) << "selector layout";
         if (row.effects & kPreviewLayout) {
@@ -1584,7 +1590,7 @@ TEST_F(GalleryWindowsTest, TheLibraryWindowAnswersEachEventAsItsRowSays)
         EXPECT_EQ(w->view->HasOption(kWalkCrossHair) != 0,
             (row.effects & kPreferences) ? crossHair : !crossHair)
             << "preferences";
-        const ModelColor c = root->GetColor(2);
+        const ModelColor c = root->outsideColor;
         EXPECT_EQ(c.red == lighting.red && c.green == lighting.green && c.blue == lighting.blue,
             (row.effects & kRootColour) != 0)
             << "root colour";
@@ -1663,6 +1669,7 @@ TEST_F(GalleryWindowsTest, TheLibraryWindowsCommandEventsAndWindowStateActOnTheL
     EXPECT_TRUE(ReadBackNames(path).empty());
     ASSERT_NE(w->root, nullptr);
     EXPECT_EQ(w->root, w->scene->world->root);
-    EXPECT_EQ(w->root->GetColor(2).blue, lighting.blue);
+    // The root is a special object: its colour is read from the record itself.
+    EXPECT_EQ(w->root->outsideColor.blue, lighting.blue);
     EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
 }

@@ -561,6 +561,47 @@ TEST_F(PrefsDialogTest, UnitsPageCustomControlsAndSizes)
     EXPECT_EQ(View()->GetHorizontalRuler()->GetUnitRecord().scale, 2 * kFixedOne);
 }
 
+// The Units page's size fields show their whole text: the world's size with its six decimals
+// fits across the World field, neither end scrolled out of sight.
+TEST_F(PrefsDialogTest, TheUnitsPagesSizeFieldsShowTheirWholeText)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    static std::vector<std::pair<std::string, std::pair<int, int>>> fields;
+    fields.clear();
+    OpenOnPage(5, {
+        [] {
+            for (int id : {kPrefsModelSizeField, kPrefsWorldSizeField}) {
+                Control* c = PrefsControl(id);
+                HWND w = c ? c->GetWindow() : nullptr;
+                if (!w) {
+                    ADD_FAILURE() << "no field " << id;
+                    continue;
+                }
+                char text[64] = {};
+                GetWindowTextA(w, text, sizeof text);
+                HDC dc = GetDC(w);
+                HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(w, WM_GETFONT, 0, 0));
+                SIZE size{};
+                GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
+                SelectObject(dc, old);
+                ReleaseDC(w, dc);
+                RECT client{};
+                GetClientRect(w, &client);
+                fields.push_back({text, {int(size.cx), int(client.right)}});
+            }
+            TestKeyPress(VK_ESCAPE);
+        },
+    });
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[1].first, "65536.000000");
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.first);
+        // The edit control keeps a pixel of margin on each side.
+        EXPECT_LE(f.second.first, f.second.second - 2);
+    }
+}
+
 // A double click on a design view's ruler, on its scale, opens the Units page; the unit chosen
 // there is the one the rulers show after OK.
 TEST_F(PrefsDialogTest, ADoubleClickOnARulerOpensTheUnitsPage)

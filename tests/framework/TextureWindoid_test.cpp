@@ -677,13 +677,8 @@ TEST_F(TextureOptionsTest, ShowsTheTextureAndOkTakesNameAndFitting)
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[0], "Texture Options");
     EXPECT_EQ(shown[1], "(not in use)");
-    std::string wrapped;
-    for (char c : (fixed_ / "green.png").string()) {
-        wrapped += c;
-        if (c == '/')
-            wrapped += ' ';
-    }
-    EXPECT_EQ(shown[2], wrapped.substr(0, 254));
+    // The path as it is, with no blank added after its separators (it wraps at them).
+    EXPECT_EQ(shown[2], (fixed_ / "green.png").string().substr(0, 254));
     EXPECT_EQ(shown[3], "PNG");
     EXPECT_EQ(shown[4], green_->image->source->GetSizeText());
     EXPECT_STREQ(green_->GetName(), "grass");

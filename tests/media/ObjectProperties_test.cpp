@@ -494,21 +494,29 @@ TEST_F(ObjectPropsTest, OnlyTheOriginFieldsOfTheGeometryPageTakeTyping)
     std::vector<std::string> before, after;
     std::vector<bool> readOnly;
     std::string origin;
+    auto shownOnly = [] {
+        GeometryPage* page = Shown<GeometryPage>();
+        std::vector<EditControl*> fields(std::begin(page->bounds), std::end(page->bounds));
+        fields.insert(fields.end(), std::begin(page->shape), std::end(page->shape));
+        return fields;
+    };
     RunObjectProperties({[&] { ClickTab(kObjectGeometryPage); },
         [&] {
             GeometryPage* page = Shown<GeometryPage>();
-            TypeInto(page->origin[0]->GetWindow(), "100m");
-            origin = WindowText(page->origin[0]->GetWindow());
-            std::vector<EditControl*> shownOnly(std::begin(page->bounds), std::end(page->bounds));
-            shownOnly.insert(shownOnly.end(), std::begin(page->shape), std::end(page->shape));
-            for (EditControl* e : shownOnly) {
+            for (EditControl* e : shownOnly()) {
                 before.push_back(WindowText(e->GetWindow()));
                 readOnly.push_back((GetWindowLongA(e->GetWindow(), GWL_STYLE) & ES_READONLY) != 0);
                 TypeInto(e->GetWindow(), "7");
-                after.push_back(WindowText(e->GetWindow()));
             }
             for (EditControl* e : page->origin)
                 readOnly.push_back((GetWindowLongA(e->GetWindow(), GWL_STYLE) & ES_READONLY) != 0);
+            TypeInto(page->origin[0]->GetWindow(), "100m");
+        },
+        // What was typed has reached the fields by the next step.
+        [&] {
+            for (EditControl* e : shownOnly())
+                after.push_back(WindowText(e->GetWindow()));
+            origin = WindowText(Shown<GeometryPage>()->origin[0]->GetWindow());
             Ok();
         }});
     ASSERT_EQ(readOnly.size(), 15u);
