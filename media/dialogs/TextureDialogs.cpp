@@ -173,7 +173,7 @@ void TextureOptionsDialog::Build()
     const bool hasFile = source && source->IsFileBased() && source->GetPath()[0];
     label(TextureRect(26, 5, 68, 20), "Name:", 0);
     // As tall as the program's other one-line fields: a name is never cut at the bottom.
-    EditControl* name = AddEdit(TextureRect(68, 4, 277, 21), working_.name);
+    EditControl* name = AddEdit(TextureRect(68, 3, 277, 22), working_.name);
     name->SetId(kTextureOptionsName);
     // In use: some object, surface or feature shows it.
     const int users = texture_->CountObjectUsers() + texture_->CountSurfaceUsers()

@@ -1470,11 +1470,12 @@ bool Redrawn(Pane* pane, const TestImage& stale)
     return now.width > 0 && now.pixels != stale.pixels;
 }
 
-// Moves the pane's window out of its place, as if the window's layout had not been applied.
-void Misplace(Pane* pane)
+// Moves the pane's window out of its place, as if the window's layout had not been applied;
+// panes moved together go to places of their own, so that none draws over another.
+void Misplace(Pane* pane, int slot = 0)
 {
     if (pane && pane->GetHWND())
-        MoveWindow(pane->GetHWND(), 1, 1, 7, 7, FALSE);
+        MoveWindow(pane->GetHWND(), 1 + 20 * slot, 1, 7, 7, FALSE);
 }
 
 bool LaidOut(Pane* pane)
@@ -1550,8 +1551,9 @@ TEST_F(GalleryWindowsTest, TheLibraryWindowAnswersEachEventAsItsRowSays)
             + ", " + std::to_string(row.code));
         // Everything stale: panes undrawn and out of place, no space found, the preview's
         // cross hair the opposite of the preferences', the root another colour.
-        for (Pane* p : {static_cast<Pane*>(w->view), static_cast<Pane*>(w->grid), w->selector})
-            Misplace(p);
+        Misplace(w->view, 0);
+        Misplace(w->grid, 1);
+        Misplace(w->selector, 2);
         for (Pane* p : {static_cast<Pane*>(w->view), static_cast<Pane*>(w->grid),
                  static_cast<Pane*>(w->namePane)})
             PaintStale(p);

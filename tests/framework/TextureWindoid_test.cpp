@@ -665,6 +665,18 @@ TEST_F(TextureOptionsTest, ShowsTheTextureAndOkTakesNameAndFitting)
                                   Text(d, kTextureOptionsSize)};
                               EXPECT_EQ(d->Item(kTextureOptionsTile)->GetValue(), 1);
                               EXPECT_EQ(d->Item(kTextureOptionsFit)->GetValue(), 0);
+                              // The name field holds a line of its font top to bottom.
+                              HWND name = d->Item(kTextureOptionsName)->GetWindow();
+                              HDC dc = GetDC(name);
+                              HGDIOBJ old = SelectObject(
+                                  dc, (HFONT)SendMessageA(name, WM_GETFONT, 0, 0));
+                              TEXTMETRICA metrics{};
+                              GetTextMetricsA(dc, &metrics);
+                              SelectObject(dc, old);
+                              ReleaseDC(name, dc);
+                              RECT client{};
+                              GetClientRect(name, &client);
+                              EXPECT_LE(metrics.tmHeight, client.bottom);
                               golden::Compare(golden::WindowPicture(d->GetWindow()->GetHWND()),
                                   "texture_options_dialog.png");
                           },
