@@ -73,6 +73,16 @@ protected:
         RemoveEditorHooks();
         Undo_Clear();
     }
+    // A library of three named items opened through File > Open; its window, or null.
+    LibraryWindow* OpenLibraryOfThree(std::string* path)
+    {
+        if (Start("") != 0)
+            return nullptr;
+        *path = MakeLibrary({"Pillar", "Torch", "Door"});
+        OpenThroughFileMenu(*path);
+        Pump();
+        return Library();
+    }
     // The level's top view, where objects are drawn and copied.
     DesignCanvas* TopViewCanvas()
     {
@@ -1495,12 +1505,9 @@ bool LaidOut(Pane* pane)
 // root takes the lighting model's colour.
 TEST_F(GalleryWindowsTest, TheLibraryWindowAnswersEachEventAsItsRowSays)
 {
-    ASSERT_EQ(Start(""), 0);
-    const std::string path = MakeLibrary({"Pillar", "Torch", "Door"});
-    OpenThroughFileMenu(path);
-    LibraryWindow* w = Library();
+    std::string path;
+    LibraryWindow* w = OpenLibraryOfThree(&path);
     ASSERT_NE(w, nullptr);
-    Pump();
     enum : int {
         kPreview = 1,
         kGrid = 2,
@@ -1608,12 +1615,9 @@ TEST_F(GalleryWindowsTest, TheLibraryWindowAnswersEachEventAsItsRowSays)
 // out and shows the first item; and the window made (state 3) holds every pane in its order.
 TEST_F(GalleryWindowsTest, TheLibraryWindowsCommandEventsAndWindowStateActOnTheLibrary)
 {
-    ASSERT_EQ(Start(""), 0);
-    const std::string path = MakeLibrary({"Pillar", "Torch", "Door"});
-    OpenThroughFileMenu(path);
-    LibraryWindow* w = Library();
+    std::string path;
+    LibraryWindow* w = OpenLibraryOfThree(&path);
     ASSERT_NE(w, nullptr);
-    Pump();
     // Every pane the window shows is in it, and the item index is no pane.
     EXPECT_EQ(w->CreatePane(kLibraryPaneIndex), nullptr);
     for (Pane* p : {w->tabs, w->selector, static_cast<Pane*>(w->namePane), w->placeholder,

@@ -3,6 +3,7 @@
 // reading the preferences file, &Default writing it, and the file read by the next document and
 // the next session (a damaged one refused, the defaults used, the file left as it was).
 #include "DesignShellFixture.h"
+#include "tests/support/FieldFit.h"
 #ifndef KELBOR_GOLDEN_DIR
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #endif
@@ -567,38 +568,27 @@ TEST_F(PrefsDialogTest, TheUnitsPagesSizeFieldsShowTheirWholeText)
 {
     ASSERT_EQ(Start(""), 0);
     Pump();
-    static std::vector<std::pair<std::string, std::pair<int, int>>> fields;
+    static std::vector<FieldFit> fields;
     fields.clear();
     OpenOnPage(5, {
         [] {
             for (int id : {kPrefsModelSizeField, kPrefsWorldSizeField}) {
                 Control* c = PrefsControl(id);
-                HWND w = c ? c->GetWindow() : nullptr;
-                if (!w) {
+                if (!c || !c->GetWindow()) {
                     ADD_FAILURE() << "no field " << id;
                     continue;
                 }
-                char text[64] = {};
-                GetWindowTextA(w, text, sizeof text);
-                HDC dc = GetDC(w);
-                HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(w, WM_GETFONT, 0, 0));
-                SIZE size{};
-                GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
-                SelectObject(dc, old);
-                ReleaseDC(w, dc);
-                RECT client{};
-                GetClientRect(w, &client);
-                fields.push_back({text, {int(size.cx), int(client.right)}});
+                fields.push_back(MeasureFieldFit(c->GetWindow()));
             }
             TestKeyPress(VK_ESCAPE);
         },
     });
     ASSERT_EQ(fields.size(), 2u);
-    EXPECT_EQ(fields[1].first, "65536.000000");
-    for (const auto& f : fields) {
-        SCOPED_TRACE(f.first);
+    EXPECT_EQ(fields[1].text, "65536.000000");
+    for (const FieldFit& f : fields) {
+        SCOPED_TRACE(f.text);
         // The edit control keeps a pixel of margin on each side.
-        EXPECT_LE(f.second.first, f.second.second - 2);
+        EXPECT_LE(f.textWidth, f.clientWidth - 2);
     }
 }
 

@@ -4,6 +4,7 @@
 // of a file that only claims to be a WAD2 file. Pictures are compared with reviewed PNGs beside
 // this file (KELBOR_UPDATE_GOLDEN=1 writes new ones instead).
 #include "DesignShellFixture.h"
+#include "tests/support/FieldFit.h"
 #include "DialogSteps.h"
 #include "../support/WaitUntil.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
@@ -666,17 +667,9 @@ TEST_F(TextureOptionsTest, ShowsTheTextureAndOkTakesNameAndFitting)
                               EXPECT_EQ(d->Item(kTextureOptionsTile)->GetValue(), 1);
                               EXPECT_EQ(d->Item(kTextureOptionsFit)->GetValue(), 0);
                               // The name field holds a line of its font top to bottom.
-                              HWND name = d->Item(kTextureOptionsName)->GetWindow();
-                              HDC dc = GetDC(name);
-                              HGDIOBJ old = SelectObject(
-                                  dc, (HFONT)SendMessageA(name, WM_GETFONT, 0, 0));
-                              TEXTMETRICA metrics{};
-                              GetTextMetricsA(dc, &metrics);
-                              SelectObject(dc, old);
-                              ReleaseDC(name, dc);
-                              RECT client{};
-                              GetClientRect(name, &client);
-                              EXPECT_LE(metrics.tmHeight, client.bottom);
+                              const FieldFit name
+                                  = MeasureFieldFit(d->Item(kTextureOptionsName)->GetWindow());
+                              EXPECT_LE(name.textHeight, name.clientHeight);
                               golden::Compare(golden::WindowPicture(d->GetWindow()->GetHWND()),
                                   "texture_options_dialog.png");
                           },

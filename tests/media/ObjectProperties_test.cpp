@@ -4,6 +4,7 @@
 #include "PropertyDialogsFixture.h"
 
 #include "apps/gridwork/TextureReaders.h"
+#include "support/FieldFit.h"
 
 #include "framework/ColorPalette.h"
 #include "media/dialogs/SoundTable.h"
@@ -320,39 +321,21 @@ TEST_F(ObjectPropsTest, TheGeometryPagesFieldsShowTheirWholeText)
     DesignObject* box = AddBox(96, -32);
     SetUnit(7, 1.0, 1);
     Select(box);
-    struct FieldText {
-        std::string text;
-        int textWidth, textHeight, clientWidth, clientHeight;
-    };
-    std::vector<FieldText> fields;
+    std::vector<FieldFit> fields;
     RunObjectProperties({[&] { ClickTab(kObjectGeometryPage); },
         [&] {
             GeometryPage* page = Shown<GeometryPage>();
             std::vector<EditControl*> all(std::begin(page->origin), std::end(page->origin));
             all.insert(all.end(), std::begin(page->bounds), std::end(page->bounds));
             all.insert(all.end(), std::begin(page->shape), std::end(page->shape));
-            for (EditControl* e : all) {
-                HWND w = e->GetWindow();
-                const std::string text = WindowText(w);
-                HDC dc = GetDC(w);
-                HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(w, WM_GETFONT, 0, 0));
-                SIZE size{};
-                GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
-                TEXTMETRICA metrics{};
-                GetTextMetricsA(dc, &metrics);
-                SelectObject(dc, old);
-                ReleaseDC(w, dc);
-                RECT client{};
-                GetClientRect(w, &client);
-                fields.push_back({text, int(size.cx), int(metrics.tmHeight), int(client.right),
-                    int(client.bottom)});
-            }
+            for (EditControl* e : all)
+                fields.push_back(MeasureFieldFit(e->GetWindow()));
             Ok();
         }});
     ASSERT_EQ(fields.size(), 15u);
     EXPECT_EQ(fields[9].text, "0\xB0, 0\xB0, 0\xB0");
     EXPECT_EQ(fields[14].text, "55.4256m");
-    for (const FieldText& f : fields) {
+    for (const FieldFit& f : fields) {
         SCOPED_TRACE(f.text);
         // The edit control keeps a pixel of margin on each side.
         EXPECT_LE(f.textWidth, f.clientWidth - 2);

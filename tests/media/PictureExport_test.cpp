@@ -654,7 +654,7 @@ TEST_F(PrintedViewsTest, APrintedViewFitsWhollyOnItsPageAndNeverReplacesAnEarlie
     // A view much smaller than the page: printed one screen pixel to one printer dot it would
     // fill only the page's top left corner.
     HWND child = canvas->GetWindow()->GetHWND();
-    RECT outer, inner;
+    RECT outer;
     GetWindowRect(child, &outer);
     const RECT before = canvas->VisibleRect();
     SetWindowPos(child, nullptr, 0, 0, (outer.right - outer.left) - (before.right - 480),
