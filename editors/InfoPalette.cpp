@@ -322,8 +322,9 @@ std::string InfoPalette::FormatFieldValue(const InfoField& field, Fixed value) c
     if (field.NegatedIn(orientation))
         value = InfoClamp(-double(value));
     char text[kUnitTextSize];
-    GetUnit(field.UnitKind()).FormatLength(value, text, sizeof text);
-    return text;
+    const Unit& unit = GetUnit(field.UnitKind());
+    unit.FormatLength(value, text, sizeof text);
+    return unit.ShownText(text);
 }
 
 void InfoPalette::UpdateValues(const MeasureRecord& record)

@@ -145,10 +145,13 @@ public:
     const std::string& StoredText() const { return text_; }
     // Back to the standard font, opaque text unless transparent was asked.
     void SelectFont();
+    // Long text (a path) wraps after a '/' or '\\' as well as at blanks, with nothing added to it.
+    void SetBreakAtSeparators(int flag) { breakAtSeparators_ = flag ? 1 : 0; }
 
 protected:
     std::string text_;
     int hasText_ = 0;
+    int breakAtSeparators_ = 0;
 };
 
 enum EditVariant : int {
@@ -184,11 +187,15 @@ public:
     int SetMaxLength(int n);
     void SelectText(int from, int to);
     int GetVariant() const { return variant_; }
+    // A field that shows a value and takes no typing (it can still be selected and copied).
+    void SetReadOnly(int flag);
+    int IsReadOnly() const { return readOnly_; }
 
 protected:
     void ReadWindowText();
     HWND window_ = nullptr;
     int variant_;
+    int readOnly_ = 0;
 };
 
 // The key an edit field sends itself when it loses the focus.

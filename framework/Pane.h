@@ -141,9 +141,12 @@ public:
     void DragItem(void* item, int flags);
     int DrawIntoPort(Port* port);
     void DrawForPort(Port* port);
+    bool DrawFittedOnPage(Port* port);
     void SetPrintRect(const RECT* rect) { printRect_ = *rect; }
     void GetPrintRect(RECT* out) const { *out = printRect_; }
     Port* GetRedirectPort() const { return redirectPort_; }
+    // Whether a printed copy is line art, whose thin lines must survive being shrunk.
+    virtual bool PrintsAsLineArt() const { return true; }
 
     HWND GetHWND() const { return hwnd_; }
     Window* GetWindow() const { return window_; }

@@ -8,6 +8,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
+#include <algorithm>
 #include <cstring>
 
 K_Offscreen*& PaneBufferSlot();
@@ -269,6 +270,43 @@ void Pane::DrawForPort(Port* port)
     Draw(drawKind, GetHScrollValue(), GetVScrollValue());
 }
 
+bool Pane::DrawFittedOnPage(Port* port)
+{
+    HDC printer = port->AcquireDC(nullptr);
+    const int w = visibleRect_.right - visibleRect_.left, h = visibleRect_.bottom - visibleRect_.top;
+    const int pageW = printRect_.right - printRect_.left, pageH = printRect_.bottom - printRect_.top;
+    if (!printer || w <= 0 || h <= 0 || pageW <= 0 || pageH <= 0)
+        return false;
+    // The view drawn as the screen shows it, then scaled with its proportions kept.
+    RECT bounds{0, 0, visibleRect_.right, visibleRect_.bottom};
+    const RGB16 white{0xFFFF, 0xFFFF, 0xFFFF};
+    auto* view = new K_Offscreen();
+    if (view->Init(&bounds, 32, &white, 0, 1) != 0) {
+        view->Dispose();
+        return false;
+    }
+    K_Offscreen* const savedPort = CurrentPort;
+    const HDC savedDC = GetCurrentDC();
+    redirectPort_ = view;
+    view->BeginDraw();
+    Draw(10, GetHScrollValue(), GetVScrollValue());
+    view->EndDraw();
+    redirectPort_ = port;
+    SetCurrentPort(savedPort);
+    SetCurrentDC(savedDC);
+
+    const double scale = std::min(double(pageW) / w, double(pageH) / h);
+    const int outW = std::max(1, int(w * scale + 0.5)), outH = std::max(1, int(h * scale + 0.5));
+    const int x = printRect_.left + (pageW - outW) / 2, y = printRect_.top;
+    const int savedMode = SetStretchBltMode(
+        printer, PrintsAsLineArt() && scale < 1 ? BLACKONWHITE : COLORONCOLOR);
+    StretchBlt(printer, x, y, outW, outH, view->AcquireDC(nullptr), visibleRect_.left,
+        visibleRect_.top, w, h, SRCCOPY);
+    SetStretchBltMode(printer, savedMode);
+    view->Dispose();
+    return true;
+}
+
 int Pane::DrawIntoPort(Port* port)
 {
     if (!port)
@@ -288,6 +326,7 @@ int Pane::DrawIntoPort(Port* port)
     const int savedH = GetHScrollValue(), savedV = GetVScrollValue();
     const int savedDepth = depth_, savedCX = centreX_, savedCY = centreY_;
 
+    bool fitToPage = false;
     if (port->GetKind() == kPortPrintJob) {
         HDC screen = hwnd_ ? ::GetDC(hwnd_) : nullptr;
         HDC printer = port->AcquireDC(nullptr);
@@ -323,11 +362,11 @@ int Pane::DrawIntoPort(Port* port)
             if (mode == 2) {
                 visibleRect_.right = visibleRect_.left + (printRect_.right - printRect_.left);
                 visibleRect_.bottom = visibleRect_.top + (printRect_.bottom - printRect_.top);
-            } else if (dpiX > 0 && dpiY > 0 && screenX > 0 && screenY > 0) {
-                const double sx = dpiX > screenX ? (double)dpiX / screenX : (double)screenX / dpiX;
-                const double sy = dpiY > screenY ? (double)dpiY / screenY : (double)screenY / dpiY;
-                visibleRect_.right = (LONG)(visibleRect_.right * sx);
-                visibleRect_.bottom = (LONG)(visibleRect_.bottom * sy);
+            } else {
+                // Scaling the drawing area by the resolutions' ratio printed the screen's pixels
+                // one for one: a view wider than the page lost its right side. The view as shown
+                // is fitted whole onto the page instead.
+                fitToPage = true;
             }
         }
     } else {
@@ -337,7 +376,8 @@ int Pane::DrawIntoPort(Port* port)
     centreX_ = (visibleRect_.left + visibleRect_.right) / 2;
     centreY_ = (visibleRect_.top + visibleRect_.bottom) / 2;
     LayoutChanged();
-    DrawForPort(port);
+    if (!fitToPage || !DrawFittedOnPage(port))
+        DrawForPort(port);
     const int result = port->Close();
 
     frameRect_ = savedFrame;

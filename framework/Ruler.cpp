@@ -1114,6 +1114,12 @@ void Ruler::Draw(int kind, int hScroll, int vScroll)
         const int base = markerBand ? band_ - 8 : band_;
         int n = 0;
         char text[32];
+        // Where a label's text must start for its glyphs' tops to show.
+        int labelTop = 0;
+        TEXTMETRICA metrics{};
+        if (HDC dc = GetCurrentDC(); dc && orientation_ != 2 && GetTextMetricsA(dc, &metrics)
+            && (GetTextAlign(dc) & TA_BASELINE) == TA_BASELINE)
+            labelTop = int(metrics.tmAscent - metrics.tmInternalLeading);
         for (const RulerTick& t : ticks_) {
             if (t.kind == kTickMarker)
                 continue;
@@ -1121,14 +1127,19 @@ void Ruler::Draw(int kind, int hScroll, int vScroll)
             DrawLine(t.position, base, t.position, base - tickLength - 1);
             if (t.kind == kTickMajor && n > 0) {
                 LabelText(n / subdivisions_, text, sizeof text);
-                const int len = int(std::strlen(text));
+                const std::string shown = units_.ShownText(text);
+                const int len = int(shown.size());
                 if (orientation_ == 2) {
                     const int x = band_ - (markerBand ? 21 : 13);
                     for (int c = 0; c < len; c++)
-                        PortDrawChar(text[c], POINT{x, t.position + 7 - 6 * c});
+                        PortDrawChar(shown[size_t(c)], POINT{x, t.position + 7 - 6 * c});
                 } else {
+                    // The label ends just before its tick, and its glyphs' tops (where a foot
+                    // or inch mark stands) are inside the ruler: a unit's mark is never hidden.
                     const int bottom = band_ - (markerBand ? 12 : 4);
-                    PortDrawText(text, 0, len, POINT{t.position - 11, bottom - 9});
+                    const int width = GetTextWidth(shown.c_str(), 0, len);
+                    PortDrawText(shown.c_str(), 0, len,
+                        POINT{t.position - 1 - width, std::max(bottom - 9, labelTop)});
                 }
             }
             n++;

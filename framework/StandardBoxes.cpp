@@ -134,7 +134,10 @@ int RunAlert(ModalDialog* dialog, const char* text)
     SetFrameTitle(dialog);
     const int w = Width(r), h = Height(r);
     dialog->AddIcon(Rect(11, 13, 43, 45), kInformationIcon);
-    dialog->AddText(Rect(56, 22, w - kMargin, 22 + lines * m.lineHeight + 7), text);
+    // A long path has no blanks to wrap at: it wraps after its separators instead of running
+    // past the box's edge.
+    dialog->AddText(Rect(56, 22, w - kMargin, 22 + lines * m.lineHeight + 7), text)
+        ->SetBreakAtSeparators(1);
     const int left = (w - kButtonW) / 2;
     DialogButton* ok = dialog->AddButton(
         Rect(left, h - kMargin - kButtonH, left + kButtonW, h - kMargin), "OK", 1, IDOK);
@@ -309,7 +312,8 @@ int AskYesNo(const char* message, const char* rightCaption, const char* leftCapt
     SetFrameTitle(dialog);
     const int w = Width(r), h = Height(r);
     dialog->AddIcon(Rect(11, 13, 43, 45), kExclamationIcon);
-    dialog->AddText(Rect(56, 22, w - kMargin, 22 + lines * m.lineHeight + 7), message);
+    dialog->AddText(Rect(56, 22, w - kMargin, 22 + lines * m.lineHeight + 7), message)
+        ->SetBreakAtSeparators(1);
     const int centre = (w - 20) / 2;
     const int leftResult = (flags & 2) ? 0 : 1;
     auto* group = new RadioButtonGroup();

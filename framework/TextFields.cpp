@@ -82,6 +82,45 @@ void TextControl::SelectFont()
         PortSetTextMode(4);
 }
 
+namespace {
+
+// The text with a line break after each separator where the next piece would pass `width`; a
+// piece wider than a whole line is broken where it reaches the edge. Existing line breaks and
+// blanks stay, and DrawText's own wrapping still applies at blanks.
+std::string BreakAfterSeparators(HDC dc, const std::string& text, int width)
+{
+    auto wide = [dc, width](const std::string& s) {
+        SIZE size{};
+        return GetTextExtentPoint32A(dc, s.c_str(), int(s.size()), &size) && size.cx > width;
+    };
+    std::string out, line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t stop = text.find_first_of("/\\ \n", at);
+        const size_t end = stop == std::string::npos ? text.size() : stop + 1;
+        std::string piece = text.substr(at, end - at);
+        at = end;
+        if (!line.empty() && wide(line + piece)) {
+            out += line + "\n";
+            line.clear();
+        }
+        for (char c : piece) {
+            if (!line.empty() && c != ' ' && c != '\n' && wide(line + c)) {
+                out += line + "\n";
+                line.clear();
+            }
+            line += c;
+        }
+        if (!line.empty() && line.back() == '\n') {
+            out += line;
+            line.clear();
+        }
+    }
+    return out + line;
+}
+
+} // namespace
+
 void TextControl::Draw()
 {
     if (!hasText_ || !visible_ || !owner_ || !owner_->GetHWND()
@@ -94,7 +133,9 @@ void TextControl::Draw()
     const int disabled = !enabled_;
     SetTextColor(dc, disabled ? RGB(110, 110, 110) : GetSysColor(COLOR_WINDOWTEXT));
     RECT r = rect_;
-    if (!DrawTextA(dc, text_.c_str(), -1, &r, DT_WORDBREAK | DT_NOPREFIX))
+    const std::string shown
+        = breakAtSeparators_ ? BreakAfterSeparators(dc, text_, int(rect_.right - rect_.left)) : text_;
+    if (!DrawTextA(dc, shown.c_str(), -1, &r, DT_WORDBREAK | DT_NOPREFIX))
         TextOutA(dc, rect_.left, rect_.top, text_.c_str(), (int)text_.size());
     if (disabled)
         SetTextColor(dc, RGB(1, 0, 0));
@@ -118,7 +159,8 @@ void EditControl::Attach(Pane* pane)
         SetText("");
     if (!pane || !pane->GetHWND() || window_)
         return;
-    DWORD style = WS_CHILD | WS_BORDER | WS_GROUP | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0);
+    DWORD style = WS_CHILD | WS_BORDER | WS_GROUP | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0)
+        | (readOnly_ ? ES_READONLY : 0);
     switch (variant_) {
     case kEditMultiLine:
         style |= ES_MULTILINE | ES_WANTRETURN;
@@ -140,6 +182,13 @@ void EditControl::Attach(Pane* pane)
     DressWindow();
     if (GetCurrentDC())
         SelectFont();
+}
+
+void EditControl::SetReadOnly(int flag)
+{
+    readOnly_ = flag ? 1 : 0;
+    if (window_)
+        SendMessageA(window_, EM_SETREADONLY, WPARAM(readOnly_), 0);
 }
 
 void EditControl::ReadWindowText()

@@ -113,9 +113,7 @@ public:
 
     void ComputeLayout(RECT* rect, POINT*, int, int) override
     {
-        const LONG top = rect->top;
-        rect->top = top + 25;
-        rect->bottom = top + 45;
+        owner_->LayoutPane(kLibraryPaneSelector, rect);
     }
 
     void MouseDown(int x, int y, int flags) override
@@ -233,22 +231,20 @@ int32_t InsertEntryFile(GalleryList* list, File* file, int kind)
     return i;
 }
 
-// What a gallery's tab strip works for: it takes its place from the window's layout.
+// What a gallery's tab strip works for: it takes its place from its window's layout.
 class GalleryTabClient : public TabbedWindoidClient {
 public:
+    explicit GalleryTabClient(LibraryWindow* owner) : owner_(owner) {}
     int ShowWindoid(int, int) override { return 0; }
     void GetControlRect(RECT* rect, int, int id) override
     {
-        if (rect && id == 97)
-            rect->bottom = rect->top + 25;
+        if (rect && id == 97 && owner_)
+            owner_->LayoutPane(kLibraryPaneTabs, rect);
     }
-};
 
-GalleryTabClient& TabClient()
-{
-    static GalleryTabClient client;
-    return client;
-}
+private:
+    LibraryWindow* owner_;
+};
 
 // The two rotate buttons under the preview: the left half turns the item's camera to the left,
 // the right half to the right, by 4/256 of a turn a click.
@@ -257,7 +253,7 @@ public:
     explicit GalleryRotatePane(LibraryWindow* owner) : Pane(0), owner_(owner) {}
     void ComputeLayout(RECT* rect, POINT*, int, int) override
     {
-        LibraryPaneRect(kLibraryPaneRotate, rect);
+        owner_->LayoutPane(kLibraryPaneRotate, rect);
     }
     void Draw(int kind, int, int) override
     {
@@ -311,22 +307,27 @@ private:
 // A click on the tabs makes the library the Edit menu's target, as a click in its other panes.
 class LibraryTabPane : public GalleryTabPane {
 public:
+    explicit LibraryTabPane(LibraryWindow* owner) : client_(owner) {}
     void MouseDown(int x, int y, int flags) override
     {
         GiveKeysToLibraryOf(this);
         GalleryTabPane::MouseDown(x, y, flags);
     }
+    GalleryTabClient* Client() { return &client_; }
+
+private:
+    GalleryTabClient client_;
 };
 
 } // namespace
 
 Pane* NewGalleryRotatePane(LibraryWindow* owner) { return new GalleryRotatePane(owner); }
 
-Pane* NewGalleryTabPane()
+Pane* NewGalleryTabPane(LibraryWindow* owner)
 {
-    auto* pane = new LibraryTabPane();
+    auto* pane = new LibraryTabPane(owner);
     pane->InitGallery();
-    pane->SetClient(&TabClient());
+    pane->SetClient(pane->Client());
     return pane;
 }
 

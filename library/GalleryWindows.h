@@ -22,7 +22,7 @@ enum : int {
 };
 
 // The library window's tab strip (pane kind 'a'): the shared tab pages with "Gallery" first.
-Pane* NewGalleryTabPane();
+Pane* NewGalleryTabPane(LibraryWindow* owner);
 // The rotate buttons under the preview (pane kind '4').
 Pane* NewGalleryRotatePane(LibraryWindow* owner);
 // The library window's gallery pop-up (pane kind '2').

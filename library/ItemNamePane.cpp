@@ -7,7 +7,7 @@
 
 void ItemNamePane::ComputeLayout(RECT* rect, POINT*, int, int)
 {
-    LibraryPaneRect(kLibraryPaneName, rect);
+    owner_->LayoutPane(kLibraryPaneName, rect);
 }
 
 void ItemNamePane::Draw(int kind, int, int)

@@ -1,5 +1,7 @@
 #include "library/LibraryDocument.h"
 
+#include "model/DocumentEvents.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -152,9 +154,6 @@ int LibraryDocument::Open()
         controller_->colourCache = GetIconCache(galleryKind_, false);
         controller_->monochromeCache = GetIconCache(galleryKind_, true);
     }
-    controller_->tabs = NewGalleryTabPane();
-    controller_->selector = NewGallerySelectorPane(controller_);
-    controller_->rotate = NewGalleryRotatePane(controller_);
     if (int read = controller_->ReadIndex(); read != 0) {
         char text[1400];
         std::snprintf(text, sizeof text, "Error in loading file \"%s.\"\n\n%s", name,
@@ -165,11 +164,8 @@ int LibraryDocument::Open()
     controller_->SetState(3);
     window_->Show();
     window_->BringToFront();
-    if (controller_->HasItems()) {
-        controller_->grid->Select(0);
-        controller_->BuildMissingIcons();
-        controller_->ShowItem(0);
-    }
+    // Read: the first item is selected and shown, with the icons that were missing built.
+    scene_->HandleEvent(kEventDone, kDocumentRead);
     controller_->RedrawAll();
     (void)path;
     return 0;

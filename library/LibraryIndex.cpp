@@ -1,5 +1,7 @@
 #include "library/LibraryIndex.h"
 
+#include "framework/Controller.h"
+
 #include <algorithm>
 #include <functional>
 #include <cerrno>
@@ -881,7 +883,7 @@ int LibraryIndex::ReadItemBody(File* file, int32_t index, ChunkStream* out)
     return out->TransferBytes(const_cast<void*>(bytes), item->GetLength());
 }
 
-int ReadLibraryFile(const char* path, LibraryIndex* index)
+int ReadLibraryFile(const char* path, LibraryIndex* index, Controller* reader)
 {
     if (!path || !index)
         return -1;
@@ -898,7 +900,7 @@ int ReadLibraryFile(const char* path, LibraryIndex* index)
     stream.GetSize(&total);
     if (LibraryProgress.open)
         LibraryProgress.open("Kelbor Gridwork", ("Reading " + name).c_str(), total);
-    const int r = index->Transfer(&stream);
+    const int r = reader ? reader->Transfer(&stream) : index->Transfer(&stream);
     if (LibraryProgress.close)
         LibraryProgress.close();
     return r;

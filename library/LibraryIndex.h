@@ -12,6 +12,7 @@
 #include "platform/ChunkStream.h"
 #include "win32/windows.h"
 
+class Controller;
 class DynArray;
 class File;
 class IconCache;
@@ -191,6 +192,7 @@ protected:
 };
 
 // Reads the library file at path into the index (which is emptied first).
-int ReadLibraryFile(const char* path, LibraryIndex* index);
+// With a reader, the reader's Transfer takes the bytes (a library window fills its index and grid).
+int ReadLibraryFile(const char* path, LibraryIndex* index, Controller* reader = nullptr);
 // Writes a new, empty library at path, through a temporary file beside it.
 int WriteNewLibraryFile(const char* path);

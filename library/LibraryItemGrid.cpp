@@ -1,5 +1,7 @@
 #include "library/LibraryItemGrid.h"
 
+#include "model/DocumentEvents.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -122,7 +124,7 @@ void LibraryItemGrid::ScrollToSelected()
 
 void LibraryItemGrid::ComputeLayout(RECT* rect, POINT*, int, int)
 {
-    LibraryPaneRect(kLibraryPaneGrid, rect);
+    owner_->LayoutPane(kLibraryPaneGrid, rect);
 }
 
 void LibraryItemGrid::Draw(int kind, int, int)
@@ -241,9 +243,9 @@ bool LibraryItemGrid::RemoveSelectedAsked()
         cell->name.c_str());
     if (AskYesNo(question, "Cancel", "Remove", 1) != 1)
         return false;
-    const int r = owner_->DoCommand(kLibraryClear, 0);
+    owner_->Notify(this, kEventRemove, kLibraryGridEvent, 0);
     owner_->RedrawAll();
-    return r == 0;
+    return owner_->LastResult() == 0;
 }
 
 void LibraryItemGrid::DrawDragFeedback(int x, int y)
@@ -326,10 +328,11 @@ void LibraryItemGrid::ItemMenu(int x, int y)
         if (AskText("Change Name", "Object Name", name, sizeof name, 1) == 1 && name[0] != 0) {
             const std::string old = cell->name;
             cell->name = name;
-            if (owner_->DoCommand(kLibraryRename, 0) != 0)
+            owner_->Notify(this, kEventEdit, kLibraryGridEvent, 0);
+            if (owner_->LastResult() != 0)
                 if (LibraryGridCell* again = Cell(at))
                     again->name = old;
-            owner_->RedrawAll();
+            owner_->Notify(this, kEventRedraw, kCodeLibraryItem, 0);
         }
     } else if (chosen == 2) {
         RemoveSelectedAsked();

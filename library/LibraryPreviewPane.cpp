@@ -4,7 +4,8 @@
 
 void LibraryPreviewPane::ComputeLayout(RECT* rect, POINT*, int, int)
 {
-    LibraryPaneRect(kLibraryPanePreview, rect);
+    if (auto* owner = dynamic_cast<LibraryWindow*>(controller))
+        owner->LayoutPane(kLibraryPanePreview, rect);
 }
 
 void LibraryPreviewPane::MouseMoved(int x, int y, int)

@@ -1,5 +1,7 @@
 #include "library/LibraryScene.h"
 
+#include "library/LibraryWindow.h"
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/World.h"
 #include "platform/LightList.h"
@@ -32,4 +34,14 @@ int LibraryScene::ResetScene()
             model->CopyTo(world->root->lights);
     }
     return 0;
+}
+
+void LibraryScene::HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value)
+{
+    const bool documentStep = (kind == kEventDone || kind == kEventRemove)
+        && (event == kDocumentRead || event == kDocumentNew);
+    if (!documentStep)
+        Document::HandleEvent(kind, event, sender, value);
+    if (window)
+        window->HandleDocumentEvent(kind, event);
 }

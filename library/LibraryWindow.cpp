@@ -5,15 +5,19 @@
 #include <vector>
 
 #include "framework/ClipboardStream.h"
+#include "library/GalleryWindows.h"
 #include "library/IconCache.h"
 #include "library/ItemNamePane.h"
 #include "library/LibraryPreviewPane.h"
 #include "library/LibraryScene.h"
 #include "library/LibraryWindowShared.h"
+#include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
 #include "model/TextureStore.h"
 #include "model/World.h"
 #include "platform/File.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "walkview/PathObserver.h"
 
@@ -44,10 +48,32 @@ std::vector<uint8_t> ClipboardBytes(ChunkStream* clipboard)
 
 } // namespace
 
-void LibraryPaneRect(int32_t kind, RECT* r)
+namespace {
+
+// A pane that only keeps a place in the window's list: its layout is an empty rectangle.
+class PlaceholderPane : public Pane {
+public:
+    PlaceholderPane() : Pane(0) {}
+    void ComputeLayout(RECT* rect, POINT*, int, int) override
+    {
+        rect->right = rect->left;
+        rect->bottom = rect->top;
+    }
+};
+
+} // namespace
+
+void LibraryWindow::LayoutPane(int32_t kind, RECT* r) const
 {
     const LONG top = r->top, bottom = r->bottom;
     switch (kind) {
+    case kLibraryPaneTabs:
+        r->bottom = top + 25;
+        break;
+    case kLibraryPaneSelector:
+        r->top = top + 25;
+        r->bottom = top + 45;
+        break;
     case kLibraryPaneGrid:
         r->top = top + 45;
         r->bottom = std::max<LONG>(r->top, bottom - 191);
@@ -78,38 +104,92 @@ LibraryWindow::LibraryWindow(LibraryScene* libraryScene, Window* window, File* l
 void LibraryWindow::Init(void* ownerObject)
 {
     Controller::Init(ownerObject);
-    auto* preview = new LibraryPreviewPane();
-    preview->Init(0);
-    preview->SetTarget(this, observer);
-    view = preview;
-    grid = new LibraryItemGrid(this);
-    namePane = new ItemNamePane(this);
+    if (scene)
+        scene->window = this;
+    for (int32_t kind : {kLibraryPanePreview, kLibraryPaneIndex, kLibraryPaneGrid, kLibraryPaneSelector,
+             kLibraryPaneName, kLibraryPaneTabs, kLibraryPanePlaceholder, kLibraryPaneRotate})
+        CreatePane(kind);
     shown_ = -1;
+}
+
+Pane* LibraryWindow::CreatePane(int32_t kind)
+{
+    switch (kind) {
+    case kLibraryPanePreview: {
+        auto* preview = new LibraryPreviewPane();
+        preview->Init(0);
+        preview->SetTarget(this, observer);
+        view = preview;
+        return preview;
+    }
+    case kLibraryPaneGrid:
+        return grid = new LibraryItemGrid(this);
+    case kLibraryPaneIndex:
+        // The item index is a member, filled by Transfer: no pane.
+        return nullptr;
+    case kLibraryPaneSelector:
+        return selector = NewGallerySelectorPane(this);
+    case kLibraryPaneName:
+        return namePane = new ItemNamePane(this);
+    case kLibraryPaneRotate:
+        return rotate = NewGalleryRotatePane(this);
+    case kLibraryPanePlaceholder:
+        return placeholder = new PlaceholderPane();
+    case kLibraryPaneTabs:
+        return tabs = NewGalleryTabPane(this);
+    default:
+        return CreatePaneByKind(kind);
+    }
 }
 
 void LibraryWindow::Destroy()
 {
+    if (scene && scene->window == this)
+        scene->window = nullptr;
     index.Destroy();
-    for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
+    for (Pane* p : {tabs, selector, rotate, placeholder, static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
         if (p)
             p->Destroy();
     tabs = nullptr;
     selector = nullptr;
     rotate = nullptr;
+    placeholder = nullptr;
     grid = nullptr;
     namePane = nullptr;
     WalkWindow::Destroy();
 }
 
+std::vector<Pane*> LibraryWindow::PanesInOrder() const
+{
+    return {tabs, selector, static_cast<Pane*>(namePane), placeholder, static_cast<Pane*>(grid),
+        static_cast<Pane*>(view), rotate};
+}
+
 void LibraryWindow::SetState(int32_t value)
 {
     state = value;
-    if (value == 3 && frameWindow_) {
-        for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
+    WindowNotify(value);
+}
+
+void LibraryWindow::WindowNotify(int32_t value)
+{
+    if (!frameWindow_)
+        return;
+    if (value == 3) {
+        for (Pane* p : PanesInOrder())
             if (p && !p->IsAttached())
                 frameWindow_->AddPane(p);
         SetTitle(nullptr);
+        if (HasItems()) {
+            grid->Select(0);
+            ShowItem(0);
+        }
     }
+    if (value != 2)
+        // The panes that draw in the window have it, whatever came before.
+        for (Pane* p : {tabs, static_cast<Pane*>(namePane), placeholder, static_cast<Pane*>(grid)})
+            if (p && !p->IsAttached())
+                frameWindow_->AddPane(p);
 }
 
 void LibraryWindow::SetTitle(const char*)
@@ -122,9 +202,29 @@ void LibraryWindow::SetTitle(const char*)
 
 void LibraryWindow::RedrawAll()
 {
-    for (Pane* p : {tabs, selector, rotate, static_cast<Pane*>(grid), static_cast<Pane*>(namePane), static_cast<Pane*>(view)})
+    for (Pane* p : PanesInOrder())
         if (p && p->IsAttached())
             p->Refresh(1);
+}
+
+void LibraryWindow::RedrawPane(Pane* pane)
+{
+    if (pane && pane->IsAttached())
+        pane->Refresh(1);
+}
+
+void LibraryWindow::RelayoutPane(Pane* pane)
+{
+    if (pane && pane->IsAttached())
+        pane->AdjustToWindow();
+}
+
+int LibraryWindow::Transfer(ChunkStream* stream)
+{
+    const int r = index.Transfer(stream);
+    if (r == 0 && grid)
+        grid->Rebuild(index);
+    return r;
 }
 
 int LibraryWindow::ReadIndex()
@@ -135,14 +235,123 @@ int LibraryWindow::ReadIndex()
     IconCache* wasColour = CurrentColourIconCache();
     IconCache* wasMonochrome = CurrentMonochromeIconCache();
     SetCurrentIconCaches(colourCache, monochromeCache);
-    lastResult_ = ReadLibraryFile(path, &index);
+    lastResult_ = ReadLibraryFile(path, &index, this);
     SetCurrentIconCaches(wasColour, wasMonochrome);
-    if (lastResult_ != 0) {
+    if (lastResult_ != 0)
         index.Destroy();
-        return lastResult_;
+    return lastResult_;
+}
+
+void LibraryWindow::ColourRootFromPreferences()
+{
+    Preferences* preferences = scene ? scene->GetPreferences() : nullptr;
+    ModelPreferences* model = preferences ? preferences->Model() : nullptr;
+    if (root && model)
+        root->SetColor(ModelColor{model->colour.red, model->colour.green, model->colour.blue}, 0xFFFF, 1);
+}
+
+void LibraryWindow::Notify(void* sender, int32_t type, int32_t code, int32_t value)
+{
+    // The rows the library window answers; the preview's own notices go on as a walk view's.
+    const bool library = code == kLibraryGridEvent || code == kCodeLibraryItem
+        || (type == kEventRedraw && (code == kCodeObjects || code == kCodeApply || code == kDocumentRedraw))
+        || (type == kEventUpdate && (code == kCodeApply || code == kDocumentNew));
+    if (library)
+        HandleEvent(sender, type, code, value);
+    else
+        WalkWindow::Notify(sender, type, code, value);
+}
+
+void LibraryWindow::HandleEvent(void*, int32_t type, int32_t code, int32_t)
+{
+    switch (type) {
+    case kEventRemove:
+        // The item pop-up's "Remove Object", after the person said so.
+        if (code == kLibraryGridEvent)
+            lastResult_ = DoCommand(kLibraryClear, 0);
+        break;
+    case kEventRedraw:
+        if (code == kCodeObjects || code == kCodeApply || code == kDocumentRedraw)
+            RedrawPane(view);
+        else if (code == kLibraryGridEvent)
+            RedrawPane(grid);
+        else if (code == kCodeLibraryItem) {
+            RedrawPane(grid);
+            RedrawPane(namePane);
+        }
+        break;
+    case kEventEdit:
+        // "Change Name..." or a drop named the selected cell: the name goes into the file.
+        if (code == kLibraryGridEvent)
+            lastResult_ = DoCommand(kLibraryRename, 0);
+        break;
+    case kEventUpdate:
+        if (code == kLibraryGridEvent) {
+            RelayoutPane(grid);
+        } else if (code == kCodeApply) {
+            if (observer)
+                observer->FindContainingSpace();
+            RedrawPane(view);
+        } else if (code == kDocumentNew) {
+            RelayoutPane(grid);
+            RelayoutPane(view);
+            RelayoutPane(selector);
+        }
+        break;
+    default:
+        break;
     }
-    grid->Rebuild(index);
-    return 0;
+}
+
+void LibraryWindow::HandleDocumentEvent(int32_t type, int32_t code)
+{
+    Preferences* preferences = scene ? scene->GetPreferences() : nullptr;
+    switch (type) {
+    case kEventDone:
+        if (code == kDocumentRead) {
+            if (HasItems()) {
+                grid->Select(0);
+                RelayoutPane(grid);
+                BuildMissingIcons();
+                ShowItem(0);
+            }
+        } else if (code == kDocumentNew) {
+            root = scene && scene->world ? scene->world->root : nullptr;
+            ColourRootFromPreferences();
+            ApplyPreferences(preferences, 1);
+        } else if (code == kCodeApply) {
+            ApplyPreferences(preferences, 1);
+        }
+        return;
+    case kEventUpdate:
+        if (code == kLibraryGridEvent) {
+            RelayoutPane(grid);
+        } else if (code == kCodeApply) {
+            ApplyPreferences(preferences, 1);
+            RedrawPane(view);
+        } else if (code == kDocumentRead) {
+            ApplyPreferences(preferences, 1);
+        } else if (code == kDocumentNew) {
+            ColourRootFromPreferences();
+            ApplyPreferences(preferences, 1);
+        }
+        [[fallthrough]];
+    case kEventAdd:
+    case kEventRemove:
+    case kEventEdit:
+        if (observer)
+            observer->FindContainingSpace();
+        [[fallthrough]];
+    case kEventRedraw:
+        if (code == kCodeObjectSetting || code == kCodeObjects || code == kCodeApply
+            || code == kDocumentRedraw)
+            RedrawPane(view);
+        else if (code == kLibraryGridEvent)
+            RedrawPane(grid);
+        return;
+    default:
+        return;
+    }
 }
 
 int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
@@ -218,6 +427,7 @@ void LibraryWindow::ShowItem(int item)
     if (scene->ResetScene() != 0)
         return;
     observer = dynamic_cast<PathObserver*>(scene->observer);
+    root = scene->world ? scene->world->root : nullptr;
     if (view) {
         view->SetTarget(this, observer);
         // The new observer gets the preview's view size; without it nothing is projected into
@@ -350,7 +560,11 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
             grid->Select(std::max(grid->GetSelected(), 0));
             ShowItem(grid->GetSelected());
         } else {
+            // An empty scene: the window takes its new root, and the preview shows it.
             ShowItem(-1);
+            if (scene)
+                scene->HandleEvent(kEventDone, kDocumentNew);
+            HandleEvent(this, kEventRedraw, kCodeApply, 0);
         }
         break;
     }

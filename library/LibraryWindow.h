@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "library/LibraryIndex.h"
 #include "library/LibraryItemGrid.h"
@@ -19,6 +20,7 @@ class IconCache;
 class ItemNamePane;
 class K_Offscreen;
 class LibraryScene;
+class ModelObject;
 class Pane;
 class Window;
 
@@ -33,17 +35,22 @@ constexpr int32_t kLibraryRename = MakeTag("NNAM");
 // Pane kinds of the library window.
 enum : int32_t {
     kLibraryPanePreview = '-',
+    kLibraryPaneWalk = '.',
     kLibraryPaneGrid = '0',
+    kLibraryPaneIndex = '1',
     kLibraryPaneSelector = '2',
     kLibraryPaneName = '3',
     kLibraryPaneRotate = '4',
+    kLibraryPanePlaceholder = '5',
+    kLibraryPaneTabs = 'a',
 };
+
+// The events the library window's panes and scene send about its grid (the other codes are the
+// document's, DocumentEvents.h).
+constexpr int32_t kLibraryGridEvent = 1003;
 
 // The window's width.
 constexpr int kLibraryWindowWidth = 204;
-
-// The pane's place in the window's content rectangle, by pane kind.
-void LibraryPaneRect(int32_t kind, RECT* rect);
 
 class LibraryWindow : public WalkWindow {
 public:
@@ -52,8 +59,23 @@ public:
 
     void Init(void* owner) override;
     void Destroy() override;
+    // The window's state: WindowNotify.
     void SetState(int32_t value) override;
     void SetTitle(const char* text) override;
+    // The item index from the library's bytes; on success the grid is built from it again.
+    int Transfer(ChunkStream* stream) override;
+    // The window's panes by kind (the item index, kind '1', is no pane: null).
+    Pane* CreatePane(int32_t kind);
+    // The pane's place, cut from the window's content rectangle.
+    void LayoutPane(int32_t kind, RECT* rect) const;
+    // State 3 (the window exists): the panes go into it, the title is set and the first item
+    // is shown; every state but 2 gives the window to the panes that draw in it.
+    void WindowNotify(int32_t state);
+    // The events the panes send (type, code): item commands, redraws and relayouts.
+    void HandleEvent(void* sender, int32_t type, int32_t code, int32_t value) override;
+    void Notify(void* sender, int32_t type, int32_t code, int32_t value) override;
+    // The events the scene sends.
+    void HandleDocumentEvent(int32_t type, int32_t code);
 
     // Reads the item index from the library file and builds the grid from it.
     int ReadIndex();
@@ -90,10 +112,13 @@ public:
     LibraryIconList index;
     LibraryItemGrid* grid = nullptr;
     ItemNamePane* namePane = nullptr;
-    // The tab strip and the gallery pop-up at the window's top.
+    // The tab strip and the gallery pop-up at the window's top; a pane that only keeps a place.
     Pane* tabs = nullptr;
     Pane* selector = nullptr;
     Pane* rotate = nullptr;
+    Pane* placeholder = nullptr;
+    // The root of the item shown.
+    ModelObject* root = nullptr;
     // The icon caches this window's icons are read and built into; none: pictures of their own.
     IconCache* colourCache = nullptr;
     IconCache* monochromeCache = nullptr;
@@ -104,6 +129,12 @@ public:
 private:
     // The next show reloads the scene, even the empty one of -1.
     void ForgetShownItem() { shown_ = -2; }
+    void RedrawPane(Pane* pane);
+    void RelayoutPane(Pane* pane);
+    // The root's colour is the lighting model's.
+    void ColourRootFromPreferences();
+    // The panes in the order the window holds them.
+    std::vector<Pane*> PanesInOrder() const;
     // The scene's observer into the target at the observer's present view size.
     void RenderScene(K_Offscreen* target, int flagsOn, int flagsOff);
     // The preview's observer at the selected item's stored camera.

@@ -163,6 +163,34 @@ void Imperial(const Unit& unit, uint64_t whole, std::string* out)
 
 } // namespace
 
+std::string Unit::ShownText(const char* formatted) const
+{
+    std::string text = formatted ? formatted : "";
+    if (code >= kUnitInch && code <= kUnitMile && !text.empty() && text.back() == 'q') {
+        text.pop_back();
+        if (promotable && code == kUnitInch) {
+            // Tenths of a foot, written as feet with their one decimal.
+            const size_t first = text.find_first_of("0123456789");
+            if (first != std::string::npos) {
+                std::string digits = text.substr(first);
+                if (digits.size() < 2)
+                    digits.insert(0, 2 - digits.size(), '0');
+                const char tenth = digits.back();
+                digits.pop_back();
+                text = text.substr(0, first) + digits + (tenth != '0' ? std::string(".") + tenth : "");
+            }
+            return text + "'";
+        }
+        static const char* const kMarks[] = {"\"", "'", "yd", "mi"};
+        return text + kMarks[code];
+    }
+    // The prefix letters and the degree sign are the program font's own bytes; the angstrom's
+    // byte is its letter there.
+    if (code == kUnitAngstrom && !text.empty() && uint8_t(text.back()) == 0x8F)
+        text.back() = char(0xC5);
+    return text;
+}
+
 void Unit::Copy(const Unit& other)
 {
     code = other.code;

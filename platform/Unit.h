@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <cstdint>
 
 #include "platform/Fixed.h"
@@ -59,6 +60,10 @@ struct Unit {
     // The length as shown in this unit: a sign column ('-' or a blank), the digits, at most four
     // decimals, a metric prefix letter and the unit's suffix. `out` is cut to `size`.
     void FormatLength(Fixed length, char* out, size_t size = kUnitTextSize) const;
+    // A text FormatLength wrote, as it is drawn in the program's font: the imperial units' shared
+    // suffix becomes each unit's own mark (a promoted inch length, counted in tenths of a foot,
+    // is shown in feet) and the angstrom byte becomes the letter.
+    std::string ShownText(const char* formatted) const;
 };
 
 // A unit a user picks (preference group 5's number, 0 custom and 1..12).

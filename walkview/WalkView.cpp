@@ -5,6 +5,8 @@
 #include "editors/SurfaceWindowChild.h"
 #include "framework/Framework.h"
 #include "framework/InfoLine.h"
+#include "framework/PrintPort.h"
+#include "framework/Window.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
 #include "model/ModelObject.h"
@@ -436,6 +438,14 @@ void WalkView::MouseUp(int, int, int) { navigator.MouseUp(Mode()); }
 
 int WalkView::DoCommand(int32_t code, int32_t)
 {
+    if (code == MakeTag("PRNT")) {
+        // The scene on one page of the frame's printer; without this the command went on to
+        // another window of the frame, which printed a design view instead.
+        Window* window = GetWindow();
+        if (PrintPort* port = window ? window->GetPrintSettings() : nullptr)
+            DrawIntoPort(port);
+        return 1;
+    }
     return navigator.DoCommand(code, observer, GetPreferences());
 }
 

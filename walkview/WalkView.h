@@ -33,6 +33,8 @@ public:
     int HasOption(int mask) const { return navigator.options & mask; }
 
     void Draw(int kind, int hScroll, int vScroll) override;
+    // A textured scene: shrunk by sampling, never by keeping dark pixels.
+    bool PrintsAsLineArt() const override { return false; }
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
     void LayoutChanged() override;
     void MouseDown(int x, int y, int flags) override;

@@ -5,6 +5,7 @@
 #include "library/LibraryDocument.h"
 #include "library/LibraryItemGrid.h"
 #include "library/LibraryWindow.h"
+#include "model/DocumentEvents.h"
 #include "platform/File.h"
 
 namespace {
@@ -44,8 +45,11 @@ public:
         if (cell == nullptr)
             return -1;
         cell->name = name;
-        const int r = window->DoCommand(kLibraryRename, 0);
-        window->RedrawAll();
+        // The name goes into the file, then the grid, the name and the preview show the item.
+        window->Notify(nullptr, kEventEdit, kLibraryGridEvent, 0);
+        const int r = window->LastResult();
+        window->Notify(nullptr, kEventRedraw, kCodeLibraryItem, 0);
+        window->Notify(nullptr, kEventRedraw, kDocumentRedraw, 0);
         return r;
     }
 };

@@ -397,13 +397,14 @@ public:
         promotable_->SetId(kPrefsPromotableBox);
         Label(RECT{11, 102, 79, 115}, "Model Unit:");
         Label(RECT{25, 124, 57, 137}, "Size:");
-        modelSize_ = Place(new PrefsField(), RECT{60, 120, 121, 140}, true);
+        // Wide enough for the world's size with its six decimals ("65536.000000") whole.
+        modelSize_ = Place(new PrefsField(), RECT{58, 120, 142, 140}, true);
         modelSize_->SetId(kPrefsModelSizeField);
-        modelAbbreviation_ = Label(RECT{124, 124, 136, 137}, "");
+        modelAbbreviation_ = Label(RECT{145, 124, 162, 137}, "");
         Label(RECT{16, 148, 56, 161}, "World:");
-        worldSize_ = Place(new PrefsField(), RECT{60, 145, 121, 165}, true);
+        worldSize_ = Place(new PrefsField(), RECT{58, 145, 142, 165}, true);
         worldSize_->SetId(kPrefsWorldSizeField);
-        worldAbbreviation_ = Label(RECT{124, 148, 136, 161}, "");
+        worldAbbreviation_ = Label(RECT{145, 148, 162, 161}, "");
     }
     void Load(Preferences* working) override
     {

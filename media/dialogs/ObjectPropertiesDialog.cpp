@@ -9,12 +9,16 @@
 #include "model/DesignObject.h"
 #include "model/Document.h"
 #include "model/PropertySnapshot.h"
+#include "model/PtrAt.h"
+#include "model/Surface.h"
+#include "model/TextureEntry.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -116,7 +120,14 @@ int ObjectLengthValue(const Unit& unit, const char* text, Fixed* value)
     if (text == nullptr || value == nullptr)
         return 0;
     double model;
-    if (Imperial(unit)) {
+    const std::string bare = Trim(text);
+    char* bareEnd = nullptr;
+    const double bareValue = std::strtod(bare.c_str(), &bareEnd);
+    if (Imperial(unit) && !bare.empty() && bare.find_first_not_of("+-.0123456789") == std::string::npos
+        && bareEnd == bare.c_str() + bare.size()) {
+        // A number with no foot or inch mark is in the unit the rulers show.
+        model = bareValue / ScaleOf(unit);
+    } else if (Imperial(unit)) {
         Fixed inches = 0;
         if (!ParseFeetInches(text, &inches, 1))
             return 0;
@@ -235,7 +246,8 @@ void GeometryPage::Build()
     const char* axes[3] = {"x", "y", "z"};
     for (int i = 0; i < 3; i++) {
         AddText(RECT{45, 60 + 20 * i, 55, 75 + 20 * i}, axes[i]);
-        origin[i] = AddEdit(RECT{60, 59 + 20 * i, 100, 76 + 20 * i});
+        // 19 pixels: a line of the fields' font within their borders, not cut at the bottom.
+        origin[i] = AddEdit(RECT{60, 58 + 20 * i, 100, 77 + 20 * i});
     }
     group(RECT{130, 30, 280, 125}, "Bounds");
     AddText(RECT{194, 40, 224, 55}, "min");
@@ -243,17 +255,24 @@ void GeometryPage::Build()
     for (int i = 0; i < 3; i++) {
         AddText(RECT{150, 60 + 20 * i, 180, 75 + 20 * i}, axes[i]);
         // As tall and as wide as the origin fields: a length in feet and inches fits whole.
-        bounds[i] = AddEdit(RECT{186, 59 + 20 * i, 226, 76 + 20 * i});
-        bounds[3 + i] = AddEdit(RECT{230, 59 + 20 * i, 270, 76 + 20 * i});
+        bounds[i] = AddEdit(RECT{186, 58 + 20 * i, 226, 77 + 20 * i});
+        bounds[3 + i] = AddEdit(RECT{230, 58 + 20 * i, 270, 77 + 20 * i});
     }
+    // Only the origin is stored back: what the object's shape is can be read and copied here,
+    // and is changed in the views.
     const char* left[3] = {"Rotation:", "Scale:", "Skew:"};
     const char* right[3] = {"Levels:", "Sides:", "Radius:"};
     for (int i = 0; i < 3; i++) {
+        // Wide enough for three turns in degrees and a radius with its decimals and unit.
         AddText(RECT{10, 140 + 20 * i, 55, 155 + 20 * i}, left[i]);
-        shape[i] = AddEdit(RECT{60, 139 + 20 * i, 100, 156 + 20 * i});
+        shape[i] = AddEdit(RECT{60, 138 + 20 * i, 126, 157 + 20 * i});
         AddText(RECT{130, 140 + 20 * i, 185, 155 + 20 * i}, right[i]);
-        shape[3 + i] = AddEdit(RECT{190, 139 + 20 * i, 230, 156 + 20 * i});
+        shape[3 + i] = AddEdit(RECT{190, 138 + 20 * i, 290, 157 + 20 * i});
     }
+    for (EditControl* field : bounds)
+        field->SetReadOnly(1);
+    for (EditControl* field : shape)
+        field->SetReadOnly(1);
 }
 
 void GeometryPage::Load()
@@ -373,31 +392,85 @@ void AppearancePage::Build()
         box->SetText(caption);
         Add(box, r);
     };
-    auto radios = [this](std::initializer_list<const char*> names, int left, int top, int right) {
+    auto radios = [this](std::initializer_list<const char*> names, int left, int top, int right,
+                      RadioButton** out) {
         auto* g = new RadioButtonGroup();
         int y = top;
         for (const char* n : names) {
             auto* radio = new RadioButton();
             radio->SetCaption(n);
             radio->SetGroup(g);
-            Add(radio, RECT{left, y, right, y + 15});
+            *out++ = Add(radio, RECT{left, y, right, y + 15});
             y += 20;
         }
     };
     group(RECT{10, 55, 140, 120}, "Shading");
-    radios({"Flat", "Smooth"}, 45, 75, 130);
+    radios({"Flat", "Smooth"}, 45, 75, 130, shading);
     group(RECT{160, 35, 300, 120}, "Opacity");
-    radios({"Opaque", "Translucent", "Transparent"}, 195, 55, 290);
+    radios({"Opaque", "Translucent", "Transparent"}, 195, 55, 290, opacity);
     AddText(RECT{10, 130, 55, 145}, "Texture:");
     textureName = AddText(RECT{60, 130, 300, 145}, "");
     AddSideControls(SideChoice(false));
 }
 
+namespace {
+
+// The names of the textures the snapshot's object or surface shows outside, each once, in the
+// order of its faces. Only surfaces that exist are read: looking never makes one.
+std::string ShownTextureNames(PropertySnapshot* s)
+{
+    std::vector<std::string> names;
+    auto add = [&names](const TextureEntry* t) {
+        if (t == nullptr || t->GetName()[0] == 0)
+            return;
+        const std::string name = t->GetName();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    if (auto* object = dynamic_cast<ObjectSnapshot*>(s); object && object->target) {
+        const DesignObject* o = object->target;
+        bool plain = o->surfaces == nullptr;
+        for (int32_t i = 0; o->surfaces && i < o->surfaces->GetCount(); i++) {
+            if (const Surface* face = PtrAt<Surface>(o->surfaces, i))
+                add(face->GetTexture(2));
+            else
+                plain = true;
+        }
+        // Faces without a surface of their own show the object's texture.
+        if (plain || names.empty())
+            add(o->GetTexture(2));
+    } else if (auto* surface = dynamic_cast<SurfaceSnapshot*>(s); surface && surface->target) {
+        add(surface->target->GetTexture(2));
+    }
+    std::string text;
+    for (const std::string& n : names)
+        text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
+} // namespace
+
 void AppearancePage::Load()
 {
-    // Shown only: the colour the object shows outside.
-    if (PropertySnapshot* s = Snapshot())
-        swatch->SetColor(RGB16{s->outsideColor.red, s->outsideColor.green, s->outsideColor.blue});
+    // Shown only: how the object looks outside.
+    PropertySnapshot* s = Snapshot();
+    if (!s)
+        return;
+    swatch->SetColor(RGB16{s->outsideColor.red, s->outsideColor.green, s->outsideColor.blue});
+    uint8_t shade = s->outsideShading;
+    uint16_t word = uint16_t(s->opacity);
+    if (auto* surface = dynamic_cast<SurfaceSnapshot*>(s); surface && surface->target) {
+        shade = surface->target->GetShading(2);
+        word = surface->target->GetOpacity();
+    }
+    // Chosen to show what is, not to be changed here: the views' commands change them.
+    for (RadioButton* r : shading)
+        r->SetEnabled(0);
+    for (RadioButton* r : opacity)
+        r->SetEnabled(0);
+    shading[shade != 0 ? 1 : 0]->SetValue(1);
+    opacity[word == 0xFFFF ? 0 : word == 0 ? 2 : 1]->SetValue(1);
+    textureName->SetText(ShownTextureNames(s).c_str());
 }
 
 void TextPage::Build()

@@ -89,6 +89,8 @@ public:
     void Load() override;
     ColorSwatchButton* swatch = nullptr;
     TextControl* textureName = nullptr;
+    RadioButton* shading[2] = {nullptr, nullptr}; // Flat, Smooth
+    RadioButton* opacity[3] = {nullptr, nullptr, nullptr}; // Opaque, Translucent, Transparent
 };
 
 class TextPage : public ObjectPropertiesPage {

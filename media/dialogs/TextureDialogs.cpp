@@ -78,17 +78,8 @@ RadioButton* AddRadio(
     return dialog->AddBoxControl(radio, rect);
 }
 
-// A path that can wrap: a blank after every separator, at most 254 characters.
-std::string WrappablePath(const char* path)
-{
-    std::string out;
-    for (const char* p = path; *p && out.size() < 254; ++p) {
-        out += *p;
-        if ((*p == '/' || *p == '\\') && out.size() < 254)
-            out += ' ';
-    }
-    return out;
-}
+// A path as shown: whole, at most 254 characters; its text control wraps it at separators.
+std::string ShownPath(const char* path) { return std::string(path).substr(0, 254); }
 
 int SelectTexturesHookRun(const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked)
 {
@@ -194,7 +185,8 @@ void TextureOptionsDialog::Build()
     ImageSource* source = texture_->image ? texture_->image->source : nullptr;
     const bool hasFile = source && source->IsFileBased() && source->GetPath()[0];
     label(TextureRect(26, 5, 68, 20), "Name:", 0);
-    EditControl* name = AddEdit(TextureRect(68, 5, 277, 20), working_.name);
+    // As tall as the program's other one-line fields: a name is never cut at the bottom.
+    EditControl* name = AddEdit(TextureRect(68, 3, 277, 22), working_.name);
     name->SetId(kTextureOptionsName);
     // In use: some object, surface or feature shows it.
     const int users = texture_->CountObjectUsers() + texture_->CountSurfaceUsers()
@@ -204,10 +196,11 @@ void TextureOptionsDialog::Build()
     label(TextureRect(26, 26, 68, 40), "Source:", 0);
     std::string sourceText;
     if (hasFile)
-        sourceText = WrappablePath(source->GetPath());
+        sourceText = ShownPath(source->GetPath());
     else
         sourceText = std::string("VDIG ") + (source ? source->GetSizeText() : "");
-    label(TextureRect(68, 26, 360, 70), sourceText.c_str(), kTextureOptionsSource);
+    label(TextureRect(68, 26, 360, 70), sourceText.c_str(), kTextureOptionsSource)
+        ->SetBreakAtSeparators(1);
     label(TextureRect(26, 70, 69, 85), hasFile ? "Format:" : "Type:", 0);
     label(TextureRect(68, 70, 277, 85), source ? source->GetTypeText() : "", kTextureOptionsFormat);
     label(TextureRect(26, 86, 85, 100), hasFile ? "Dimensions:" : "Channel:", 0);

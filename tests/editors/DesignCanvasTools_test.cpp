@@ -844,7 +844,7 @@ TEST_F(DesignToolsTest, TheInfoBarReadsOutTheDragWhileItRuns)
         u.origin = 0;
         char t[kUnitTextSize];
         u.FormatLength(F(units), t);
-        std::string s = t;
+        std::string s = u.ShownText(t);
         s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
         return s;
     };

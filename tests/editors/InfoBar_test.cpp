@@ -126,7 +126,7 @@ TEST(InfoBar, HorizontalAndVerticalReadOutsCountFromTheRulersOrigins)
     char want[kUnitTextSize];
     cm.origin = InfoBarF(4);
     cm.FormatLength(InfoBarF(10), want);
-    EXPECT_EQ(rig.Show(0, r), InfoBarTrim(want));
+    EXPECT_EQ(rig.Show(0, r), InfoBarTrim(cm.ShownText(want).c_str()));
 }
 
 TEST(InfoBar, ShownFieldsStackDownTheBarAndOnlyChangesAreWrittenUnlessForced)
@@ -270,8 +270,9 @@ TEST_F(InfoBarShellTest, MovingThePointerShowsItsPlaceInThePreferencesUnit)
             char wantH[kUnitTextSize], wantV[kUnitTextSize];
             h.FormatLength(canvas->GetLastWorldPoint().x, wantH);
             v.FormatLength(canvas->GetLastWorldPoint().y, wantV);
-            EXPECT_EQ(Shown(0), InfoBarTrim(wantH));
-            EXPECT_EQ(Shown(1), InfoBarTrim(wantV));
+            // Drawn with the unit's own mark.
+            EXPECT_EQ(Shown(0), InfoBarTrim(h.ShownText(wantH).c_str()));
+            EXPECT_EQ(Shown(1), InfoBarTrim(v.ShownText(wantV).c_str()));
             EXPECT_NE(Shown(0).find(u.symbol), std::string::npos) << Shown(0);
             EXPECT_EQ(view->GetMeasure().current.x, canvas->GetLastWorldPoint().x);
         }
@@ -308,9 +309,9 @@ TEST_F(InfoBarShellTest, ADragShowsItsSizeAndLengthAndReleasingGoesBackToThePoin
     length.FormatLength(end.y - start.y, dv);
     const double dx = double(end.x - start.x), dy = double(end.y - start.y);
     length.FormatLength(Fixed(std::llround(std::sqrt(dx * dx + dy * dy))), l);
-    EXPECT_EQ(Shown(2), InfoBarTrim(dh));
-    EXPECT_EQ(Shown(3), InfoBarTrim(dv));
-    EXPECT_EQ(Shown(4), InfoBarTrim(l));
+    EXPECT_EQ(Shown(2), InfoBarTrim(length.ShownText(dh).c_str()));
+    EXPECT_EQ(Shown(3), InfoBarTrim(length.ShownText(dv).c_str()));
+    EXPECT_EQ(Shown(4), InfoBarTrim(length.ShownText(l).c_str()));
     // Down the screen is down the view: the vertical difference is negative.
     EXPECT_EQ(Shown(3).front(), '-');
     p = POINT{b.x, b.y};

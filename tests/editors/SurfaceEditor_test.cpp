@@ -2010,8 +2010,9 @@ protected:
     std::string Length(Fixed value)
     {
         char text[kUnitTextSize];
-        pane->GetInfoBar()->GetUnit(kInfoUnitLength).FormatLength(value, text);
-        return Trim(text);
+        const Unit& unit = pane->GetInfoBar()->GetUnit(kInfoUnitLength);
+        unit.FormatLength(value, text);
+        return Trim(unit.ShownText(text));
     }
     // The Rectangle tool pressed at a and carried by way of the middle to b, still held there:
     // the info bar reads the drag's size, given in `size` (the end less the start on the plane).

@@ -489,6 +489,15 @@ TEST_F(DialogsTest, StandardBoxesAsAPersonSeesThem)
         {"box_alert.png",
             [] { AlertBox("The model is empty.  You cannot export an empty model."); },
             VK_RETURN},
+        // A path with no blank in it wraps after its separators inside the box.
+        {"box_alert_long_path.png",
+            [] {
+                AlertBox("The path \"/home/mapper/hexen2/levels/castle/keep/tower/upper/rooms/"
+                         "north/with/a/name/far/longer/than/the/box/is/wide/Castle.GWX\" is too "
+                         "long: a path of at most 259 characters can be used here.  Nothing was "
+                         "read or written through it.");
+            },
+            VK_RETURN},
         {"box_save.png", [] { AskSaveChanges("Castle.GWX"); }, VK_ESCAPE},
         {"box_discard.png", [] { AskDiscardChanges("Castle.GWX"); }, VK_ESCAPE},
         {"box_yes_no.png",

@@ -26,6 +26,8 @@
 #include "model/TextureRenderer.h"
 #include "model/RenderNode.h"
 #include "platform/PortDrawing.h"
+#include "platform/PreferenceGroups.h"
+#include "platform/Preferences.h"
 #include "media/panels/TexturePanes.h"
 #include "model/ChangeGroup.h"
 #include "platform/K_Offscreen.h"
@@ -70,6 +72,16 @@ protected:
         RemoveLibraryDrops();
         RemoveEditorHooks();
         Undo_Clear();
+    }
+    // A library of three named items opened through File > Open; its window, or null.
+    LibraryWindow* OpenLibraryOfThree(std::string* path)
+    {
+        if (Start("") != 0)
+            return nullptr;
+        *path = MakeLibrary({"Pillar", "Torch", "Door"});
+        OpenThroughFileMenu(*path);
+        Pump();
+        return Library();
     }
     // The level's top view, where objects are drawn and copied.
     DesignCanvas* TopViewCanvas()
@@ -1532,3 +1544,238 @@ TEST_F(GalleryWindowsTest, ATexturedObjectsIconShowsItsTexturesAsThePreviewDoes)
 }
 
 } // namespace
+
+namespace {
+
+constexpr COLORREF kStale = RGB(255, 0, 255);
+
+// Paints the pane's window in a colour no pane draws, as if it had not been drawn since.
+void PaintStale(Pane* pane)
+{
+    HWND w = pane ? pane->GetHWND() : nullptr;
+    if (!w)
+        return;
+    HDC dc = GetDC(w);
+    RECT all;
+    GetClientRect(w, &all);
+    HBRUSH brush = CreateSolidBrush(kStale);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(w, dc);
+}
+
+// The pane's window as it shows now (its scroll bars with it).
+TestImage Shot(Pane* pane)
+{
+    TestImage shot;
+    if (pane && pane->GetHWND())
+        TestCaptureWindow(pane->GetHWND(), &shot);
+    return shot;
+}
+
+// Whether the pane drew itself again over the stale colour it showed.
+bool Redrawn(Pane* pane, const TestImage& stale)
+{
+    const TestImage now = Shot(pane);
+    return now.width > 0 && now.pixels != stale.pixels;
+}
+
+// Moves the pane's window out of its place, as if the window's layout had not been applied;
+// panes moved together go to places of their own, so that none draws over another.
+void Misplace(Pane* pane, int slot = 0)
+{
+    if (pane && pane->GetHWND())
+        MoveWindow(pane->GetHWND(), 1 + 20 * slot, 1, 7, 7, FALSE);
+}
+
+bool LaidOut(Pane* pane)
+{
+    RECT r{};
+    if (!pane || !pane->GetHWND())
+        return false;
+    GetWindowRect(pane->GetHWND(), &r);
+    return r.right - r.left != 7 || r.bottom - r.top != 7;
+}
+
+} // namespace
+
+// The library window's panes and the scene tell the window what happened by events; each row
+// of its two tables has its own effect and no other: which panes draw again, which are laid
+// out again, whether the observer finds its space, the preferences reach the preview and the
+// root takes the lighting model's colour.
+TEST_F(GalleryWindowsTest, TheLibraryWindowAnswersEachEventAsItsRowSays)
+{
+    std::string path;
+    LibraryWindow* w = OpenLibraryOfThree(&path);
+    ASSERT_NE(w, nullptr);
+    enum : int {
+        kPreview = 1,
+        kGrid = 2,
+        kName = 4,
+        kGridLayout = 8,
+        kPreviewLayout = 16,
+        kSelectorLayout = 32,
+        kSpace = 64,
+        kPreferences = 128,
+        kRootColour = 256,
+    };
+    const struct Row {
+        bool document;
+        int32_t type, code;
+        int effects;
+    } rows[] = {
+        // The panes' events.
+        {false, 5, 1002, kPreview},
+        {false, 5, 1015, kPreview},
+        {false, 5, 1016, kPreview},
+        {false, 5, 1003, kGrid},
+        {false, 5, 1039, kGrid | kName},
+        {false, 7, 1003, kGridLayout},
+        {false, 7, 1015, kSpace | kPreview},
+        {false, 7, 1030, kGridLayout | kPreviewLayout | kSelectorLayout},
+        // The scene's events.
+        {true, 1, 1030, kRootColour | kPreferences},
+        {true, 1, 1015, kPreferences},
+        {true, 7, 1003, kGridLayout | kSpace | kGrid},
+        {true, 7, 1015, kPreferences | kPreview | kSpace},
+        {true, 7, 1029, kPreferences | kSpace},
+        {true, 7, 1030, kRootColour | kPreferences | kSpace},
+        {true, 3, 1002, kSpace | kPreview},
+        {true, 4, 1016, kSpace | kPreview},
+        {true, 6, 1001, kSpace | kPreview},
+        {true, 6, 1003, kSpace | kGrid},
+        {true, 5, 1001, kPreview},
+        {true, 5, 1015, kPreview},
+        {true, 5, 1003, kGrid},
+    };
+    Preferences* preferences = w->scene->GetPreferences();
+    ASSERT_NE(preferences, nullptr);
+    const RGB16 lighting{0x1200, 0x3400, 0x5600};
+    preferences->Model()->colour = lighting;
+    const std::vector<std::string> names = CellNames();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.document ? "scene " : "pane ") + std::to_string(row.type)
+            + ", " + std::to_string(row.code));
+        // Everything stale: panes undrawn and out of place, no space found, the preview's
+        // cross hair the opposite of the preferences', the root another colour.
+        Misplace(w->view, 0);
+        Misplace(w->grid, 1);
+        Misplace(w->selector, 2);
+        for (Pane* p : {static_cast<Pane*>(w->view), static_cast<Pane*>(w->grid),
+                 static_cast<Pane*>(w->namePane)})
+            PaintStale(p);
+        const TestImage staleView = Shot(w->view), staleGrid = Shot(w->grid),
+                        staleName = Shot(w->namePane);
+        w->observer->space = nullptr;
+        const bool crossHair = (preferences->Navigation()->flags & 2) != 0;
+        w->view->SetOptions(int16_t(crossHair ? 0 : kWalkCrossHair));
+        ModelObject* root = w->scene->world->root;
+        root->SetColor(ModelColor{0xFFFF, 0, 0}, 0xFFFF, 1);
+
+        if (row.document)
+            w->scene->HandleEvent(row.type, row.code);
+        else
+            w->Notify(w->grid, row.type, row.code, 0);
+
+        if (row.effects & kPreview) {
+            EXPECT_TRUE(Redrawn(w->view, staleView)) << "preview drawn";
+        }
+        if (row.effects & kGrid) {
+            EXPECT_TRUE(Redrawn(w->grid, staleGrid)) << "grid drawn";
+        } else if (!(row.effects & kGridLayout)) {
+            EXPECT_FALSE(Redrawn(w->grid, staleGrid)) << "grid left";
+        }
+        EXPECT_EQ(Redrawn(w->namePane, staleName), (row.effects & kName) != 0) << "name";
+        EXPECT_EQ(LaidOut(w->grid), (row.effects & kGridLayout) != 0) << "grid layout";
+        EXPECT_EQ(LaidOut(w->selector), (row.effects & kSelectorLayout) != 0) << "selector layout";
+        if (row.effects & kPreviewLayout) {
+            EXPECT_TRUE(LaidOut(w->view)) << "preview layout";
+        } else if (!(row.effects & kPreferences)) {
+            // Applying the preferences may lay the preview out for a new aspect.
+            EXPECT_FALSE(LaidOut(w->view)) << "preview layout left";
+        }
+        EXPECT_EQ(w->observer->space != nullptr, (row.effects & (kSpace | kPreferences)) != 0)
+            << "containing space";
+        EXPECT_EQ(w->view->HasOption(kWalkCrossHair) != 0,
+            (row.effects & kPreferences) ? crossHair : !crossHair)
+            << "preferences";
+        const ModelColor c = root->outsideColor;
+        EXPECT_EQ(c.red == lighting.red && c.green == lighting.green && c.blue == lighting.blue,
+            (row.effects & kRootColour) != 0)
+            << "root colour";
+        // No row runs an item command.
+        EXPECT_EQ(CellNames(), names);
+        EXPECT_EQ(ReadBackNames(path), names);
+    }
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+}
+
+// The item commands the panes ask for by event: (6, 1003) writes the selected cell's new name
+// into the file, (4, 1003) removes the selected item; the library read (1, 1029) selects, lays
+// out and shows the first item; and the window made (state 3) holds every pane in its order.
+TEST_F(GalleryWindowsTest, TheLibraryWindowsCommandEventsAndWindowStateActOnTheLibrary)
+{
+    std::string path;
+    LibraryWindow* w = OpenLibraryOfThree(&path);
+    ASSERT_NE(w, nullptr);
+    // Every pane the window shows is in it, and the item index is no pane.
+    EXPECT_EQ(w->CreatePane(kLibraryPaneIndex), nullptr);
+    for (Pane* p : {w->tabs, w->selector, static_cast<Pane*>(w->namePane), w->placeholder,
+             static_cast<Pane*>(w->grid), static_cast<Pane*>(w->view), w->rotate}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->IsAttached());
+    }
+    // Their places, cut from the window's content.
+    RECT content{};
+    GetClientRect(OpenLibraries().back()->GetWindow()->GetHWND(), &content);
+    auto place = [&](Pane* p) {
+        RECT r{};
+        GetWindowRect(p->GetHWND(), &r);
+        POINT tl{r.left, r.top};
+        ScreenToClient(OpenLibraries().back()->GetWindow()->GetHWND(), &tl);
+        return std::pair<LONG, LONG>{tl.y, tl.y + (r.bottom - r.top)};
+    };
+    const LONG b = content.bottom;
+    EXPECT_EQ(place(w->selector), (std::pair<LONG, LONG>{25, 45}));
+    EXPECT_EQ(place(w->grid), (std::pair<LONG, LONG>{45, b - 191}));
+    EXPECT_EQ(place(w->namePane), (std::pair<LONG, LONG>{b - 191, b - 170}));
+    EXPECT_EQ(place(w->view), (std::pair<LONG, LONG>{b - 170, b - 15}));
+    EXPECT_EQ(place(w->rotate), (std::pair<LONG, LONG>{b - 15, b}));
+    RECT placeholder{};
+    GetClientRect(w->placeholder->GetHWND(), &placeholder);
+    EXPECT_EQ(placeholder.right * placeholder.bottom, 0);
+
+    // Rename by event.
+    ClickCell(1);
+    w->grid->Cell(1)->name = "Brazier";
+    w->Notify(w->grid, kEventEdit, kLibraryGridEvent, 0);
+    EXPECT_EQ(w->LastResult(), 0);
+    EXPECT_EQ(ReadBackNames(path), (std::vector<std::string>{"Pillar", "Brazier", "Door"}));
+    // Remove by event.
+    w->Notify(w->grid, kEventRemove, kLibraryGridEvent, 0);
+    EXPECT_EQ(ReadBackNames(path), (std::vector<std::string>{"Pillar", "Door"}));
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"Pillar", "Door"}));
+
+    // The library read: the first cell selected and its item shown, the grid in its place.
+    ClickCell(1);
+    EXPECT_EQ(w->ShownItem(), 1);
+    Misplace(w->grid);
+    w->scene->HandleEvent(kEventDone, kDocumentRead);
+    EXPECT_EQ(w->grid->GetSelected(), 0);
+    EXPECT_EQ(w->ShownItem(), 0);
+    EXPECT_TRUE(LaidOut(w->grid));
+
+    // Removing the last items: the empty scene's root is the window's, in the lighting colour.
+    const RGB16 lighting{0x2200, 0x4400, 0x6600};
+    w->scene->GetPreferences()->Model()->colour = lighting;
+    for (int i = 0; i < 2; i++) {
+        ClickCell(0);
+        w->Notify(w->grid, kEventRemove, kLibraryGridEvent, 0);
+    }
+    EXPECT_TRUE(ReadBackNames(path).empty());
+    ASSERT_NE(w->root, nullptr);
+    EXPECT_EQ(w->root, w->scene->world->root);
+    // The root is a special object: its colour is read from the record itself.
+    EXPECT_EQ(w->root->outsideColor.blue, lighting.blue);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+}

@@ -3,6 +3,7 @@
 // reading the preferences file, &Default writing it, and the file read by the next document and
 // the next session (a damaged one refused, the defaults used, the file left as it was).
 #include "DesignShellFixture.h"
+#include "tests/support/FieldFit.h"
 #ifndef KELBOR_GOLDEN_DIR
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #endif
@@ -560,6 +561,36 @@ TEST_F(PrefsDialogTest, UnitsPageCustomControlsAndSizes)
     EXPECT_DOUBLE_EQ(Model()->world->root->GetUnit()->GetScale(), 0.0254 * 2.0)
         << "the document did not take the model unit";
     EXPECT_EQ(View()->GetHorizontalRuler()->GetUnitRecord().scale, 2 * kFixedOne);
+}
+
+// The Units page's size fields show their whole text: the world's size with its six decimals
+// fits across the World field, neither end scrolled out of sight.
+TEST_F(PrefsDialogTest, TheUnitsPagesSizeFieldsShowTheirWholeText)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    static std::vector<FieldFit> fields;
+    fields.clear();
+    OpenOnPage(5, {
+        [] {
+            for (int id : {kPrefsModelSizeField, kPrefsWorldSizeField}) {
+                Control* c = PrefsControl(id);
+                if (!c || !c->GetWindow()) {
+                    ADD_FAILURE() << "no field " << id;
+                    continue;
+                }
+                fields.push_back(MeasureFieldFit(c->GetWindow()));
+            }
+            TestKeyPress(VK_ESCAPE);
+        },
+    });
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[1].text, "65536.000000");
+    for (const FieldFit& f : fields) {
+        SCOPED_TRACE(f.text);
+        // The edit control keeps a pixel of margin on each side.
+        EXPECT_LE(f.textWidth, f.clientWidth - 2);
+    }
 }
 
 // A double click on a design view's ruler, on its scale, opens the Units page; the unit chosen

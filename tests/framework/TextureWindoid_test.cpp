@@ -4,6 +4,7 @@
 // of a file that only claims to be a WAD2 file. Pictures are compared with reviewed PNGs beside
 // this file (KELBOR_UPDATE_GOLDEN=1 writes new ones instead).
 #include "DesignShellFixture.h"
+#include "tests/support/FieldFit.h"
 #include "DialogSteps.h"
 #include "../support/WaitUntil.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
@@ -665,6 +666,10 @@ TEST_F(TextureOptionsTest, ShowsTheTextureAndOkTakesNameAndFitting)
                                   Text(d, kTextureOptionsSize)};
                               EXPECT_EQ(d->Item(kTextureOptionsTile)->GetValue(), 1);
                               EXPECT_EQ(d->Item(kTextureOptionsFit)->GetValue(), 0);
+                              // The name field holds a line of its font top to bottom.
+                              const FieldFit name
+                                  = MeasureFieldFit(d->Item(kTextureOptionsName)->GetWindow());
+                              EXPECT_LE(name.textHeight, name.clientHeight);
                               golden::Compare(golden::WindowPicture(d->GetWindow()->GetHWND()),
                                   "texture_options_dialog.png");
                           },
@@ -677,13 +682,8 @@ TEST_F(TextureOptionsTest, ShowsTheTextureAndOkTakesNameAndFitting)
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[0], "Texture Options");
     EXPECT_EQ(shown[1], "(not in use)");
-    std::string wrapped;
-    for (char c : (fixed_ / "green.png").string()) {
-        wrapped += c;
-        if (c == '/')
-            wrapped += ' ';
-    }
-    EXPECT_EQ(shown[2], wrapped.substr(0, 254));
+    // The path as it is, with no blank added after its separators (it wraps at them).
+    EXPECT_EQ(shown[2], (fixed_ / "green.png").string().substr(0, 254));
     EXPECT_EQ(shown[3], "PNG");
     EXPECT_EQ(shown[4], green_->image->source->GetSizeText());
     EXPECT_STREQ(green_->GetName(), "grass");

@@ -3,11 +3,15 @@
 // Revert leave it, lengths are in the user's unit, and every page looks as reviewed.
 #include "PropertyDialogsFixture.h"
 
+#include "apps/gridwork/TextureReaders.h"
+#include "support/FieldFit.h"
+
 #include "framework/ColorPalette.h"
 #include "media/dialogs/SoundTable.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/PropertySnapshot.h"
+#include "model/TextureStore.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 
@@ -221,6 +225,10 @@ TEST_F(ObjectPropsTest, TheOriginIsShownAndTypedInTheUsersUnit)
         {5, 1.0, "96mm", "-8mm", -8.0}, // millimetres
         {1, 1.0, "8'0\"", "10'6\"", 126.0}, // inches: feet and inches
         {2, 0.5, "48'0\"", "6'", 12.0}, // feet, half a foot to the model unit
+        // A bare number is in the rulers' unit: inches, not feet.
+        {1, 1.0, "8'0\"", "-60", -60.0},
+        {1, 2.0, "16'0\"", "30.5", 15.25},
+        {2, 0.5, "48'0\"", "3", 6.0}, // feet: three feet
     };
     Open();
     for (const auto& c : cases) {
@@ -302,6 +310,36 @@ TEST_F(ObjectPropsTest, TheGeometryPagesBoundsFieldsAreAsLargeAsItsOriginFields)
         SCOPED_TRACE(f.name);
         EXPECT_EQ(f.windowHeight, originHeight);
         EXPECT_EQ(f.windowWidth, fields[0].windowWidth);
+    }
+}
+
+// Every field of the Geometry page shows its whole text: the rotation's three turns and the
+// radius with its decimals fit across, and a line of the field's font fits top to bottom.
+TEST_F(ObjectPropsTest, TheGeometryPagesFieldsShowTheirWholeText)
+{
+    Open();
+    DesignObject* box = AddBox(96, -32);
+    SetUnit(7, 1.0, 1);
+    Select(box);
+    std::vector<FieldFit> fields;
+    RunObjectProperties({[&] { ClickTab(kObjectGeometryPage); },
+        [&] {
+            GeometryPage* page = Shown<GeometryPage>();
+            std::vector<EditControl*> all(std::begin(page->origin), std::end(page->origin));
+            all.insert(all.end(), std::begin(page->bounds), std::end(page->bounds));
+            all.insert(all.end(), std::begin(page->shape), std::end(page->shape));
+            for (EditControl* e : all)
+                fields.push_back(MeasureFieldFit(e->GetWindow()));
+            Ok();
+        }});
+    ASSERT_EQ(fields.size(), 15u);
+    EXPECT_EQ(fields[9].text, "0\xB0, 0\xB0, 0\xB0");
+    EXPECT_EQ(fields[14].text, "55.4256m");
+    for (const FieldFit& f : fields) {
+        SCOPED_TRACE(f.text);
+        // The edit control keeps a pixel of margin on each side.
+        EXPECT_LE(f.textWidth, f.clientWidth - 2);
+        EXPECT_LE(f.textHeight, f.clientHeight);
     }
 }
 
@@ -426,6 +464,144 @@ TEST_F(ObjectPropsTest, BrowsingForASoundAddsItToTheListAndTheTable)
     std::vector<uint8_t> data;
     ASSERT_TRUE(Record(box, kAttributeWave, &name, &data));
     EXPECT_EQ(name, "Door");
+}
+
+// Only the origin is stored back: the bounds, rotation, scale, skew, levels, sides and radius
+// fields show what the box is and take no typing, so nothing typed there can be dropped.
+TEST_F(ObjectPropsTest, OnlyTheOriginFieldsOfTheGeometryPageTakeTyping)
+{
+    Open();
+    DesignObject* box = AddBox(96, -32);
+    SetUnit(7, 1.0, 1);
+    Select(box);
+    std::vector<std::string> before, after;
+    std::vector<bool> readOnly;
+    std::string origin;
+    auto shownOnly = [] {
+        GeometryPage* page = Shown<GeometryPage>();
+        std::vector<EditControl*> fields(std::begin(page->bounds), std::end(page->bounds));
+        fields.insert(fields.end(), std::begin(page->shape), std::end(page->shape));
+        return fields;
+    };
+    RunObjectProperties({[&] { ClickTab(kObjectGeometryPage); },
+        [&] {
+            GeometryPage* page = Shown<GeometryPage>();
+            for (EditControl* e : shownOnly()) {
+                before.push_back(WindowText(e->GetWindow()));
+                readOnly.push_back((GetWindowLongA(e->GetWindow(), GWL_STYLE) & ES_READONLY) != 0);
+                TypeInto(e->GetWindow(), "7");
+            }
+            for (EditControl* e : page->origin)
+                readOnly.push_back((GetWindowLongA(e->GetWindow(), GWL_STYLE) & ES_READONLY) != 0);
+            TypeInto(page->origin[0]->GetWindow(), "100m");
+        },
+        // What was typed has reached the fields by the next step.
+        [&] {
+            for (EditControl* e : shownOnly())
+                after.push_back(WindowText(e->GetWindow()));
+            origin = WindowText(Shown<GeometryPage>()->origin[0]->GetWindow());
+            Ok();
+        }});
+    ASSERT_EQ(readOnly.size(), 15u);
+    for (size_t i = 0; i < 12; i++)
+        EXPECT_TRUE(readOnly[i]) << "shown-only field " << i;
+    for (size_t i = 12; i < 15; i++)
+        EXPECT_FALSE(readOnly[i]) << "origin field " << i - 12;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(origin, "100m");
+    EXPECT_EQ(OriginOf(box).x, 100 << 16);
+    EXPECT_EQ(box->worldBounds[3] - box->worldBounds[0], 64);
+}
+
+namespace {
+
+// A 2 x 2 picture in a 24-bit BMP file.
+void WriteTinyBmp(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("BM", 2);
+    u32(14 + 40 + 16);
+    u32(0);
+    u32(14 + 40);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(24);
+    for (int i = 0; i < 6; i++)
+        u32(0);
+    for (int row = 0; row < 2; row++) {
+        const char pixels[8] = {10, 20, 30, 40, 50, 60, 0, 0};
+        out.write(pixels, 8);
+    }
+}
+
+} // namespace
+
+// The Appearance page shows how the object looks: its shading and opacity chosen among the
+// buttons (for reading only) and the name of its texture after "Texture:".
+TEST_F(ObjectPropsTest, TheAppearancePageShowsTheShadingOpacityAndTexture)
+{
+    Open();
+    const std::string bmp = (dir / "kstone.bmp").string();
+    WriteTinyBmp(bmp);
+    TextureEntry* stone = nullptr;
+    InstallTextureReaders();
+    const int added = AddTexture(&Model()->textures, "kstone", bmp.c_str(), &stone);
+    RemoveTextureReaders();
+    ASSERT_EQ(added, 0);
+    ASSERT_NE(stone, nullptr);
+    const struct {
+        uint8_t shading;
+        uint16_t opacity;
+        bool textured;
+        int shadingShown, opacityShown;
+        const char* texture;
+    } cases[] = {
+        {0, 0xFFFF, true, 0, 0, "kstone"},
+        {1, 0x8000, true, 1, 1, "kstone"},
+        {1, 0, false, 1, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        DesignObject* box = AddBox(0, 0);
+        box->SetShading(c.shading, 1);
+        box->SetColor(box->GetColor(2), c.opacity, 1);
+        if (c.textured) {
+            box->SetTexture(stone, 0);
+            box->SetTexture(stone, 2);
+        }
+        Select(box);
+        std::vector<int> shading, opacity, enabled;
+        std::string texture = "not read";
+        RunObjectProperties({[&] { ClickTab(kObjectAppearancePage); },
+            [&] {
+                AppearancePage* page = Shown<AppearancePage>();
+                for (RadioButton* r : page->shading) {
+                    shading.push_back(r->GetValue());
+                    enabled.push_back(r->IsEnabled());
+                }
+                for (RadioButton* r : page->opacity) {
+                    opacity.push_back(r->GetValue());
+                    enabled.push_back(r->IsEnabled());
+                }
+                texture = page->textureName->StoredText();
+                Ok();
+            }});
+        ASSERT_EQ(shading.size(), 2u);
+        ASSERT_EQ(opacity.size(), 3u);
+        for (int i = 0; i < 2; i++)
+            EXPECT_EQ(shading[size_t(i)], i == c.shadingShown ? 1 : 0) << i;
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(opacity[size_t(i)], i == c.opacityShown ? 1 : 0) << i;
+        EXPECT_EQ(enabled, std::vector<int>(5, 0));
+        EXPECT_EQ(texture, c.texture);
+        // Shown only: OK changes none of it.
+        EXPECT_EQ(box->GetShading(2), c.shading);
+        EXPECT_EQ(box->GetOpacity(), c.opacity);
+    }
 }
 
 TEST_F(ObjectPropsTest, EveryPageMatchesItsReviewedPicture)

@@ -18,7 +18,13 @@
 #include "platform/Port.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
+#include "apps/gridwork/WalkViewTables.h"
+#include "walkview/WalkView.h"
+#include "walkview/WalkWindowChild.h"
+#include "walkview/WalkWindow.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -583,6 +589,143 @@ TEST_F(PictureExportTest, PrintingPutsTheViewOnAPngPage)
     ASSERT_TRUE(golden::ReadPng(pages()[0].string(), &after));
     EXPECT_GT(PictureInked(after.pixels), PictureInked(before.pixels) + 200)
         << "the boxes' outlines";
+    EXPECT_TRUE(Alerts().empty());
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel of `image` within `area` that is not white.
+RECT InkBounds(const TestImage& image, const RECT& area)
+{
+    RECT ink{INT32_MAX, INT32_MAX, -1, -1};
+    for (int y = std::max<int>(0, area.top); y < std::min<int>(image.height, area.bottom); y++)
+        for (int x = std::max<int>(0, area.left); x < std::min<int>(image.width, area.right); x++)
+            if ((image.At(x, y) & 0xFFFFFFu) != 0xFFFFFFu) {
+                ink.left = std::min<LONG>(ink.left, x);
+                ink.top = std::min<LONG>(ink.top, y);
+                ink.right = std::max<LONG>(ink.right, x + 1);
+                ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+            }
+    return ink;
+}
+
+// Where the page layout's default puts a view of w x h on an 850 x 1100 page: scaled to fit
+// whole with its proportions, centred across, from the top.
+struct PagePlace {
+    double scale;
+    int left;
+};
+PagePlace FittedOnPage(int w, int h)
+{
+    const double scale = std::min(850.0 / w, 1100.0 / h);
+    return {scale, (850 - int(w * scale + 0.5)) / 2};
+}
+
+// The picture exports' shell with the walk windows too.
+class PrintedViewsTest : public PictureExportTest {
+protected:
+    void SetUp() override
+    {
+        PictureExportTest::SetUp();
+        InstallWalkViewTables();
+        InstallWalkWindows();
+    }
+    void TearDown() override
+    {
+        PictureExportTest::TearDown();
+        RemoveWalkWindows();
+        NewObserverHook = nullptr;
+        SetWalkViewTables(WalkViewTables{});
+        ComputeSurfaceTextureCoordsHook = nullptr;
+    }
+};
+
+} // namespace
+
+// Ctrl+P's page holds the whole view, scaled to the page with its proportions kept, from the Top
+// View and from the walk window; each print takes the next free page name and an earlier job's
+// page stays as it was.
+TEST_F(PrintedViewsTest, APrintedViewFitsWhollyOnItsPageAndNeverReplacesAnEarlierPage)
+{
+    const std::filesystem::path folder = dir / "prints";
+    setenv("KELBOR_PRINT_FOLDER", folder.string().c_str(), 1);
+    Open();
+    canvas->SetGuideFlags(uint8_t(canvas->GetGuideFlags() & ~8));
+    // A view much smaller than the page: printed one screen pixel to one printer dot it would
+    // fill only the page's top left corner.
+    HWND child = canvas->GetWindow()->GetHWND();
+    RECT outer;
+    GetWindowRect(child, &outer);
+    const RECT before = canvas->VisibleRect();
+    SetWindowPos(child, nullptr, 0, 0, (outer.right - outer.left) - (before.right - 480),
+        (outer.bottom - outer.top) - (before.bottom - 300), SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    AddBox(20, -100);
+    AddBox(120, -200);
+    AddBox(-60, -40);
+    Pump();
+    const RECT view = canvas->VisibleRect();
+    const int w = view.right - view.left, h = view.bottom - view.top;
+    ASSERT_LT(w, 700);
+    TestImage shot;
+    ASSERT_TRUE(TestCaptureWindow(canvas->GetHWND(), &shot));
+    // The scroll bars are the window's, not the view's.
+    const RECT onScreen = InkBounds(shot, RECT{0, 0, w - 20, h - 20});
+    ASSERT_GT(onScreen.right - onScreen.left, 100) << "the boxes' outlines";
+
+    TestScriptPrint(TRUE);
+    FileMenuItem('P');
+    const std::filesystem::path first = folder / "Untitled 001.png";
+    ASSERT_TRUE(testwait::WaitUntil([&] { return std::filesystem::exists(first); }, [this] { Pump(); }));
+    TestImage page;
+    ASSERT_TRUE(golden::ReadPng(first.string(), &page));
+    ASSERT_EQ(page.width, 850);
+    ASSERT_EQ(page.height, 1100);
+    const PagePlace at = FittedOnPage(w, h);
+    const RECT printed = InkBounds(page, RECT{0, 0, 850, 1100});
+    const RECT expected{LONG(at.left + onScreen.left * at.scale), LONG(onScreen.top * at.scale),
+        LONG(at.left + onScreen.right * at.scale), LONG(onScreen.bottom * at.scale)};
+    EXPECT_NEAR(printed.left, expected.left, 3);
+    EXPECT_NEAR(printed.top, expected.top, 3);
+    EXPECT_NEAR(printed.right, expected.right, 3);
+    EXPECT_NEAR(printed.bottom, expected.bottom, 3);
+    std::ifstream firstFile(first, std::ios::binary);
+    const std::string firstBytes((std::istreambuf_iterator<char>(firstFile)), {});
+
+    // The walk window prints its own scene, fitted the same way, on a page of its own.
+    WalkWindow* walk = OpenWalkSized(Model(), 400, 240);
+    ASSERT_NE(walk, nullptr);
+    Pump();
+    const RECT walkView = walk->view->VisibleRect();
+    // The scene with the aspect's bars beside it, both drawn dark.
+    RECT scene = walk->view->navigator.viewRect;
+    for (const RECT* bar : {&walk->view->navigator.barRect1, &walk->view->navigator.barRect2})
+        if (bar->right > bar->left && bar->bottom > bar->top)
+            UnionRect(&scene, &scene, bar);
+    TestScriptPrint(TRUE);
+    FileMenuItem('P');
+    const std::filesystem::path second = folder / "Untitled 002.png";
+    ASSERT_TRUE(testwait::WaitUntil([&] { return std::filesystem::exists(second); }, [this] { Pump(); }));
+    TestImage walkPage;
+    ASSERT_TRUE(golden::ReadPng(second.string(), &walkPage));
+    const PagePlace walkAt
+        = FittedOnPage(walkView.right - walkView.left, walkView.bottom - walkView.top);
+    const RECT walkPrinted = InkBounds(walkPage, RECT{0, 0, 850, 1100});
+    EXPECT_NEAR(walkPrinted.left, walkAt.left + scene.left * walkAt.scale, 3);
+    EXPECT_NEAR(walkPrinted.right, walkAt.left + scene.right * walkAt.scale, 3);
+    EXPECT_NEAR(walkPrinted.top, scene.top * walkAt.scale, 3);
+    EXPECT_NEAR(walkPrinted.bottom, scene.bottom * walkAt.scale, 3);
+    // The scene is dark: most of its place on the page is inked, not a design view's few lines.
+    size_t inked = 0;
+    for (LONG y = walkPrinted.top; y < walkPrinted.bottom; y++)
+        for (LONG x = walkPrinted.left; x < walkPrinted.right; x++)
+            inked += (walkPage.At(int(x), int(y)) & 0xFFFFFFu) != 0xFFFFFFu;
+    EXPECT_GT(inked * 2, size_t(walkPrinted.right - walkPrinted.left)
+            * size_t(walkPrinted.bottom - walkPrinted.top));
+
+    std::ifstream again(first, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), firstBytes)
+        << "the first job's page was written over";
     EXPECT_TRUE(Alerts().empty());
 }
 

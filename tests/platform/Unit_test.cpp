@@ -241,3 +241,43 @@ TEST(UnitMenu, PreferencesBecomeTheDisplayRecord)
         EXPECT_EQ(scale, UnitTestFixed(1)) << size;
     }
 }
+
+// What a ruler or read-out draws: each imperial unit with its own mark where the formatter
+// writes the shared suffix (a promoted inch length, in tenths of a foot, read as feet), the
+// angstrom as its letter; every other text as written.
+TEST(UnitFormat, TextsAreDrawnWithTheUnitsOwnMarks)
+{
+    const UnitTextCase cases[] = {
+        {"inches", kUnitInch, false, 0, 1, 0, UnitTestFixed(100), " 100\""},
+        {"inches with decimals", kUnitInch, false, 0, 1, 0, UnitTestFixed(30.5), " 30.5\""},
+        {"negative inches", kUnitInch, false, 0, 1, 0, UnitTestFixed(-12), "-12\""},
+        {"feet", kUnitFoot, false, 0, 1, 0, UnitTestFixed(3), " 3'"},
+        {"yards", kUnitYard, true, 0, 1, 0, UnitTestFixed(4), " 4yd"},
+        {"miles", kUnitMile, true, 0, 1, 0, UnitTestFixed(26), " 26mi"},
+        {"inches promoted: two feet six", kUnitInch, true, 0, 1, 0, UnitTestFixed(30), " 2.5'"},
+        {"inches promoted: a foot", kUnitInch, true, 0, 1, 0, UnitTestFixed(12), " 1'"},
+        {"inches promoted: one inch", kUnitInch, true, 0, 1, 0, UnitTestFixed(1), " 0.1'"},
+        {"inches promoted: ten feet", kUnitInch, true, 0, 1, 0, UnitTestFixed(120), " 10'"},
+        {"inches promoted: negative", kUnitInch, true, 0, 1, 0, UnitTestFixed(-18), "-1.5'"},
+        {"inches promoted: zero", kUnitInch, true, 0, 1, 0, 0, " 0"},
+        {"metres", kUnitMetre, false, 0, 1, 0, UnitTestFixed(12.5), " 12.5m"},
+        {"angstroms", kUnitAngstrom, false, 0, 1, 0, UnitTestFixed(3), " 3\xC5"},
+        {"degrees", kUnitDegree, false, 0, 1, 0, UnitTestFixed(45), " 45\xB0"},
+        {"micrometres", kUnitMetre, false, -2, 1, 0, UnitTestFixed(5), " 5\xB5m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Unit unit;
+        unit.SetCode(c.code);
+        unit.SetPromotable(c.promotable);
+        unit.SetPrefixExponent(c.prefix);
+        unit.SetScale(UnitTestFixed(c.scale));
+        const std::string written = UnitTestFormat(c);
+        EXPECT_EQ(unit.ShownText(written.c_str()), c.text) << written;
+    }
+    // A custom symbol that ends in q is the user's own and stays.
+    Unit custom;
+    custom.SetCode(kUnitCustom);
+    custom.SetSymbol("sq");
+    EXPECT_EQ(custom.ShownText(" 5sq"), " 5sq");
+}

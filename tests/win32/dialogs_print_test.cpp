@@ -6,6 +6,7 @@
 #include "win32/commdlg.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -172,6 +173,48 @@ TEST_F(Printing, SetUpChoosesTheOrientation)
     EXPECT_FALSE(PrintDlgA(&pd));
     q.Join();
     EXPECT_EQ(pd.hDevMode, before);
+    GlobalFree(pd.hDevMode);
+    GlobalFree(pd.hDevNames);
+}
+
+// A job never writes over the pages of an earlier one with the same name: its pages take the
+// next numbers free in the folder, and the earlier pages keep what they showed.
+TEST_F(Printing, ALaterJobNeverWritesOverAnEarlierJobsPages)
+{
+    TestInteractiveCommonDialogs(FALSE);
+    PRINTDLGA pd = Pd(PD_RETURNDEFAULT);
+    ASSERT_TRUE(PrintDlgA(&pd));
+    auto* names = (DEVNAMES*)GlobalLock(pd.hDevNames);
+    ASSERT_NE(names, nullptr);
+    const std::string driver = (const char*)names + names->wDriverOffset;
+    const std::string device = (const char*)names + names->wDeviceOffset;
+    GlobalUnlock(pd.hDevNames);
+    // Each job prints one page with a black box at its own place.
+    const RECT boxes[3] = {{10, 10, 20, 20}, {40, 40, 50, 50}, {70, 70, 80, 80}};
+    for (const RECT& box : boxes) {
+        HDC dc = CreateDCA(driver.c_str(), device.c_str(), nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        DOCINFOA doc{sizeof doc, "Untitled", nullptr, nullptr, 0};
+        ASSERT_GT(StartDocA(dc, &doc), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        FillRect(dc, &box, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        ASSERT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+    }
+    const char* files[3] = {"Untitled 001.png", "Untitled 002.png", "Untitled 003.png"};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(files[i]);
+        TestImage page;
+        ASSERT_TRUE(golden::ReadPng(folder + "/out/" + files[i], &page));
+        for (int j = 0; j < 3; j++)
+            EXPECT_EQ(page.At(boxes[j].left + 5, boxes[j].top + 5), i == j ? 0u : 0xFFFFFFu) << j;
+    }
+    // Nothing else was left in the folder (no half-written page).
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "/out"))
+        entries += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 3);
     GlobalFree(pd.hDevMode);
     GlobalFree(pd.hDevNames);
 }

@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@ struct Page {
     bool inDoc = false, inPage = false;
     std::string doc;
     int pages = 0;
+    int number = 0; // the last page number this job's pages took
 };
 
 struct Printers {
@@ -141,23 +143,39 @@ bool EncodePng(FILE* f, const std::vector<uint32_t>& px, int width, int height)
 }
 
 // Writes the page beside its final name first, so a failed write never leaves half a picture.
-bool WritePage(const Page& page, const std::string& path)
+// Writes the page as the first "<doc> NNN.png" from `first` on that no file has yet; a page of
+// an earlier job is never written over. Answers the number taken, 0 on failure.
+int WritePage(const Page& page, const std::string& stem, int first)
 {
     GdiLockSurfaces();
     std::vector<uint32_t> px = *page.pixels;
     GdiUnlockSurfaces();
-    std::string tmp = path + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
+    std::string tmp = stem + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return 0;
+    fchmod(fd, 0644);
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(tmp.c_str());
+        return 0;
+    }
     bool ok = EncodePng(f, px, page.width, page.height);
     ok = fflush(f) == 0 && ok;
     ok = fclose(f) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return false;
+    int taken = 0;
+    for (int n = std::max(1, first); ok && n <= 99999 && !taken; ++n) {
+        char number[16];
+        snprintf(number, sizeof number, " %03d.png", n);
+        // A link is made only where no file is: two jobs cannot take one name.
+        if (link(tmp.c_str(), (stem + number).c_str()) == 0)
+            taken = n;
+        else if (errno != EEXIST)
+            break;
     }
-    return true;
+    unlink(tmp.c_str());
+    return taken;
 }
 
 HGLOBAL MakeDevNames()
@@ -549,6 +567,7 @@ int StartDocA(HDC dc, const DOCINFOA* info)
     it->second.inDoc = true;
     it->second.doc = info->lpszDocName ? info->lpszDocName : "";
     it->second.pages = 0;
+    it->second.number = 0;
     static int jobs = 0;
     return ++jobs;
 }
@@ -579,10 +598,13 @@ int EndPage(HDC dc)
     }
     std::string folder = PrintFolder();
     mkdir(folder.c_str(), 0755);
-    char number[16];
-    snprintf(number, sizeof number, " %03d.png", page.pages);
-    if (!WritePage(page, folder + "/" + SafeName(page.doc) + number))
+    const int taken = WritePage(page, folder + "/" + SafeName(page.doc), page.number + 1);
+    if (!taken)
         return SP_ERROR;
+    std::lock_guard<std::mutex> g(P().lock);
+    auto it = P().pages.find(dc);
+    if (it != P().pages.end())
+        it->second.number = taken;
     return 1;
 }
 
