@@ -1403,13 +1403,13 @@ TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners
     auto outlineCover = [&](const Pull& p) {
         TestImage shot;
         EXPECT_TRUE(TestCaptureDesktop(&shot));
-        int drawn = 0, total = 0;
+        int covered = 0, total = 0;
         for (int k = 3; k <= 57; k++) {
             const POINT at = p.side == 'y' ? Screen(p.x1, -150 + k * 20.0 / 60) : Screen(100 + k, p.y1);
             total++;
-            drawn += (shot.At(at.x, at.y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+            covered += (shot.At(at.x, at.y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
         }
-        return double(drawn) / total;
+        return double(covered) / total;
     };
     for (const Corner& c : drawn) {
         for (const Pull& p : pulls) {

@@ -140,8 +140,8 @@ TEST_F(DesignCanvasShellTest, EveryObjectIsDrawnInItsLayerColourWhereTheViewPuts
     const FixedPoint2 before = canvas->GetWorldOrigin();
     // Till its lower edge is in sight with the few pixels beyond it that the check looks at.
     auto lowestInSight = [&] {
-        const ScrollPoint p = At(220, -400);
-        return inside(ScrollPoint{p.x + 3, p.y + 3});
+        const ScrollPoint lowest = At(220, -400);
+        return inside(ScrollPoint{lowest.x + 3, lowest.y + 3});
     };
     for (int i = 0; i < 40 && !lowestInSight(); i++) {
         TestMouseMove(down.x, down.y);

@@ -301,9 +301,9 @@ TEST_F(MapImportMovesTest, MovedPartsOfAnImportedMapAreWrittenMovedByWholeUnitsA
         EXPECT_EQ(size_t(root->CountMembers()), members);
         // Each case is judged on its own: what it moved goes back however it was written.
         [&] {
-            std::string problem;
-            const std::vector<WrittenEntity> after = Exported("after.map", &problem);
-            EXPECT_EQ(problem, "");
+            std::string afterProblem;
+            const std::vector<WrittenEntity> after = Exported("after.map", &afterProblem);
+            EXPECT_EQ(afterProblem, "");
             ASSERT_EQ(after.size(), before.size()) << text;
             int flat = 0;
             for (size_t e = 0; e < before.size(); e++) {

@@ -2638,8 +2638,8 @@ TEST_P(SurfaceReturnToolTest, AfterTheReturnTheDesignViewsToolIsBackHome)
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEachEditor, SurfaceReturnToolTest, testing::Bool(),
-    [](const testing::TestParamInfo<bool>& info) {
-        return std::string(info.param ? "Tumble" : "Surface");
+    [](const testing::TestParamInfo<bool>& test) {
+        return std::string(test.param ? "Tumble" : "Surface");
     });
 
 // The whole round from a design view: the Edit Surface tool opens the editor in the design view's

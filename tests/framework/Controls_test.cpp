@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ButtonCases,
         ButtonCase{"EscapePressesCancel", "s", 1, 0, {{2, 0, 0}}},
         ButtonCase{"ClickCancel", "x", 1, 0, {{2, 0, 0}}},
         ButtonCase{"MnemonicDialogButtonGivesItsResult", "d", 1, 77, {{12, 0, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CaptionResult, StandardCaptionsOnlyAsWritten)
 {
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Toggles, ToggleCases,
         ToggleCase{"CheckBoxOnOff", "gg", {0, 0, 0}, 0, {50, 50}},
         ToggleCase{"CheckBoxByMnemonic", "G", {0, 0, 0}, 1, {50}},
         ToggleCase{"RadioAndCheck", "g3", {0, 0, 1}, 1, {50, 42}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ControlsTest, RadioGroupGoesWithItsLastButton)
 {
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Integers, IntegerCases,
         IntegerCase{"SignAfterDigits", "3-", -50, 50, "5", 1, 5},
         IntegerCase{"Letters", "4x", 1, 10, "5", 1, 5},
         IntegerCase{"Limits", "10", 1, 10, "10", 0, 10}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // An out-of-range value keeps the dialog open and says so; OK then ends it with the value the
 // field came back to.
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Reals, RealCases,
         RealCase{"OutOfRange", "250", "1.5", 1, 1.5}, RealCase{"TwoPoints", "1.2.3", "1.5", 1, 1.5},
         RealCase{"TwoSigns", "--1", "1.5", 1, 1.5},
         RealCase{"SignAfterDigits", "1-", "1.5", 1, 1.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RealFieldNumbers, SetNumberShowsTheShortestOfItsDecimals)
 {

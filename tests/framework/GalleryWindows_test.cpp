@@ -749,8 +749,8 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
 
     static std::vector<std::string> prompts;
     prompts.clear();
-    OnNextBox([](ModalDialog* box) {
-        prompts.push_back(box->GetTitle());
+    OnNextBox([](ModalDialog* asked) {
+        prompts.push_back(asked->GetTitle());
         TestTypeText("Crate");
         TestKeyPress(VK_RETURN);
     });
@@ -832,8 +832,8 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
         static std::string typed;
         prompts.clear();
         typed = way.name;
-        OnNextBox([](ModalDialog* box) {
-            prompts.push_back(box->GetTitle());
+        OnNextBox([](ModalDialog* asked) {
+            prompts.push_back(asked->GetTitle());
             TestTypeText(typed.c_str());
             TestKeyPress(VK_RETURN);
         });

@@ -2285,11 +2285,11 @@ TEST_F(DocumentFileTest, NoDamagedCopyOpensWithoutAWordWithContentGone)
                 // A chunk of the document's own sequence whose tag the reader does not know is
                 // kept whole and written back as it came: what it held stays in the file.
                 const int32_t tag = int32_t(GetBe32(c.kept, 0));
-                const Document::KeptChunk* k = d->FindKeptChunk(tag);
+                const Document::KeptChunk* kept = d->FindKeptChunk(tag);
                 const size_t n = GetBe32(c.kept, 4);
                 const bool writtenBack = Holds(Save(d, 0), c.kept);
-                if (writtenBack && k
-                    && k->bytes == Bytes(c.kept.begin() + 8, c.kept.begin() + long(8 + n))) {
+                if (writtenBack && kept
+                    && kept->bytes == Bytes(c.kept.begin() + 8, c.kept.begin() + long(8 + n))) {
                     ++keptWhole;
                     delete d;
                     continue;
@@ -2304,8 +2304,8 @@ TEST_F(DocumentFileTest, NoDamagedCopyOpensWithoutAWordWithContentGone)
             }
             ++lost;
             std::string what;
-            for (size_t k = 0; k < gone.size() && k < 4; ++k)
-                what += " " + gone[k];
+            for (size_t g = 0; g < gone.size() && g < 4; ++g)
+                what += " " + gone[g];
             ADD_FAILURE() << c.name << " opened without a word, with content gone:" << what;
         }
     }

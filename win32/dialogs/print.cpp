@@ -166,7 +166,7 @@ int WritePage(const Page& page, const std::string& stem, int first)
     ok = fclose(f) == 0 && ok;
     int taken = 0;
     for (int n = std::max(1, first); ok && n <= 99999 && !taken; ++n) {
-        char number[16];
+        char number[32];
         snprintf(number, sizeof number, " %03d.png", n);
         // A link is made only where no file is: two jobs cannot take one name.
         if (link(tmp.c_str(), (stem + number).c_str()) == 0)
