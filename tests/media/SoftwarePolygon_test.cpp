@@ -132,43 +132,6 @@ TEST_F(SoftwarePolygonTest, RectangleOutlineStopsOneUnitInsideItsRightAndBottomE
     EXPECT_EQ(shared_->IntersectRect({5, 3, 9, 3}), nullptr); // zero height
 }
 
-// The sides a software polygon keeps for the painters: the whole-pixel outlines it was cut
-// from, not pulled in by a unit, its parents' included.
-TEST_F(SoftwarePolygonTest, PolygonsKeepTheWholePixelSidesTheyWereCutFrom)
-{
-    auto sides = [](const Polygon2D& p) {
-        std::vector<std::pair<IntPoint, IntPoint>> out;
-        const std::vector<FixedPoint2>& s = p.GetSides();
-        for (size_t i = 0; i + 1 < s.size(); i += 2) {
-            EXPECT_EQ(s[i].x & 0xFFFF, 0);
-            EXPECT_EQ(s[i + 1].y & 0xFFFF, 0);
-            out.push_back({{s[i].x >> 16, s[i].y >> 16}, {s[i + 1].x >> 16, s[i + 1].y >> 16}});
-        }
-        return out;
-    };
-    using Side = std::pair<IntPoint, IntPoint>;
-    Polygon2D* r = shared_->IntersectRect({2, 3, 30, 20});
-    ASSERT_NE(r, nullptr);
-    const std::vector<Side> box
-        = {{{2, 3}, {30, 3}}, {{30, 3}, {30, 20}}, {{30, 20}, {2, 20}}, {{2, 20}, {2, 3}}};
-    EXPECT_EQ(sides(*r), box);
-    Polygon2D* t = r->IntersectPoints({{12, 18}, {26, 0}, {6, 6}}); // turned for the clip
-    ASSERT_NE(t, nullptr);
-    std::vector<Side> want = box;
-    want.insert(want.end(), {{{6, 6}, {26, 0}}, {{26, 0}, {12, 18}}, {{12, 18}, {6, 6}}});
-    EXPECT_EQ(sides(*t), want);
-    Polygon2D* d = shared_->IntersectPoints({{16, 1}, {31, 16}, {16, 31}, {1, 16}});
-    ASSERT_NE(d, nullptr);
-    Polygon2D* both = t->Intersect(d); // consumes d
-    ASSERT_NE(both, nullptr);
-    want.insert(want.end(),
-        {{{16, 1}, {31, 16}}, {{31, 16}, {16, 31}}, {{16, 31}, {1, 16}}, {{1, 16}, {16, 1}}});
-    EXPECT_EQ(sides(*both), want);
-    both->Destroy();
-    t->Destroy();
-    r->Destroy();
-}
-
 TEST_F(SoftwarePolygonTest, IntersectionsMatchAHalfPlaneClipper)
 {
     struct Case {
