@@ -133,6 +133,9 @@ typedef int (*PortShadedPainter)(Port* port, const PainterVertex* vertices, int 
     int checker);
 extern PortPlainPainter CurrentFillRoutine;
 extern PortShadedPainter CurrentTexturedFillRoutine;
+// The painters' option that closes frames at the corners their lines leave out
+// (kPaintCloseFrames).
+constexpr int kPainterCloseFrames = 0x40;
 
 // Destination layouts the painters and span fillers know.
 enum PixelLayout : int {

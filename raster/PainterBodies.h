@@ -44,11 +44,17 @@ void DrawClippedLineWord(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t
 }
 
 template <class L, bool Z>
-int OutlineOnly(Port* port, const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip)
+int OutlineOnly(Port* port, const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip,
+    int flags)
 {
     StrokeOutline(v, n, [&](const PainterVertex& a, const PainterVertex& b) {
         L::template ClippedLine<Z>(port, a, b, frame, clip);
     });
+    if (flags & kPaintCloseFrames)
+        CloseLeftOutCorners(v, nullptr, n, [&](const PainterVertex& a) {
+            const PainterVertex below{a.x, a.y + 1, a.z};
+            L::template ClippedLine<Z>(port, a, below, frame, clip);
+        });
     return 1;
 }
 
@@ -64,7 +70,7 @@ int Prologue(
     if (!(flags & kPaintFill)) {
         if (!(flags & kPaintStroke))
             return 0;
-        return OutlineOnly<L, Z>(port, v, n, frame, clip);
+        return OutlineOnly<L, Z>(port, v, n, frame, clip, flags);
     }
     return -1;
 }
@@ -121,9 +127,16 @@ int PaintPlain(Port* port, const PainterVertex* v, int n, const RGB16* fill, con
     }
     if (!drew)
         return 0;
-    if (flags & kPaintStroke)
+    if (flags & kPaintStroke) {
         StrokeClipped(cv, edgeFlags, m,
             [&](ClipVertex a, ClipVertex b) { L::template Line<Z>(port, a, b, frame); });
+        if ((flags & kPaintCloseFrames) && m > 2)
+            CloseLeftOutCorners(cv, edgeFlags, m, [&](const ClipVertex& a) {
+                ClipVertex below = a;
+                below.y = WrapAdd(a.y, 0x10000);
+                L::template Line<Z>(port, a, below, frame);
+            });
+    }
     return 1;
 }
 

@@ -148,3 +148,4 @@ KELBOR_DIRECT_PAINTERS(16)
 KELBOR_DIRECT_PAINTERS(24)
 KELBOR_DIRECT_PAINTERS(32)
 
+static_assert(kPaintCloseFrames == kPainterCloseFrames, "the ports ask the painters by this flag");

@@ -334,6 +334,32 @@ void StrokeOutline(const PainterVertex* v, int n, Segment segment)
     segment(v[0], v[n - 1]);
 }
 
+// Whether the line between corner c and o leaves out c's pixel: a steep line its lower end, a
+// shallow one its right end.
+template <class V>
+bool LeavesOutCorner(const V& c, const V& o)
+{
+    const int64_t dx = int64_t(o.x) - c.x, dy = int64_t(o.y) - c.y;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    if (adx < ady)
+        return dy < 0;
+    return dx <= 0;
+}
+
+// The corners whose pixel both their lines leave out, each drawn as a line one row long down
+// from the corner. Only corners whose two edges are stroked (flags null: all).
+template <class V, class Line>
+void CloseLeftOutCorners(const V* v, const uint8_t* flags, int m, Line line)
+{
+    for (int i = 0; i < m; ++i) {
+        const int p = i == 0 ? m - 1 : i - 1, q = i == m - 1 ? 0 : i + 1;
+        if (flags != nullptr && (flags[p] == 0 || flags[i] == 0))
+            continue;
+        if (LeavesOutCorner(v[i], v[p]) && LeavesOutCorner(v[i], v[q]))
+            line(v[i]);
+    }
+}
+
 // After a fill: the clipped polygon's own edges, never the ones the clip made.
 template <class Line>
 void StrokeClipped(const ClipVertex* cv, const uint8_t* flags, int m, Line line)

@@ -226,6 +226,51 @@ TEST_P(PainterTest, ReversedWindingFillsNothingButStrokesItsOutline)
     }
 }
 
+// Every line of a frame leaves out its far end, so a framed square's bottom-right pixel, the end
+// of both lines that meet there, stays empty: a gap in the frame. The close-frames option draws
+// it, and every other frame pixel stays as it was.
+TEST_P(PainterTest, CloseFramesFillsTheCornerBothLinesLeaveOut)
+{
+    const PainterSet& set = GetParam();
+    const PainterVertex square[4] = {{2, 2, 0}, {12, 2, 0}, {12, 12, 0}, {2, 12, 0}};
+    for (const int flags : {kPaintFill | kPaintStroke, kPaintStroke}) {
+        SCOPED_TRACE(flags);
+        auto ring = [&](int extra) {
+            Surface s = Make();
+            ScriptedClip clip;
+            EXPECT_EQ(set.plain(nullptr, square, 4, &fill_, &frame_, &clip, flags | extra, 0), 1);
+            std::vector<uint32_t> pixels;
+            for (int y = 0; y < s.Height(); ++y)
+                for (int x = 0; x < s.Width(); ++x)
+                    pixels.push_back(s.Get(x, y));
+            return std::make_pair(pixels, s.BackgroundPixel());
+        };
+        const auto [plain, background] = ring(0);
+        const auto [closed, unused] = ring(kPaintCloseFrames);
+        (void)unused;
+        const int width = Make().Width();
+        auto at = [width](const std::vector<uint32_t>& p, int x, int y) {
+            return p[size_t(y * width + x)];
+        };
+        // The frame's ring of 2..12 in both directions, but for its bottom-right corner.
+        for (int k = 2; k <= 12; ++k)
+            for (const auto& [x, y] : {std::make_pair(k, 2), std::make_pair(k, 12),
+                     std::make_pair(2, k), std::make_pair(12, k)}) {
+                if (x == 12 && y == 12)
+                    continue;
+                EXPECT_NE(at(plain, x, y), background) << x << "," << y;
+                EXPECT_EQ(at(closed, x, y), at(plain, x, y)) << x << "," << y;
+            }
+        EXPECT_EQ(at(plain, 12, 12), background);
+        EXPECT_NE(at(closed, 12, 12), background);
+        // Nothing else moves.
+        size_t differ = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            differ += plain[i] != closed[i];
+        EXPECT_EQ(differ, 1u);
+    }
+}
+
 TEST_P(PainterTest, ResultsOfTheContract)
 {
     const PainterSet& set = GetParam();
