@@ -399,6 +399,19 @@ void TakePoint(int32_t& x, int32_t& flag, int32_t from, int32_t fromFlag)
     x = from;
 }
 
+// The slice before the first one below height y (the first itself when it is below already);
+// -1 when no slice lies below y.
+int32_t BandStart(const Polygon2D& p, int32_t y)
+{
+    const int32_t n = p.GetCount();
+    int32_t k = 0;
+    while (k < n && p.GetSlice(k).leftY >= y)
+        ++k;
+    if (k == n)
+        return -1;
+    return k > 0 ? k - 1 : 0;
+}
+
 } // namespace
 
 void Polygon2D::AppendBandSlice(PolygonSlice s)
@@ -568,26 +581,13 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
         return nullptr;
     }
     // The first band: the slices of each just above or at the other's top.
-    int32_t i = 0, j = 0;
-    const int32_t topB = b.GetSlice(0).leftY;
-    while (i < countA && a.GetSlice(i).leftY >= topB)
-        ++i;
-    if (i == countA) {
+    int32_t j = 0;
+    int32_t i = BandStart(a, b.GetSlice(0).leftY);
+    if (i == 0)
+        j = BandStart(b, a.GetSlice(0).leftY);
+    if (i < 0 || j < 0) {
         other->Destroy();
         return nullptr;
-    }
-    if (i > 0)
-        --i;
-    if (i == 0) {
-        const int32_t topA = a.GetSlice(0).leftY;
-        while (j < countB && b.GetSlice(j).leftY >= topA)
-            ++j;
-        if (j == countB) {
-            other->Destroy();
-            return nullptr;
-        }
-        if (j > 0)
-            --j;
     }
     PolygonSlice sa = a.GetSlice(i), sb = b.GetSlice(j);
     if (sa.leftY < sb.leftY)

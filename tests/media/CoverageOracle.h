@@ -7,15 +7,22 @@
 
 #include "platform/Geometry.h"
 
-// The top-left rule, exactly: the centre of pixel (x, y) nudged right by a hair, and down by
-// far less, lies inside the polygon (device points, either turning sense; no area: nothing).
-inline bool CentreCovered(const std::vector<IntPoint>& poly, int x, int y)
+// Twice the signed area of the closed outline.
+inline int64_t TwiceArea(const std::vector<IntPoint>& poly)
 {
     int64_t area = 0;
     for (size_t i = 0; i < poly.size(); ++i) {
         const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
         area += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
     }
+    return area;
+}
+
+// The top-left rule, exactly: the centre of pixel (x, y) nudged right by a hair, and down by
+// far less, lies inside the polygon (device points, either turning sense; no area: nothing).
+inline bool CentreCovered(const std::vector<IntPoint>& poly, int x, int y)
+{
+    const int64_t area = TwiceArea(poly);
     if (area == 0)
         return false;
     const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
@@ -38,11 +45,7 @@ inline bool CentreCovered(const std::vector<IntPoint>& poly, int x, int y)
 // where the painters' own rule, their 16.16 steps and the clip's 16.16 cuts decide.
 inline int CentreSide(const std::vector<IntPoint>& poly, int x, int y)
 {
-    int64_t area = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const IntPoint a = poly[i], b = poly[(i + 1) % poly.size()];
-        area += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
-    }
+    const int64_t area = TwiceArea(poly);
     if (area == 0)
         return 0;
     const int64_t cx = 2 * int64_t(x) + 1, cy = 2 * int64_t(y) + 1;
