@@ -61,19 +61,6 @@ bool EnclosesArea(const std::vector<FixedPoint2>& p)
     return sum > 0;
 }
 
-// Appends the sides of the closed outline through whole-pixel points.
-void AppendSides(std::vector<FixedPoint2>& sides, const std::vector<IntPoint>& points)
-{
-    for (size_t i = 0; i < points.size(); ++i) {
-        const IntPoint& a = points[i];
-        const IntPoint& b = points[(i + 1) % points.size()];
-        if (a.x == b.x && a.y == b.y)
-            continue;
-        sides.push_back({Fixed(uint32_t(a.x) << 16), Fixed(uint32_t(a.y) << 16)});
-        sides.push_back({Fixed(uint32_t(b.x) << 16), Fixed(uint32_t(b.y) << 16)});
-    }
-}
-
 } // namespace
 
 void SetSoftClipRoutines(const SoftClipRoutines* routines) { g_softClip = routines; }
@@ -98,8 +85,6 @@ void Polygon2D::Init()
     hasOutline_ = 0;
     outline_.clear();
     equations_.clear();
-    sides_.clear();
-    rings_.clear();
     empty_ = 0;
 }
 
@@ -136,10 +121,6 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
 {
     r->bounded_ = 1;
     r->outerBox_ = outerBox_;
-    r->sides_.clear();
-    if (hasOutline_)
-        r->sides_ = sides_;
-    AppendSides(r->sides_, points);
     if (!g_softClip || points.empty()) {
         r->empty_ = 1;
         return;
@@ -178,8 +159,6 @@ void Polygon2D::IntersectSoftware(Polygon2D* r, const std::vector<IntPoint>& poi
 Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
 {
     std::vector<FixedPoint2> subject = other->outline_;
-    std::vector<FixedPoint2> sides = sides_;
-    sides.insert(sides.end(), other->sides_.begin(), other->sides_.end());
     const bool otherEmpty = other->empty_ || !other->hasOutline_;
     other->Destroy();
     if (empty_ || otherEmpty || !g_softClip)
@@ -222,7 +201,6 @@ Polygon2D* Polygon2D::IntersectOutlines(Polygon2D* other)
     r->mode_ = mode_;
     r->bounded_ = 1;
     r->outerBox_ = outerBox_;
-    r->sides_.swap(sides);
     SoftClipBox b = BoxAround(kept);
     r->box_ = b;
     if (int64_t(b.maxX) - b.minX <= g_minimumSize || int64_t(b.maxY) - b.minY <= g_minimumSize) {
@@ -346,7 +324,6 @@ Polygon2D* Polygon2D::IntersectRect(const IntRect& r)
         return nullptr;
     if (c->mode_ == 0) {
         c->SetFromPoints(corners);
-        c->rings_.push_back(corners);
         return c;
     }
     c->Destroy();
@@ -399,14 +376,155 @@ Polygon2D* Polygon2D::IntersectPoints(const std::vector<IntPoint>& given)
     }
     other->mode_ = 0;
     other->SetFromPoints(points);
-    other->rings_.push_back(points);
     if (!bounded_)
         return other;
     return Intersect(other);
 }
 
-// Cuts the other polygon's outline by each edge of this one (both convex), crossings found with
-// LineIntersection, then slices the result again.
+namespace {
+
+// The two edges between slice s and the slice n below it, at height y: points on the edges,
+// not vertices.
+PolygonSlice EdgesAt(const PolygonSlice& s, const PolygonSlice& n, int32_t y)
+{
+    return {Interpolate(s.leftX, s.leftY, n.leftX, n.leftY, y), y,
+        Interpolate(s.rightX, s.rightY, n.rightX, n.rightY, y), y, 0, 0};
+}
+
+// The boundary point at x takes the point from / fromFlag; a point that stays where it was keeps
+// its own vertex flag as well.
+void TakePoint(int32_t& x, int32_t& flag, int32_t from, int32_t fromFlag)
+{
+    flag = x == from ? (flag | fromFlag) : fromFlag;
+    x = from;
+}
+
+// The slice before the first one below height y (the first itself when it is below already);
+// -1 when no slice lies below y.
+int32_t BandStart(const Polygon2D& p, int32_t y)
+{
+    const int32_t n = p.GetCount();
+    int32_t k = 0;
+    while (k < n && p.GetSlice(k).leftY >= y)
+        ++k;
+    if (k == n)
+        return -1;
+    return k > 0 ? k - 1 : 0;
+}
+
+} // namespace
+
+void Polygon2D::AppendBandSlice(PolygonSlice s)
+{
+    if (GetCount() == 0)
+        s.leftIsVertex = s.rightIsVertex = 1;
+    AddSlice(s);
+}
+
+void Polygon2D::IntersectEdges(const PolygonSlice& sa, const PolygonSlice& na, PolygonSlice sb,
+    PolygonSlice nb, Polygon2D* c)
+{
+    if ((sa.leftX >= sb.rightX && nb.rightX < na.leftX)
+        || (sb.leftX >= sa.rightX && na.rightX < nb.leftX))
+        return;
+    const int32_t topY = sb.leftY, bottomY = nb.leftY;
+    // Left boundary: the larger of the two left edges.
+    bool hasXL = false, hasXR = false;
+    IntPoint xl{}, xr{};
+    if (sa.leftX >= sb.leftX && na.leftX >= nb.leftX) {
+        TakePoint(sb.leftX, sb.leftIsVertex, sa.leftX, sa.leftIsVertex);
+        TakePoint(nb.leftX, nb.leftIsVertex, na.leftX, na.leftIsVertex);
+    } else if (sb.leftX >= sa.leftX && nb.leftX >= na.leftX) {
+        if (sb.leftX == sa.leftX)
+            sb.leftIsVertex |= sa.leftIsVertex;
+        if (nb.leftX == na.leftX)
+            nb.leftIsVertex |= na.leftIsVertex;
+    } else {
+        xl = LineIntersection(
+            sa.leftX, sa.leftY, na.leftX, na.leftY, sb.leftX, sb.leftY, nb.leftX, nb.leftY);
+        hasXL = true;
+        if (sb.leftX > sa.leftX)
+            TakePoint(nb.leftX, nb.leftIsVertex, na.leftX, na.leftIsVertex);
+        else
+            TakePoint(sb.leftX, sb.leftIsVertex, sa.leftX, sa.leftIsVertex);
+    }
+    // Right boundary: the smaller of the two right edges.
+    if (sa.rightX <= sb.rightX && na.rightX <= nb.rightX) {
+        TakePoint(sb.rightX, sb.rightIsVertex, sa.rightX, sa.rightIsVertex);
+        TakePoint(nb.rightX, nb.rightIsVertex, na.rightX, na.rightIsVertex);
+    } else if (sb.rightX <= sa.rightX && nb.rightX <= na.rightX) {
+        if (sb.rightX == sa.rightX)
+            sb.rightIsVertex |= sa.rightIsVertex;
+        if (nb.rightX == na.rightX)
+            nb.rightIsVertex |= na.rightIsVertex;
+    } else {
+        xr = LineIntersection(
+            sa.rightX, sa.rightY, na.rightX, na.rightY, sb.rightX, sb.rightY, nb.rightX, nb.rightY);
+        hasXR = true;
+        if (sb.rightX < sa.rightX)
+            TakePoint(nb.rightX, nb.rightIsVertex, na.rightX, na.rightIsVertex);
+        else
+            TakePoint(sb.rightX, sb.rightIsVertex, sa.rightX, sa.rightIsVertex);
+    }
+    const IntPoint sL{sb.leftX, sb.leftY}, sR{sb.rightX, sb.rightY};
+    const IntPoint nL{nb.leftX, nb.leftY}, nR{nb.rightX, nb.rightY};
+    auto at = [](IntPoint from, IntPoint to, int32_t y) {
+        return Interpolate(from.x, from.y, to.x, to.y, y);
+    };
+    auto point = [](IntPoint p) { return PolygonSlice{p.x, p.y, p.x, p.y, 1, 1}; };
+    // The boundaries cross above the band's top: the intersection starts at their apex.
+    bool apexTop = false;
+    if (sb.rightX < sb.leftX) {
+        const IntPoint l = hasXL ? xl : nL, r = hasXR ? xr : nR;
+        const IntPoint p = LineIntersection(sL.x, sL.y, l.x, l.y, sR.x, sR.y, r.x, r.y);
+        if (p.y == bottomY) {
+            apexTop = true;
+            nb.leftIsVertex = nb.rightIsVertex = 1;
+        } else {
+            c->AppendBandSlice(point(p));
+        }
+    }
+    // Where the edges cross, in falling y.
+    if (hasXL && hasXR) {
+        if (xl.y == xr.y) {
+            c->AppendBandSlice({xl.x, xl.y, xr.x, xr.y, 1, 1});
+        } else if (xr.y > xl.y) {
+            c->AppendBandSlice({at(sL, xl, xr.y), xr.y, xr.x, xr.y, 0, 1});
+            c->AppendBandSlice({xl.x, xl.y, at(xr, nR, xl.y), xl.y, 1, 0});
+        } else {
+            c->AppendBandSlice({xl.x, xl.y, at(sR, xr, xl.y), xl.y, 1, 0});
+            c->AppendBandSlice({at(xl, nL, xr.y), xr.y, xr.x, xr.y, 0, 1});
+        }
+    } else if (hasXL) {
+        c->AppendBandSlice({xl.x, xl.y, at(sR, nR, xl.y), xl.y, 1, 0});
+    } else if (hasXR) {
+        c->AppendBandSlice({at(sL, nL, xr.y), xr.y, xr.x, xr.y, 0, 1});
+    }
+    // The bottom of the band.
+    if (nb.rightX < nb.leftX) {
+        const IntPoint l = hasXL ? xl : sL, r = hasXR ? xr : sR;
+        const IntPoint p = LineIntersection(l.x, l.y, nL.x, nL.y, r.x, r.y, nR.x, nR.y);
+        if (p.y == topY && c->GetCount() > 0) {
+            const PolygonSlice s = point(p);
+            c->SetItem(c->GetCount() - 1, &s);
+        } else {
+            c->AppendBandSlice(point(p));
+        }
+    } else if (nb.leftIsVertex || nb.rightIsVertex) {
+        if (c->GetCount() == 0) {
+            if (apexTop)
+                nb.leftIsVertex = nb.rightIsVertex = 1;
+            else
+                c->AppendBandSlice(sb);
+        }
+        c->AppendBandSlice(nb);
+    } else if (nb.leftX == nb.rightX) {
+        nb.leftIsVertex = 1;
+        c->AppendBandSlice(nb);
+    }
+}
+
+// Walks both polygons' slices down band by band, each band cut by IntersectEdges.
 Polygon2D* Polygon2D::Intersect(Polygon2D* other)
 {
     if (!other)
@@ -453,59 +571,112 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
     }
     if (!bounded_)
         return other;
-    if (!(other->right_ >= left_ && right_ >= other->left_ && bottom_ < other->top_
-            && other->bottom_ < top_)) {
+    const Polygon2D& a = *this;
+    const Polygon2D& b = *other;
+    const int32_t countA = a.GetCount(), countB = b.GetCount();
+    if (countA < 2
+        || !(b.right_ >= a.left_ && a.right_ >= b.left_ && a.bottom_ < b.top_
+            && b.bottom_ < a.top_)) {
         other->Destroy();
         return nullptr;
     }
-    std::vector<IntPoint> clip = Vertices(EmitOutline());
-    std::vector<IntPoint> subject = Vertices(other->EmitOutline());
-    // The outlines both were cut from, while each knows its own.
-    const bool ringed = !rings_.empty() && !other->rings_.empty();
-    std::vector<std::vector<IntPoint>> rings;
-    if (ringed) {
-        rings = rings_;
-        rings.insert(rings.end(), other->rings_.begin(), other->rings_.end());
+    // The first band: the slices of each just above or at the other's top.
+    int32_t j = 0;
+    int32_t i = BandStart(a, b.GetSlice(0).leftY);
+    if (i == 0)
+        j = BandStart(b, a.GetSlice(0).leftY);
+    if (i < 0 || j < 0) {
+        other->Destroy();
+        return nullptr;
+    }
+    PolygonSlice sa = a.GetSlice(i), sb = b.GetSlice(j);
+    if (sa.leftY < sb.leftY)
+        sb = EdgesAt(sb, b.GetSlice(j + 1), sa.leftY);
+    else if (sb.leftY < sa.leftY)
+        sa = EdgesAt(sa, a.GetSlice(i + 1), sb.leftY);
+    Polygon2D* c = New();
+    if (!c) {
+        other->Destroy();
+        return nullptr;
+    }
+    c->mode_ = mode_;
+    c->bounded_ = 1;
+    const PolygonSlice first{std::max(sa.leftX, sb.leftX), sa.leftY,
+        std::min(sa.rightX, sb.rightX), sa.leftY, 1, 1};
+    if (first.rightX >= first.leftX)
+        c->AddSlice(first);
+    while (i <= countA - 2 && j <= countB - 2) {
+        const bool last = i == countA - 2 || j == countB - 2;
+        const PolygonSlice nextA = a.GetSlice(i + 1), nextB = b.GetSlice(j + 1);
+        PolygonSlice na, nb;
+        if (nextB.leftY < nextA.leftY) {
+            na = nextA;
+            nb = EdgesAt(b.GetSlice(j), nextB, na.leftY);
+            nb.leftIsVertex = last || nb.leftX == na.leftX;
+            nb.rightIsVertex = last || nb.rightX == na.rightX;
+            ++i;
+        } else if (nextA.leftY < nextB.leftY) {
+            nb = nextB;
+            na = EdgesAt(a.GetSlice(i), nextA, nb.leftY);
+            na.leftIsVertex = last || na.leftX == nb.leftX;
+            na.rightIsVertex = last || na.rightX == nb.rightX;
+            ++j;
+        } else {
+            na = nextA;
+            nb = nextB;
+            ++i;
+            ++j;
+            if (last)
+                na.leftIsVertex = na.rightIsVertex = nb.leftIsVertex = nb.rightIsVertex = 1;
+        }
+        if (sa.leftY != na.leftY) {
+            IntersectEdges(sa, na, sb, nb, c);
+        } else if (c->GetCount() > 0) {
+            PolygonSlice s{0, na.leftY, 0, na.leftY, 0, 0};
+            if (na.leftX < nb.leftX) {
+                s.leftX = nb.leftX;
+                s.leftIsVertex = na.leftIsVertex | nb.leftIsVertex;
+            } else {
+                s.leftX = na.leftX;
+                s.leftIsVertex = na.leftIsVertex;
+            }
+            if (na.rightX < nb.rightX) {
+                s.rightX = na.rightX;
+                s.rightIsVertex = na.rightIsVertex | nb.rightIsVertex;
+            } else {
+                s.rightX = nb.rightX;
+                s.rightIsVertex = nb.rightIsVertex;
+            }
+            if (s.rightX >= s.leftX)
+                c->AddSlice(s);
+        } else {
+            na.leftIsVertex = na.rightIsVertex = nb.leftIsVertex = nb.rightIsVertex = 1;
+        }
+        sa = na;
+        sb = nb;
     }
     other->Destroy();
-    // Inside is to the left of each edge of a counter-clockwise (y up) outline.
-    if (DoubledArea(clip) < 0)
-        std::reverse(clip.begin(), clip.end());
-    if (DoubledArea(subject) < 0)
-        std::reverse(subject.begin(), subject.end());
-    for (size_t e = 0; e < clip.size() && subject.size() >= 3; ++e) {
-        const IntPoint a = clip[e], b = clip[(e + 1) % clip.size()];
-        auto side = [&](const IntPoint& q) {
-            return int64_t(b.x - a.x) * (q.y - a.y) - int64_t(b.y - a.y) * (q.x - a.x);
-        };
-        std::vector<IntPoint> out;
-        for (size_t i = 0; i < subject.size(); ++i) {
-            const IntPoint p = subject[i], q = subject[(i + 1) % subject.size()];
-            const bool pin = side(p) >= 0, qin = side(q) >= 0;
-            if (pin)
-                out.push_back(p);
-            if (pin != qin) {
-                const IntPoint x = LineIntersection(p.x, p.y, q.x, q.y, a.x, a.y, b.x, b.y);
-                if (out.empty() || out.back().x != x.x || out.back().y != x.y)
-                    out.push_back(x);
-            }
-        }
-        while (out.size() > 1 && out.front().x == out.back().x && out.front().y == out.back().y)
-            out.pop_back();
-        subject.swap(out);
-    }
-    if (subject.size() < 3 || DoubledArea(subject) <= 0)
-        return nullptr;
-    Polygon2D* c = New();
-    if (!c)
-        return nullptr;
-    c->mode_ = mode_;
-    c->SetFromPoints(subject);
-    if (c->GetCount() < 2) {
+    int32_t n = c->GetCount();
+    if (n < 2) {
         c->Destroy();
         return nullptr;
     }
-    c->rings_.swap(rings);
+    if (c->GetSlice(n - 1).leftY == c->GetSlice(n - 2).leftY) {
+        c->SetCount(--n);
+        PolygonSlice s = c->GetSlice(n - 1);
+        s.leftIsVertex = s.rightIsVertex = 1;
+        c->SetItem(n - 1, &s);
+    }
+    // The slice box over what is left.
+    c->left_ = 32000;
+    c->right_ = -32000;
+    for (int32_t k = 0; k < n; ++k) {
+        const PolygonSlice s = c->GetSlice(k);
+        c->left_ = std::min({c->left_, s.leftX, s.rightX});
+        c->right_ = std::max({c->right_, s.leftX, s.rightX});
+    }
+    c->top_ = c->GetSlice(0).leftY;
+    c->bottom_ = c->GetSlice(n - 1).leftY;
     return c;
 }
 

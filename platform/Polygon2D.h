@@ -113,6 +113,11 @@ public:
     // it is itself the answer (this polygon unbounded). Two software polygons give a software
     // polygon; a GDI and a software one give one of this polygon's mode.
     Polygon2D* Intersect(Polygon2D* other);
+    // One band of Intersect: sa, na are this polygon's boundary at the band's top and bottom,
+    // sb, nb the other's; the slices the intersection has in the band go to c. The next band
+    // starts from the other polygon's own edges again, not from the cut.
+    static void IntersectEdges(const PolygonSlice& sa, const PolygonSlice& na, PolygonSlice sb,
+        PolygonSlice nb, Polygon2D* c);
     // This polygon and the device points (a convex outline of either turning sense), or null
     // when they do not overlap.
     Polygon2D* IntersectPoints(const std::vector<IntPoint>& points);
@@ -179,19 +184,14 @@ public:
     const std::vector<PolygonEdgeEquation>& GetEdgeEquations() const { return equations_; }
     SoftClipBox GetBox() const { return box_; }
     SoftClipBox GetOuterBox() const { return outerBox_; }
-    // The whole-pixel sides this polygon was cut from, as pairs of 16.16 end points: the point
-    // lists it and its parents were made from, before their outlines were rounded or pulled in
-    // by a unit. The painters walk the edges it made along them.
-    const std::vector<FixedPoint2>& GetSides() const { return sides_; }
-    // GDI mode: the whole-pixel outlines this polygon was cut from (its slices hold the cut
-    // rounded to whole pixels). A fill through it is clipped by each, so no rounding shows.
-    const std::vector<std::vector<IntPoint>>& GetRings() const { return rings_; }
     // The painters' view of this polygon, made on first use; null without clip routines.
     PainterClip* GetPainterClip();
 
 private:
     void Reset();
     void AddSlice(PolygonSlice s);
+    // The first slice of a result carries both vertex flags.
+    void AppendBandSlice(PolygonSlice s);
 
     int32_t bounded_ = 0;
     uint32_t mode_ = 0;
@@ -202,8 +202,6 @@ private:
     std::vector<PolygonEdgeEquation> equations_;
     SoftClipBox box_{};
     SoftClipBox outerBox_{};
-    std::vector<FixedPoint2> sides_;
-    std::vector<std::vector<IntPoint>> rings_;
     PainterClip* painterClip_ = nullptr;
 
     void SetOutline(const std::vector<FixedPoint2>& points);
@@ -211,6 +209,7 @@ private:
         int fillPattern, const RGB16* fill, const RGB16* frame, int hasRecords);
     // The painters' clip: this polygon's, or WindowOffscreen's frame for an unbounded one.
     PainterClip* DrawingClip();
+    const std::vector<IntPoint>* ClippedOutline(const std::vector<IntPoint>& device);
     Polygon2D* NewSoftwareResult(const std::vector<IntPoint>& points) const;
     Polygon2D* IntersectOutlines(Polygon2D* other);
 };

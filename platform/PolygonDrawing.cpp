@@ -146,18 +146,6 @@ SmoothShadeLists SmoothShadeFromGathered(
     return {&g_device, &g_shadeRecords, stride, &g_texturePoints};
 }
 
-// The clip's sides for the painters while a call draws through it.
-struct ClipSidesScope {
-    explicit ClipSidesScope(const Polygon2D& clip)
-    {
-        const std::vector<FixedPoint2>& s = clip.GetSides();
-        CurrentClipSides = {s.data(), int(s.size() / 2)};
-    }
-    ~ClipSidesScope() { CurrentClipSides = {}; }
-    ClipSidesScope(const ClipSidesScope&) = delete;
-    ClipSidesScope& operator=(const ClipSidesScope&) = delete;
-};
-
 // The painters' edge walk fills only outlines turning clockwise on the screen; GDI fills
 // either sense, and both modes must cover the same pixels. Words follow their vertices.
 void MakeClockwise(std::vector<PolygonVertex>& v, bool words)
@@ -175,19 +163,11 @@ void MakeClockwise(std::vector<PolygonVertex>& v, bool words)
         std::reverse(g_textureWords.begin(), g_textureWords.end());
 }
 
-std::vector<POINT> Points(const std::vector<IntPoint>& v)
-{
-    std::vector<POINT> out;
-    for (const IntPoint& p : v)
-        out.push_back({p.x, p.y});
-    return out;
-}
-
 // The points of one GDI call, in a list kept from call to call: a redraw makes thousands of
 // such calls and would otherwise take a heap block for each.
 std::vector<POINT> g_gdiPoints;
-// A frame's closed ring, kept likewise.
-std::vector<IntPoint> g_closedFrame;
+// The outline of a polygon drawn without a clip, closed, kept likewise.
+std::vector<IntPoint> g_closedOutline;
 
 const std::vector<POINT>& GdiPoints(const std::vector<IntPoint>& v)
 {
@@ -195,108 +175,6 @@ const std::vector<POINT>& GdiPoints(const std::vector<IntPoint>& v)
     for (const IntPoint& p : v)
         g_gdiPoints.push_back({p.x, p.y});
     return g_gdiPoints;
-}
-
-// Whether the polygon and every outline of the clip share some area, however thin: the
-// painters' clip keeps such a sliver, so GDI mode must not drop it as its whole-pixel slices
-// would. Crossings are found in double precision from whole-pixel points; less area than
-// that precision tells apart counts as none.
-bool Overlaps(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
-{
-    struct DPoint {
-        double x, y;
-    };
-    std::vector<DPoint> part, out;
-    for (const IntPoint& p : device)
-        part.push_back({double(p.x), double(p.y)});
-    if (DoubledArea(device) < 0)
-        std::reverse(part.begin(), part.end());
-    for (const std::vector<IntPoint>& ring : clip) {
-        const double sense = DoubledArea(ring) < 0 ? -1.0 : 1.0;
-        for (size_t e = 0; e < ring.size() && part.size() >= 3; ++e) {
-            const IntPoint& a = ring[e];
-            const IntPoint& b = ring[(e + 1) % ring.size()];
-            auto side = [&](const DPoint& q) {
-                return sense
-                    * ((double(b.x) - a.x) * (q.y - a.y) - (double(b.y) - a.y) * (q.x - a.x));
-            };
-            KeepNonNegativeSide(part, side, out);
-            part.swap(out);
-        }
-    }
-    double twiceArea = 0;
-    for (size_t i = 0; i < part.size(); ++i) {
-        const DPoint& u = part[i];
-        const DPoint& v = part[(i + 1) % part.size()];
-        twiceArea += u.x * v.y - v.x * u.y;
-    }
-    return part.size() >= 3 && twiceArea > 1e-6;
-}
-
-// Runs draw on the current DC with its clip narrowed to the region of the clip's outlines
-// (the outlines it was cut from, when it knows them); without outlines it runs as it is.
-template <class Draw>
-void ThroughClip(HDC dc, const std::vector<std::vector<IntPoint>>& clip, Draw draw)
-{
-    if (clip.empty()) {
-        draw();
-        return;
-    }
-    HRGN region = nullptr;
-    bool ok = true;
-    for (const std::vector<IntPoint>& ring : clip) {
-        const std::vector<POINT> corners = Points(ring);
-        HRGN part = CreatePolygonRgn(corners.data(), int(corners.size()), ALTERNATE);
-        if (!part) {
-            ok = false;
-            break;
-        }
-        if (!region) {
-            region = part;
-            continue;
-        }
-        ok = CombineRgn(region, region, part, RGN_AND) != ERROR;
-        DeleteObject(part);
-        if (!ok)
-            break;
-    }
-    HRGN saved = CreateRectRgn(0, 0, 0, 0);
-    if (ok && region && saved) {
-        const int had = GetClipRgn(dc, saved);
-        if (ExtSelectClipRgn(dc, region, RGN_AND) != ERROR)
-            draw();
-        SelectClipRgn(dc, had == 1 ? saved : nullptr);
-    }
-    if (region)
-        DeleteObject(region);
-    if (saved)
-        DeleteObject(saved);
-}
-
-// The polygon's pixels that also lie in the clip's: the polygon itself is filled through the
-// clip as a region, so crossings are never rounded to whole pixels and each outline keeps its
-// own edges' ties, as the painters do.
-void FillInside(const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
-{
-    if (HDC dc = GetCurrentDC())
-        ThroughClip(dc, clip, [&device] { GdiFillPolygon(device); });
-}
-
-// The polygon's own edges where they pass through the clip: a frame never runs along the edges
-// a clip makes. Drawn clockwise on the screen, as the painters get their vertices, so that
-// either mode's lines pick the same pixels.
-void FrameInside(
-    const std::vector<IntPoint>& device, const std::vector<std::vector<IntPoint>>& clip)
-{
-    HDC dc = GetCurrentDC();
-    if (!dc || device.size() < 2)
-        return;
-    std::vector<IntPoint>& closed = g_closedFrame;
-    closed.assign(device.begin(), device.end());
-    if (DoubledArea(closed) < 0)
-        std::reverse(closed.begin(), closed.end());
-    closed.push_back(closed.front());
-    ThroughClip(dc, clip, [] { GdiPolyline(g_closedFrame); });
 }
 
 } // namespace
@@ -454,13 +332,15 @@ void GdiFillPolygon(const std::vector<IntPoint>& device)
     HDC dc = GetCurrentDC();
     if (!dc || device.empty())
         return;
-    // The inside only: a pen would add its line along every edge, so a fill would reach one
-    // pixel past its right and bottom edges and overlap its neighbours. Frames draw the edges.
-    HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_PEN));
+    const LOGPEN description = PortPenDescription();
+    HPEN pen = CreatePenIndirect(&description);
+    HGDIOBJ old = pen ? SelectObject(dc, pen) : nullptr;
     const std::vector<POINT>& pts = GdiPoints(device);
     Polygon(dc, pts.data(), int(pts.size()));
     if (old)
         SelectObject(dc, old);
+    if (pen)
+        DeleteObject(pen);
 }
 
 void GdiPolyline(const std::vector<IntPoint>& device)
@@ -487,21 +367,58 @@ int PickByDrawing(int (*target)(void*), void* context, int32_t x, int32_t y, Pic
     return r;
 }
 
+// The device points cut by this clip: the outline of the intersection, or the points closed
+// when the clip is unbounded. Null when nothing is left.
+const std::vector<IntPoint>* Polygon2D::ClippedOutline(const std::vector<IntPoint>& device)
+{
+    if (!bounded_) {
+        g_closedOutline.assign(device.begin(), device.end());
+        if (!g_closedOutline.empty())
+            g_closedOutline.push_back(g_closedOutline.front());
+        return &g_closedOutline;
+    }
+    // A software clip (FillWinding draws through GDI in either mode) cuts as the whole-pixel
+    // polygon of its outline.
+    Polygon2D* slices = this;
+    if (mode_ != 0) {
+        std::vector<IntPoint> rounded;
+        for (const FixedPoint2& p : outline_)
+            rounded.push_back({(p.x >> 16) + ((p.x >> 15) & 1), (p.y >> 16) + ((p.y >> 15) & 1)});
+        if (empty_ || rounded.size() < 3 || !(slices = New()))
+            return nullptr;
+        if (DoubledArea(rounded) < 0)
+            std::reverse(rounded.begin(), rounded.end());
+        slices->mode_ = 0;
+        slices->SetFromPoints(rounded);
+    }
+    Polygon2D* shape = New();
+    if (!shape) {
+        if (slices != this)
+            slices->Destroy();
+        return nullptr;
+    }
+    shape->mode_ = 0;
+    // Slices are built from the outline that turns clockwise on the screen.
+    g_closedOutline.assign(device.begin(), device.end());
+    if (DoubledArea(g_closedOutline) < 0)
+        std::reverse(g_closedOutline.begin(), g_closedOutline.end());
+    shape->SetFromPoints(g_closedOutline);
+    Polygon2D* cut = slices->Intersect(shape);
+    if (slices != this)
+        slices->Destroy();
+    if (!cut)
+        return nullptr;
+    const std::vector<IntPoint>& outline = cut->EmitOutline();
+    cut->Destroy();
+    return &outline;
+}
+
 int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fill,
     const RGB16* frame, int flags, int penMode, int fillPattern, int framePattern)
 {
-    std::vector<std::vector<IntPoint>> clipOutline;
-    if (bounded_) {
-        if (!rings_.empty()) {
-            clipOutline = rings_;
-        } else {
-            clipOutline.push_back(EmitOutline());
-            clipOutline.back().pop_back(); // the closing repeat
-        }
-        // Nothing visible: neither fill nor frame.
-        if (!Overlaps(device, clipOutline))
-            return 0;
-    }
+    const std::vector<IntPoint>* outline = ClippedOutline(device);
+    if (!outline)
+        return 0;
 
     if (g_pick.on) {
         if (PickIsTransparentHook && PickIsTransparentHook(g_pick.current))
@@ -545,7 +462,7 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
     if (flags & 8) {
         if (fillPattern)
             PortSetPattern(fillPattern);
-        FillInside(device, clipOutline);
+        GdiFillPolygon(*outline);
     }
     if (flags & 4) {
         const int before = GetPatternNumber();
@@ -557,7 +474,7 @@ int Polygon2D::FillOrFrame(const std::vector<IntPoint>& device, const RGB16* fil
         const bool grey = now == 2 || now == 3 || now == 4;
         if (grey)
             PortSetForeColor(RGB16{0x8000, 0x8000, 0x8000});
-        FrameInside(device, clipOutline);
+        GdiPolyline(*outline);
         if (grey)
             PortSetForeColor(fill ? *fill : RGB16{0, 0, 0});
         if (framePattern)
@@ -662,9 +579,7 @@ int Polygon2D::PaintSoftware(std::vector<PolygonVertex>& v, const TextureInfo* t
     const bool requestOff = !hasRecords && pipeline && pipeline->setDepthBufferRequest;
     const int request = requestOff ? pipeline->setDepthBufferRequest(0) : 0;
     const PainterVertex* vertices = reinterpret_cast<const PainterVertex*>(v.data());
-    // GDI mode's ties, so that both modes cover the same pixels.
-    const int painterFlags = flags | kPainterTopLeftTies;
-    const ClipSidesScope sides(bounded_ ? *this : *g_frameClip);
+    const int painterFlags = flags;
     const int r = textured ? CurrentTexturedFillRoutine(WindowOffscreen, vertices, int(v.size()),
                       reinterpret_cast<Fixed*>(g_textureWords.data()), texture->flags, frame, clip,
                       painterFlags, fillPattern)
@@ -689,12 +604,11 @@ int Polygon2D::FillDepthOnly(const std::vector<IntPoint>& array,
     std::vector<PolygonVertex>& v = g_painterVertices;
     VerticesToDevice(v);
     MakeClockwise(v, false);
-    const ClipSidesScope sides(bounded_ ? *this : *g_frameClip);
     const int write = pipeline->setDepthWriteFullBuffer ? pipeline->setDepthWriteFullBuffer(1) : 0;
     const int test = pipeline->setDepthTestFullBuffer ? pipeline->setDepthTestFullBuffer(0) : 0;
     const int r = pipeline->depthOnlyPainter(WindowOffscreen,
         reinterpret_cast<const PainterVertex*>(v.data()), int(v.size()), nullptr, nullptr, clip,
-        flags | kPainterTopLeftTies, 0);
+        flags, 0);
     if (pipeline->setDepthTestFullBuffer)
         pipeline->setDepthTestFullBuffer(test);
     if (pipeline->setDepthWriteFullBuffer)

@@ -12,7 +12,6 @@ DisplayFacts Display;
 HPALETTE AppPalette = nullptr;
 K_Offscreen* CurrentPort = nullptr;
 PortPlainPainter CurrentFillRoutine = nullptr;
-PainterClipSides CurrentClipSides;
 PortShadedPainter CurrentTexturedFillRoutine = nullptr;
 int (*DepthBufferActiveHook)() = nullptr;
 void (*DepthBufferResizeHook)(int, int, int, int) = nullptr;

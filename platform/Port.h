@@ -133,10 +133,9 @@ typedef int (*PortShadedPainter)(Port* port, const PainterVertex* vertices, int 
     int checker);
 extern PortPlainPainter CurrentFillRoutine;
 extern PortShadedPainter CurrentTexturedFillRoutine;
-// The painters' flag that makes them cover what a GDI fill of the same polygon covers: pixel
-// centres exactly on an edge belong to the polygon right of and below that edge.
-constexpr int kPainterTopLeftTies = 0x20;
-// The sides of the clip they draw through meanwhile: CurrentClipSides (PortCache.h).
+// The painters' option that closes frames at the corners their lines leave out
+// (kPaintCloseFrames).
+constexpr int kPainterCloseFrames = 0x40;
 
 // Destination layouts the painters and span fillers know.
 enum PixelLayout : int {

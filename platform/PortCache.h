@@ -8,15 +8,6 @@
 class ColorEnvironment;
 struct RGB16;
 
-// The sides of the clip polygon the painters draw through with GDI's ties, as pairs of 16.16
-// end points on whole pixels: edges the clip made are walked along them, so that its cuts,
-// rounded to 16.16, move no tie either. Set only for the length of such a call.
-struct PainterClipSides {
-    const FixedPoint2* ends = nullptr;
-    int count = 0; // pairs
-};
-extern PainterClipSides CurrentClipSides;
-
 struct PortCache {
     uint16_t width = 0;
     uint16_t height = 0;

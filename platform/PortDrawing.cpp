@@ -177,6 +177,8 @@ void PortSetPenSize(int width, int height)
     RebuildPen();
 }
 
+LOGPEN PortPenDescription() { return g.pen; }
+
 void PortPenNormal()
 {
     PortSetPattern(1);

@@ -18,6 +18,8 @@ int PortSetPenMode(int mode);
 void PortGetPenMode(int* mode);
 void PortRestorePenMode(int mode);
 void PortSetPenSize(int width, int height);
+// The pen the port draws with now: style, size and the foreground colour.
+LOGPEN PortPenDescription();
 void PortPenNormal();
 void PortSetXorPen(int flag);
 int GetXorInverted();

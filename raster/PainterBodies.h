@@ -44,50 +44,18 @@ void DrawClippedLineWord(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t
 }
 
 template <class L, bool Z>
-int OutlineOnly(Port* port, const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip)
+int OutlineOnly(Port* port, const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip,
+    int flags)
 {
     StrokeOutline(v, n, [&](const PainterVertex& a, const PainterVertex& b) {
         L::template ClippedLine<Z>(port, a, b, frame, clip);
     });
+    if (flags & kPaintCloseFrames)
+        CloseLeftOutCorners(v, nullptr, n, [&](const PainterVertex& a) {
+            const PainterVertex below{a.x, a.y + 1, a.z};
+            L::template ClippedLine<Z>(port, a, below, frame, clip);
+        });
     return 1;
-}
-
-// The frame as GDI draws it through the clip polygon's region: the polygon's own sides, each
-// from its vertex to the next with the end point left out, every pixel of them whose centre the
-// clip's sides hold (the edges a clip makes are no part of a frame).
-template <class L, bool Z>
-void StrokeTopLeft(const PainterVertex* v, int n, const RGB16* frame)
-{
-    const typename L::Pen pen = L::MakePen(frame);
-    const PainterClipSides sides = CurrentClipSides;
-    for (int i = 0; i < n; ++i) {
-        const PainterVertex& a = v[i];
-        const PainterVertex& b = v[i + 1 == n ? 0 : i + 1];
-        int toggle = 0;
-        GdiLine(VertexCoordinate(a.x), VertexCoordinate(a.y), a.z, VertexCoordinate(b.x),
-            VertexCoordinate(b.y), b.z, [&](int col, int row, Fixed z) {
-                if (!InPort(col, row) || !InsideSides(sides, col, row))
-                    return;
-                DepthRows depth{};
-                if constexpr (Z)
-                    SetupDepthRows(&depth, static_cast<uint32_t>(col + CurrentPortCache.xOrigin),
-                        static_cast<uint32_t>(row + CurrentPortCache.yOrigin));
-                PlotLineWord<L, Z>(col, row, z, depth, pen, toggle);
-            });
-    }
-}
-
-// Whether the vertices enclose no area: GDI frames nothing of such a polygon through a clip.
-inline bool EnclosesNothing(const PainterVertex* v, int n)
-{
-    int64_t twiceArea = 0;
-    for (int i = 0; i < n; ++i) {
-        const PainterVertex& a = v[i];
-        const PainterVertex& b = v[i + 1 == n ? 0 : i + 1];
-        twiceArea += int64_t(VertexCoordinate(a.x)) * VertexCoordinate(b.y)
-            - int64_t(VertexCoordinate(b.x)) * VertexCoordinate(a.y);
-    }
-    return twiceArea == 0;
 }
 
 // What both painters do before they clip: the result when the call ends here, else -1.
@@ -100,21 +68,9 @@ int Prologue(
     if (clip == nullptr || clip->IsEmpty())
         return 1;
     if (!(flags & kPaintFill)) {
-        if ((flags & kPaintTopLeft) && (flags & kPaintStroke)) {
-            if (EnclosesNothing(v, n))
-                return 1;
-            // Drawn only when the clip leaves some of the polygon, as its fill would be.
-            ClipVertex* cv = nullptr;
-            uint8_t* edgeFlags = nullptr;
-            int m = 0;
-            if (clip->ClipPolygon(v, n, &cv, &edgeFlags, &m, 0) != 0)
-                return 1;
-            StrokeTopLeft<L, Z>(v, n, frame);
-            return 1;
-        }
         if (!(flags & kPaintStroke))
             return 0;
-        return OutlineOnly<L, Z>(port, v, n, frame, clip);
+        return OutlineOnly<L, Z>(port, v, n, frame, clip, flags);
     }
     return -1;
 }
@@ -162,25 +118,25 @@ int PaintPlain(Port* port, const PainterVertex* v, int n, const RGB16* fill, con
         else
             L::PlainRow(t, y, w, words, checker != 0);
     };
-    const TopLeftSource source{v, n, CurrentClipSides};
-    const TopLeftSource* const topLeft = (flags & kPaintTopLeft) ? &source : nullptr;
     int drew;
     if constexpr (!Z && requires { L::kRowWalk; }) {
         // The layout's own walk, with the port and the path read once for the polygon.
-        drew = L::WalkSolid(cv, m, topLeft, words, checker != 0);
+        drew = L::WalkSolid(cv, m, words, checker != 0);
     } else {
-        drew = Walk < Z ? 1 : 0 > (cv, m, get, RowSpans<L, Z>(span), topLeft);
-    }
-    if (flags & kPaintTopLeft) {
-        if ((flags & kPaintStroke) && !EnclosesNothing(v, n))
-            StrokeTopLeft<L, Z>(v, n, frame);
-        return drew ? 1 : 0;
+        drew = Walk < Z ? 1 : 0 > (cv, m, get, RowSpans<L, Z>(span));
     }
     if (!drew)
         return 0;
-    if (flags & kPaintStroke)
+    if (flags & kPaintStroke) {
         StrokeClipped(cv, edgeFlags, m,
             [&](ClipVertex a, ClipVertex b) { L::template Line<Z>(port, a, b, frame); });
+        if ((flags & kPaintCloseFrames) && m > 2)
+            CloseLeftOutCorners(cv, edgeFlags, m, [&](const ClipVertex& a) {
+                ClipVertex below = a;
+                below.y = WrapAdd(a.y, 0x10000);
+                L::template Line<Z>(port, a, below, frame);
+            });
+    }
     return 1;
 }
 
@@ -212,13 +168,8 @@ int PaintShaded(Port* port, const PainterVertex* v, int n, Fixed* levels, int co
         else
             L::ShadedRow(t, y, w, l.v[kLevel], r.v[kLevel], ramps, checker != 0);
     };
-    const TopLeftSource source{v, n, CurrentClipSides};
-    const int drew = Walk < Z
-        ? 2
-        : 1 > (cv, m, get, RowSpans<L, Z>(span), (flags & kPaintTopLeft) ? &source : nullptr);
-    // GDI's frame over the shading, as GDI mode draws it over its plain fill.
-    if ((flags & kPaintTopLeft) && (flags & kPaintStroke) && !EnclosesNothing(v, n))
-        StrokeTopLeft<L, Z>(v, n, frame);
+    // The shaded fill strokes nothing after it: a frame is drawn only in outline-only mode.
+    const int drew = Walk < Z ? 2 : 1 > (cv, m, get, RowSpans<L, Z>(span));
     return drew ? 1 : 0;
 }
 

@@ -148,4 +148,4 @@ KELBOR_DIRECT_PAINTERS(16)
 KELBOR_DIRECT_PAINTERS(24)
 KELBOR_DIRECT_PAINTERS(32)
 
-static_assert(kPaintTopLeft == kPainterTopLeftTies, "the ports ask the painters by this flag");
+static_assert(kPaintCloseFrames == kPainterCloseFrames, "the ports ask the painters by this flag");

@@ -54,54 +54,6 @@ inline void ClampLevels(Fixed* levels, int n)
     }
 }
 
-// The first column at or right of a line, row after row, in exact integer steps: the column
-// whose centre lies on the line counts as covered, so ties go to the left edge's polygon.
-struct ExactColumns {
-    int64_t column = 0, rest = 0, base = 1, stepColumns = 0, stepRest = 0;
-
-    static int64_t FloorDiv(__int128 a, int64_t b)
-    {
-        __int128 q = a / b;
-        if (q * b > a)
-            --q;
-        return static_cast<int64_t>(q);
-    }
-    // The line through (ax, ay) and (bx, by), 16.16 with ay < by, from the centre of row y.
-    void Start(Fixed ax, Fixed ay, Fixed bx, Fixed by, int y)
-    {
-        const int64_t d = int64_t(by) - ay;
-        base = d * 65536;
-        const __int128 centre = (__int128(y) << 16) + 0x8000;
-        // The first column k whose centre k + 1/2 is at or right of the line's x at the row
-        // centre: ceil(A / base) = floor((A + base - 1) / base), A = (x - 1/2) * base.
-        const __int128 a
-            = (__int128(ax) - 0x8000) * d + (__int128(bx) - ax) * (centre - ay) + base - 1;
-        column = FloorDiv(a, base);
-        rest = static_cast<int64_t>(a - __int128(column) * base);
-        const int64_t s = (int64_t(bx) - ax) * 65536;
-        stepColumns = FloorDiv(s, base);
-        stepRest = s - stepColumns * base;
-    }
-    void Next()
-    {
-        column += stepColumns;
-        rest += stepRest;
-        if (rest >= base) {
-            ++column;
-            rest -= base;
-        }
-    }
-};
-
-// The unclipped vertices of a polygon drawn by the top-left rule and the clip's sides:
-// clipped edges that lie on one of these sides are walked along it, so cuts rounded to 16.16
-// move no tie.
-struct TopLeftSource {
-    const PainterVertex* v;
-    int n;
-    PainterClipSides clip;
-};
-
 // One chain of the walk: the current edge and up to two carried values (z, level).
 struct Chain {
     int end = 0;
@@ -109,67 +61,18 @@ struct Chain {
     Fixed x = 0, dx = 0;
     Fixed v[2] = {0, 0};
     Fixed dv[2] = {0, 0};
-    ExactColumns exact;
 };
-
-// The row of a 16.16 y: the first row whose centre lies below y (the painters' own rule), or
-// under the top-left rule at or below it.
-inline int RowOf(Fixed y, bool topLeft) { return topLeft ? (y + 0x7FFF) >> 16 : FixRound(y); }
-
-// Whether a clipped edge lies on the side from (px, py) to (qx, qy), 16.16; the side then
-// becomes the line, running downwards.
-inline bool OnSide(
-    ClipVertex a, ClipVertex b, int64_t px, int64_t py, int64_t qx, int64_t qy, Fixed* line)
-{
-    const int64_t dx = qx - px, dy = qy - py;
-    if (dy == 0)
-        return false;
-    // Cuts lie within a few units of the side they were made on; 64 units (1/1024 pixel)
-    // leaves room and still tells sides of whole-pixel polygons apart.
-    const int64_t tolerance = 64 * ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
-    const __int128 ca = __int128(dx) * (a.y - py) - __int128(dy) * (a.x - px);
-    const __int128 cb = __int128(dx) * (b.y - py) - __int128(dy) * (b.x - px);
-    if (ca > tolerance || ca < -tolerance || cb > tolerance || cb < -tolerance)
-        return false;
-    if (dy > 0)
-        line[0] = Fixed(px), line[1] = Fixed(py), line[2] = Fixed(qx), line[3] = Fixed(qy);
-    else
-        line[0] = Fixed(qx), line[1] = Fixed(qy), line[2] = Fixed(px), line[3] = Fixed(py);
-    return true;
-}
-
-// The line a clipped edge is walked along: the polygon's or the clip's side it lies on, else
-// its own ends.
-inline void EdgeLine(const TopLeftSource& src, ClipVertex a, ClipVertex b, Fixed* line)
-{
-    line[0] = a.x, line[1] = a.y, line[2] = b.x, line[3] = b.y;
-    for (int j = 0; j < src.n; ++j) {
-        const PainterVertex& p = src.v[j];
-        const PainterVertex& q = src.v[j + 1 == src.n ? 0 : j + 1];
-        if (OnSide(a, b, DeviceToFixed(p.x), DeviceToFixed(p.y), DeviceToFixed(q.x),
-                DeviceToFixed(q.y), line))
-            return;
-    }
-    for (int j = 0; j < src.clip.count; ++j) {
-        const FixedPoint2& p = src.clip.ends[2 * j];
-        const FixedPoint2& q = src.clip.ends[2 * j + 1];
-        if (OnSide(a, b, p.x, p.y, q.x, q.y, line))
-            return;
-    }
-}
 
 // Runs the walk over the clipped vertices; get(i, k) gives carried value k of vertex i and
 // row(y, left, right) draws one row. Answers 0 when every vertex rounds to one row, else 1.
-// With a top-left source the rows and columns whose centres lie exactly on an edge belong to
-// the polygon on that edge's right and below it, as GDI fills them, and edge crossings are
-// exact; without one the walk steps its edges as the painters always have.
+// Row y is drawn when FixRound(ytop) <= y < FixRound(ybottom) for its edges, the edges sampled
+// at row centres.
 template <int N, class Get, class Row>
-int Walk(const ClipVertex* cv, int m, Get get, Row row, const TopLeftSource* topLeft = nullptr)
+int Walk(const ClipVertex* cv, int m, Get get, Row row)
 {
-    const bool tl = topLeft != nullptr;
     auto prev = [m](int i) { return i == 0 ? m - 1 : i - 1; };
     auto next = [m](int i) { return i == m - 1 ? 0 : i + 1; };
-    auto rowOf = [tl](Fixed y) { return RowOf(y, tl); };
+    auto rowOf = [](Fixed y) { return FixRound(y); };
     int top = 0;
     for (int i = 1; i < m; ++i)
         if (cv[i].y < cv[top].y)
@@ -189,8 +92,7 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row, const TopLeftSource* top
     }
     auto arm = [&](Chain& c, int start, int end) {
         c.end = end;
-        const int first = rowOf(cv[start].y);
-        c.rows = rowOf(cv[end].y) - first;
+        c.rows = rowOf(cv[end].y) - rowOf(cv[start].y);
         Fixed values[3], stepsv[3];
         values[0] = cv[start].x;
         stepsv[0] = cv[end].x - cv[start].x;
@@ -198,22 +100,12 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row, const TopLeftSource* top
             values[k + 1] = get(start, k);
             stepsv[k + 1] = WrapSub(get(end, k), get(start, k));
         }
-        // Under the top-left rule an edge starting exactly on a row's centre starts on that row,
-        // where its values already are; every other start rounds to the row FixRound gives.
-        if (tl && (cv[start].y & 0xFFFF) == 0x8000)
-            SetupEdgeAt(c.rows, 0, cv[end].y - cv[start].y, values, stepsv, N + 1);
-        else
-            SetupEdgeOf<N + 1>(c.rows, cv[start].y, cv[end].y, values, stepsv);
+        SetupEdgeOf<N + 1>(c.rows, cv[start].y, cv[end].y, values, stepsv);
         c.x = values[0] + 0x8000;
         c.dx = stepsv[0];
         for (int k = 0; k < N; ++k) {
             c.v[k] = values[k + 1];
             c.dv[k] = stepsv[k + 1];
-        }
-        if (tl && c.rows > 0) {
-            Fixed line[4];
-            EdgeLine(*topLeft, cv[start], cv[end], line);
-            c.exact.Start(line[0], line[1], line[2], line[3], first);
         }
     };
     Chain left, right;
@@ -242,12 +134,6 @@ int Walk(const ClipVertex* cv, int m, Get get, Row row, const TopLeftSource* top
             left.rows = right.rows = 0;
         }
         for (int i = 0; i < n; ++i) {
-            if (tl) {
-                left.x = static_cast<Fixed>(static_cast<uint32_t>(left.exact.column) << 16);
-                right.x = static_cast<Fixed>(static_cast<uint32_t>(right.exact.column) << 16);
-                left.exact.Next();
-                right.exact.Next();
-            }
             row(y, left, right);
             ++y;
             left.x += left.dx;
@@ -424,65 +310,6 @@ void DrawLineGeneric(ClipVertex a, ClipVertex b, Plot plot)
     }
 }
 
-// Whether the centre of pixel (x, y) lies inside every side (whole-pixel ends, clockwise on
-// the screen) or exactly on a left or top one: the pixels a GDI clip region of the same outlines
-// holds.
-inline bool InsideSides(const PainterClipSides& sides, int x, int y)
-{
-    const int64_t cx = 2 * int64_t(x) + 1, cy = 2 * int64_t(y) + 1;
-    for (int j = 0; j < sides.count; ++j) {
-        const int64_t ax = sides.ends[2 * j].x >> 16, ay = sides.ends[2 * j].y >> 16;
-        const int64_t dx = (sides.ends[2 * j + 1].x >> 16) - ax;
-        const int64_t dy = (sides.ends[2 * j + 1].y >> 16) - ay;
-        int64_t side = dx * (cy - 2 * ay) - dy * (cx - 2 * ax);
-        if (side == 0)
-            side = dy != 0 ? -dy : dx;
-        if (side <= 0)
-            return false;
-    }
-    return true;
-}
-
-// GDI's line from a to b in device pixels, the end point left out: one pixel per step along
-// the longer axis, the other axis moving when the error passes zero. z runs linearly.
-template <class Plot>
-void GdiLine(int32_t ax, int32_t ay, uint32_t az, int32_t bx, int32_t by, uint32_t bz, Plot plot)
-{
-    const int32_t dx = bx > ax ? bx - ax : ax - bx, dy = by > ay ? by - ay : ay - by;
-    const int32_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
-    const bool xMajor = dx >= dy;
-    const int32_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    int32_t x = ax, y = ay;
-    int64_t err = 2 * int64_t(minor) - major;
-    const int64_t zSpan = int64_t(bz) - int64_t(az);
-    for (int32_t i = 0; i < major; ++i) {
-        plot(x, y, static_cast<Fixed>(static_cast<uint32_t>(int64_t(az) + zSpan * i / major)));
-        if (err > 0) {
-            if (xMajor)
-                y += sy;
-            else
-                x += sx;
-            err -= 2 * int64_t(major);
-        }
-        err += 2 * int64_t(minor);
-        if (xMajor)
-            x += sx;
-        else
-            y += sy;
-    }
-}
-
-// The device coordinate of a painter vertex: only its low 16 bits count.
-inline int32_t VertexCoordinate(int32_t v) { return static_cast<int16_t>(v); }
-
-// Whether the port holds pixel (x, y) of polygon coordinates.
-inline bool InPort(int x, int y)
-{
-    const int64_t px = int64_t(x) + CurrentPortCache.xOrigin;
-    const int64_t py = int64_t(y) + CurrentPortCache.yOrigin;
-    return px >= 0 && py >= 0 && px < CurrentPortCache.width && py < CurrentPortCache.height;
-}
-
 // Integer end points (low 16 bits significant) clipped by the clip polygon, then drawn.
 template <class Draw>
 void ClippedLine(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
@@ -505,6 +332,32 @@ void StrokeOutline(const PainterVertex* v, int n, Segment segment)
     for (int i = 0; i + 1 < n; ++i)
         segment(v[i], v[i + 1]);
     segment(v[0], v[n - 1]);
+}
+
+// Whether the line between corner c and o leaves out c's pixel: a steep line its lower end, a
+// shallow one its right end.
+template <class V>
+bool LeavesOutCorner(const V& c, const V& o)
+{
+    const int64_t dx = int64_t(o.x) - c.x, dy = int64_t(o.y) - c.y;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    if (adx < ady)
+        return dy < 0;
+    return dx <= 0;
+}
+
+// The corners whose pixel both their lines leave out, each drawn as a line one row long down
+// from the corner. Only corners whose two edges are stroked (flags null: all).
+template <class V, class Line>
+void CloseLeftOutCorners(const V* v, const uint8_t* flags, int m, Line line)
+{
+    for (int i = 0; i < m; ++i) {
+        const int p = i == 0 ? m - 1 : i - 1, q = i == m - 1 ? 0 : i + 1;
+        if (flags != nullptr && (flags[p] == 0 || flags[i] == 0))
+            continue;
+        if (LeavesOutCorner(v[i], v[p]) && LeavesOutCorner(v[i], v[q]))
+            line(v[i]);
+    }
 }
 
 // After a fill: the clipped polygon's own edges, never the ones the clip made.

@@ -121,10 +121,9 @@ struct Packed {
     using Pen = PackedPen;
     // The plain fill walks its own rows.
     static constexpr bool kRowWalk = true;
-    static int WalkSolid(const ClipVertex* cv, int m, const TopLeftSource* topLeft,
-        const uint32_t* words, bool checker)
+    static int WalkSolid(const ClipVertex* cv, int m, const uint32_t* words, bool checker)
     {
-        return WalkPackedSolid<F>(cv, m, topLeft, words, checker);
+        return WalkPackedSolid<F>(cv, m, words, checker);
     }
     static constexpr bool kToggleOnFail = F::kToggleOnFail;
 

@@ -210,17 +210,14 @@ struct NoCarriedValues {
 
 template <class F, int Bytes>
 [[gnu::always_inline]] inline int WalkPackedRows(
-    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+    const ClipVertex* cv, int m, const PackedRows<F>& rows)
 {
     const auto row = [rows](int y, const Chain& l, const Chain& r) __attribute__((always_inline)) {
         const int xs = l.x >> 16, w = (r.x >> 16) - xs;
         if (w > 0)
             rows.template Row<Bytes>(xs, y, w);
     };
-    // A walk of its own without the top-left rule, whose rows then skip the exact crossings.
-    if (topLeft == nullptr)
-        return Walk<0>(cv, m, NoCarriedValues{}, row, nullptr);
-    return Walk<0>(cv, m, NoCarriedValues{}, row, topLeft);
+    return Walk<0>(cv, m, NoCarriedValues{}, row);
 }
 
 // The walk and its rows as one function for each path, so that a row costs no call: the
@@ -228,49 +225,48 @@ template <class F, int Bytes>
 #if KELBOR_ROW_VECTORS
 template <class F>
 [[gnu::target("avx512f"), gnu::flatten]] int WalkPackedRowsAvx512(
-    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+    const ClipVertex* cv, int m, const PackedRows<F>& rows)
 {
-    return WalkPackedRows<F, 64>(cv, m, topLeft, rows);
+    return WalkPackedRows<F, 64>(cv, m, rows);
 }
 template <class F>
 [[gnu::target("avx2"), gnu::flatten]] int WalkPackedRowsAvx2(
-    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+    const ClipVertex* cv, int m, const PackedRows<F>& rows)
 {
-    return WalkPackedRows<F, 32>(cv, m, topLeft, rows);
+    return WalkPackedRows<F, 32>(cv, m, rows);
 }
 #endif
 // The portable walk: 16-byte vectors (every x86-64 has SSE2), word by word elsewhere; and the
 // checkerboard's, whose words are all masked.
 template <class F>
 [[gnu::flatten]] int WalkPackedRowsPortable(
-    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+    const ClipVertex* cv, int m, const PackedRows<F>& rows)
 {
-    return WalkPackedRows<F, 16>(cv, m, topLeft, rows);
+    return WalkPackedRows<F, 16>(cv, m, rows);
 }
 template <class F>
 [[gnu::flatten]] int WalkPackedRowsChecker(
-    const ClipVertex* cv, int m, const TopLeftSource* topLeft, const PackedRows<F>& rows)
+    const ClipVertex* cv, int m, const PackedRows<F>& rows)
 {
-    return WalkPackedRows<F, 0>(cv, m, topLeft, rows);
+    return WalkPackedRows<F, 0>(cv, m, rows);
 }
 
 // The plain fill's walk over the clipped vertices on the widest path the span fillers allow;
 // answers as Walk does.
 template <class F>
-int WalkPackedSolid(const ClipVertex* cv, int m, const TopLeftSource* topLeft,
-    const uint32_t* words, bool checker)
+int WalkPackedSolid(const ClipVertex* cv, int m, const uint32_t* words, bool checker)
 {
     const PackedRows<F> rows(words);
     if (checker)
-        return WalkPackedRowsChecker<F>(cv, m, topLeft, rows);
+        return WalkPackedRowsChecker<F>(cv, m, rows);
 #if KELBOR_ROW_VECTORS
     const int path = SpanFillPath();
     if (path == SpanPathAvx512)
-        return WalkPackedRowsAvx512<F>(cv, m, topLeft, rows);
+        return WalkPackedRowsAvx512<F>(cv, m, rows);
     if (path == SpanPathAvx2)
-        return WalkPackedRowsAvx2<F>(cv, m, topLeft, rows);
+        return WalkPackedRowsAvx2<F>(cv, m, rows);
 #endif
-    return WalkPackedRowsPortable<F>(cv, m, topLeft, rows);
+    return WalkPackedRowsPortable<F>(cv, m, rows);
 }
 
 } // namespace painter

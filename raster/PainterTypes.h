@@ -25,9 +25,9 @@ struct ClipVertex {
 constexpr int kPaintStroke = 0x04;
 constexpr int kPaintFill = 0x08;
 constexpr int kPaintPattern = 0x10;
-// Pixel centres exactly on an edge go to the polygon right of and below it, as GDI fills
-// polygons, and edges are walked exactly (kPainterTopLeftTies of the ports).
-constexpr int kPaintTopLeft = 0x20;
+// A frame also gets the pixel of each corner that both its lines leave out: without it a
+// rectangle's frame lacks its bottom-right pixel.
+constexpr int kPaintCloseFrames = 0x40;
 
 // The clip polygon as the painters see it. The clip routines hand back lists in their own
 // scratch storage, valid until the next clip.

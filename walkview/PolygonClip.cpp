@@ -165,9 +165,12 @@ int ClipByEdge(const V* p, int n, std::vector<V>& outList, const EdgeForm& form)
         d[i] = form.Value(p[i].x, p[i].y);
     int k = 0;
     auto append = [&](const V& v) {
-        out[k] = v;
-        if (k == 0 || v.x != out[k - 1].x || v.y != out[k - 1].y)
-            ++k;
+        if (k > 0 && v.x == out[k - 1].x && v.y == out[k - 1].y) {
+            // One corner: the edge that leaves it is the later vertex's, and so is its flag.
+            SetFlag(out[k - 1], FlagOf(v));
+            return;
+        }
+        out[k++] = v;
     };
     auto cls = [&](int i) { return Classify(d[i]); };
     int crossings = 0;
@@ -198,6 +201,9 @@ int ClipByEdge(const V* p, int n, std::vector<V>& outList, const EdgeForm& form)
             V c = Crossing(p[j], d[j], p[j - 1], d[j - 1], form);
             SetFlag(c, 0);
             append(c);
+        } else if (k > 0) {
+            // Leaving from a vertex on the clip's edge: what follows it runs along that edge.
+            SetFlag(out[k - 1], 0);
         }
         ++crossings;
         while (j < n && cls(j) == -1)
@@ -217,6 +223,8 @@ int ClipByEdge(const V* p, int n, std::vector<V>& outList, const EdgeForm& form)
             V c = Crossing(p[0], d[0], p[n - 1], d[n - 1], form);
             SetFlag(c, 0);
             append(c);
+        } else if (first == -1 && last == 0 && k > 0) {
+            SetFlag(out[k - 1], 0);
         } else if (first == 1 && last == -1) {
             V c = Crossing(p[n - 1], d[n - 1], p[0], d[0], form);
             SetFlag(c, FlagOf(p[n - 1]));

@@ -74,7 +74,6 @@ struct Target {
 
 enum Kind {
     kPlain,
-    kPlainTopLeft, // GDI's ties, edges walked exactly: the clip polygon's drawing
     kShaded,
     kDepth,
     kDepthOnly
@@ -195,10 +194,6 @@ void Fill(benchmark::State& state, const Layout& layout, Kind kind, int widest)
         case kPlain:
             r = layout.plain(nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill, 0);
             break;
-        case kPlainTopLeft:
-            r = layout.plain(
-                nullptr, square, 4, &colour, &colour, &target.clip, kPaintFill | kPaintTopLeft, 0);
-            break;
         case kShaded:
             r = layout.shaded(nullptr, square, 4, levels, 7, &colour, &target.clip, kPaintFill, 0);
             break;
@@ -220,7 +215,7 @@ void Fill(benchmark::State& state, const Layout& layout, Kind kind, int widest)
     int seed = 0;
     std::function<void()> reference;
     const char* name = "vs_pixel_loop";
-    if (kind == kPlain || kind == kPlainTopLeft) {
+    if (kind == kPlain) {
         name = "vs_memset";
         reference = [&] { std::memset(buffer.data(), ++seed, bytes); };
     } else if (kind == kShaded) {
@@ -257,8 +252,6 @@ struct FillBench {
 const FillBench kFillBenches[] = {
     {"Plain8", &k8, kPlain},
     {"Plain32", &k32, kPlain},
-    {"PlainTopLeft8", &k8, kPlainTopLeft},
-    {"PlainTopLeft32", &k32, kPlainTopLeft},
     {"Plain4", &k4, kPlain},
     {"PlainPlanar", &kPlanes, kPlain},
     {"Shaded8", &k8, kShaded},
@@ -282,7 +275,7 @@ int RegisterFills()
         for (const int path :
             {-1, int(SpanPathAvx512), int(SpanPathAvx2), int(SpanPathPortable)}) {
             // -1: the path the run starts on, whichever it is.
-            const bool widest = path < 0, plain = b.kind == kPlain || b.kind == kPlainTopLeft;
+            const bool widest = path < 0, plain = b.kind == kPlain;
             if (!widest && (!plain || path == start || path > processor))
                 continue;
             const std::string name = std::string(b.name)

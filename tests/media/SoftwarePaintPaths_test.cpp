@@ -165,7 +165,8 @@ protected:
                     out[{x, y}] = c;
         return out;
     }
-    // Every pixel the oracle puts inside is drawn and every one it puts outside is not.
+    // Every pixel whose centre lies inside is drawn and every one whose centre lies outside is
+    // not; a centre exactly on an edge goes by the painters' rule and their 16.16 steps.
     static void ExpectCoverage(const std::map<std::pair<int, int>, RGB16>& drawn,
         const std::vector<IntPoint>& poly, const IntRect& frame = {0, 0, kW, kH})
     {
@@ -174,7 +175,9 @@ protected:
             for (int x = 0; x < kW; ++x) {
                 const bool inFrame
                     = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
-                const int want = inFrame ? CentreCovered(poly, x, y) : 0;
+                const int want = inFrame ? CentreSide(poly, x, y) : 0;
+                if (want < 0)
+                    continue;
                 inside += want;
                 EXPECT_EQ(drawn.count({x, y}) != 0, want == 1) << x << "," << y;
             }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -133,7 +135,13 @@ TEST(Polygon2DTest, RectanglesIntersectOrTouch)
     c->Destroy();
     // Touching along y = 20 is no overlap; nor is a zero-width rectangle.
     EXPECT_EQ(a->Intersect(unbounded.IntersectRect({0, 20, 10, 30})), nullptr);
-    EXPECT_EQ(a->Intersect(unbounded.IntersectRect({5, 2, 5, 8})), nullptr);
+    // A zero-width rectangle inside leaves the line where it lies.
+    Polygon2D* line = a->Intersect(unbounded.IntersectRect({5, 2, 5, 8}));
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetCount(), 2);
+    ExpectSlice(line->GetSlice(0), 5, 8, 5, 8, 1, 1);
+    ExpectSlice(line->GetSlice(1), 5, 2, 5, 2, 1, 1);
+    line->Destroy();
     // Unbounded: the other polygon itself.
     Polygon2D* b = unbounded.IntersectRect({1, 1, 2, 2});
     EXPECT_EQ(unbounded.Intersect(b), b);
@@ -194,7 +202,16 @@ TEST(Polygon2DTest, IntersectionsAgreeWithAHalfPlaneClipper)
                 area += exact[k].x * exact[(k + 1) % exact.size()].y
                     - exact[(k + 1) % exact.size()].x * exact[k].y;
             if (area <= 0.5) {
-                EXPECT_EQ(c, nullptr);
+                // Apart, or touching along an edge: at most that edge, enclosing nothing.
+                if (c) {
+                    std::vector<IntPoint> edge = c->EmitOutline();
+                    EXPECT_EQ(DoubledArea(edge), 0);
+                    for (const IntPoint& v : edge)
+                        EXPECT_LE(DistanceToOutline({double(v.x), double(v.y)},
+                                      ToDouble(shapes[i])),
+                            0.0)
+                            << v.x << "," << v.y;
+                }
                 a->Destroy();
                 if (c)
                     c->Destroy();
@@ -220,6 +237,92 @@ TEST(Polygon2DTest, IntersectionsAgreeWithAHalfPlaneClipper)
             c->Destroy();
             a->Destroy();
         }
+}
+
+// One band, y 10 to 0, of two polygons: what the band adds to the result.
+TEST(Polygon2DTest, OneBandAddsItsCrossingsAndApexes)
+{
+    struct Case {
+        const char* name;
+        PolygonSlice sa, na, sb, nb;
+        bool startEmpty; // the result has no slice yet
+        std::vector<PolygonSlice> added;
+    };
+    const PolygonSlice top = {10, 10, 20, 10, 1, 1};
+    const std::vector<Case> cases = {
+        {"apart: nothing", {30, 10, 40, 10, 1, 1}, {30, 0, 40, 0, 1, 1}, {0, 10, 20, 10, 1, 1},
+            {0, 0, 20, 0, 1, 1}, false, {}},
+        // A's left edge runs from x 0 to 10 across B's at x 5: the crossing (5, 5) is a vertex,
+        // its right end a point on the shared right edge; the bottom takes A's left point.
+        {"left edges cross", {0, 10, 20, 10, 1, 1}, {10, 0, 20, 0, 1, 1}, {5, 10, 20, 10, 0, 0},
+            {5, 0, 20, 0, 0, 0}, false, {{5, 5, 20, 5, 1, 0}, {10, 0, 20, 0, 1, 1}}},
+        // A's right edge opens from x 4 to 20 while B starts at x 10: the result starts at the
+        // apex where A's right edge meets x 10, (10, 6.25) truncated.
+        {"apex at the top", {0, 10, 4, 10, 1, 1}, {0, 0, 20, 0, 1, 1}, {10, 10, 30, 10, 1, 1},
+            {10, 0, 30, 0, 1, 1}, true, {{10, 6, 10, 6, 1, 1}, {10, 0, 20, 0, 1, 1}}},
+        // A's right edge closes from x 20 to 4: the result ends at the apex (10, 3.75).
+        {"apex at the bottom", {0, 10, 20, 10, 1, 1}, {0, 0, 4, 0, 1, 1}, {10, 10, 30, 10, 1, 1},
+            {10, 0, 30, 0, 1, 1}, false, {{10, 3, 10, 3, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Polygon2D* result = Polygon2D::New();
+        if (!c.startEmpty)
+            result->Append(&top);
+        Polygon2D::IntersectEdges(c.sa, c.na, c.sb, c.nb, result);
+        const int32_t before = c.startEmpty ? 0 : 1;
+        ASSERT_EQ(result->GetCount(), before + int32_t(c.added.size()));
+        for (size_t k = 0; k < c.added.size(); ++k) {
+            const PolygonSlice& w = c.added[k];
+            SCOPED_TRACE(k);
+            ExpectSlice(result->GetSlice(before + int32_t(k)), w.leftX, w.leftY, w.rightX,
+                w.rightY, w.leftIsVertex, w.rightIsVertex);
+        }
+        result->Destroy();
+    }
+}
+
+// The band walk keeps the points where the two outlines cross as vertices, and the outline it
+// emits is the intersection's, corner by corner.
+TEST(Polygon2DTest, IntersectionOutlineHasTheCrossingsAsCorners)
+{
+    Polygon2D unbounded;
+    Polygon2D* clip = unbounded.IntersectRect({10, 5, 30, 20});
+    ASSERT_NE(clip, nullptr);
+    Polygon2D* tri = Polygon2D::New();
+    // Clockwise on the screen, apex at the top, base below the clip's bottom edge.
+    tri->SetFromPoints({{20, 0}, {40, 26}, {0, 26}});
+    Polygon2D* c = clip->Intersect(tri);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetTop(), 20);
+    EXPECT_EQ(c->GetBottom(), 5);
+    EXPECT_EQ(c->GetLeft(), 10);
+    EXPECT_EQ(c->GetRight(), 30);
+    std::vector<IntPoint> outline = c->EmitOutline();
+    ASSERT_GE(outline.size(), 4u);
+    EXPECT_EQ(outline.front().x, outline.back().x);
+    EXPECT_EQ(outline.front().y, outline.back().y);
+    outline.pop_back();
+    // The corners: the triangle's sides cut the clip's top edge at x 20 -+ 20 * 5 / 26 and its
+    // bottom corners are inside the triangle: (10, 20), (30, 20), and the sides meet x 10 and
+    // x 30 at y 13 (a unit less where the edges were cut at whole-pixel heights first).
+    const std::vector<IntPoint> corners
+        = {{17, 5}, {23, 5}, {30, 13}, {30, 20}, {10, 20}, {10, 13}};
+    for (const IntPoint& want : corners) {
+        const bool found = std::any_of(outline.begin(), outline.end(),
+            [&](const IntPoint& p) {
+                return std::abs(p.x - want.x) <= 1 && std::abs(p.y - want.y) <= 1;
+            });
+        EXPECT_TRUE(found) << want.x << "," << want.y;
+    }
+    for (const IntPoint& p : outline) {
+        EXPECT_GE(p.x, 10);
+        EXPECT_LE(p.x, 30);
+        EXPECT_GE(p.y, 5);
+        EXPECT_LE(p.y, 20);
+    }
+    c->Destroy();
+    clip->Destroy();
 }
 
 TEST(Polygon2DTest, PointTestsAndLineCrossings)

@@ -79,13 +79,24 @@ TEST_F(PolygonDrawingTest, UnboundedClipFillsAndFramesAsGdiDoes)
     const auto drawn = NonWhite();
     EXPECT_EQ(Pixel(5, kH - 6), uint32_t(RGB(0, 0, 0xFF))); // the frame is on top
     EXPECT_EQ(Pixel(15, kH - 10), uint32_t(RGB(0xFF, 0, 0)));
-    // The same polygon and its closed frame of 4 points drawn by hand cover the same pixels; the
-    // frame runs clockwise on the screen, as the painters get their vertices.
+    // The same polygon filled with the port's pen and its closed frame of 4 points, in the order
+    // given, drawn by hand cover the same pixels.
     PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
-    const POINT pts[4] = {{5, kH - 6}, {15, kH - 26}, {30, kH - 6}, {5, kH - 6}};
-    Polygon(dc_, pts, 3);
+    const POINT pts[4] = {{5, kH - 6}, {30, kH - 6}, {15, kH - 26}, {5, kH - 6}};
+    PortSetForeColor(red);
+    Polygon(dc_, pts, 4);
+    PortSetForeColor(blue);
     Polyline(dc_, pts, 4);
     EXPECT_EQ(NonWhite(), drawn);
+}
+
+// View points of device points (the fixture's origin is the bottom left).
+std::vector<IntPoint> View(const std::vector<IntPoint>& device)
+{
+    std::vector<IntPoint> v;
+    for (const IntPoint& p : device)
+        v.push_back({p.x, kH - 1 - p.y});
+    return v;
 }
 
 TEST_F(PolygonDrawingTest, BoundedClipCutsAndOutsideDrawsNothing)
@@ -96,16 +107,53 @@ TEST_F(PolygonDrawingTest, BoundedClipCutsAndOutsideDrawsNothing)
     const RGB16 black{0, 0, 0};
     const std::vector<IntPoint> big = {{0, 0}, {39, 0}, {39, 29}, {0, 29}};
     EXPECT_EQ(clip->DrawPolygon(big, 8, 0, 0, &black, nullptr, 1, nullptr), 1);
-    // A fill covers the clip's pixels exactly, as a GDI rectangle: right and bottom edges out.
+    // The fill is the clip's rectangle drawn with the port's pen: its edges included.
     std::set<std::pair<int, int>> want;
-    for (int y = 5; y < 20; ++y)
-        for (int x = 10; x < 30; ++x)
+    for (int y = 5; y <= 20; ++y)
+        for (int x = 10; x <= 30; ++x)
             want.insert({x, y});
     EXPECT_EQ(NonWhite(), want);
     PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
     const std::vector<IntPoint> away = {{32, 0}, {39, 0}, {39, 3}};
     EXPECT_EQ(clip->DrawPolygon(away, 12, 0, 0, &black, &black, 1, nullptr), 0);
     EXPECT_TRUE(NonWhite().empty());
+    clip->Destroy();
+}
+
+// A frame through a clip runs along the outline of what is left: where the clip cut the
+// polygon, along the clip's edges.
+TEST_F(PolygonDrawingTest, FramesThroughAClipFollowTheCutOutline)
+{
+    Polygon2D unbounded;
+    Polygon2D* clip = unbounded.IntersectRect({10, 5, 30, 20}); // device rectangle
+    ASSERT_NE(clip, nullptr);
+    const RGB16 black{0, 0, 0};
+    // A rectangle covering the whole bitmap: its frame is the clip's rectangle.
+    const std::vector<IntPoint> big = {{0, 0}, {39, 0}, {39, 29}, {0, 29}};
+    EXPECT_EQ(clip->DrawPolygon(big, 4, 0, 0, nullptr, &black, 1, nullptr), 1);
+    std::set<std::pair<int, int>> ring;
+    for (int x = 10; x <= 30; ++x)
+        ring.insert({x, 5}), ring.insert({x, 20});
+    for (int y = 5; y <= 20; ++y)
+        ring.insert({10, y}), ring.insert({30, y});
+    EXPECT_EQ(NonWhite(), ring);
+
+    // A triangle whose base lies below the clip and whose sides leave it at x 10 and x 30:
+    // its frame has lines along x 10, x 30 and y 20, and nothing outside the clip.
+    PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
+    const std::vector<IntPoint> tri = View({{20, 0}, {40, 26}, {0, 26}});
+    EXPECT_EQ(clip->DrawPolygon(tri, 4, 0, 0, nullptr, &black, 1, nullptr), 1);
+    const auto drawn = NonWhite();
+    for (int y = 14; y <= 19; ++y) {
+        EXPECT_TRUE(drawn.count({10, y})) << "x 10, y " << y;
+        EXPECT_TRUE(drawn.count({30, y})) << "x 30, y " << y;
+    }
+    for (int x = 11; x <= 29; ++x)
+        EXPECT_TRUE(drawn.count({x, 20})) << "y 20, x " << x;
+    for (const auto& [x, y] : drawn) {
+        EXPECT_TRUE(x >= 10 && x <= 30 && y >= 5 && y <= 20) << x << "," << y;
+        EXPECT_FALSE(x > 10 && x < 30 && y > 13 && y < 20) << "inside: " << x << "," << y;
+    }
     clip->Destroy();
 }
 

@@ -290,7 +290,7 @@ TEST_F(SoftwarePathsTest, TexturedCallsHandWordsAndFlagsByteToTheTexturedPainter
     EXPECT_EQ(c.colourIndex, 0xC5); // the flags byte
     EXPECT_EQ(c.frame, &frame);
     EXPECT_TRUE(c.clip);
-    EXPECT_EQ(c.flags, 12 | kPainterTopLeftTies); // GDI mode's ties
+    EXPECT_EQ(c.flags, 12); // as the caller gave them
     EXPECT_EQ(c.checker, 1);
     EXPECT_EQ(c.request, 0); // no vertex records: the depth-buffer request is off for the call
     EXPECT_EQ(g_request, 1);
@@ -371,7 +371,7 @@ TEST_F(SoftwarePathsTest, DepthOnlyFillRoutesWritesToTheFullBufferAndRestores)
     EXPECT_EQ(c.fill, nullptr);
     EXPECT_EQ(c.frame, nullptr);
     EXPECT_EQ(c.checker, 0);
-    EXPECT_EQ(c.flags, 8 | kPainterTopLeftTies);
+    EXPECT_EQ(c.flags, 8);
     // Device pixels, clockwise on the screen, each with its record's depth.
     ASSERT_EQ(c.vertices.size(), 3u);
     EXPECT_EQ(c.vertices[0].x, 1);

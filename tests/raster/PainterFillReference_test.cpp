@@ -1,7 +1,7 @@
 // The plain fill of every layout against a reference that puts the same rows pixel by pixel, on
 // every path the processor has: clipped outlines at fractional positions, rows long enough for
 // every vector loop and short ones within a word, odd widths, a port origin and padded rows, the
-// pattern, the checkerboard and GDI's top-left rule.
+// pattern and the checkerboard.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,7 +67,7 @@ constexpr int kFillRefRows = 13;
 Fixed FillRefFixed(double v) { return Fixed(v * 65536.0); }
 
 // An outline as a clip leaves it, for a surface w pixels wide, and the integer polygon it came
-// from (what the top-left rule walks its edges along); the polygon's ends stay 4 pixels inside the
+// from; the polygon's ends stay 4 pixels inside the
 // right edge, room for a port origin.
 struct FillRefShape {
     const char* name;
@@ -105,15 +105,9 @@ std::vector<FillRefShape> FillRefShapes(int w)
 TEST(PainterFillReference, EveryLayoutAndPathFillsTheReferencePixels)
 {
     const RGB16 fillColour{0xB7B7, 0x5A5A, 0x2323};
-    const int flagCases[] = {kPaintFill, kPaintFill | kPaintPattern, kPaintFill | kPaintTopLeft};
+    const int flagCases[] = {kPaintFill, kPaintFill | kPaintPattern};
     for (const FillRefLayout& layout : kFillRefLayouts) {
         const std::vector<FillRefShape> shapes = FillRefShapes(layout.width);
-        // The clip's sides: the rectangle from x = 2 to the right edge, clockwise on the screen.
-        const FixedPoint2 sides[8] = {{2 << 16, kFillRefRows << 16}, {2 << 16, 0}, {2 << 16, 0},
-            {layout.width << 16, 0}, {layout.width << 16, 0},
-            {layout.width << 16, kFillRefRows << 16}, {layout.width << 16, kFillRefRows << 16},
-            {2 << 16, kFillRefRows << 16}};
-        CurrentClipSides = {sides, 4};
         for (int path : {int(SpanPathPortable), int(SpanPathAvx2), int(SpanPathAvx512)}) {
             if (SetSpanFillPath(path) != path)
                 continue; // this processor lacks the path
@@ -145,8 +139,6 @@ TEST(PainterFillReference, EveryLayoutAndPathFillsTheReferencePixels)
                                     &fillColour, &clip, flags, checker));
                             uint32_t words[8];
                             layout.words(&fillColour, flags, checker, words);
-                            const painter::TopLeftSource source{
-                                shape.polygon.data(), n, CurrentClipSides};
                             int painted = 0;
                             painter::Walk<0>(
                                 shape.clipped.data(), int(shape.clipped.size()),
@@ -160,8 +152,7 @@ TEST(PainterFillReference, EveryLayoutAndPathFillsTheReferencePixels)
                                         layout.put(want, xp, yp, y & 1, words);
                                         ++painted;
                                     }
-                                },
-                                (flags & kPaintTopLeft) ? &source : nullptr);
+                                });
                             EXPECT_GT(painted, checker ? 5 : 10);
                             EXPECT_TRUE(got.SentinelsIntact());
                             int wrong = 0;
@@ -175,7 +166,6 @@ TEST(PainterFillReference, EveryLayoutAndPathFillsTheReferencePixels)
                             CurrentPortCache = PortCache{};
                         }
         }
-        CurrentClipSides = {};
     }
     SetSpanFillPath(SpanFillStartPath());
 }

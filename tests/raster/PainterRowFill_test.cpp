@@ -95,7 +95,7 @@ void CheckRowFillerAgainstReference(const char* name)
                                 const ClipVertex box[4] = {
                                     {left, 0, 0}, {right, 0, 0}, {right, 2 << 16, 0}, {left, 2 << 16, 0}};
                                 ASSERT_EQ(1,
-                                    painter::WalkPackedSolid<F>(box, 4, nullptr, words, checker));
+                                    painter::WalkPackedSolid<F>(box, 4, words, checker));
                                 for (int y = 0; y < 2; ++y)
                                     RowFillReference<F>(
                                         want, start + xOrigin, y + 1, w, y & 1, words, checker);
@@ -146,15 +146,14 @@ std::vector<uint32_t> RowFillPixels(const paintertest::Surface& s)
 TEST(PainterRowFill, PolygonsDrawTheSamePixelsOnEveryPath)
 {
     // Slanted sides at fractional positions, as a clip leaves them, the checkerboard, a pattern
-    // and GDI's top-left rule: the rows start and end at every position within their words.
+    // and a frame: the rows start and end at every position within their words.
     const PainterVertex shape[5] = {{3, 2, 0}, {181, 9, 0}, {203, 77, 0}, {96, 121, 0}, {1, 60, 0}};
     const auto fx = [](double v) { return Fixed(v * 65536.0); };
     const std::vector<ClipVertex> clipped = {{fx(3.5), fx(1.75), 0}, {fx(181.35), fx(9.25), 0},
         {fx(203.12), fx(77.5), 0}, {fx(96), fx(121.06), 0}, {fx(1.3), fx(60), 0}};
     const RGB16 fillColour{0xB7B7, 0x5A5A, 0x2323};
     const RGB16 frameColour{0x1111, 0xEEEE, 0x4444};
-    const int flagCases[] = {kPaintFill, kPaintFill | kPaintStroke, kPaintFill | kPaintPattern,
-        kPaintFill | kPaintTopLeft};
+    const int flagCases[] = {kPaintFill, kPaintFill | kPaintStroke, kPaintFill | kPaintPattern};
     for (const RowFillPolygonCase& c : kRowFillPolygons)
         for (int flags : flagCases)
             for (int checker : {0, 1}) {

@@ -194,236 +194,6 @@ TEST_P(PainterTest, CoverageMatchesOracleForTheTableOfPolygons)
     }
 }
 
-// Whole-pixel vertices for the painters, the clip scripted to hand them back as they are.
-std::vector<PainterVertex> WholePixelPolygon(
-    const std::vector<std::pair<int, int>>& points, ScriptedClip* clip)
-{
-    std::vector<PainterVertex> v;
-    for (const auto& p : points) {
-        v.push_back({p.first, p.second, 0});
-        clip->script.push_back({F(p.first), F(p.second), 0});
-    }
-    return v;
-}
-
-// The sides of a closed whole-pixel outline as from-to pairs of 16.16 points.
-std::vector<FixedPoint2> SidesOf(const std::vector<std::pair<int, int>>& outline)
-{
-    std::vector<FixedPoint2> sides;
-    for (size_t i = 0; i < outline.size(); ++i) {
-        const auto a = outline[i], b = outline[(i + 1) % outline.size()];
-        sides.push_back({F(a.first), F(a.second)});
-        sides.push_back({F(b.first), F(b.second)});
-    }
-    return sides;
-}
-
-// The top-left rule with whole-pixel vertices: the centre of pixel (x, y), nudged right by a
-// hair and down by far less, lies inside the clockwise polygon.
-bool TopLeftCovers(const std::vector<std::pair<int, int>>& p, int x, int y)
-{
-    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const auto a = p[i], b = p[(i + 1) % p.size()];
-        const int64_t dx = b.first - a.first, dy = b.second - a.second;
-        int64_t side = dx * (cy - 2 * a.second) - dy * (cx - 2 * a.first);
-        if (side == 0)
-            side = -dy;
-        if (side == 0)
-            side = dx;
-        if (side <= 0)
-            return false;
-    }
-    return true;
-}
-
-// With the top-left flag a centre exactly on an edge belongs to the polygon right of or below
-// it, whatever the edge's slope, and edges are walked exactly however tall: on the polygons
-// below every row of a sloped edge meets a pixel centre. A clip's cuts, off the true side by
-// a few units as 16.16 cuts are, move no tie, on the polygon's sides or on the clip's.
-TEST_P(PainterTest, TopLeftFlagGivesCentresOnAnEdgeToTheLeftAndTopEdges)
-{
-    const PainterSet& set = GetParam();
-    struct TopLeftCase {
-        const char* name;
-        std::vector<std::pair<int, int>> points; // clockwise on the screen
-        // The clip's answer when it cut the polygon: 16.16 points, else the polygon itself.
-        std::vector<ClipVertex> cut;
-        // The clip's own outline, whole pixels, when it is not the rectangle (3, 2)-(17, 16).
-        std::vector<std::pair<int, int>> clipOutline;
-    };
-    auto rect = [](int l, int t, int r, int b) {
-        return std::vector<std::pair<int, int>>{{l, t}, {r, t}, {r, b}, {l, b}};
-    };
-    const std::vector<TopLeftCase> cases = {
-        {"diamond", {{10, 0}, {19, 9}, {10, 18}, {1, 9}}, {}, {}},
-        {"slope three", {{0, 1}, {18, 7}, {3, 18}}, {}, {}},
-        {"slope a third", {{4, 0}, {10, 18}, {1, 17}}, {}, {}},
-        {"rectangle", rect(3, 2, 15, 11), {}, {}},
-        // The diamond cut by the rectangle (3, 2)-(17, 16), cuts a few units off.
-        {"cut diamond", {{10, 0}, {19, 9}, {10, 18}, {1, 9}},
-            {{F(8) + 6, F(2), 0}, {F(12) - 5, F(2), 0}, {F(17) - 1, F(7) + 9, 0},
-                {F(17) - 1, F(11) - 12, 0}, {F(12) + 3, F(16) - 1, 0}, {F(8) - 4, F(16) - 1, 0},
-                {F(3), F(11) + 7, 0}, {F(3), F(7) - 8, 0}},
-            rect(3, 2, 17, 16)},
-        // A rectangle cut by a diamond clip: the clip's sides carry the ties.
-        {"rectangle cut by a diamond", rect(2, 2, 18, 16),
-            {{F(8) + 5, F(2), 0}, {F(12) - 7, F(2), 0}, {F(18), F(8) + 6, 0}, {F(18), F(10) - 9, 0},
-                {F(12) + 4, F(16), 0}, {F(8) - 6, F(16), 0}, {F(2), F(10) + 5, 0},
-                {F(2), F(8) - 7, 0}},
-            {{10, 0}, {19, 9}, {10, 18}, {1, 9}}},
-    };
-    for (const TopLeftCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Surface s = Make(21, 19);
-        ScriptedClip clip;
-        std::vector<PainterVertex> v = WholePixelPolygon(c.points, &clip);
-        std::vector<FixedPoint2> sides = SidesOf(c.clipOutline);
-        if (!c.cut.empty())
-            clip.script = c.cut;
-        CurrentClipSides = {sides.data(), int(sides.size() / 2)};
-        EXPECT_EQ(set.plain(nullptr, v.data(), int(v.size()), &fill_, &frame_, &clip,
-                      kPaintFill | kPaintTopLeft, 0),
-            1);
-        CurrentClipSides = {};
-        for (int y = 0; y < s.Height(); ++y)
-            for (int x = 0; x < s.Width(); ++x) {
-                bool in = TopLeftCovers(c.points, x, y);
-                if (!c.clipOutline.empty())
-                    in = in && TopLeftCovers(c.clipOutline, x, y);
-                ASSERT_EQ(s.Get(x, y), in ? FillPixel(set.bits, fill_) : s.BackgroundPixel())
-                    << x << "," << y;
-            }
-        EXPECT_TRUE(s.SentinelsIntact());
-    }
-    // A tall steep edge: one column across per 97 rows, 1,000 rows long.
-    Surface tall = Make(12, 1001);
-    ScriptedClip clip;
-    const std::vector<std::pair<int, int>> sliver = {{1, 0}, {3, 0}, {11, 970}, {1, 1000}};
-    std::vector<PainterVertex> v;
-    for (const auto& p : sliver) {
-        v.push_back({p.first, p.second, 0});
-        clip.script.push_back({F(p.first), F(p.second), 0});
-    }
-    set.plain(nullptr, v.data(), 4, &fill_, &frame_, &clip, kPaintFill | kPaintTopLeft, 0);
-    for (int y = 0; y < tall.Height(); ++y)
-        for (int x = 0; x < tall.Width(); ++x)
-            ASSERT_EQ(tall.Get(x, y) != tall.BackgroundPixel(), TopLeftCovers(sliver, x, y))
-                << x << "," << y;
-}
-
-// GDI's line from a to b, the end point left out: on each step of the longer axis the pixel
-// nearest the true line, a tie going to the one nearer the start.
-std::vector<std::pair<int, int>> GdiLinePixels(std::pair<int, int> a, std::pair<int, int> b)
-{
-    std::vector<std::pair<int, int>> out;
-    const int64_t dx = std::abs(b.first - a.first), dy = std::abs(b.second - a.second);
-    const int sx = b.first > a.first ? 1 : -1, sy = b.second > a.second ? 1 : -1;
-    const int64_t major = std::max(dx, dy), minor = std::min(dx, dy);
-    for (int64_t i = 0; i < major; ++i) {
-        const int64_t k = (2 * minor * i + major - 1) / (2 * major);
-        if (dx >= dy)
-            out.push_back({int(a.first + sx * i), int(a.second + sy * k)});
-        else
-            out.push_back({int(a.first + sx * k), int(a.second + sy * i)});
-    }
-    return out;
-}
-
-// With GDI's ties the frame is the polygon's own sides drawn as GDI draws lines, each pixel
-// kept where the clip's sides hold its centre and the port has it; fills stay under it.
-TEST_P(PainterTest, TopLeftFramesAreGdiLinesKeptInsideTheClipSides)
-{
-    const PainterSet& set = GetParam();
-    struct FrameCase {
-        const char* name;
-        std::vector<std::pair<int, int>> points; // clockwise on the screen
-        std::vector<std::pair<int, int>> clipOutline; // none: only the port bounds it
-        int flags;
-    };
-    const std::vector<std::pair<int, int>> box = {{3, 2}, {17, 2}, {17, 16}, {3, 16}};
-    const std::vector<FrameCase> cases = {
-        {"triangle in a box", {{2, 1}, {18, 6}, {5, 17}}, box, kPaintStroke},
-        // Filled polygons lie inside their clip, so the clip routines hand them back whole.
-        {"diamond in a box, filled", {{10, 2}, {16, 8}, {10, 14}, {4, 8}}, box,
-            kPaintStroke | kPaintFill},
-        {"diamond in a diamond", {{10, 1}, {19, 10}, {10, 18}, {1, 10}},
-            {{10, 3}, {17, 10}, {10, 17}, {3, 10}}, kPaintStroke},
-        {"past the port", {{-6, -4}, {30, 3}, {12, 25}}, {}, kPaintStroke},
-    };
-    for (const FrameCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Surface s = Make(21, 19);
-        ScriptedClip clip;
-        std::vector<PainterVertex> v = WholePixelPolygon(c.points, &clip);
-        std::vector<FixedPoint2> sides = SidesOf(c.clipOutline);
-        if (!(c.flags & kPaintFill)) {
-            // A frame only asks whether the clip leaves anything of the polygon.
-            clip.script.clear();
-            for (const auto& p : c.clipOutline)
-                clip.script.push_back({F(p.first), F(p.second), 0});
-        }
-        auto inClip = [&c, &s](int x, int y) {
-            return x >= 0 && y >= 0 && x < s.Width() && y < s.Height()
-                && (c.clipOutline.empty() || TopLeftCovers(c.clipOutline, x, y));
-        };
-        std::map<std::pair<int, int>, uint32_t> want;
-        if (c.flags & kPaintFill)
-            for (int y = 0; y < s.Height(); ++y)
-                for (int x = 0; x < s.Width(); ++x)
-                    if (TopLeftCovers(c.points, x, y) && inClip(x, y))
-                        want[{x, y}] = FillPixel(set.bits, fill_);
-        for (size_t i = 0; i < c.points.size(); ++i) {
-            int toggle = 0;
-            for (const auto& p : GdiLinePixels(c.points[i], c.points[(i + 1) % c.points.size()]))
-                if (inClip(p.first, p.second))
-                    want[p] = LinePixel(set.bits, frame_, toggle++);
-        }
-        CurrentClipSides = {sides.data(), int(sides.size() / 2)};
-        EXPECT_EQ(set.plain(nullptr, v.data(), int(v.size()), &fill_, &frame_, &clip,
-                      c.flags | kPaintTopLeft, 0),
-            1);
-        CurrentClipSides = {};
-        for (int y = 0; y < s.Height(); ++y)
-            for (int x = 0; x < s.Width(); ++x) {
-                const auto it = want.find({x, y});
-                ASSERT_EQ(s.Get(x, y), it != want.end() ? it->second : s.BackgroundPixel())
-                    << x << "," << y;
-            }
-        EXPECT_TRUE(s.SentinelsIntact());
-    }
-    // The shaded painter frames its shading the same way.
-    SyntheticShadeTables shades;
-    const std::vector<std::pair<int, int>> diamond = {{10, 2}, {16, 8}, {10, 14}, {4, 8}};
-    Surface s = Make(21, 19);
-    ScriptedClip clip;
-    std::vector<PainterVertex> v;
-    for (const auto& p : diamond) {
-        v.push_back({p.first, p.second, 0});
-        clip.script.push_back({F(p.first), F(p.second), 0});
-    }
-    std::map<std::pair<int, int>, uint32_t> frame;
-    for (size_t i = 0; i < diamond.size(); ++i) {
-        int toggle = 0;
-        for (const auto& p : GdiLinePixels(diamond[i], diamond[(i + 1) % diamond.size()]))
-            frame[p] = LinePixel(set.bits, frame_, toggle++);
-    }
-    Fixed levels[4] = {F(10), F(10), F(10), F(10)};
-    EXPECT_EQ(set.shaded(nullptr, v.data(), 4, levels, 9, &frame_, &clip,
-                  kPaintFill | kPaintStroke | kPaintTopLeft, 0),
-        1);
-    for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x) {
-            const auto it = frame.find({x, y});
-            if (it != frame.end()) {
-                ASSERT_EQ(s.Get(x, y), it->second) << x << "," << y;
-            } else if (!TopLeftCovers(diamond, x, y)) {
-                ASSERT_EQ(s.Get(x, y), s.BackgroundPixel()) << x << "," << y;
-            }
-        }
-    EXPECT_TRUE(s.SentinelsIntact());
-}
-
 TEST_P(PainterTest, ReversedWindingFillsNothingButStrokesItsOutline)
 {
     const PainterSet& set = GetParam();
@@ -453,6 +223,51 @@ TEST_P(PainterTest, ReversedWindingFillsNothingButStrokesItsOutline)
     EXPECT_GT(stroked, 30);
     if (set.bits > 8) {
         EXPECT_EQ(s.Get(0, 5), line);
+    }
+}
+
+// Every line of a frame leaves out its far end, so a framed square's bottom-right pixel, the end
+// of both lines that meet there, stays empty: a gap in the frame. The close-frames option draws
+// it, and every other frame pixel stays as it was.
+TEST_P(PainterTest, CloseFramesFillsTheCornerBothLinesLeaveOut)
+{
+    const PainterSet& set = GetParam();
+    const PainterVertex square[4] = {{2, 2, 0}, {12, 2, 0}, {12, 12, 0}, {2, 12, 0}};
+    for (const int flags : {kPaintFill | kPaintStroke, kPaintStroke}) {
+        SCOPED_TRACE(flags);
+        auto ring = [&](int extra) {
+            Surface s = Make();
+            ScriptedClip clip;
+            EXPECT_EQ(set.plain(nullptr, square, 4, &fill_, &frame_, &clip, flags | extra, 0), 1);
+            std::vector<uint32_t> pixels;
+            for (int y = 0; y < s.Height(); ++y)
+                for (int x = 0; x < s.Width(); ++x)
+                    pixels.push_back(s.Get(x, y));
+            return std::make_pair(pixels, s.BackgroundPixel());
+        };
+        const auto [plain, background] = ring(0);
+        const auto [closed, unused] = ring(kPaintCloseFrames);
+        (void)unused;
+        const int width = Make().Width();
+        auto at = [width](const std::vector<uint32_t>& p, int x, int y) {
+            return p[size_t(y * width + x)];
+        };
+        // The frame's ring of 2..12 in both directions, but for its bottom-right corner.
+        for (int k = 2; k <= 12; ++k)
+            for (const auto& [x, y] : {std::make_pair(k, 2), std::make_pair(k, 12),
+                     std::make_pair(2, k), std::make_pair(12, k)}) {
+                if (x == 12 && y == 12)
+                    continue;
+                EXPECT_NE(at(plain, x, y), background) << x << "," << y;
+                EXPECT_EQ(at(closed, x, y), at(plain, x, y)) << x << "," << y;
+            }
+        EXPECT_EQ(at(plain, 12, 12), background);
+        EXPECT_NE(at(closed, 12, 12), background);
+        // Nothing else moves.
+        size_t differ = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            differ += plain[i] != closed[i];
+        EXPECT_EQ(differ, 1u);
     }
 }
 

@@ -122,6 +122,51 @@ TEST(ClipPolygonTest, SquareCutByAVerticalEdgeKeepsFlagsOfItsOwnEdges)
     EXPECT_EQ(onEdge, 2);
 }
 
+// The edges a clip makes carry flag 0 also where the polygon leaves from a vertex on the clip's
+// edge, or where its cut falls on a corner the previous clip edge made: a frame never runs along
+// the clip.
+TEST(ClipPolygonTest, EdgesAlongTheClipAreNeverFlaggedTheirOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<PainterVertex> polygon; // clockwise on the screen
+        double l, t, r, b;
+    };
+    const std::vector<Case> cases = {
+        // The last vertex lies on the clip's top edge and the first above it.
+        {"leaves from a vertex on the edge", {{20, 4, 0}, {34, 18, 0}, {20, 32, 0}, {13, 11, 0}},
+            13, 11, 29, 23},
+        // The left edge cuts the diamond exactly at the top edge's height: the two cuts meet in
+        // the clip's corner.
+        {"cut in the clip's corner", {{20, 4, 0}, {34, 18, 0}, {20, 32, 0}, {6, 18, 0}}, 13, 11,
+            29, 23},
+        {"vertex on the edge, inside after", {{13, 11, 0}, {34, 18, 0}, {20, 32, 0}}, 13, 11,
+            29, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoftClipPolygon clip = Rect(c.l, c.t, c.r, c.b);
+        Out out = ClipRun(clip, c.polygon);
+        ASSERT_EQ(out.result, 0);
+        const size_t m = out.v.size();
+        for (size_t i = 0; i < m; ++i) {
+            const ClipVertex a = out.v[i], b = out.v[(i + 1) % m];
+            // Cuts lie on the clip's edge within a few units.
+            auto on = [](Fixed v, double edge) { return std::abs(v - F(edge)) <= 4; };
+            const bool alongClip = (on(a.x, c.l) && on(b.x, c.l)) || (on(a.x, c.r) && on(b.x, c.r))
+                || (on(a.y, c.t) && on(b.y, c.t)) || (on(a.y, c.b) && on(b.y, c.b));
+            // An edge of the polygon's own that lies on the clip's edge: none in these cases.
+            if (alongClip) {
+                EXPECT_EQ(out.flags[i], 0) << "edge " << i << " from " << a.x / 65536.0 << ","
+                                           << a.y / 65536.0;
+            } else {
+                EXPECT_EQ(out.flags[i], 1) << "edge " << i << " from " << a.x / 65536.0 << ","
+                                           << a.y / 65536.0;
+            }
+        }
+    }
+}
+
 TEST(ClipPolygonTest, XYVariantClipsIntegerPointsWithFlags)
 {
     SoftClipPolygon clip = Rect(0, 0, 5, 100);
