@@ -504,9 +504,19 @@ TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBack
     RECT panelRect, now;
     GetWindowRect(panel->GetHWND(), &panelRect);
     GetWindowRect(Frame()->GetMDIClient(), &now);
-    EXPECT_TRUE(EqualRect(&now, &area)) << "nothing maximised: the windows keep their places";
+    // The panel takes its strip from the frame: the document area is what is left beside it,
+    // and the windows in it move along with it.
+    EXPECT_GE(now.left, panelRect.right) << "nothing maximised: the area beside the panel";
+    EXPECT_EQ(now.right, area.right);
+    // The Top View moved along, and back inside the area where it reached past its edge.
     RECT kept = ClientOnScreen(Design()->GetDesignWindow());
-    EXPECT_TRUE(EqualRect(&kept, &placed));
+    EXPECT_GT(kept.left, placed.left);
+    EXPECT_EQ(kept.top, placed.top);
+    RECT outer, both;
+    GetWindowRect(DesignHwnd(), &outer);
+    EXPECT_FALSE(IntersectRect(&both, &outer, &panelRect)) << "the Top View under the panel";
+    EXPECT_GE(outer.left, now.left);
+    EXPECT_LE(outer.right, now.right);
 
     const POINT box = FindHit(DesignHwnd(), HTMAXBUTTON, true);
     TestAdvanceClock(1000);
@@ -531,9 +541,54 @@ TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBack
     SendMessageA(DesignHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
     Pump();
     ASSERT_FALSE(IsZoomed(DesignHwnd()));
+    RECT beside2;
+    GetWindowRect(Frame()->GetMDIClient(), &beside2);
+    EXPECT_GE(beside2.left, panelRect.right) << "restored, the area stays beside the panel";
+    WindowMenuKey('X', WindowMenu::kTextures);
+    ASSERT_EQ(TexturesWindoidHook(Frame(), 0), 0);
     RECT whole;
     GetWindowRect(Frame()->GetMDIClient(), &whole);
-    EXPECT_TRUE(EqualRect(&whole, &area)) << "restored, the area is whole again";
+    EXPECT_TRUE(EqualRect(&whole, &area)) << "the panel hidden, the area is whole again";
+    RemoveTexturePanes();
+    RemoveTextureReaders();
+}
+
+// Tiled with the Textures panel docked, the windows share the area beside it: none lies under
+// the panel, and together they reach from its edge to the frame's right edge.
+TEST_F(DocumentWindowsTest, TilingPlacesTheWindowsBesideTheTexturesPanel)
+{
+    InstallTextureReaders();
+    InstallTexturePanes();
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    ASSERT_NE(DesignHwnd(), nullptr);
+    SetDocumentWindowFactory('N', DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    Pump();
+    HWND surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow())->GetHWND();
+    RECT area;
+    GetWindowRect(Frame()->GetMDIClient(), &area);
+    WindowMenuKey('X', WindowMenu::kTextures);
+    ASSERT_EQ(TexturesWindoidHook(Frame(), 0), 1);
+    Window* panel = FindTexturesWindoid(Front());
+    ASSERT_NE(panel, nullptr);
+    RECT panelRect;
+    GetWindowRect(panel->GetHWND(), &panelRect);
+    WindowMenuKey('H', WindowMenu::kTileHorizontal);
+    Pump();
+    RECT client;
+    GetClientRect(Frame()->GetMDIClient(), &client);
+    MapWindowPoints(Frame()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_GE(client.left, panelRect.right);
+    for (HWND h : {DesignHwnd(), surface}) {
+        RECT r, both;
+        GetWindowRect(h, &r);
+        EXPECT_FALSE(IntersectRect(&both, &r, &panelRect))
+            << "a tiled window at " << r.left << "," << r.top << " under the panel";
+        EXPECT_EQ(r.left, client.left);
+        EXPECT_EQ(r.right, client.right);
+    }
+    EXPECT_EQ(client.right, area.right);
     RemoveTexturePanes();
     RemoveTextureReaders();
 }

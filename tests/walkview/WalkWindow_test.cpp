@@ -2711,8 +2711,8 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
                         {Front()->GetHWND(), walk->GetToolWindoid()->GetHWND()}),
         "walk_maximised_beside_textures.png");
 
-    // Restored with the panel on show: the other windows keep their places under the panel,
-    // and the cube's windoid stays with its window.
+    // Restored with the panel on show: the area stays beside the panel, and the cube's windoid
+    // stays with its window.
     SendMessageA(walkWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
     Pump();
     Pump();
@@ -2720,7 +2720,10 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
     RECT area;
     GetClientRect(Frame()->GetMDIClient(), &area);
     MapWindowPoints(Frame()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&area), 2);
-    EXPECT_LT(area.left, panel.right) << "nothing maximised: the panel floats over the area";
+    EXPECT_GE(area.left, panel.right) << "nothing maximised: the area is what the panel leaves";
+    RECT restored;
+    GetWindowRect(walkWindow, &restored);
+    EXPECT_FALSE(IntersectRect(&both, &panel, &restored)) << "the panel over the walk window";
     EXPECT_TRUE(walk->GetToolWindoid()->IsVisible()) << "the cube's windoid with its window";
     SendMessageA(Frame()->GetMDIClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(walkWindow), 0);
     Pump();
@@ -2902,9 +2905,17 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowsIconStaysClearAndTheActivationM
             EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(textures->GetHWND())))
                 << "the icon behind the Textures panel";
         }
-        EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
-            << "the icon over the Top View's view buttons";
-        EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designWindow))) << "the icon over the Top View";
+        // Beside the docked panel the Top View may fill the area's width: with no free place
+        // the icon lies behind it, never over its view buttons.
+        bool behind = false;
+        for (HWND h = GetWindow(designWindow, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+            behind = behind || h == walkWindow->GetHWND();
+        if (!withTextures || !behind) {
+            EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
+                << "the icon over the Top View's view buttons";
+            EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designWindow)))
+                << "the icon over the Top View";
+        }
         RECT area;
         GetClientRect(Front()->GetMDIClient(), &area);
         MapWindowPoints(Front()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&area), 2);
