@@ -200,6 +200,10 @@ int WindowMenu::DoCommand(int item, int)
         return 0;
     for (Window* w : frame->Windows())
         if (w->GetHWND() == listed_[(size_t)index]) {
+            // A minimised window chosen from the list is asked for back, as the system's own
+            // window list does.
+            if (IsIconic(w->GetHWND()))
+                SendMessageA(w->GetHWND(), WM_SYSCOMMAND, SC_RESTORE, 0);
             w->BringToFront();
             return 1;
         }

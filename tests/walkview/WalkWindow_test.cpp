@@ -2996,3 +2996,52 @@ TEST_F(WalkWindowShellTest, TheWalkViewsHelpGoesWhenItsClickOpensTheSurfaceEdito
 }
 
 } // namespace
+
+namespace {
+
+// The walk window maximised, then minimised by the box the menu bar shows for it: its icon and
+// the document area leave the Top View's view buttons and boxes free (no scroll bars appear),
+// and Window > 2 Walk Window gives it back, not just its icon.
+TEST_F(WalkWindowShellTest, AWalkWindowMinimisedFromTheMenuBarLeavesTheTopViewFreeAndComesBackByItsNumber)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* designView = dynamic_cast<DesignPane*>(design->GetViewPane());
+    ASSERT_NE(designView, nullptr);
+    OpenWalkWindowWhereItOpens();
+    Window* walkWindow = child->GetWalkWindow();
+    const HWND walkHwnd = walkWindow->GetHWND();
+    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND client = Front()->GetMDIClient();
+    ASSERT_TRUE(ClickShownHit(walkHwnd, HTMAXBUTTON));
+    Pump();
+    ASSERT_TRUE(IsZoomed(walkHwnd));
+    // The menu bar's minimise box minimises the maximised child.
+    SendMessageA(walkHwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    Pump();
+    ASSERT_TRUE(IsIconic(walkHwnd));
+    EXPECT_EQ(GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0)
+        << "scroll bars over the document area";
+    const RECT icon = WalkWinRectOf(walkHwnd);
+    EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
+        << "the icon over the Top View's view buttons";
+    RECT area, inside;
+    GetClientRect(client, &area);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    EXPECT_TRUE(IntersectRect(&inside, &icon, &area) && EqualRect(&inside, &icon))
+        << "the icon in the document area";
+    const RECT view = WalkWinRectOf(designWindow);
+    EXPECT_TRUE(IntersectRect(&inside, &view, &area) && EqualRect(&inside, &view))
+        << "the Top View whole in the document area";
+
+    WindowMenuByKey('2');
+    Pump();
+    Pump();
+    EXPECT_FALSE(IsIconic(walkHwnd)) << "restored, not only activated";
+    EXPECT_FALSE(walkWindow->IsMinimised());
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), walkHwnd);
+}
+
+} // namespace
