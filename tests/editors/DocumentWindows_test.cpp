@@ -593,6 +593,30 @@ TEST_F(DocumentWindowsTest, TilingPlacesTheWindowsBesideTheTexturesPanel)
     RemoveTextureReaders();
 }
 
+// Right after a level opens, with its Top View in front, Window > Tools and Layers are offered,
+// whichever way it opened.
+TEST_F(DocumentWindowsTest, ToolsAndLayersAreOfferedWithTheTopViewInFrontOnceALevelOpens)
+{
+    const std::filesystem::path path = SavedLevel();
+    auto offered = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_NE(DesignHwnd(), nullptr);
+        ASSERT_EQ(GetActiveWindowObject(Front()), Design()->GetDesignWindow());
+        WindowMenu* menu = UpdatedWindowMenu(Front());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 1) << "Tools greyed";
+        EXPECT_TRUE(menu->Item(WindowMenu::kLayers)->flags & 1) << "Layers greyed";
+    };
+    offered("saved");
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    OpenThroughFileMenu(path);
+    offered("opened");
+    Chord(VK_CONTROL, 'N');
+    Pump();
+    offered("new");
+}
+
 // A maximised design window made floating becomes a top-level window where it stood, restored,
 // with the view's panes; the other windows go on working. Put back, it is a window of the frame
 // again, maximised as before, with the same panes, and still the document's only child.

@@ -3045,3 +3045,46 @@ TEST_F(WalkWindowShellTest, AWalkWindowMinimisedFromTheMenuBarLeavesTheTopViewFr
 }
 
 } // namespace
+
+namespace {
+
+// A level saved with its walk window open and the Top View in front opens with the Top View in
+// front again, and Window > Tools and Layers offered for it.
+TEST_F(WalkWindowShellTest, ALevelReopenedWithTheTopViewInFrontOffersToolsAndLayers)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    AddTetrahedron(0, 64);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    OpenWalkWindowWhereItOpens();
+    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(Front()), design->GetDesignWindow());
+    const std::filesystem::path path = dir / "both.GWX";
+    Model()->SetDirty(1);
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    ASSERT_TRUE(std::filesystem::exists(path));
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    child = nullptr;
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    Pump();
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    ASSERT_NE(Model()->FindChildWindow('P'), nullptr);
+    const bool designInFront = GetActiveWindowObject(Front()) == design->GetDesignWindow();
+    if (!designInFront)
+        ADD_FAILURE() << "the walk window came back in front";
+    EXPECT_EQ(Frame()->GetFrontKind(), designInFront ? 'M' : 'P');
+    if (designInFront) {
+        EXPECT_TRUE(WalkWinMenuItemOn(Front(), WindowMenu::kTools)) << "Tools greyed";
+        EXPECT_TRUE(WalkWinMenuItemOn(Front(), WindowMenu::kLayers)) << "Layers greyed";
+    }
+}
+
+} // namespace
