@@ -589,4 +589,8 @@ void InstallDocumentWindows()
     StoreWindowLayoutHook = StoreLayoutHook;
     WindowLayoutChangedHook = LayoutChangedHook;
     RestoreDocumentWindowsHook = RestoreHook;
+    VisibleWindoidsHook = [](FrameWindow* frame) -> int32_t {
+        DesignDocument* document = frame ? ExportableDocument(frame) : nullptr;
+        return document ? GetVisibleWindoids(document) : 0;
+    };
 }

@@ -823,11 +823,10 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
             RECT c;
             frame->GetContentRect(&c);
             if (GET_X_LPARAM(lParam) > (c.right - c.left) - 30) {
+                // The figure the memory gauge beside it shows.
                 char text[100];
-                MEMORYSTATUS ms{};
-                GlobalMemoryStatus(&ms);
                 snprintf(text, sizeof text, "Free memory space is %ld Kbytes.",
-                    (long)(ms.dwAvailPhys / 1024));
+                    (long)(GetFreeMemory() / 1024));
                 frame->SetInfoLineText(text);
             } else {
                 frame->SetInfoLineText(

@@ -86,9 +86,15 @@ public:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK WindoidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Set while the progress window serves the queue: the windoids then keep their places,
+    // sizes and stacking, whatever the work run from the queue asks of them.
+    static void SetPlacementFrozen(int frozen) { placementFrozen_ = frozen; }
+    static int IsPlacementFrozen() { return placementFrozen_; }
 
 private:
     void TakeSizeLimits();
+
+    static inline int placementFrozen_ = 0;
 
     FrameWindow* owner_ = nullptr;
     MenuList menus_;

@@ -617,6 +617,50 @@ TEST_F(DocumentWindowsTest, ToolsAndLayersAreOfferedWithTheTopViewInFrontOnceALe
     offered("new");
 }
 
+// Window > Tools brings a tool windoid that reaches past the work area back onto it, 5 pixels
+// in from the edge it crossed, at its own size; one on the work area stays where it is.
+TEST_F(DocumentWindowsTest, WindowToolsBringsTheToolWindoidBackOntoTheWorkArea)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    Window* tools = Front()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsVisible());
+    RECT work;
+    GetScreenWorkRect(&work);
+    RECT outer, inner;
+    GetWindowRect(tools->GetHWND(), &outer);
+    tools->GetClientScreenRect(&inner);
+    const int w = inner.right - inner.left, h = inner.bottom - inner.top;
+    const int d = inner.top - outer.top, bx = inner.left - outer.left;
+    const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
+    struct Case {
+        const char* what;
+        int x, y;         // where the window is put
+        int wantX, wantY; // where its client area comes back
+    } cases[] = {
+        {"partly below", 300, int(work.bottom) - oh + 30, 300 + bx, int(work.bottom) - (h - 4 + 5)},
+        {"partly left", int(work.left) - 20, 200, int(work.left) + 5, 200 + d},
+        {"partly right", int(work.right) - ow + 20, 200, int(work.right) - (w + 5), 200 + d},
+        {"partly above", 300, int(work.top) - 10, 300 + bx, int(work.top) + d + 5},
+        {"inside", 300, 200, 300 + bx, 200 + d},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowPos(tools->GetHWND(), nullptr, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        WindowMenuKey('T', WindowMenu::kTools);
+        ASSERT_FALSE(tools->IsVisible());
+        WindowMenuKey('T', WindowMenu::kTools);
+        ASSERT_TRUE(tools->IsVisible());
+        RECT now;
+        tools->GetClientScreenRect(&now);
+        EXPECT_EQ(now.left, c.wantX);
+        EXPECT_EQ(now.top, c.wantY);
+        EXPECT_EQ(now.right - now.left, w) << "its own size";
+        EXPECT_EQ(now.bottom - now.top, h);
+    }
+}
+
 // A maximised design window made floating becomes a top-level window where it stood, restored,
 // with the view's panes; the other windows go on working. Put back, it is a window of the frame
 // again, maximised as before, with the same panes, and still the document's only child.

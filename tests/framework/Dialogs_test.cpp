@@ -892,3 +892,68 @@ TEST_F(DialogsTest, TabbedDialogSwitchesPagesAtTheNextDraw)
 }
 
 } // namespace
+
+namespace {
+
+HWND g_movedWindoid = nullptr;
+int g_moves = 0;
+
+// Work run from the queue that moves, sizes and raises a windoid.
+LRESULT CALLBACK DialogsWindoidMover(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_USER + 7 && g_movedWindoid) {
+        ++g_moves;
+        SetWindowPos(g_movedWindoid, HWND_TOP, 321, 222, 90, 70, SWP_NOACTIVATE);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// While the progress window serves the queue the windoids keep their places, sizes and
+// stacking; once it is done the same request moves them.
+TEST_F(DialogsTest, WindoidsStayPutWhileTheProgressWindowServesTheQueue)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    auto* windoid = new Window();
+    RECT r{100, 120, 200, 220};
+    windoid->Create(&r, "W", 40, 40, 4000, 4000, 0, 0, kWindowCaption | kWindowFloating, 1);
+    Front()->AddWindow(windoid);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DialogsWindoidMover;
+    wc.lpszClassName = "DialogsWindoidMover";
+    RegisterClassA(&wc);
+    HWND mover = CreateWindowA("DialogsWindoidMover", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mover, nullptr);
+    g_movedWindoid = windoid->GetHWND();
+    RECT before;
+    GetWindowRect(windoid->GetHWND(), &before);
+
+    ASSERT_EQ(Progress_Open(), 0);
+    ProgressDialog* p = GetProgressDialog();
+    ASSERT_NE(p, nullptr);
+    HWND above = GetWindow(windoid->GetHWND(), GW_HWNDPREV);
+    PostMessageA(mover, WM_USER + 7, 0, 0);
+    // A step serves what is waiting at once.
+    g_moves = 0;
+    EXPECT_EQ(Progress_Step(1), 0);
+    ASSERT_EQ(g_moves, 1) << "the request was served by the step";
+    RECT during;
+    GetWindowRect(windoid->GetHWND(), &during);
+    EXPECT_TRUE(EqualRect(&during, &before)) << "moved to " << during.left << "," << during.top;
+    EXPECT_EQ(GetWindow(windoid->GetHWND(), GW_HWNDPREV), above) << "raised";
+    EXPECT_EQ(Window::IsPlacementFrozen(), 0);
+    Progress_Close();
+
+    PostMessageA(mover, WM_USER + 7, 0, 0);
+    Pump();
+    RECT after;
+    GetWindowRect(windoid->GetHWND(), &after);
+    EXPECT_EQ(after.left, 321);
+    EXPECT_EQ(after.top, 222);
+    g_movedWindoid = nullptr;
+    DestroyWindow(mover);
+    windoid->Destroy();
+}
+
+} // namespace
