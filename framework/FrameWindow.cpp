@@ -212,7 +212,10 @@ void FrameWindow::SetTitle(const char* text)
     snprintf(title_, sizeof title_, "%s", text);
     if (hwnd_) {
         char caption[600];
-        if (prefix_[0])
+        // With no document open the window names the program alone.
+        if (prefix_[0] && !IsDocumentFrame())
+            snprintf(caption, sizeof caption, "%s", prefix_);
+        else if (prefix_[0])
             snprintf(caption, sizeof caption, "%s - %s", prefix_, title_);
         else
             snprintf(caption, sizeof caption, "%s", title_);

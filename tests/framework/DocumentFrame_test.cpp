@@ -449,6 +449,27 @@ TEST_F(DocumentFrameTest, OpeningAFileThatIsNoDocumentGivesANewUntitledOne)
     EXPECT_TRUE(std::filesystem::exists(saved)) << "the saved level's file is kept";
 }
 
+// With its last document closed the frame's caption names the program alone, not "Untitled";
+// a new document is named again.
+TEST_F(DocumentFrameTest, WithNoDocumentOpenTheCaptionNamesTheProgramAlone)
+{
+    ASSERT_EQ(Start(""), 0);
+    char caption[256] = {};
+    GetWindowTextA(GetFrameHWND(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Kelbor Gridwork - Untitled");
+    Chord(VK_CONTROL, 'W');
+    Pump();
+    ASSERT_EQ(Frame(), nullptr);
+    ASSERT_NE(GetFrameHWND(), nullptr);
+    GetWindowTextA(GetFrameHWND(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Kelbor Gridwork");
+    Chord(VK_CONTROL, 'N');
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    GetWindowTextA(GetFrameHWND(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Kelbor Gridwork - Untitled");
+}
+
 TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
 {
     ASSERT_EQ(Start(""), 0);
