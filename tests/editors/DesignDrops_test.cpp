@@ -599,6 +599,10 @@ TEST_F(DesignDropsTest, HoverHelpNamesWhatTheToolDoesAndTheObserver)
     TestMouseMove(icon.x, icon.y);
     Pump();
     EXPECT_STREQ(InfoLine(), kObserverHelpText);
+    // Away from it again, with the same tool, the observer's help goes.
+    TestMouseMove(p.x, p.y);
+    Pump();
+    EXPECT_STRNE(InfoLine(), kObserverHelpText);
 }
 
 // ---- Secondary editors opened on an object ------------------------------------------------------
