@@ -144,6 +144,20 @@ void Window::KeepOnScreen()
     SetBounds(&p);
 }
 
+void Window::PlaceClientAt(const RECT& rect)
+{
+    RECT r = rect;
+    SetBounds(&r);
+    // What is off after the first move is taken out by a second.
+    RECT placed;
+    GetClientScreenRect(&placed);
+    if (!EqualRect(&placed, &r)) {
+        RECT again{r.left + (r.left - placed.left), r.top + (r.top - placed.top),
+            r.right + (r.right - placed.right), r.bottom + (r.bottom - placed.bottom)};
+        SetBounds(&again);
+    }
+}
+
 void Window::Create(const RECT* rect, const char* title, int minW, int minH, int maxW, int maxH,
     int layoutW, int layoutH, int flags, int closeMode)
 {

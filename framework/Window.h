@@ -62,6 +62,9 @@ public:
     void GetClientScreenRect(RECT* out) const;
     void GetScreenRect(RECT* out) const;
     void KeepOnScreen();
+    // SetBounds on a client rectangle, taking out what the frame the window is given differs
+    // from the one it is measured by: the client area ends up on `rect`.
+    void PlaceClientAt(const RECT& rect);
     void GetBounds(RECT* out) const;
     void SetBounds(const RECT* rect);
     // New minimum and maximum client sizes, for the bounds set next.

@@ -93,16 +93,7 @@ void KeepToolsOnScreen(Window* tools)
     // The windoid keeps its size: only its place comes back.
     p.right = p.left + w;
     p.bottom = p.top + h;
-    tools->SetBounds(&p);
-    // The frame a windoid is given may differ from the one it is measured by: what is off
-    // after the first move is taken out by a second.
-    RECT placed;
-    tools->GetClientScreenRect(&placed);
-    if (!EqualRect(&placed, &p)) {
-        RECT again{p.left + (p.left - placed.left), p.top + (p.top - placed.top),
-            p.right + (p.right - placed.right), p.bottom + (p.bottom - placed.bottom)};
-        tools->SetBounds(&again);
-    }
+    tools->PlaceClientAt(p);
 }
 
 void WindowMenu::UpdateItems()

@@ -204,9 +204,9 @@ TEST_F(DialogsTest, SaveQuestionOnClosingAChangedDocument)
     }
 }
 
-// A file that is no document says so in the program's alert, with OK as its default; the
-// document in front stays.
-TEST_F(DialogsTest, DamagedFileAlertKeepsTheCurrentDocument)
+// A file that is no document says so in the program's alert, with OK as its default; a new
+// untitled document takes the place of the one in front.
+TEST_F(DialogsTest, DamagedFileAlertComesWithANewUntitledDocument)
 {
     ASSERT_EQ(Start(""), 0);
     const int made = services.made;
@@ -226,7 +226,7 @@ TEST_F(DialogsTest, DamagedFileAlertKeepsTheCurrentDocument)
     EXPECT_EQ(seen.buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(seen.defaultButton, "OK");
     EXPECT_TRUE(seen.hasIcon);
-    EXPECT_EQ(services.made, made);
+    EXPECT_EQ(services.made, made + 1);
     EXPECT_TRUE(HasDocumentFrame());
 }
 

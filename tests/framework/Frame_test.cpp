@@ -82,7 +82,8 @@ TEST_F(FrameTest, FramesHandTheOneFrameWindowOn)
     EXPECT_EQ(second->GetHWND(), hwnd);
     EXPECT_EQ((FrameWindow*)GetWindowLongPtrA(hwnd, 0), second);
     EXPECT_EQ(FrameList().size(), 1u);
-    // Closing the document leaves the start-up frame holding the window with its title.
+    // Closing the document leaves the start-up frame holding the window, named for the program
+    // alone.
     second->SetTitlePrefix("Map");
     second->SetTitle("level1");
     EXPECT_EQ(Caption(hwnd), "Map - level1");
@@ -91,7 +92,7 @@ TEST_F(FrameTest, FramesHandTheOneFrameWindowOn)
     EXPECT_EQ(GetStartupFrame()->GetHWND(), hwnd);
     EXPECT_EQ(GetFrameHWND(), hwnd);
     EXPECT_TRUE(IsWindow(hwnd));
-    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - Untitled");
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork");
     // Closing that window ends the program.
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     int quit = -1;
