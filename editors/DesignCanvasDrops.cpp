@@ -4,6 +4,7 @@
 #include "editors/DesignDrops.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "editors/DesignCanvas.h"
@@ -214,6 +215,11 @@ void DesignCanvas::ShowHoverHelp(int x, int y, int flags)
         : DesignToolHelpText(ownerPane->GetCurrentTool(), PointerEvent(flags).ctrl());
     if (text != nullptr)
         ShowInfoText(x, y, flags, text, HelpAreaAround(x, y));
+    else if (FrameWindow* f = FrontDocumentWindow();
+             f && std::strcmp(f->InfoLineText(), kObserverHelpText) == 0)
+        // The observer's help is not said of a point away from it; a tool without help leaves
+        // any other text as it is.
+        ForgetInfoText();
 }
 
 // ---- Secondary editors -------------------------------------------------------------------------

@@ -140,15 +140,7 @@ void PlaceWindoid(Window* windoid, const RECT& rect)
     RECT now = ClientOnScreen(windoid);
     RECT r{rect.left, rect.top, rect.left + (now.right - now.left),
         rect.top + (now.bottom - now.top)};
-    windoid->SetBounds(&r);
-    // The frame a windoid is given may differ from the one it is measured by: what is off
-    // after the first move is taken out by a second.
-    const RECT placed = ClientOnScreen(windoid);
-    if (!EqualRect(&placed, &r)) {
-        RECT again{r.left + (r.left - placed.left), r.top + (r.top - placed.top),
-            r.right + (r.right - placed.right), r.bottom + (r.bottom - placed.bottom)};
-        windoid->SetBounds(&again);
-    }
+    windoid->PlaceClientAt(r);
     windoid->KeepOnScreen();
 }
 
@@ -589,4 +581,8 @@ void InstallDocumentWindows()
     StoreWindowLayoutHook = StoreLayoutHook;
     WindowLayoutChangedHook = LayoutChangedHook;
     RestoreDocumentWindowsHook = RestoreHook;
+    VisibleWindoidsHook = [](FrameWindow* frame) -> int32_t {
+        DesignDocument* document = frame ? ExportableDocument(frame) : nullptr;
+        return document ? GetVisibleWindoids(document) : 0;
+    };
 }

@@ -613,21 +613,22 @@ Window* DocumentFrame::GetPanelWindow()
                                     : nullptr;
 }
 
-void DocumentFrame::Arrange(int, int)
+int DocumentFrame::DocumentAreaLeft() const
 {
-    if (!hwnd_ || !mdiClient_)
-        return;
+    int left = FrameWindow::DocumentAreaLeft();
+    if (!hwnd_)
+        return left;
     RECT client;
     GetClientRect(hwnd_, &client);
-    const int bottom = std::max(0L, (long)client.bottom - kInfoLineStripHeight);
-    int left = TexturePanelEdge();
-    if (Window* panel = GetPanelWindow()) {
+    if (Window* panel = const_cast<DocumentFrame*>(this)->GetPanelWindow()) {
         RECT r;
         panel->GetScreenRect(&r);
         left = std::max(left, std::clamp(int(r.right - r.left), 0, int(client.right)));
     }
-    MoveWindow(mdiClient_, left, 0, client.right - left, bottom, TRUE);
+    return left;
 }
+
+void DocumentFrame::Arrange(int, int) { PlaceDocumentArea(); }
 
 void DocumentFrame::ShowPreferences()
 {

@@ -56,6 +56,7 @@ public:
     Window* GetPanelWindow() override;
     // The document area gives the shown gallery panel its width at the left.
     void Arrange(int, int) override;
+    int DocumentAreaLeft() const override;
     // Builds the menus and a new document, then loads by the open kind (6 open dialog, 7 and 8
     // new, 9 the named file). 1 when the frame is kept.
     int Open(int mode, File* file) override;

@@ -212,7 +212,10 @@ void FrameWindow::SetTitle(const char* text)
     snprintf(title_, sizeof title_, "%s", text);
     if (hwnd_) {
         char caption[600];
-        if (prefix_[0])
+        // With no document open the window names the program alone.
+        if (prefix_[0] && !IsDocumentFrame())
+            snprintf(caption, sizeof caption, "%s", prefix_);
+        else if (prefix_[0])
             snprintf(caption, sizeof caption, "%s - %s", prefix_, title_);
         else
             snprintf(caption, sizeof caption, "%s", title_);
@@ -546,17 +549,6 @@ void FrameWindow::TellWindowsPlaced(bool areaMoved)
             w->FrameMoved();
 }
 
-int FrameWindow::TexturePanelEdge() const
-{
-    if (!mdiClient_)
-        return 0;
-    BOOL maximised = FALSE;
-    if (!SendMessageA(mdiClient_, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised))
-        || !maximised)
-        return 0;
-    return DockedPanelEdge();
-}
-
 int FrameWindow::DockedPanelEdge() const
 {
     if (!hwnd_ || !texturePanel_ || !texturePanel_->IsVisible())
@@ -567,6 +559,31 @@ int FrameWindow::DockedPanelEdge() const
     POINT edge{panel.right + GetSystemMetrics(SM_CXBORDER), panel.top};
     ScreenToClient(hwnd_, &edge);
     return std::clamp<int>(edge.x, 0, client.right);
+}
+
+int FrameWindow::DocumentAreaLeft() const
+{
+    int left = DockedPanelEdge();
+    if (!hwnd_)
+        return left;
+    RECT dock, client;
+    GetTexturePanelRect(&dock);
+    GetClientRect(hwnd_, &client);
+    for (const FrameWindow* f : linked_)
+        for (Window* w : f->windows_) {
+            HWND h = w->GetHWND();
+            if (!w->IsWindoid() || !h || !IsWindowVisible(h) || IsIconic(h))
+                continue;
+            RECT r;
+            GetWindowRect(h, &r);
+            // Only a window standing in the panel's place is docked; one dragged away floats.
+            if (r.left != dock.left || r.top != dock.top)
+                continue;
+            POINT edge{r.right, r.top};
+            ScreenToClient(hwnd_, &edge);
+            left = std::max(left, std::clamp<int>(edge.x, 0, client.right));
+        }
+    return left;
 }
 
 void FrameWindow::PlaceTexturePanel()
@@ -588,6 +605,38 @@ void FrameWindow::PlaceTexturePanel()
     texturePanel_->SetBounds(&r);
 }
 
+void FrameWindow::PlaceDocumentArea()
+{
+    if (!hwnd_ || !mdiClient_)
+        return;
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int left = DocumentAreaLeft();
+    const int width = std::max(0, int(client.right) - left);
+    MoveWindow(mdiClient_, left, 0, width,
+        std::max(0L, (long)client.bottom - kInfoLineStripHeight), TRUE);
+    if (left == areaLeft_)
+        return;
+    // A panel docked or taken away: the windows that stood in the area move along with it,
+    // and those that now reach past its right edge come back into it, as narrow as they must.
+    areaLeft_ = left;
+    RECT area;
+    GetClientRect(mdiClient_, &area);
+    for (Window* w : windows_) {
+        HWND h = w->GetHWND();
+        if (w->IsWindoid() || !h || GetParent(h) != mdiClient_ || IsIconic(h) || IsZoomed(h))
+            continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, mdiClient_, reinterpret_cast<POINT*>(&r), 2);
+        if (r.right <= area.right)
+            continue;
+        const int cx = std::min<int>(r.right - r.left, area.right - area.left);
+        const int x = std::max<int>(area.left, area.right - cx);
+        SetWindowPos(h, nullptr, x, r.top, cx, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void FrameWindow::Layout()
 {
     if (!hwnd_)
@@ -596,11 +645,10 @@ void FrameWindow::Layout()
     GetClientRect(hwnd_, &client);
     const int was = arranging_;
     arranging_ = 1;
-    if (mdiClient_)
-        MoveWindow(mdiClient_, 0, 0, client.right,
-            std::max(0L, (long)client.bottom - kInfoLineStripHeight), TRUE);
-    // The panel stays docked at the content's left edge whatever the frame did.
+    // The panel stays docked at the content's left edge whatever the frame did; the document
+    // area is what it leaves.
     PlaceTexturePanel();
+    PlaceDocumentArea();
     Arrange(0, 0);
     arranging_ = was;
     if (toolStripMode_ != 3 && toolWindoid_) {
@@ -779,11 +827,10 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
             RECT c;
             frame->GetContentRect(&c);
             if (GET_X_LPARAM(lParam) > (c.right - c.left) - 30) {
+                // The figure the memory gauge beside it shows.
                 char text[100];
-                MEMORYSTATUS ms{};
-                GlobalMemoryStatus(&ms);
                 snprintf(text, sizeof text, "Free memory space is %ld Kbytes.",
-                    (long)(ms.dwAvailPhys / 1024));
+                    (long)(GetFreeMemory() / 1024));
                 frame->SetInfoLineText(text);
             } else {
                 frame->SetInfoLineText(

@@ -67,13 +67,14 @@ public:
     // The texture panel was shown or hidden: the document area makes room for it, or takes
     // its place back.
     void TexturePanelShown();
-    // A document window was sized, maximised or restored: a maximised one fits beside the
-    // texture panel.
+    // A document window was sized, maximised or restored: the document area is laid out
+    // again beside the docked panels.
     void DocumentWindowSized();
-    // Where the document area starts in the frame's client: right of the texture panel while
-    // it shows and a document window is maximised, so that the maximised window fits beside
-    // it; else 0, and the panel floats over the windows, which keep their places.
-    int TexturePanelEdge() const;
+    // Where the document area starts in the frame's client: a docked panel takes its strip
+    // from the frame's client, and the document area (tiling, maximising, icons) is what is
+    // left right of it.
+    // A gallery of a frame linked to this one, standing in the panel's place, docks likewise.
+    virtual int DocumentAreaLeft() const;
     // The right edge of the texture panel in the frame's client while it shows, else 0.
     int DockedPanelEdge() const;
     // The minimised document windows lie along the bottom of the document area where no other
@@ -106,6 +107,8 @@ public:
 
 protected:
     void Layout();
+    // The document area moved to what the docked panels leave of the frame's client.
+    void PlaceDocumentArea();
     // The texture panel at the content's left edge, as tall as the content.
     void PlaceTexturePanel();
     // The document windows were carried along on the screen (the frame or the document area
@@ -129,6 +132,8 @@ protected:
     // Set while the document area is being laid out: the sizes that causes are not news.
     int arranging_ = 0;
     int arrangingIcons_ = 0;
+    // Where the document area last started: the windows are fitted again when it moves.
+    int areaLeft_ = 0;
     int toolStripMode_ = 3;
     HWND hwnd_ = nullptr;
     HWND mdiClient_ = nullptr;

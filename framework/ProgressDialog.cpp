@@ -301,6 +301,9 @@ bool ProgressDialog::OwnsWindow(HWND hwnd) const
 void ProgressDialog::Pump(bool othersPaint)
 {
     std::shared_ptr<int> alive = Alive();
+    // A nested pump keeps the freeze of the one it runs in.
+    const int wasFrozen = Window::IsPlacementFrozen();
+    Window::SetPlacementFrozen(1);
     MSG msg;
     while (*alive && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         // Between steps only this window paints: the other windows paint when it is over, not
@@ -327,6 +330,7 @@ void ProgressDialog::Pump(bool othersPaint)
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    Window::SetPlacementFrozen(wasFrozen);
     // This window's paints may wait behind another's in the queue.
     if (*alive && GetWindow() && GetWindow()->GetHWND())
         UpdateWindow(GetWindow()->GetHWND());

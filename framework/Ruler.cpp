@@ -735,6 +735,7 @@ void Ruler::MouseDown(int x, int y, int flags)
         dragValue_ = FixNegate(dragValue_);
     dragPixel_ = Pixel16(ValueToPixel(dragValue_, 1));
     mousePixel_ = int16_t(along);
+    pressPixel_ = int16_t(along);
     dragging_ = 1;
     ShowFields(1);
     if ((flags_ & kRulerLiveGuideLine) && dragged_->hitPart != 3 && owner_ != nullptr) {
@@ -834,9 +835,10 @@ void Ruler::EndDrag(int pixel)
     int boxStart = 0, boxEnd = 0;
     EndBox(&boxStart, &boxEnd);
     const bool inBox = pixel >= boxStart && pixel < boxEnd;
-    // A new guide needs a list to live in, and one let go in the box it came from is not wanted:
-    // either way the drop keeps nothing (the caller frees it).
-    if (newGuide && (guideList == nullptr || inBox))
+    // A new guide needs a list to live in, and one never moved is not wanted: either way the
+    // drop keeps nothing (the caller frees it). Moved, wherever it is let go, the box
+    // included, a new guide is recorded.
+    if (newGuide && (guideList == nullptr || pixel == pressPixel_))
         return;
     int32_t px = pixel;
     int64_t delta = int64_t(SnapPosition(&px)) - dragValue_;

@@ -254,6 +254,8 @@ private:
     int16_t indicator_ = 0;
     int16_t dragPixel_ = 0;
     int16_t mousePixel_ = 0;
+    // Where the button went down: a new guide let go there was never moved.
+    int16_t pressPixel_ = 0;
     uint8_t flags_ = kRulerTickBand;
     uint8_t snap_ = 0;
     uint8_t indicatorState_ = 2;

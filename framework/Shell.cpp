@@ -648,6 +648,23 @@ static FrameWindow* FrontDocumentFrame()
     return front && front->IsDocumentFrame() ? front : nullptr;
 }
 
+// The document in front is closed after the save question: true when none is left in front
+// (the user did not cancel and a save asked for did not fail).
+static bool CloseFrontDocument()
+{
+    if (FrameWindow* current = FrontDocumentFrame()) {
+        int answer = current->AskSaveChanges();
+        bool close = answer == 2;
+        if (answer == 1)
+            close = current->Save(current->IsUntitled() ? 2 : 1) == 0;
+        if (!close)
+            return false;
+        current->Destroy();
+        delete current;
+    }
+    return FrontDocumentFrame() == nullptr;
+}
+
 // File > Open: the file is chosen and read before the current document is closed, so that a
 // cancelled dialog or a damaged file leaves the current document as it is. Answers the frame
 // that holds the read document, or null.
@@ -680,8 +697,15 @@ static int OpenChosenDocument(DocumentServices* services)
         return 0;
     }
     if (marker != FourCC('K', 'M', 'D', 'L')) {
-        AlertCannotLoad(path);
+        // Not a document: it replaces the current one with a new untitled document, after the
+        // save question, and says it cannot load.
         delete chosen;
+        if (!CloseFrontDocument())
+            return 0;
+        auto* frame = new DocumentFrame(services);
+        frame->Initialize(kOpenUntitled, nullptr, 2);
+        AlertCannotLoad(path);
+        frame->Arrange(0, 1);
         return 0;
     }
     char name[256] = {};
@@ -692,18 +716,10 @@ static int OpenChosenDocument(DocumentServices* services)
         delete chosen;
         return 0;
     }
-    if (FrameWindow* current = FrontDocumentFrame()) {
-        int answer = current->AskSaveChanges();
-        bool close = answer == 2;
-        if (answer == 1)
-            close = current->Save(current->IsUntitled() ? 2 : 1) == 0;
-        if (!close) {
-            delete read;
-            delete chosen;
-            return 0;
-        }
-        current->Destroy();
-        delete current;
+    if (!CloseFrontDocument()) {
+        delete read;
+        delete chosen;
+        return 0;
     }
     auto* frame = new DocumentFrame(services);
     frame->SetPreloaded(read);
@@ -732,17 +748,7 @@ int OpenDocumentFile(File* file, int mode)
         delete file;
         return 1;
     }
-    if (FrameWindow* current = FrontDocumentFrame()) {
-        int answer = current->AskSaveChanges();
-        bool close = answer == 2;
-        if (answer == 1)
-            close = current->Save(current->IsUntitled() ? 2 : 1) == 0;
-        if (close) {
-            current->Destroy();
-            delete current;
-        }
-    }
-    if (FrontDocumentFrame()) {
+    if (!CloseFrontDocument()) {
         delete file;
         return 0;
     }

@@ -144,6 +144,20 @@ void Window::KeepOnScreen()
     SetBounds(&p);
 }
 
+void Window::PlaceClientAt(const RECT& rect)
+{
+    RECT r = rect;
+    SetBounds(&r);
+    // What is off after the first move is taken out by a second.
+    RECT placed;
+    GetClientScreenRect(&placed);
+    if (!EqualRect(&placed, &r)) {
+        RECT again{r.left + (r.left - placed.left), r.top + (r.top - placed.top),
+            r.right + (r.right - placed.right), r.bottom + (r.bottom - placed.bottom)};
+        SetBounds(&again);
+    }
+}
+
 void Window::Create(const RECT* rect, const char* title, int minW, int minH, int maxW, int maxH,
     int layoutW, int layoutH, int flags, int closeMode)
 {
@@ -287,6 +301,9 @@ void Window::Destroy()
     }
     if (FrameWindow* owner = owner_) {
         owner->RemoveWindow(this);
+        // A gallery gone from the panel's place gives the document area its room back.
+        if (h && IsWindoid() && owner->GetTarget() != owner && !owner->GetTarget()->IsDestroying())
+            owner->GetTarget()->TexturePanelShown();
         // A window that had the keyboard took it along: the frame's keys must still work.
         HWND frame = owner->GetHWND();
         if (h && frame && !GetFocus() && GetActiveWindow() == frame)
@@ -597,6 +614,13 @@ LRESULT Window::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (w->owner_ && w->owner_->GetTexturePanel() == w
             && (((WINDOWPOS*)lParam)->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
             w->owner_->TexturePanelShown();
+        // A gallery shown for the frame its own is linked to may stand docked in the panel's
+        // place: that frame's document area follows it shown, hidden or moved.
+        else if (w->owner_ && w->IsWindoid() && w->owner_->GetTarget() != w->owner_
+            && (((WINDOWPOS*)lParam)->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)
+                || (((WINDOWPOS*)lParam)->flags & (SWP_NOMOVE | SWP_NOSIZE))
+                    != (SWP_NOMOVE | SWP_NOSIZE)))
+            w->owner_->GetTarget()->TexturePanelShown();
         return -1;
     case WM_MOVE:
         w->Placed();
@@ -737,6 +761,9 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT CALLBACK Window::WindoidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_WINDOWPOSCHANGING && placementFrozen_ && lParam)
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags
+            |= SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER;
     LRESULT r = Dispatch(hwnd, msg, wParam, lParam);
     return r == -1 ? DefWindowProcA(hwnd, msg, wParam, lParam) : r;
 }

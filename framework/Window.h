@@ -62,6 +62,9 @@ public:
     void GetClientScreenRect(RECT* out) const;
     void GetScreenRect(RECT* out) const;
     void KeepOnScreen();
+    // SetBounds on a client rectangle, taking out what the frame the window is given differs
+    // from the one it is measured by: the client area ends up on `rect`.
+    void PlaceClientAt(const RECT& rect);
     void GetBounds(RECT* out) const;
     void SetBounds(const RECT* rect);
     // New minimum and maximum client sizes, for the bounds set next.
@@ -86,9 +89,15 @@ public:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK WindoidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Set while the progress window serves the queue: the windoids then keep their places,
+    // sizes and stacking, whatever the work run from the queue asks of them.
+    static void SetPlacementFrozen(int frozen) { placementFrozen_ = frozen; }
+    static int IsPlacementFrozen() { return placementFrozen_; }
 
 private:
     void TakeSizeLimits();
+
+    static inline int placementFrozen_ = 0;
 
     FrameWindow* owner_ = nullptr;
     MenuList menus_;

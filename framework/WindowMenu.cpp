@@ -3,6 +3,7 @@
 #include "framework/DocumentServices.h"
 #include "framework/GallerySteps.h"
 #include "framework/LayersWindoid.h"
+#include "platform/PortDrawing.h"
 
 namespace {
 DocumentFrame* DocumentFrameOf(FrameWindow* frame)
@@ -47,6 +48,53 @@ WindowMenu::WindowMenu(FrameWindow* frame) : Menu("Window", frame)
 }
 
 int (*TexturesWindoidHook)(FrameWindow* frame, int how) = nullptr;
+int32_t (*VisibleWindoidsHook)(FrameWindow* frame) = nullptr;
+
+namespace {
+constexpr int32_t kLayersShown = 0x80;
+
+int32_t VisibleWindoids(FrameWindow* frame)
+{
+    if (VisibleWindoidsHook)
+        return VisibleWindoidsHook(frame);
+    Window* layers = FindLayersWindoid(frame);
+    return layers && layers->IsVisible() ? kLayersShown : 0;
+}
+} // namespace
+
+void KeepToolsOnScreen(Window* tools)
+{
+    if (!tools || !tools->GetHWND())
+        return;
+    RECT work, outer, inner;
+    GetScreenWorkRect(&work);
+    GetWindowRect(tools->GetHWND(), &outer);
+    tools->GetClientScreenRect(&inner);
+    const int w = inner.right - inner.left, h = inner.bottom - inner.top;
+    const int d = inner.top - outer.top;
+    RECT p = inner;
+    bool moved = false;
+    if (outer.left < work.left) {
+        p.left = work.left + 5;
+        moved = true;
+    } else if (outer.right > work.right) {
+        p.left = work.right - (w + 5);
+        moved = true;
+    }
+    if (outer.top < work.top) {
+        p.top = work.top + d + 5;
+        moved = true;
+    } else if (outer.bottom > work.bottom) {
+        p.top = work.bottom - (h - 4 + 5);
+        moved = true;
+    }
+    if (!moved)
+        return;
+    // The windoid keeps its size: only its place comes back.
+    p.right = p.left + w;
+    p.bottom = p.top + h;
+    tools->PlaceClientAt(p);
+}
 
 void WindowMenu::UpdateItems()
 {
@@ -68,8 +116,7 @@ void WindowMenu::UpdateItems()
     // The layers belong to the design views: only one of them in front offers the windoid.
     const int exportable = ExportableDocument(frame) != nullptr;
     EnableItem(kLayers, c == 'M' && exportable);
-    Window* windoid = FindLayersWindoid(frame);
-    CheckItem(kLayers, windoid && windoid->IsVisible());
+    CheckItem(kLayers, (VisibleWindoids(frame) & kLayersShown) != 0);
     EnableItem(kTileHorizontal, tiling);
     EnableItem(kTileVertical, tiling);
     // Textures are offered with the document itself in front (before it has a design view), in
@@ -167,16 +214,14 @@ int WindowMenu::DoCommand(int item, int)
             if (tools->IsVisible())
                 tools->Hide();
             else {
-                tools->KeepOnScreen();
+                KeepToolsOnScreen(tools);
                 tools->Show();
             }
         }
         return 1;
-    case kLayers: {
-        Window* windoid = FindLayersWindoid(frame);
-        ShowLayersWindoid(frame, windoid && windoid->IsVisible() ? 4 : 3);
+    case kLayers:
+        ShowLayersWindoid(frame, (VisibleWindoids(frame) & kLayersShown) != 0 ? 4 : 3);
         return 1;
-    }
     case kTileHorizontal:
     case kTileVertical:
         if (HWND client = frame ? frame->GetMDIClient() : nullptr)
@@ -200,6 +245,10 @@ int WindowMenu::DoCommand(int item, int)
         return 0;
     for (Window* w : frame->Windows())
         if (w->GetHWND() == listed_[(size_t)index]) {
+            // A minimised window chosen from the list is asked for back, as the system's own
+            // window list does.
+            if (IsIconic(w->GetHWND()))
+                SendMessageA(w->GetHWND(), WM_SYSCOMMAND, SC_RESTORE, 0);
             w->BringToFront();
             return 1;
         }

@@ -528,6 +528,38 @@ int UnloadGalleriesDialog(GalleryList* list, int32_t* current)
     return 1;
 }
 
+int OpenGalleryLibraryFile(File* file)
+{
+    if (!file)
+        return -1;
+    char path[1024] = {};
+    file->GetFullPath(path);
+    int kind = 0;
+    int32_t index = -1;
+    for (int k : {3, 2}) {
+        GalleryList* list = ListOfKind(k);
+        for (int32_t i = 0; list && kind == 0 && i < list->GetCount(); ++i)
+            if (File* listed = list->Get(i); listed && listed->MatchesPath(path)) {
+                kind = k;
+                index = i;
+            }
+    }
+    // A library that is none of the galleries opens in a library window of its own, where its
+    // items can be edited.
+    if (kind == 0)
+        return OpenLibraryFile(file);
+    delete file;
+    // With only the start-up frame in front, a new untitled document shows it.
+    FrameWindow* front = FrontDocumentWindow();
+    if (!front || !front->IsDocumentFrame()) {
+        (kind == 3 ? CurrentGallery3D() : CurrentGallery2D()) = 0;
+        if (!OpenDocumentFile(nullptr, kOpenUntitled))
+            return 1;
+    }
+    (kind == 3 ? CurrentGallery3D() : CurrentGallery2D()) = index;
+    return ShowGalleryOfKind(kind, index);
+}
+
 int Show3DGallery(int32_t index) { return ShowGalleryOfKind(3, index); }
 
 int Show2DGallery(int32_t index)

@@ -7,6 +7,7 @@
 
 #include "framework/GallerySteps.h"
 
+class File;
 class FrameWindow;
 class GalleryList;
 class LibraryWindow;
@@ -40,6 +41,10 @@ int AddGalleryFile(GalleryList* list, const char* title);
 // out and their files closed; *current follows), 0 after Cancel.
 int UnloadGalleriesDialog(GalleryList* list, int32_t* current);
 
+// File > Open of a library: one of the galleries is shown as that gallery in the front frame
+// (a new untitled document's when no document is open); any other library opens in its own
+// library window. 0 when shown; takes the file.
+int OpenGalleryLibraryFile(File* file);
 // Gallery `index` of the list in its window (gallery 0 when it cannot be shown). 0 when shown.
 int Show3DGallery(int32_t index);
 int Show2DGallery(int32_t index);

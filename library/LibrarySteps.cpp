@@ -22,8 +22,8 @@ void InstallGallerySteps()
         UnloadGalleries();
     };
     SetGallerySteps(steps);
-    // File > Open of a library shows it in its library window.
-    OpenLibraryFileHook = [](File* file) { return OpenLibraryFile(file); };
+    // File > Open of a library shows it when it is one of the galleries.
+    OpenLibraryFileHook = OpenGalleryLibraryFile;
     // The Window menu's galleries and the frame's gallery commands.
     GalleryCommandHook = DoGalleryCommand;
     GalleryEditStatesHook = LibraryEditStates;

@@ -290,7 +290,7 @@ TEST_F(DesignDropsTest, ATextureDroppedOnAnObjectTexturesItOrItsSelectionAndUndo
         SelectObjects(canvas, Pick(c.selectedBefore));
         Pump();
         const DropsBytes before = Saved("before.gwx");
-        DragCellTo(1, c.dropOn >= 0 ? OnBox(c.dropOn) : Screen(420, -300));
+        DragCellTo(1, c.dropOn >= 0 ? OnBox(c.dropOn) : Screen(300, -300));
         for (int i = 0; i < 4; ++i) {
             const bool want
                 = std::find(c.textured.begin(), c.textured.end(), i) != c.textured.end();
@@ -599,6 +599,10 @@ TEST_F(DesignDropsTest, HoverHelpNamesWhatTheToolDoesAndTheObserver)
     TestMouseMove(icon.x, icon.y);
     Pump();
     EXPECT_STREQ(InfoLine(), kObserverHelpText);
+    // Away from it again, with the same tool, the observer's help goes.
+    TestMouseMove(p.x, p.y);
+    Pump();
+    EXPECT_STRNE(InfoLine(), kObserverHelpText);
 }
 
 // ---- Secondary editors opened on an object ------------------------------------------------------

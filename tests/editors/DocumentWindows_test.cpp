@@ -504,9 +504,19 @@ TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBack
     RECT panelRect, now;
     GetWindowRect(panel->GetHWND(), &panelRect);
     GetWindowRect(Frame()->GetMDIClient(), &now);
-    EXPECT_TRUE(EqualRect(&now, &area)) << "nothing maximised: the windows keep their places";
+    // The panel takes its strip from the frame: the document area is what is left beside it,
+    // and the windows in it move along with it.
+    EXPECT_GE(now.left, panelRect.right) << "nothing maximised: the area beside the panel";
+    EXPECT_EQ(now.right, area.right);
+    // The Top View moved along, and back inside the area where it reached past its edge.
     RECT kept = ClientOnScreen(Design()->GetDesignWindow());
-    EXPECT_TRUE(EqualRect(&kept, &placed));
+    EXPECT_GT(kept.left, placed.left);
+    EXPECT_EQ(kept.top, placed.top);
+    RECT outer, both;
+    GetWindowRect(DesignHwnd(), &outer);
+    EXPECT_FALSE(IntersectRect(&both, &outer, &panelRect)) << "the Top View under the panel";
+    EXPECT_GE(outer.left, now.left);
+    EXPECT_LE(outer.right, now.right);
 
     const POINT box = FindHit(DesignHwnd(), HTMAXBUTTON, true);
     TestAdvanceClock(1000);
@@ -531,11 +541,124 @@ TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBack
     SendMessageA(DesignHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
     Pump();
     ASSERT_FALSE(IsZoomed(DesignHwnd()));
+    RECT beside2;
+    GetWindowRect(Frame()->GetMDIClient(), &beside2);
+    EXPECT_GE(beside2.left, panelRect.right) << "restored, the area stays beside the panel";
+    WindowMenuKey('X', WindowMenu::kTextures);
+    ASSERT_EQ(TexturesWindoidHook(Frame(), 0), 0);
     RECT whole;
     GetWindowRect(Frame()->GetMDIClient(), &whole);
-    EXPECT_TRUE(EqualRect(&whole, &area)) << "restored, the area is whole again";
+    EXPECT_TRUE(EqualRect(&whole, &area)) << "the panel hidden, the area is whole again";
     RemoveTexturePanes();
     RemoveTextureReaders();
+}
+
+// Tiled with the Textures panel docked, the windows share the area beside it: none lies under
+// the panel, and together they reach from its edge to the frame's right edge.
+TEST_F(DocumentWindowsTest, TilingPlacesTheWindowsBesideTheTexturesPanel)
+{
+    InstallTextureReaders();
+    InstallTexturePanes();
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    ASSERT_NE(DesignHwnd(), nullptr);
+    SetDocumentWindowFactory('N', DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    Pump();
+    HWND surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow())->GetHWND();
+    RECT area;
+    GetWindowRect(Frame()->GetMDIClient(), &area);
+    WindowMenuKey('X', WindowMenu::kTextures);
+    ASSERT_EQ(TexturesWindoidHook(Frame(), 0), 1);
+    Window* panel = FindTexturesWindoid(Front());
+    ASSERT_NE(panel, nullptr);
+    RECT panelRect;
+    GetWindowRect(panel->GetHWND(), &panelRect);
+    WindowMenuKey('H', WindowMenu::kTileHorizontal);
+    Pump();
+    RECT client;
+    GetClientRect(Frame()->GetMDIClient(), &client);
+    MapWindowPoints(Frame()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_GE(client.left, panelRect.right);
+    for (HWND h : {DesignHwnd(), surface}) {
+        RECT r, both;
+        GetWindowRect(h, &r);
+        EXPECT_FALSE(IntersectRect(&both, &r, &panelRect))
+            << "a tiled window at " << r.left << "," << r.top << " under the panel";
+        EXPECT_EQ(r.left, client.left);
+        EXPECT_EQ(r.right, client.right);
+    }
+    EXPECT_EQ(client.right, area.right);
+    RemoveTexturePanes();
+    RemoveTextureReaders();
+}
+
+// Right after a level opens, with its Top View in front, Window > Tools and Layers are offered,
+// whichever way it opened.
+TEST_F(DocumentWindowsTest, ToolsAndLayersAreOfferedWithTheTopViewInFrontOnceALevelOpens)
+{
+    const std::filesystem::path path = SavedLevel();
+    auto offered = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_NE(DesignHwnd(), nullptr);
+        ASSERT_EQ(GetActiveWindowObject(Front()), Design()->GetDesignWindow());
+        WindowMenu* menu = UpdatedWindowMenu(Front());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->Item(WindowMenu::kTools)->flags & 1) << "Tools greyed";
+        EXPECT_TRUE(menu->Item(WindowMenu::kLayers)->flags & 1) << "Layers greyed";
+    };
+    offered("saved");
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    OpenThroughFileMenu(path);
+    offered("opened");
+    Chord(VK_CONTROL, 'N');
+    Pump();
+    offered("new");
+}
+
+// Window > Tools brings a tool windoid that reaches past the work area back onto it, 5 pixels
+// in from the edge it crossed, at its own size; one on the work area stays where it is.
+TEST_F(DocumentWindowsTest, WindowToolsBringsTheToolWindoidBackOntoTheWorkArea)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    Window* tools = Front()->GetToolWindoid();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsVisible());
+    RECT work;
+    GetScreenWorkRect(&work);
+    RECT outer, inner;
+    GetWindowRect(tools->GetHWND(), &outer);
+    tools->GetClientScreenRect(&inner);
+    const int w = inner.right - inner.left, h = inner.bottom - inner.top;
+    const int d = inner.top - outer.top, bx = inner.left - outer.left;
+    const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
+    struct Case {
+        const char* what;
+        int x, y;         // where the window is put
+        int wantX, wantY; // where its client area comes back
+    } cases[] = {
+        {"partly below", 300, int(work.bottom) - oh + 30, 300 + bx, int(work.bottom) - (h - 4 + 5)},
+        {"partly left", int(work.left) - 20, 200, int(work.left) + 5, 200 + d},
+        {"partly right", int(work.right) - ow + 20, 200, int(work.right) - (w + 5), 200 + d},
+        {"partly above", 300, int(work.top) - 10, 300 + bx, int(work.top) + d + 5},
+        {"inside", 300, 200, 300 + bx, 200 + d},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowPos(tools->GetHWND(), nullptr, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        WindowMenuKey('T', WindowMenu::kTools);
+        ASSERT_FALSE(tools->IsVisible());
+        WindowMenuKey('T', WindowMenu::kTools);
+        ASSERT_TRUE(tools->IsVisible());
+        RECT now;
+        tools->GetClientScreenRect(&now);
+        EXPECT_EQ(now.left, c.wantX);
+        EXPECT_EQ(now.top, c.wantY);
+        EXPECT_EQ(now.right - now.left, w) << "its own size";
+        EXPECT_EQ(now.bottom - now.top, h);
+    }
 }
 
 // A maximised design window made floating becomes a top-level window where it stood, restored,

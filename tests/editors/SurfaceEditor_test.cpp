@@ -1900,9 +1900,9 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     Undo();
     EXPECT_EQ(decals[0]->GetTexture(), nullptr);
 
-    // The bare surface selected (at its right: the windoid stands over its left part): the
-    // side shown takes it.
-    Click(At(0.9, 0.85));
+    // The bare surface selected (below the decals, clear of the windoid): the side shown takes
+    // it.
+    Click(At(0.4, 0.85));
     ASSERT_TRUE(Canvas()->Selection().empty());
     ASSERT_TRUE(Canvas()->IsSurfaceSelected());
     ClickCell(1, 2);

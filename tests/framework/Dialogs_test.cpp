@@ -204,9 +204,9 @@ TEST_F(DialogsTest, SaveQuestionOnClosingAChangedDocument)
     }
 }
 
-// A file that is no document says so in the program's alert, with OK as its default; the
-// document in front stays.
-TEST_F(DialogsTest, DamagedFileAlertKeepsTheCurrentDocument)
+// A file that is no document says so in the program's alert, with OK as its default; a new
+// untitled document takes the place of the one in front.
+TEST_F(DialogsTest, DamagedFileAlertComesWithANewUntitledDocument)
 {
     ASSERT_EQ(Start(""), 0);
     const int made = services.made;
@@ -226,7 +226,7 @@ TEST_F(DialogsTest, DamagedFileAlertKeepsTheCurrentDocument)
     EXPECT_EQ(seen.buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(seen.defaultButton, "OK");
     EXPECT_TRUE(seen.hasIcon);
-    EXPECT_EQ(services.made, made);
+    EXPECT_EQ(services.made, made + 1);
     EXPECT_TRUE(HasDocumentFrame());
 }
 
@@ -898,6 +898,71 @@ TEST_F(DialogsTest, TabbedDialogSwitchesPagesAtTheNextDraw)
     EXPECT_EQ(calls, (std::vector<std::string>{"B.Leave7", "A.Run", "A.Enter7"}));
     EXPECT_EQ(dialog->SelectPageByNumber(3), 0);
     dialog->CloseDialog();
+}
+
+} // namespace
+
+namespace {
+
+HWND g_movedWindoid = nullptr;
+int g_moves = 0;
+
+// Work run from the queue that moves, sizes and raises a windoid.
+LRESULT CALLBACK DialogsWindoidMover(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_USER + 7 && g_movedWindoid) {
+        ++g_moves;
+        SetWindowPos(g_movedWindoid, HWND_TOP, 321, 222, 90, 70, SWP_NOACTIVATE);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// While the progress window serves the queue the windoids keep their places, sizes and
+// stacking; once it is done the same request moves them.
+TEST_F(DialogsTest, WindoidsStayPutWhileTheProgressWindowServesTheQueue)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    auto* windoid = new Window();
+    RECT r{100, 120, 200, 220};
+    windoid->Create(&r, "W", 40, 40, 4000, 4000, 0, 0, kWindowCaption | kWindowFloating, 1);
+    Front()->AddWindow(windoid);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DialogsWindoidMover;
+    wc.lpszClassName = "DialogsWindoidMover";
+    RegisterClassA(&wc);
+    HWND mover = CreateWindowA("DialogsWindoidMover", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mover, nullptr);
+    g_movedWindoid = windoid->GetHWND();
+    RECT before;
+    GetWindowRect(windoid->GetHWND(), &before);
+
+    ASSERT_EQ(Progress_Open(), 0);
+    ProgressDialog* p = GetProgressDialog();
+    ASSERT_NE(p, nullptr);
+    HWND above = GetWindow(windoid->GetHWND(), GW_HWNDPREV);
+    PostMessageA(mover, WM_USER + 7, 0, 0);
+    // A step serves what is waiting at once.
+    g_moves = 0;
+    EXPECT_EQ(Progress_Step(1), 0);
+    ASSERT_EQ(g_moves, 1) << "the request was served by the step";
+    RECT during;
+    GetWindowRect(windoid->GetHWND(), &during);
+    EXPECT_TRUE(EqualRect(&during, &before)) << "moved to " << during.left << "," << during.top;
+    EXPECT_EQ(GetWindow(windoid->GetHWND(), GW_HWNDPREV), above) << "raised";
+    EXPECT_EQ(Window::IsPlacementFrozen(), 0);
+    Progress_Close();
+
+    PostMessageA(mover, WM_USER + 7, 0, 0);
+    Pump();
+    RECT after;
+    GetWindowRect(windoid->GetHWND(), &after);
+    EXPECT_EQ(after.left, 321);
+    EXPECT_EQ(after.top, 222);
+    g_movedWindoid = nullptr;
+    DestroyWindow(mover);
+    windoid->Destroy();
 }
 
 } // namespace

@@ -422,6 +422,54 @@ TEST_F(DocumentFrameTest, UnreadableFilesSayWhyAndKeepTheCurrentDocument)
     }
 }
 
+// File > Open of a file that is not a document: after the save question the current document
+// is replaced by a new untitled one, and the alert says the file cannot be loaded.
+TEST_F(DocumentFrameTest, OpeningAFileThatIsNoDocumentGivesANewUntitledOne)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 8);
+    const std::filesystem::path saved = dir / "kept.GWX";
+    TestScriptFileName(saved.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    ASSERT_EQ(Frame()->IsDirty(), 0);
+    ASSERT_FALSE(Frame()->IsUntitled());
+    ASSERT_EQ(Model()->CountObjects(), 2);
+    const std::filesystem::path junk = dir / "notes.GWX";
+    std::ofstream(junk, std::ios::binary) << std::string("FORM\0\0\0\x08JUNKJUNK", 16);
+    ClearBoxLog();
+    TestScriptFileName(junk.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsUntitled()) << "the saved level was replaced";
+    EXPECT_EQ(Model()->CountObjects(), 1) << "a new level";
+    const std::vector<std::string> alerts = Alerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts[0].rfind("Cannot load \"" + junk.string(), 0), 0u) << alerts[0];
+    EXPECT_TRUE(std::filesystem::exists(saved)) << "the saved level's file is kept";
+}
+
+// With its last document closed the frame's caption names the program alone, not "Untitled";
+// a new document is named again.
+TEST_F(DocumentFrameTest, WithNoDocumentOpenTheCaptionNamesTheProgramAlone)
+{
+    ASSERT_EQ(Start(""), 0);
+    char caption[256] = {};
+    GetWindowTextA(GetFrameHWND(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Kelbor Gridwork - Untitled");
+    Chord(VK_CONTROL, 'W');
+    Pump();
+    ASSERT_EQ(Frame(), nullptr);
+    ASSERT_NE(GetFrameHWND(), nullptr);
+    GetWindowTextA(GetFrameHWND(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Kelbor Gridwork");
+    Chord(VK_CONTROL, 'N');
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    GetWindowTextA(GetFrameHWND(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Kelbor Gridwork - Untitled");
+}
+
 TEST_F(DocumentFrameTest, FailedSavesLeaveTheDocumentItsFile)
 {
     ASSERT_EQ(Start(""), 0);

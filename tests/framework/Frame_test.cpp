@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "framework/InfoLine.h"
+#include "platform/Services.h"
 #include "framework/Palette.h"
 #include "framework/PrintPort.h"
 #include "platform/ColorEnvironment.h"
@@ -81,7 +82,8 @@ TEST_F(FrameTest, FramesHandTheOneFrameWindowOn)
     EXPECT_EQ(second->GetHWND(), hwnd);
     EXPECT_EQ((FrameWindow*)GetWindowLongPtrA(hwnd, 0), second);
     EXPECT_EQ(FrameList().size(), 1u);
-    // Closing the document leaves the start-up frame holding the window with its title.
+    // Closing the document leaves the start-up frame holding the window, named for the program
+    // alone.
     second->SetTitlePrefix("Map");
     second->SetTitle("level1");
     EXPECT_EQ(Caption(hwnd), "Map - level1");
@@ -90,7 +92,7 @@ TEST_F(FrameTest, FramesHandTheOneFrameWindowOn)
     EXPECT_EQ(GetStartupFrame()->GetHWND(), hwnd);
     EXPECT_EQ(GetFrameHWND(), hwnd);
     EXPECT_TRUE(IsWindow(hwnd));
-    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork - Untitled");
+    EXPECT_EQ(Caption(hwnd), "Kelbor Gridwork");
     // Closing that window ends the program.
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     int quit = -1;
@@ -661,13 +663,12 @@ TEST_F(FrameTest, InfoLineHelpAndToolRectangles)
     EXPECT_EQ(line.bottom - line.top, 20);
     SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(width - 10, 5));
     // Whole kilobytes of the free memory, which moves a little between two readings.
-    MEMORYSTATUS ms{};
-    GlobalMemoryStatus(&ms);
+    const uint32_t free = GetFreeMemory();
     long kb = -1;
     char tail[32] = {};
     ASSERT_EQ(sscanf(frame->InfoLineText(), "Free memory space is %ld %31s", &kb, tail), 2);
     EXPECT_STREQ(tail, "Kbytes.");
-    EXPECT_NEAR((double)kb, (double)(ms.dwAvailPhys / 1024), 64.0 * 1024);
+    EXPECT_NEAR((double)kb, (double)(free / 1024), 64.0 * 1024);
     SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
     EXPECT_STREQ(frame->InfoLineText(),
         "This displays information about an item or area pointed to by the cursor.");
@@ -681,6 +682,29 @@ TEST_F(FrameTest, InfoLineHelpAndToolRectangles)
     frame->SetToolStripMode(0);
     frame->GetToolWindoidRect(&tool);
     EXPECT_TRUE(IsRectEmpty(&tool));
+}
+
+// The info line's free-memory text is the figure the gauge beside it shows, in kilobytes:
+// what the memory service answers, which holds at most 4 GB.
+TEST_F(FrameTest, TheFreeMemoryTextIsTheGaugesFigure)
+{
+    FrameWindow* frame = Front();
+    RECT c;
+    frame->GetContentRect(&c);
+    const int width = c.right - c.left;
+    struct Case {
+        unsigned long long total, available;
+    } cases[] = {{1ull << 30, 3ull << 28}, {16ull << 30, 12ull << 30}, {8ull << 30, 5ull << 20}};
+    for (const Case& k : cases) {
+        TestSetMemory(k.total, k.available);
+        SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(width - 10, 5));
+        char want[100];
+        snprintf(want, sizeof want, "Free memory space is %ld Kbytes.", (long)(GetFreeMemory() / 1024));
+        EXPECT_STREQ(frame->InfoLineText(), want);
+        // Never more than the service can answer, whatever the system holds.
+        EXPECT_LE(GetFreeMemory() / 1024, 0xFFFFFFFFu / 1024);
+    }
+    TestSetMemory(1ull << 30, 3ull << 28);
 }
 
 TEST_F(FrameTest, WindoidsAreKeptOnTheScreen)

@@ -727,7 +727,8 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
     auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     const ScrollPoint extent = canvas->VisibleExtent();
-    POINT from{extent.x * 3 / 4, extent.y / 3};
+    // Clear of the Tools windoid that floats over the view's right part.
+    POINT from{extent.x / 2, extent.y / 3};
     ClientToScreen(canvas->GetHWND(), &from);
     ASSERT_GT(from.x, gallery.right + 40);
     POINT local = from;
@@ -967,6 +968,27 @@ TEST_F(GalleryWindowsTest, CutAndDeleteInTheLibraryWindowChangeTheLibraryOnly)
 // The galleries beside the program: the Window menu shows the current 3-D gallery (the default
 // one first), the pop-up shows another, creates a new gallery and removes galleries; the 2-D
 // galleries have their own window and list.
+// File > Open of one of the galleries' files shows it as that gallery in the front frame; a
+// document stays open in front of it.
+TEST_F(GalleryWindowsTest, FileOpenOfAGalleryShowsItAsTheGalleryInTheFrontFrame)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    ASSERT_NE(Frame(), nullptr);
+    const int32_t objects = Model()->world->root->CountMembers();
+    OpenThroughFileMenu((dir / "3GALLERY" / "ZOO.AMZ").string());
+    ASSERT_NE(ShownGallery(3), nullptr);
+    EXPECT_EQ(GalleryShownName(3), "ZOO.AMZ");
+    EXPECT_EQ(CurrentGallery3D(), 2);
+    EXPECT_EQ(Caption(ShownGallery(3)->GetWindow()->GetHWND()), "3-D Galleries");
+    EXPECT_EQ(OpenLibraries().size(), 1u);
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(Gallery(3)->grid->CellCount(), 3);
+    ASSERT_NE(Frame(), nullptr) << "the document stays";
+    EXPECT_EQ(Model()->world->root->CountMembers(), objects);
+    EXPECT_TRUE(Alerts().empty());
+}
+
 TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
 {
     ASSERT_EQ(Start(""), 0);

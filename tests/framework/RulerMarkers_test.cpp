@@ -157,6 +157,22 @@ TEST_F(RulerMarkerTest, AClickWithoutMovingRecordsNothing)
     EXPECT_EQ(Undo_CurrentGroup(), nullptr);
 }
 
+// A new guide moved but let go inside the box it came from is still recorded as an added
+// guide, and one undo takes it back out.
+TEST_F(RulerMarkerTest, ANewGuideMovedAndLetGoInTheEndBoxIsRecorded)
+{
+    Drag(x, 290, 294);
+    ASSERT_EQ(view.guides->GetCount(), 1);
+    EXPECT_EQ(view.Guide(0)->kind, RulerMarker::kGuide);
+    EXPECT_EQ(view.Guide(0)->axis, 1);
+    EXPECT_EQ(x.GuideCount(), 1);
+    ASSERT_NE(Undo_CurrentGroup(), nullptr);
+    EXPECT_EQ(Undo_CurrentGroup()->GetKind(), kChangeRuler);
+    EXPECT_EQ(x.DoCommand(kCommandUndo, 0), 1);
+    EXPECT_EQ(view.guides->GetCount(), 0);
+    EXPECT_EQ(x.GuideCount(), 0);
+}
+
 TEST_F(RulerMarkerTest, AGuideDroppedIntoTheEndBoxIsDeletedAndUndoBringsItBack)
 {
     RulerMarker* g = AddGuide(x, 60);

@@ -2711,8 +2711,8 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
                         {Front()->GetHWND(), walk->GetToolWindoid()->GetHWND()}),
         "walk_maximised_beside_textures.png");
 
-    // Restored with the panel on show: the other windows keep their places under the panel,
-    // and the cube's windoid stays with its window.
+    // Restored with the panel on show: the area stays beside the panel, and the cube's windoid
+    // stays with its window.
     SendMessageA(walkWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
     Pump();
     Pump();
@@ -2720,7 +2720,10 @@ TEST_F(WalkWindowShellTest, TheTexturesPanelDocksBesideTheMaximisedWalkWindow)
     RECT area;
     GetClientRect(Frame()->GetMDIClient(), &area);
     MapWindowPoints(Frame()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&area), 2);
-    EXPECT_LT(area.left, panel.right) << "nothing maximised: the panel floats over the area";
+    EXPECT_GE(area.left, panel.right) << "nothing maximised: the area is what the panel leaves";
+    RECT restored;
+    GetWindowRect(walkWindow, &restored);
+    EXPECT_FALSE(IntersectRect(&both, &panel, &restored)) << "the panel over the walk window";
     EXPECT_TRUE(walk->GetToolWindoid()->IsVisible()) << "the cube's windoid with its window";
     SendMessageA(Frame()->GetMDIClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(walkWindow), 0);
     Pump();
@@ -2902,9 +2905,17 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowsIconStaysClearAndTheActivationM
             EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(textures->GetHWND())))
                 << "the icon behind the Textures panel";
         }
-        EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
-            << "the icon over the Top View's view buttons";
-        EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designWindow))) << "the icon over the Top View";
+        // Beside the docked panel the Top View may fill the area's width: with no free place
+        // the icon lies behind it, never over its view buttons.
+        bool behind = false;
+        for (HWND h = GetWindow(designWindow, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+            behind = behind || h == walkWindow->GetHWND();
+        if (!withTextures || !behind) {
+            EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
+                << "the icon over the Top View's view buttons";
+            EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designWindow)))
+                << "the icon over the Top View";
+        }
         RECT area;
         GetClientRect(Front()->GetMDIClient(), &area);
         MapWindowPoints(Front()->GetMDIClient(), nullptr, reinterpret_cast<POINT*>(&area), 2);
@@ -2982,6 +2993,98 @@ TEST_F(WalkWindowShellTest, TheWalkViewsHelpGoesWhenItsClickOpensTheSurfaceEdito
     EXPECT_STRNE(GetInfoLineText(), "Click on an object's surface to edit it.");
     ASSERT_NE(walk->view->toolTip, nullptr);
     EXPECT_FALSE(IsWindowVisible(walk->view->toolTip->window));
+}
+
+} // namespace
+
+namespace {
+
+// The walk window maximised, then minimised by the box the menu bar shows for it: its icon and
+// the document area leave the Top View's view buttons and boxes free (no scroll bars appear),
+// and Window > 2 Walk Window gives it back, not just its icon.
+TEST_F(WalkWindowShellTest, AWalkWindowMinimisedFromTheMenuBarLeavesTheTopViewFreeAndComesBackByItsNumber)
+{
+    OpenLevel(2);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    auto* designView = dynamic_cast<DesignPane*>(design->GetViewPane());
+    ASSERT_NE(designView, nullptr);
+    OpenWalkWindowWhereItOpens();
+    Window* walkWindow = child->GetWalkWindow();
+    const HWND walkHwnd = walkWindow->GetHWND();
+    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND client = Front()->GetMDIClient();
+    ASSERT_TRUE(ClickShownHit(walkHwnd, HTMAXBUTTON));
+    Pump();
+    ASSERT_TRUE(IsZoomed(walkHwnd));
+    // The menu bar's minimise box minimises the maximised child.
+    SendMessageA(walkHwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    Pump();
+    ASSERT_TRUE(IsIconic(walkHwnd));
+    EXPECT_EQ(GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0)
+        << "scroll bars over the document area";
+    const RECT icon = WalkWinRectOf(walkHwnd);
+    EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
+        << "the icon over the Top View's view buttons";
+    RECT area, inside;
+    GetClientRect(client, &area);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    EXPECT_TRUE(IntersectRect(&inside, &icon, &area) && EqualRect(&inside, &icon))
+        << "the icon in the document area";
+    const RECT view = WalkWinRectOf(designWindow);
+    EXPECT_TRUE(IntersectRect(&inside, &view, &area) && EqualRect(&inside, &view))
+        << "the Top View whole in the document area";
+
+    WindowMenuByKey('2');
+    Pump();
+    Pump();
+    EXPECT_FALSE(IsIconic(walkHwnd)) << "restored, not only activated";
+    EXPECT_FALSE(walkWindow->IsMinimised());
+    EXPECT_EQ((HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0), walkHwnd);
+}
+
+} // namespace
+
+namespace {
+
+// A level saved with its walk window open and the Top View in front opens with the Top View in
+// front again, and Window > Tools and Layers offered for it.
+TEST_F(WalkWindowShellTest, ALevelReopenedWithTheTopViewInFrontOffersToolsAndLayers)
+{
+    ASSERT_EQ(Start(""), 0);
+    Pump();
+    AddTetrahedron(0, 64);
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    OpenWalkWindowWhereItOpens();
+    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
+    Pump();
+    ASSERT_EQ(GetActiveWindowObject(Front()), design->GetDesignWindow());
+    const std::filesystem::path path = dir / "both.GWX";
+    Model()->SetDirty(1);
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'S');
+    ASSERT_TRUE(std::filesystem::exists(path));
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    child = nullptr;
+    TestScriptFileName(path.string().c_str());
+    Chord(VK_CONTROL, 'O');
+    Pump();
+    Pump();
+    ASSERT_NE(Frame(), nullptr);
+    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    ASSERT_NE(design, nullptr);
+    ASSERT_NE(Model()->FindChildWindow('P'), nullptr);
+    const bool designInFront = GetActiveWindowObject(Front()) == design->GetDesignWindow();
+    if (!designInFront)
+        ADD_FAILURE() << "the walk window came back in front";
+    EXPECT_EQ(Frame()->GetFrontKind(), designInFront ? 'M' : 'P');
+    if (designInFront) {
+        EXPECT_TRUE(WalkWinMenuItemOn(Front(), WindowMenu::kTools)) << "Tools greyed";
+        EXPECT_TRUE(WalkWinMenuItemOn(Front(), WindowMenu::kLayers)) << "Layers greyed";
+    }
 }
 
 } // namespace
