@@ -614,8 +614,8 @@ void CCompileDlg::OnCancel()
 void CCompileDlg::StopSaveAndClose()
 {
     StopCompiling();
-    exitCode_ = ExitCode(Checked(launch_), run_->LastRunFailed(), run_->LastRunStopped(),
-        run_->LastRunCopyFailed());
+    exitCode_ = ExitCode(
+        Checked(launch_), run_->LastRunFailed(), run_->LastRunStopped(), run_->LastRunCopyFailed());
     SaveSettings();
     CDialog::OnCancel();
 }

@@ -691,7 +691,8 @@ void DesignCanvas::ApplyToolEdit(int flags)
     }
     if (result != 0)
         return;
-    const bool leaves = (tool == kToolHide || tool == kToolLock || tool == kToolRigidFlag) && !e.ctrl;
+    const bool leaves
+        = (tool == kToolHide || tool == kToolLock || tool == kToolRigidFlag) && !e.ctrl;
     for (DesignObject* o : e.targets) {
         if (leaves) {
             o->SetMark(kMarkNone);

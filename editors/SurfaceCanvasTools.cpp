@@ -254,7 +254,8 @@ void SurfaceCanvas::DrawFeatureToolFeedback()
         // The held edge bent through the pointer while that keeps the outline whole, or the
         // held corner between its neighbours.
         if (held_->editorOutline != nullptr)
-            held_->editorOutline->DrawInsertFeedback(curX_ + originOffset.x, curY_ + originOffset.y);
+            held_->editorOutline->DrawInsertFeedback(
+                curX_ + originOffset.x, curY_ + originOffset.y);
         break;
     default:
         break;

@@ -80,12 +80,14 @@ int ReadTumbleSliceRecord(ChunkStream* s, const ModelUnit& own, Slice* read)
         r = ReadBodyChunks(s, size, kTumbleClipVersion, &damaged, [&](int32_t tag) {
             int got = 0;
             if (tag == kTumbleClipPlane) {
-                got = BodyBytesLeft(s) == kTumbleClipPlaneBytes ? read->SlicePlane::Transfer(s) : -3;
+                got = BodyBytesLeft(s) == kTumbleClipPlaneBytes ? read->SlicePlane::Transfer(s)
+                                                                : -3;
                 havePlane = got == 0;
             } else if (tag == kTumbleClipExtras) {
                 // The angles and line belong to a plane read before them; alone they are skipped.
                 if (havePlane)
-                    got = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read->TransferExtension(s) : -3;
+                    got = BodyBytesLeft(s) == kTumbleClipExtrasBytes ? read->TransferExtension(s)
+                                                                     : -3;
             } else if (tag == kTumbleClipUnit) {
                 got = BodyBytesLeft(s) == kTumbleClipUnitBytes && unit.Transfer(s) == 0 ? 0 : -3;
             }

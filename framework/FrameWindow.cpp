@@ -613,8 +613,8 @@ void FrameWindow::PlaceDocumentArea()
     GetClientRect(hwnd_, &client);
     const int left = DocumentAreaLeft();
     const int width = std::max(0, int(client.right) - left);
-    MoveWindow(mdiClient_, left, 0, width,
-        std::max(0L, (long)client.bottom - kInfoLineStripHeight), TRUE);
+    MoveWindow(
+        mdiClient_, left, 0, width, std::max(0L, (long)client.bottom - kInfoLineStripHeight), TRUE);
     if (left == areaLeft_)
         return;
     // A panel docked or taken away: the windows that stood in the area move along with it,

@@ -273,8 +273,10 @@ void Pane::DrawForPort(Port* port)
 bool Pane::DrawFittedOnPage(Port* port)
 {
     HDC printer = port->AcquireDC(nullptr);
-    const int w = visibleRect_.right - visibleRect_.left, h = visibleRect_.bottom - visibleRect_.top;
-    const int pageW = printRect_.right - printRect_.left, pageH = printRect_.bottom - printRect_.top;
+    const int w = visibleRect_.right - visibleRect_.left,
+              h = visibleRect_.bottom - visibleRect_.top;
+    const int pageW = printRect_.right - printRect_.left,
+              pageH = printRect_.bottom - printRect_.top;
     if (!printer || w <= 0 || h <= 0 || pageW <= 0 || pageH <= 0)
         return false;
     // The view drawn as the screen shows it, then scaled with its proportions kept.
@@ -298,8 +300,8 @@ bool Pane::DrawFittedOnPage(Port* port)
     const double scale = std::min(double(pageW) / w, double(pageH) / h);
     const int outW = std::max(1, int(w * scale + 0.5)), outH = std::max(1, int(h * scale + 0.5));
     const int x = printRect_.left + (pageW - outW) / 2, y = printRect_.top;
-    const int savedMode = SetStretchBltMode(
-        printer, PrintsAsLineArt() && scale < 1 ? BLACKONWHITE : COLORONCOLOR);
+    const int savedMode
+        = SetStretchBltMode(printer, PrintsAsLineArt() && scale < 1 ? BLACKONWHITE : COLORONCOLOR);
     StretchBlt(printer, x, y, outW, outH, view->AcquireDC(nullptr), visibleRect_.left,
         visibleRect_.top, w, h, SRCCOPY);
     SetStretchBltMode(printer, savedMode);

@@ -133,8 +133,9 @@ void TextControl::Draw()
     const int disabled = !enabled_;
     SetTextColor(dc, disabled ? RGB(110, 110, 110) : GetSysColor(COLOR_WINDOWTEXT));
     RECT r = rect_;
-    const std::string shown
-        = breakAtSeparators_ ? BreakAfterSeparators(dc, text_, int(rect_.right - rect_.left)) : text_;
+    const std::string shown = breakAtSeparators_
+        ? BreakAfterSeparators(dc, text_, int(rect_.right - rect_.left))
+        : text_;
     if (!DrawTextA(dc, shown.c_str(), -1, &r, DT_WORDBREAK | DT_NOPREFIX))
         TextOutA(dc, rect_.left, rect_.top, text_.c_str(), (int)text_.size());
     if (disabled)

@@ -100,8 +100,8 @@ int ChooserDialog(FileDialogRequest* request)
     std::string filter;
     for (const char* p = request->filter; p && *p; p += std::strlen(p) + 1)
         filter += std::string(p) + "|";
-    std::string path = std::string(request->initialDir ? request->initialDir : "")
-        + request->fileName;
+    std::string path
+        = std::string(request->initialDir ? request->initialDir : "") + request->fileName;
     if (!(*g_choose)(request->title, filter.c_str(), &path))
         return kDialogCancel;
     if (path.size() >= size_t(kPathCapacity))

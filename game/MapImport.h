@@ -43,4 +43,5 @@ std::vector<std::string> ImportWadPaths(DesignDocument* document, const std::str
 // The same files for a document already open, by the same rule: relative names from the folder
 // of the map it was imported from, else from the folder of its own file (`documentPath`, empty
 // for an untitled one).
-std::vector<std::string> DocumentWadPaths(DesignDocument* document, const std::string& documentPath);
+std::vector<std::string> DocumentWadPaths(
+    DesignDocument* document, const std::string& documentPath);

@@ -13,7 +13,8 @@ public:
     // The scene's events go to its window too. A scene holds one item at a time: the model's
     // steps for a document read or made anew (units, lights, the observer's place) are the
     // item loader's, so those events go to the window alone.
-    void HandleEvent(int32_t kind, int32_t event, void* sender = nullptr, int32_t value = 0) override;
+    void HandleEvent(
+        int32_t kind, int32_t event, void* sender = nullptr, int32_t value = 0) override;
 
     // The window that shows the scene, while there is one.
     LibraryWindow* window = nullptr;

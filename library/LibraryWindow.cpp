@@ -106,8 +106,9 @@ void LibraryWindow::Init(void* ownerObject)
     Controller::Init(ownerObject);
     if (scene)
         scene->window = this;
-    for (int32_t kind : {kLibraryPanePreview, kLibraryPaneIndex, kLibraryPaneGrid, kLibraryPaneSelector,
-             kLibraryPaneName, kLibraryPaneTabs, kLibraryPanePlaceholder, kLibraryPaneRotate})
+    for (int32_t kind :
+        {kLibraryPanePreview, kLibraryPaneIndex, kLibraryPaneGrid, kLibraryPaneSelector,
+            kLibraryPaneName, kLibraryPaneTabs, kLibraryPanePlaceholder, kLibraryPaneRotate})
         CreatePane(kind);
     shown_ = -1;
 }
@@ -147,7 +148,8 @@ void LibraryWindow::Destroy()
     if (scene && scene->window == this)
         scene->window = nullptr;
     index.Destroy();
-    for (Pane* p : {tabs, selector, rotate, placeholder, static_cast<Pane*>(grid), static_cast<Pane*>(namePane)})
+    for (Pane* p : {tabs, selector, rotate, placeholder, static_cast<Pane*>(grid),
+             static_cast<Pane*>(namePane)})
         if (p)
             p->Destroy();
     tabs = nullptr;
@@ -247,14 +249,16 @@ void LibraryWindow::ColourRootFromPreferences()
     Preferences* preferences = scene ? scene->GetPreferences() : nullptr;
     ModelPreferences* model = preferences ? preferences->Model() : nullptr;
     if (root && model)
-        root->SetColor(ModelColor{model->colour.red, model->colour.green, model->colour.blue}, 0xFFFF, 1);
+        root->SetColor(
+            ModelColor{model->colour.red, model->colour.green, model->colour.blue}, 0xFFFF, 1);
 }
 
 void LibraryWindow::Notify(void* sender, int32_t type, int32_t code, int32_t value)
 {
     // The rows the library window answers; the preview's own notices go on as a walk view's.
     const bool library = code == kLibraryGridEvent || code == kCodeLibraryItem
-        || (type == kEventRedraw && (code == kCodeObjects || code == kCodeApply || code == kDocumentRedraw))
+        || (type == kEventRedraw
+            && (code == kCodeObjects || code == kCodeApply || code == kDocumentRedraw))
         || (type == kEventUpdate && (code == kCodeApply || code == kDocumentNew));
     if (library)
         HandleEvent(sender, type, code, value);

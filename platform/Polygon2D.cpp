@@ -421,8 +421,8 @@ void Polygon2D::AppendBandSlice(PolygonSlice s)
     AddSlice(s);
 }
 
-void Polygon2D::IntersectEdges(const PolygonSlice& sa, const PolygonSlice& na, PolygonSlice sb,
-    PolygonSlice nb, Polygon2D* c)
+void Polygon2D::IntersectEdges(
+    const PolygonSlice& sa, const PolygonSlice& na, PolygonSlice sb, PolygonSlice nb, Polygon2D* c)
 {
     if ((sa.leftX >= sb.rightX && nb.rightX < na.leftX)
         || (sb.leftX >= sa.rightX && na.rightX < nb.leftX))
@@ -601,8 +601,8 @@ Polygon2D* Polygon2D::Intersect(Polygon2D* other)
     }
     c->mode_ = mode_;
     c->bounded_ = 1;
-    const PolygonSlice first{std::max(sa.leftX, sb.leftX), sa.leftY,
-        std::min(sa.rightX, sb.rightX), sa.leftY, 1, 1};
+    const PolygonSlice first{
+        std::max(sa.leftX, sb.leftX), sa.leftY, std::min(sa.rightX, sb.rightX), sa.leftY, 1, 1};
     if (first.rightX >= first.leftX)
         c->AddSlice(first);
     while (i <= countA - 2 && j <= countB - 2) {

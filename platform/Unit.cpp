@@ -177,7 +177,8 @@ std::string Unit::ShownText(const char* formatted) const
                     digits.insert(0, 2 - digits.size(), '0');
                 const char tenth = digits.back();
                 digits.pop_back();
-                text = text.substr(0, first) + digits + (tenth != '0' ? std::string(".") + tenth : "");
+                text = text.substr(0, first) + digits
+                    + (tenth != '0' ? std::string(".") + tenth : "");
             }
             return text + "'";
         }

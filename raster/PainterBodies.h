@@ -44,8 +44,8 @@ void DrawClippedLineWord(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t
 }
 
 template <class L, bool Z>
-int OutlineOnly(Port* port, const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip,
-    int flags)
+int OutlineOnly(
+    Port* port, const PainterVertex* v, int n, const RGB16* frame, PainterClip* clip, int flags)
 {
     StrokeOutline(v, n, [&](const PainterVertex& a, const PainterVertex& b) {
         L::template ClippedLine<Z>(port, a, b, frame, clip);

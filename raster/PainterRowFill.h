@@ -239,14 +239,12 @@ template <class F>
 // The portable walk: 16-byte vectors (every x86-64 has SSE2), word by word elsewhere; and the
 // checkerboard's, whose words are all masked.
 template <class F>
-[[gnu::flatten]] int WalkPackedRowsPortable(
-    const ClipVertex* cv, int m, const PackedRows<F>& rows)
+[[gnu::flatten]] int WalkPackedRowsPortable(const ClipVertex* cv, int m, const PackedRows<F>& rows)
 {
     return WalkPackedRows<F, 16>(cv, m, rows);
 }
 template <class F>
-[[gnu::flatten]] int WalkPackedRowsChecker(
-    const ClipVertex* cv, int m, const PackedRows<F>& rows)
+[[gnu::flatten]] int WalkPackedRowsChecker(const ClipVertex* cv, int m, const PackedRows<F>& rows)
 {
     return WalkPackedRows<F, 0>(cv, m, rows);
 }

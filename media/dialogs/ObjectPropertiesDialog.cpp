@@ -123,7 +123,8 @@ int ObjectLengthValue(const Unit& unit, const char* text, Fixed* value)
     const std::string bare = Trim(text);
     char* bareEnd = nullptr;
     const double bareValue = std::strtod(bare.c_str(), &bareEnd);
-    if (Imperial(unit) && !bare.empty() && bare.find_first_not_of("+-.0123456789") == std::string::npos
+    if (Imperial(unit) && !bare.empty()
+        && bare.find_first_not_of("+-.0123456789") == std::string::npos
         && bareEnd == bare.c_str() + bare.size()) {
         // A number with no foot or inch mark is in the unit the rulers show.
         model = bareValue / ScaleOf(unit);

@@ -203,7 +203,8 @@ TEST_F(KilnsetRun, EachCallbackTextShowsOneLine)
     EXPECT_TRUE(run2.LastRunFailed());
     // The compile itself worked: the run ends as not copied, not as a failed compile.
     EXPECT_TRUE(run2.LastRunCopyFailed());
-    EXPECT_EQ(ExitCode(false, run2.LastRunFailed(), run2.LastRunStopped(), run2.LastRunCopyFailed()),
+    EXPECT_EQ(
+        ExitCode(false, run2.LastRunFailed(), run2.LastRunStopped(), run2.LastRunCopyFailed()),
         kExitNotCopied);
 }
 

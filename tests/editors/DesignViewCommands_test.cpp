@@ -394,27 +394,40 @@ TEST_F(DesignViewCommandsTest, TheViewCanvasTableActsThroughTheDesignViewsOperat
         std::function<bool()> done;
     };
     const Row rows[] = {
-        {"translucent", FourCC('T', 'L', 'U', 'C'), [] {}, [&] { return first->GetOpacity() == 0x8000; }},
-        {"transparent", FourCC('T', 'P', 'A', 'R'), [] {}, [&] { return first->GetOpacity() == 0; }},
-        {"opaque", FourCC('O', 'P', 'A', 'K'), [] {}, [&] { return first->GetOpacity() >= 0xF000; }},
+        {"translucent", FourCC('T', 'L', 'U', 'C'), [] {},
+            [&] { return first->GetOpacity() == 0x8000; }},
+        {"transparent", FourCC('T', 'P', 'A', 'R'), [] {},
+            [&] { return first->GetOpacity() == 0; }},
+        {"opaque", FourCC('O', 'P', 'A', 'K'), [] {},
+            [&] { return first->GetOpacity() >= 0xF000; }},
         {"colour", FourCC('C', 'O', 'L', 'R'),
             [&] {
                 view->colour = picked;
                 view->colourBar->SetColor(picked);
             },
-            [&] { return first->GetColor(2) == ModelColor{picked.red, picked.green, picked.blue}; }},
+            [&] {
+                return first->GetColor(2) == ModelColor{picked.red, picked.green, picked.blue};
+            }},
         {"select all", FourCC('S', 'E', 'A', 'L'), [] {}, [&] { return Selected() == 3; }},
         {"unselect all", FourCC('D', 'E', 'A', 'L'), [] {}, [&] { return Selected() == 0; }},
-        {"group", FourCC('G', 'R', 'U', 'P'), [&] { SelectObjects(canvas, {first, second}); },
-            [&] { return first->parent == second->parent && static_cast<DesignObject*>(first->parent)->IsGroup(); }},
+        {"group", FourCC('G', 'R', 'U', 'P'),
+            [&] {
+                SelectObjects(canvas, {first, second});
+            },
+            [&] {
+                return first->parent == second->parent
+                    && static_cast<DesignObject*>(first->parent)->IsGroup();
+            }},
         {"ungroup", FourCC('U', 'G', 'R', 'P'), [] {},
             [&] { return !static_cast<DesignObject*>(first->parent)->IsGroup(); }},
         {"hide", FourCC('H', 'I', 'A', 'L'), [&] { SelectObjects(canvas, {first}); },
             [&] { return (first->flags & kDesignHidden) != 0; }},
-        {"show", FourCC('S', 'H', 'A', 'L'), [] {}, [&] { return (first->flags & kDesignHidden) == 0; }},
+        {"show", FourCC('S', 'H', 'A', 'L'), [] {},
+            [&] { return (first->flags & kDesignHidden) == 0; }},
         {"lock", FourCC('L', 'O', 'C', 'K'), [&] { SelectObjects(canvas, {third}); },
             [&] { return (third->flags & kDesignLocked) != 0; }},
-        {"unlock", FourCC('U', 'N', 'L', 'K'), [] {}, [&] { return (third->flags & kDesignLocked) == 0; }},
+        {"unlock", FourCC('U', 'N', 'L', 'K'), [] {},
+            [&] { return (third->flags & kDesignLocked) == 0; }},
         {"unrotate", FourCC('U', 'R', 'O', 'T'),
             [&] {
                 SelectObjects(canvas, {first});
@@ -423,7 +436,8 @@ TEST_F(DesignViewCommandsTest, TheViewCanvasTableActsThroughTheDesignViewsOperat
             [&] { return !first->IsRotated(); }},
         {"delete", FourCC('C', 'L', 'E', 'R'), [&] { SelectObjects(canvas, {second}); },
             [&] { return Model()->CountObjects() == objects - 1; }},
-        {"undo", FourCC('U', 'N', 'D', 'O'), [] {}, [&] { return Model()->CountObjects() == objects; }},
+        {"undo", FourCC('U', 'N', 'D', 'O'), [] {},
+            [&] { return Model()->CountObjects() == objects; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

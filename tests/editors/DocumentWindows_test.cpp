@@ -636,7 +636,7 @@ TEST_F(DocumentWindowsTest, WindowToolsBringsTheToolWindoidBackOntoTheWorkArea)
     const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
     struct Case {
         const char* what;
-        int x, y;         // where the window is put
+        int x, y; // where the window is put
         int wantX, wantY; // where its client area comes back
     } cases[] = {
         {"partly below", 300, int(work.bottom) - oh + 30, 300 + bx, int(work.bottom) - (h - 4 + 5)},
@@ -647,7 +647,8 @@ TEST_F(DocumentWindowsTest, WindowToolsBringsTheToolWindoidBackOntoTheWorkArea)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetWindowPos(tools->GetHWND(), nullptr, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(
+            tools->GetHWND(), nullptr, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         WindowMenuKey('T', WindowMenu::kTools);
         ASSERT_FALSE(tools->IsVisible());
         WindowMenuKey('T', WindowMenu::kTools);

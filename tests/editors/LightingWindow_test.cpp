@@ -261,8 +261,9 @@ TEST_F(LightingWindowTest, ClosingTheLevelAsksToApplyBeforeAskingToSave)
     ScriptBox(IDYES);
     Chord(VK_CONTROL, 'W');
     Pump();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{
-                            "Apply changes to Lighting Model?", "Save changes to \"lvl.GWX\"?"}));
+    EXPECT_EQ(Alerts(),
+        (std::vector<std::string>{
+            "Apply changes to Lighting Model?", "Save changes to \"lvl.GWX\"?"}));
     ASSERT_EQ(Frame(), nullptr);
 
     TestScriptFileName(file.string().c_str());

@@ -487,8 +487,7 @@ TEST_F(DialogsTest, StandardBoxesAsAPersonSeesThem)
     static char text[64];
     const std::vector<Case> cases = {
         {"box_alert.png",
-            [] { AlertBox("The model is empty.  You cannot export an empty model."); },
-            VK_RETURN},
+            [] { AlertBox("The model is empty.  You cannot export an empty model."); }, VK_RETURN},
         // A path with no blank in it wraps after its separators inside the box.
         {"box_alert_long_path.png",
             [] {
@@ -501,8 +500,7 @@ TEST_F(DialogsTest, StandardBoxesAsAPersonSeesThem)
         {"box_save.png", [] { AskSaveChanges("Castle.GWX"); }, VK_ESCAPE},
         {"box_discard.png", [] { AskDiscardChanges("Castle.GWX"); }, VK_ESCAPE},
         {"box_yes_no.png",
-            [] { AskYesNo("Move selected objects to this layer?", "Cancel", "OK", 0); },
-            VK_ESCAPE},
+            [] { AskYesNo("Move selected objects to this layer?", "Cancel", "OK", 0); }, VK_ESCAPE},
         {"box_choice3.png",
             [] {
                 ChoiceBox3("Texture \"brick1\" already exists in this model. Use the old or "
@@ -932,7 +930,8 @@ TEST_F(DialogsTest, WindoidsStayPutWhileTheProgressWindowServesTheQueue)
     wc.lpfnWndProc = DialogsWindoidMover;
     wc.lpszClassName = "DialogsWindoidMover";
     RegisterClassA(&wc);
-    HWND mover = CreateWindowA("DialogsWindoidMover", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND mover = CreateWindowA(
+        "DialogsWindoidMover", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(mover, nullptr);
     g_movedWindoid = windoid->GetHWND();
     RECT before;

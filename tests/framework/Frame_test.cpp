@@ -699,7 +699,8 @@ TEST_F(FrameTest, TheFreeMemoryTextIsTheGaugesFigure)
         TestSetMemory(k.total, k.available);
         SendMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(width - 10, 5));
         char want[100];
-        snprintf(want, sizeof want, "Free memory space is %ld Kbytes.", (long)(GetFreeMemory() / 1024));
+        snprintf(
+            want, sizeof want, "Free memory space is %ld Kbytes.", (long)(GetFreeMemory() / 1024));
         EXPECT_STREQ(frame->InfoLineText(), want);
         // Never more than the service can answer, whatever the system holds.
         EXPECT_LE(GetFreeMemory() / 1024, 0xFFFFFFFFu / 1024);

@@ -191,7 +191,8 @@ TEST_F(GameOptionsMenuTest, CancelStoresNothingTypedAndOkStoresWhatTheFieldsAcce
         },
         [] {
             EXPECT_EQ(MenuText(kGameClass), "Necromancer");
-            MenuClick(kGameOk); },
+            MenuClick(kGameOk);
+        },
     });
     EXPECT_EQ(MenuShown(), 2);
     EXPECT_EQ(MenuAlerts().size(), 2u);

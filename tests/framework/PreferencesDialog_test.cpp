@@ -571,19 +571,20 @@ TEST_F(PrefsDialogTest, TheUnitsPagesSizeFieldsShowTheirWholeText)
     Pump();
     static std::vector<FieldFit> fields;
     fields.clear();
-    OpenOnPage(5, {
-        [] {
-            for (int id : {kPrefsModelSizeField, kPrefsWorldSizeField}) {
-                Control* c = PrefsControl(id);
-                if (!c || !c->GetWindow()) {
-                    ADD_FAILURE() << "no field " << id;
-                    continue;
+    OpenOnPage(5,
+        {
+            [] {
+                for (int id : {kPrefsModelSizeField, kPrefsWorldSizeField}) {
+                    Control* c = PrefsControl(id);
+                    if (!c || !c->GetWindow()) {
+                        ADD_FAILURE() << "no field " << id;
+                        continue;
+                    }
+                    fields.push_back(MeasureFieldFit(c->GetWindow()));
                 }
-                fields.push_back(MeasureFieldFit(c->GetWindow()));
-            }
-            TestKeyPress(VK_ESCAPE);
-        },
-    });
+                TestKeyPress(VK_ESCAPE);
+            },
+        });
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[1].text, "65536.000000");
     for (const FieldFit& f : fields) {

@@ -224,8 +224,8 @@ TEST(ExportDispatch, ExportsChooseTheirFileThroughTheFileObject)
     // The name answered is where the map goes.
     g_answer = dir + "levels/keep.map";
     EXPECT_EQ(ExportMapCommand(d, "The Long Keep.GWX", s), 0);
-    EXPECT_NE(FileText(dir + "levels/keep.map").find("\"classname\" \"worldspawn\""),
-        std::string::npos);
+    EXPECT_NE(
+        FileText(dir + "levels/keep.map").find("\"classname\" \"worldspawn\""), std::string::npos);
     FileDialogHook = saved;
     d->Destroy();
     TestResetDesktop();

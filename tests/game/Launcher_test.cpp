@@ -102,12 +102,12 @@ TEST(Launcher, FrontEndAnswersDecideWhatFollows)
     // Compiled, but not copied into the game: said so, with why, never as a failed compile.
     auto setGameFolder = [](const char* folder) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameFolderKey, 0, nullptr, 0,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameFolderKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr),
             ERROR_SUCCESS);
         if (folder)
-            RegSetValueExA(key, kGameFolderValue, 0, REG_SZ,
-                reinterpret_cast<const BYTE*>(folder), DWORD(std::strlen(folder) + 1));
+            RegSetValueExA(key, kGameFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                DWORD(std::strlen(folder) + 1));
         else
             RegDeleteValueA(key, kGameFolderValue);
         RegCloseKey(key);
@@ -118,12 +118,14 @@ TEST(Launcher, FrontEndAnswersDecideWhatFollows)
         const char* folder;
         std::string said;
     } copies[] = {
-        {nullptr, "Error: 3\nKilnset ended with exit code 3: the map was compiled, but not copied "
-                  "into the game, because no Hexen II game folder is set.\nSet it with: kilnset "
-                  "--set-game-folder FOLDER"},
-        {"/srv/hexen2", "Error: 3\nKilnset ended with exit code 3: the map was compiled, but could "
-                        "not be copied into the game folder /srv/hexen2 (Kilnset's output says "
-                        "why)."},
+        {nullptr,
+            "Error: 3\nKilnset ended with exit code 3: the map was compiled, but not copied "
+            "into the game, because no Hexen II game folder is set.\nSet it with: kilnset "
+            "--set-game-folder FOLDER"},
+        {"/srv/hexen2",
+            "Error: 3\nKilnset ended with exit code 3: the map was compiled, but could "
+            "not be copied into the game folder /srv/hexen2 (Kilnset's output says "
+            "why)."},
     };
     for (const auto& c : copies) {
         setGameFolder(c.folder);

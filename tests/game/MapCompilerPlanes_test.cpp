@@ -679,12 +679,18 @@ TEST(MapCompilerPlanes, FacesOnOnePlaneStayOnOnePlaneAfterATurnOrAResize)
         std::function<void(ModelObject*)> change;
     } cases[] = {
         // About centres on the model's own steps (5/6 of a map unit), off the map's grid.
-        {"turned-90", [&](ModelObject* o) { o->RotateAbout(0, 0, 0x19220, whole(101), whole(37), 0); }},
+        {"turned-90",
+            [&](ModelObject* o) { o->RotateAbout(0, 0, 0x19220, whole(101), whole(37), 0); }},
         {"turned-back-90",
-            [&](ModelObject* o) { o->RotateAbout(0, 0, -0x19220, whole(-50), whole(77), whole(12)); }},
-        {"turned-30", [&](ModelObject* o) { o->RotateAbout(0, 0, 0x860B, whole(7), whole(-3), 0); }},
+            [&](ModelObject* o) {
+                o->RotateAbout(0, 0, -0x19220, whole(-50), whole(77), whole(12));
+            }},
+        {"turned-30",
+            [&](ModelObject* o) { o->RotateAbout(0, 0, 0x860B, whole(7), whole(-3), 0); }},
         {"resized",
-            [&](ModelObject* o) { o->ScaleAbout(whole(1.1), whole(0.9), whole(1), whole(13), whole(5), 0); }},
+            [&](ModelObject* o) {
+                o->ScaleAbout(whole(1.1), whole(0.9), whole(1), whole(13), whole(5), 0);
+            }},
     };
     const struct {
         const char* name;
@@ -692,48 +698,48 @@ TEST(MapCompilerPlanes, FacesOnOnePlaneStayOnOnePlaneAfterATurnOrAResize)
         size_t brushes;
     } maps[] = {{"mitred", MitredRoom(), 6}, {"two-rooms", TwoRooms(), 11}};
     for (const auto& level : maps)
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(level.name) + " " + c.name);
-        AlertCatcher alerts;
-        ImportCounts counts;
-        const std::string text = ThroughTheEditor(std::string(level.name) + "-" + c.name, level.map,
-            &counts, [&](DesignDocument* d) {
-                for (int32_t i = 0; i < d->world->root->CountMembers(); i++)
-                    c.change(d->world->root->GetMember(i));
-            });
-        ASSERT_FALSE(text.empty());
-        const CompilerMap out = CompilerRead(text);
-        EXPECT_EQ(out.fractions, 0);
-        ASSERT_FALSE(out.entities.empty());
-        const CompilerEntity& world = out.entities[0];
-        ASSERT_EQ(world.brushes.size(), level.brushes);
-        for (const CompilerBrush& b : world.brushes)
-            EXPECT_EQ(SolidFaults(b.Planes()), "");
-        // Faces of two brushes that lie on one plane, facing each other, as the compilers read
-        // them: the same plane exactly, or the crack between them leaks.
-        int shared = 0, sloped = 0;
-        for (size_t a = 0; a < world.brushes.size(); a++)
-            for (size_t b = a + 1; b < world.brushes.size(); b++)
-                for (const CompilerFace& f : world.brushes[a].faces)
-                    for (const CompilerFace& g : world.brushes[b].faces) {
-                        const SolidPlane& p = f.plane;
-                        const SolidPlane& q = g.plane;
-                        const double dot = p.n[0] * q.n[0] + p.n[1] * q.n[1] + p.n[2] * q.n[2];
-                        if (dot > -0.9999 || std::fabs(p.d + q.d) > 0.05)
-                            continue;
-                        shared++;
-                        const bool axis = std::fabs(p.n[0]) == 1 || std::fabs(p.n[1]) == 1
-                            || std::fabs(p.n[2]) == 1;
-                        sloped += axis ? 0 : 1;
-                        EXPECT_EQ(p.n[0], -q.n[0]) << a << "/" << b;
-                        EXPECT_EQ(p.n[1], -q.n[1]) << a << "/" << b;
-                        EXPECT_EQ(p.n[2], -q.n[2]) << a << "/" << b;
-                        EXPECT_EQ(p.d, -q.d) << a << "/" << b;
-                    }
-        // The mitre at least, and the walls on floor and ceiling.
-        EXPECT_GE(sloped, 1);
-        EXPECT_GE(shared, 5);
-    }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(level.name) + " " + c.name);
+            AlertCatcher alerts;
+            ImportCounts counts;
+            const std::string text = ThroughTheEditor(
+                std::string(level.name) + "-" + c.name, level.map, &counts, [&](DesignDocument* d) {
+                    for (int32_t i = 0; i < d->world->root->CountMembers(); i++)
+                        c.change(d->world->root->GetMember(i));
+                });
+            ASSERT_FALSE(text.empty());
+            const CompilerMap out = CompilerRead(text);
+            EXPECT_EQ(out.fractions, 0);
+            ASSERT_FALSE(out.entities.empty());
+            const CompilerEntity& world = out.entities[0];
+            ASSERT_EQ(world.brushes.size(), level.brushes);
+            for (const CompilerBrush& b : world.brushes)
+                EXPECT_EQ(SolidFaults(b.Planes()), "");
+            // Faces of two brushes that lie on one plane, facing each other, as the compilers read
+            // them: the same plane exactly, or the crack between them leaks.
+            int shared = 0, sloped = 0;
+            for (size_t a = 0; a < world.brushes.size(); a++)
+                for (size_t b = a + 1; b < world.brushes.size(); b++)
+                    for (const CompilerFace& f : world.brushes[a].faces)
+                        for (const CompilerFace& g : world.brushes[b].faces) {
+                            const SolidPlane& p = f.plane;
+                            const SolidPlane& q = g.plane;
+                            const double dot = p.n[0] * q.n[0] + p.n[1] * q.n[1] + p.n[2] * q.n[2];
+                            if (dot > -0.9999 || std::fabs(p.d + q.d) > 0.05)
+                                continue;
+                            shared++;
+                            const bool axis = std::fabs(p.n[0]) == 1 || std::fabs(p.n[1]) == 1
+                                || std::fabs(p.n[2]) == 1;
+                            sloped += axis ? 0 : 1;
+                            EXPECT_EQ(p.n[0], -q.n[0]) << a << "/" << b;
+                            EXPECT_EQ(p.n[1], -q.n[1]) << a << "/" << b;
+                            EXPECT_EQ(p.n[2], -q.n[2]) << a << "/" << b;
+                            EXPECT_EQ(p.d, -q.d) << a << "/" << b;
+                        }
+            // The mitre at least, and the walls on floor and ceiling.
+            EXPECT_GE(sloped, 1);
+            EXPECT_GE(shared, 5);
+        }
 }
 
 TEST(MapCompilerPlanes, OriginsStayAsTheMapWroteThemAndMoveWithTheirEntities)

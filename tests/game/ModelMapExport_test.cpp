@@ -436,8 +436,8 @@ TEST(MapImport, AddTexturesFindsTheWadsByTheImportsRule)
     const std::string folder = TempPath("wadrule/");
     std::filesystem::create_directories(folder + "maps");
     const std::string map = folder + "maps/level.map";
-    std::ofstream(map, std::ios::binary)
-        << "{\n\"classname\" \"worldspawn\"\n\"wad\" \"kelbor.wad; ..\\gfx\\other.wad;/abs/x.wad\"\n}\n";
+    std::ofstream(map, std::ios::binary) << "{\n\"classname\" \"worldspawn\"\n\"wad\" "
+                                            "\"kelbor.wad; ..\\gfx\\other.wad;/abs/x.wad\"\n}\n";
     AlertCatcher alerts;
     MapImportServices services;
     services.chooseWad = [](const char*, std::string*) { return false; };
@@ -452,8 +452,8 @@ TEST(MapImport, AddTexturesFindsTheWadsByTheImportsRule)
     // A document not imported here: from its own folder.
     d->importedMap.clear();
     EXPECT_EQ(DocumentWadPaths(d, folder + "docs/level.GWX"),
-        (std::vector<std::string>{folder + "docs/kelbor.wad", folder + "docs/../gfx/other.wad",
-            "/abs/x.wad"}));
+        (std::vector<std::string>{
+            folder + "docs/kelbor.wad", folder + "docs/../gfx/other.wad", "/abs/x.wad"}));
     d->Destroy();
 }
 
@@ -866,14 +866,15 @@ TEST(ModelMapExport, AFeatureGoesOutWithItsOwnTextureOnItsOwnFaceOnlyWhenTexture
         const auto wood = FaceLinesOf(text, "kwood");
         EXPECT_GE(wood.size(), 6u) << text;
         for (const auto& line : wood)
-            EXPECT_TRUE(onBox(line)) << line[0] << " " << line[1] << " " << line[2] << " / "
-                                     << line[3] << " " << line[4] << " " << line[5] << " / "
-                                     << line[6] << " " << line[7] << " " << line[8];
+            EXPECT_TRUE(onBox(line))
+                << line[0] << " " << line[1] << " " << line[2] << " / " << line[3] << " " << line[4]
+                << " " << line[5] << " / " << line[6] << " " << line[7] << " " << line[8];
     }
     // Wholly off it: nothing of the feature is written.
     {
         Doc doc;
-        AddSquareFeature(boxOf(doc)->GetSurface(0), 200, 260, 0xFFFF, LoadedTexture(doc.d, "kwood"));
+        AddSquareFeature(
+            boxOf(doc)->GetSurface(0), 200, 260, 0xFFFF, LoadedTexture(doc.d, "kwood"));
         EXPECT_TRUE(FaceLinesOf(exported(doc), "kwood").empty());
     }
 }

@@ -226,8 +226,7 @@ TEST_F(ObjectPropsTest, TheOriginIsShownAndTypedInTheUsersUnit)
         {1, 1.0, "8'0\"", "10'6\"", 126.0}, // inches: feet and inches
         {2, 0.5, "48'0\"", "6'", 12.0}, // feet, half a foot to the model unit
         // A bare number is in the rulers' unit: inches, not feet.
-        {1, 1.0, "8'0\"", "-60", -60.0},
-        {1, 2.0, "16'0\"", "30.5", 15.25},
+        {1, 1.0, "8'0\"", "-60", -60.0}, {1, 2.0, "16'0\"", "30.5", 15.25},
         {2, 0.5, "48'0\"", "3", 6.0}, // feet: three feet
     };
     Open();

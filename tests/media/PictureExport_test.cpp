@@ -676,7 +676,8 @@ TEST_F(PrintedViewsTest, APrintedViewFitsWhollyOnItsPageAndNeverReplacesAnEarlie
     TestScriptPrint(TRUE);
     FileMenuItem('P');
     const std::filesystem::path first = folder / "Untitled 001.png";
-    ASSERT_TRUE(testwait::WaitUntil([&] { return std::filesystem::exists(first); }, [this] { Pump(); }));
+    ASSERT_TRUE(
+        testwait::WaitUntil([&] { return std::filesystem::exists(first); }, [this] { Pump(); }));
     TestImage page;
     ASSERT_TRUE(golden::ReadPng(first.string(), &page));
     ASSERT_EQ(page.width, 850);
@@ -705,7 +706,8 @@ TEST_F(PrintedViewsTest, APrintedViewFitsWhollyOnItsPageAndNeverReplacesAnEarlie
     TestScriptPrint(TRUE);
     FileMenuItem('P');
     const std::filesystem::path second = folder / "Untitled 002.png";
-    ASSERT_TRUE(testwait::WaitUntil([&] { return std::filesystem::exists(second); }, [this] { Pump(); }));
+    ASSERT_TRUE(
+        testwait::WaitUntil([&] { return std::filesystem::exists(second); }, [this] { Pump(); }));
     TestImage walkPage;
     ASSERT_TRUE(golden::ReadPng(second.string(), &walkPage));
     const PagePlace walkAt
@@ -720,7 +722,8 @@ TEST_F(PrintedViewsTest, APrintedViewFitsWhollyOnItsPageAndNeverReplacesAnEarlie
     for (LONG y = walkPrinted.top; y < walkPrinted.bottom; y++)
         for (LONG x = walkPrinted.left; x < walkPrinted.right; x++)
             inked += (walkPage.At(int(x), int(y)) & 0xFFFFFFu) != 0xFFFFFFu;
-    EXPECT_GT(inked * 2, size_t(walkPrinted.right - walkPrinted.left)
+    EXPECT_GT(inked * 2,
+        size_t(walkPrinted.right - walkPrinted.left)
             * size_t(walkPrinted.bottom - walkPrinted.top));
 
     std::ifstream again(first, std::ios::binary);

@@ -207,9 +207,8 @@ TEST(Polygon2DTest, IntersectionsAgreeWithAHalfPlaneClipper)
                     std::vector<IntPoint> edge = c->EmitOutline();
                     EXPECT_EQ(DoubledArea(edge), 0);
                     for (const IntPoint& v : edge)
-                        EXPECT_LE(DistanceToOutline({double(v.x), double(v.y)},
-                                      ToDouble(shapes[i])),
-                            0.0)
+                        EXPECT_LE(
+                            DistanceToOutline({double(v.x), double(v.y)}, ToDouble(shapes[i])), 0.0)
                             << v.x << "," << v.y;
                 }
                 a->Destroy();
@@ -275,8 +274,8 @@ TEST(Polygon2DTest, OneBandAddsItsCrossingsAndApexes)
         for (size_t k = 0; k < c.added.size(); ++k) {
             const PolygonSlice& w = c.added[k];
             SCOPED_TRACE(k);
-            ExpectSlice(result->GetSlice(before + int32_t(k)), w.leftX, w.leftY, w.rightX,
-                w.rightY, w.leftIsVertex, w.rightIsVertex);
+            ExpectSlice(result->GetSlice(before + int32_t(k)), w.leftX, w.leftY, w.rightX, w.rightY,
+                w.leftIsVertex, w.rightIsVertex);
         }
         result->Destroy();
     }
@@ -309,10 +308,9 @@ TEST(Polygon2DTest, IntersectionOutlineHasTheCrossingsAsCorners)
     const std::vector<IntPoint> corners
         = {{17, 5}, {23, 5}, {30, 13}, {30, 20}, {10, 20}, {10, 13}};
     for (const IntPoint& want : corners) {
-        const bool found = std::any_of(outline.begin(), outline.end(),
-            [&](const IntPoint& p) {
-                return std::abs(p.x - want.x) <= 1 && std::abs(p.y - want.y) <= 1;
-            });
+        const bool found = std::any_of(outline.begin(), outline.end(), [&](const IntPoint& p) {
+            return std::abs(p.x - want.x) <= 1 && std::abs(p.y - want.y) <= 1;
+        });
         EXPECT_TRUE(found) << want.x << "," << want.y;
     }
     for (const IntPoint& p : outline) {

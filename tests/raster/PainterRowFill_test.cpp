@@ -94,8 +94,7 @@ void CheckRowFillerAgainstReference(const char* name)
                                 const Fixed left = start << 16, right = (start + w) << 16;
                                 const ClipVertex box[4] = {
                                     {left, 0, 0}, {right, 0, 0}, {right, 2 << 16, 0}, {left, 2 << 16, 0}};
-                                ASSERT_EQ(1,
-                                    painter::WalkPackedSolid<F>(box, 4, words, checker));
+                                ASSERT_EQ(1, painter::WalkPackedSolid<F>(box, 4, words, checker));
                                 for (int y = 0; y < 2; ++y)
                                     RowFillReference<F>(
                                         want, start + xOrigin, y + 1, w, y & 1, words, checker);

@@ -138,10 +138,10 @@ TEST(ClipPolygonTest, EdgesAlongTheClipAreNeverFlaggedTheirOwn)
             13, 11, 29, 23},
         // The left edge cuts the diamond exactly at the top edge's height: the two cuts meet in
         // the clip's corner.
-        {"cut in the clip's corner", {{20, 4, 0}, {34, 18, 0}, {20, 32, 0}, {6, 18, 0}}, 13, 11,
-            29, 23},
-        {"vertex on the edge, inside after", {{13, 11, 0}, {34, 18, 0}, {20, 32, 0}}, 13, 11,
-            29, 23},
+        {"cut in the clip's corner", {{20, 4, 0}, {34, 18, 0}, {20, 32, 0}, {6, 18, 0}}, 13, 11, 29,
+            23},
+        {"vertex on the edge, inside after", {{13, 11, 0}, {34, 18, 0}, {20, 32, 0}}, 13, 11, 29,
+            23},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,11 +157,11 @@ TEST(ClipPolygonTest, EdgesAlongTheClipAreNeverFlaggedTheirOwn)
                 || (on(a.y, c.t) && on(b.y, c.t)) || (on(a.y, c.b) && on(b.y, c.b));
             // An edge of the polygon's own that lies on the clip's edge: none in these cases.
             if (alongClip) {
-                EXPECT_EQ(out.flags[i], 0) << "edge " << i << " from " << a.x / 65536.0 << ","
-                                           << a.y / 65536.0;
+                EXPECT_EQ(out.flags[i], 0)
+                    << "edge " << i << " from " << a.x / 65536.0 << "," << a.y / 65536.0;
             } else {
-                EXPECT_EQ(out.flags[i], 1) << "edge " << i << " from " << a.x / 65536.0 << ","
-                                           << a.y / 65536.0;
+                EXPECT_EQ(out.flags[i], 1)
+                    << "edge " << i << " from " << a.x / 65536.0 << "," << a.y / 65536.0;
             }
         }
     }

@@ -2911,7 +2911,8 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowsIconStaysClearAndTheActivationM
         for (HWND h = GetWindow(designWindow, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
             behind = behind || h == walkWindow->GetHWND();
         if (!withTextures || !behind) {
-            EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
+            EXPECT_FALSE(
+                WalkWinOverlap(icon, WalkWinRectOf(designView->GetViewSwitch()->GetHWND())))
                 << "the icon over the Top View's view buttons";
             EXPECT_FALSE(WalkWinOverlap(icon, WalkWinRectOf(designWindow)))
                 << "the icon over the Top View";
@@ -3002,7 +3003,8 @@ namespace {
 // The walk window maximised, then minimised by the box the menu bar shows for it: its icon and
 // the document area leave the Top View's view buttons and boxes free (no scroll bars appear),
 // and Window > 2 Walk Window gives it back, not just its icon.
-TEST_F(WalkWindowShellTest, AWalkWindowMinimisedFromTheMenuBarLeavesTheTopViewFreeAndComesBackByItsNumber)
+TEST_F(WalkWindowShellTest,
+    AWalkWindowMinimisedFromTheMenuBarLeavesTheTopViewFreeAndComesBackByItsNumber)
 {
     OpenLevel(2);
     auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));

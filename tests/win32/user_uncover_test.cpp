@@ -208,7 +208,8 @@ TEST_P(Uncover, WhatWasCoveredPaintsAgainAsBefore)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Uncover,
     ::testing::Combine(::testing::Range(0, (int)(sizeof kCases / sizeof kCases[0])),
-        ::testing::Values((DWORD)WS_OVERLAPPEDWINDOW, (DWORD)(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN))),
+        ::testing::Values(
+            (DWORD)WS_OVERLAPPEDWINDOW, (DWORD)(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN))),
     [](const ::testing::TestParamInfo<std::tuple<int, DWORD>>& test) {
         std::string n = kCases[std::get<0>(test.param)].name;
         for (char& ch : n)
