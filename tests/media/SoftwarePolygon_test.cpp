@@ -456,11 +456,12 @@ TEST_F(SoftwarePolygonTest, EachModeFillsAndFramesByItsOwnRule)
                                 << "software frame off the polygon's sides at " << at;
                             bool held = true;
                             for (const std::vector<IntPoint>& clipRing : clips) {
-                                std::vector<DPoint> d;
+                                std::vector<DPoint> ring;
                                 for (const IntPoint& v : clipRing)
-                                    d.push_back({double(v.x), double(v.y)});
+                                    ring.push_back({double(v.x), double(v.y)});
                                 bool in = false;
-                                held = held && (Distance(d, {x + 0.5, y + 0.5}, &in) <= 1.0 || in);
+                                held = held
+                                    && (Distance(ring, {x + 0.5, y + 0.5}, &in) <= 1.0 || in);
                             }
                             EXPECT_TRUE(held) << "software frame outside the clip at " << at;
                         }
