@@ -802,7 +802,8 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
         ClientToScreen(canvas->GetHWND(), &p);
         return p;
     };
-    const int x0 = extent.x * 5 / 8, y0 = extent.y / 4, x1 = x0 + 90, y1 = y0 + 60;
+    // About the middle: the Tools windoid floats over the view's right side.
+    const int x0 = extent.x / 2 - 20, y0 = extent.y / 4, x1 = x0 + 90, y1 = y0 + 60;
     ASSERT_GT(onDesktop(x0, y0).x, gallery.right + 40);
     view->DoToolCommand(kToolRectangle, 0, 1);
     Drag(onDesktop(x0, y0), onDesktop(x1, y1), 0, 4);
@@ -813,18 +814,36 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
     FixedPoint3 lo0, hi0;
     box->GetExtent(&lo0, &hi0);
 
+    // A point of the box where the view shows it now (a drop lays the document area out again,
+    // and the view may scroll), at fractions of its width from the left and of its height from
+    // the top.
+    auto onBox = [&](double across, double down) {
+        FixedPoint3 lo, hi;
+        box->GetExtent(&lo, &hi);
+        const ScrollPoint at = canvas->WorldToScreen(
+            Fixed(lo.x + (hi.x - lo.x) * across), Fixed(hi.y - (hi.y - lo.y) * down), 1);
+        POINT p{at.x, at.y};
+        ClientToScreen(canvas->GetHWND(), &p);
+        return p;
+    };
     struct Way {
         const char* name;
         std::function<void()> select;
     };
     const Way ways[] = {
-        {"Clicked", [&] { Click(canvas, (x0 + x1) / 2, (y0 + y1) / 2); }},
+        {"Clicked",
+            [&] {
+                const POINT middle = onBox(0.5, 0.5);
+                TestClick(middle.x, middle.y);
+            }},
         {"All", [&] { Chord(VK_CONTROL, 'A'); }},
     };
     std::vector<std::string> names{"Hall"};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         SelectObjects(canvas, {});
+        // After a drop the view can stand elsewhere: the box is brought back to its middle.
+        canvas->CentreOnObject(box);
         Pump();
         way.select();
         Pump();
@@ -839,7 +858,7 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
             TestKeyPress(VK_RETURN);
         });
         // On the left side of its outline, a third of the way down, then slowly onto the items.
-        const POINT start = onDesktop(x0, y0 + (y1 - y0) / 3);
+        const POINT start = onBox(0, 1.0 / 3);
         ASSERT_EQ(WindowFromPoint(start), canvas->GetHWND());
         const POINT to{(gallery.left + gallery.right) / 2, CellPoint(0).y + 60};
         SlowDragTo(start, to);
