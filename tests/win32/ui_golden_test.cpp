@@ -300,9 +300,12 @@ TEST_F(Golden, TreeViewAndListViewsInReportAndIconModes)
 } // namespace
 
 #ifdef KELBOR_TEST_SDL
+#include "support/WaitUntil.h"
 #include "win32/desktop.h"
 
 #include <SDL.h>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -415,7 +418,10 @@ TEST_F(Golden, SdlUnderAVirtualDisplayShowsTheGoldens)
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("KELBOR_SCALE", "1", 1);
     TestSetTickCount(5000); // the caret stays as it is
-    bool started = KelborStartDesktop("sdl") == 0;
+    // On a loaded machine the server can turn the first clients away: asked again until the
+    // shared deadline.
+    const bool started = testwait::WaitUntil([] { return KelborStartDesktop("sdl") == 0; },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
     if (!started) {
         unsetenv("SDL_VIDEODRIVER");
         GTEST_SKIP() << "SDL video cannot start on the virtual display";
