@@ -171,6 +171,24 @@ protected:
     {
         MenuItemByKeys('W', letter);
     }
+    // Saves the changed document as `path`, closes it and opens it again (the walk window's
+    // pointer goes with the closed one).
+    void SaveCloseAndReopen(const std::filesystem::path& path)
+    {
+        Model()->SetDirty(1);
+        TestScriptFileName(path.string().c_str());
+        Chord(VK_CONTROL, 'S');
+        ASSERT_TRUE(std::filesystem::exists(path));
+        ClearBoxLog();
+        Chord(VK_CONTROL, 'W');
+        ASSERT_EQ(Frame(), nullptr);
+        child = nullptr;
+        TestScriptFileName(path.string().c_str());
+        Chord(VK_CONTROL, 'O');
+        Pump();
+        Pump();
+        ASSERT_NE(Frame(), nullptr);
+    }
     // Window > Walk: the walk window where it opens, at the lower right of the document area.
     void OpenWalkWindowWhereItOpens()
     {
@@ -2612,21 +2630,9 @@ TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSigh
     ASSERT_TRUE(IsZoomed(design->GetDesignWindow()->GetHWND()));
     OpenWalkWindowWhereItOpens();
     ASSERT_TRUE(IsZoomed(child->GetWalkWindow()->GetHWND())) << "maximised as the window before";
-    const std::filesystem::path path = dir / "maximised.GWX";
-    Model()->SetDirty(1);
-    TestScriptFileName(path.string().c_str());
-    Chord(VK_CONTROL, 'S');
-    ASSERT_TRUE(std::filesystem::exists(path));
-    ClearBoxLog();
-    Chord(VK_CONTROL, 'W');
-    ASSERT_EQ(Frame(), nullptr);
-    child = nullptr;
-
-    TestScriptFileName(path.string().c_str());
-    Chord(VK_CONTROL, 'O');
-    Pump();
-    Pump();
-    ASSERT_NE(Frame(), nullptr);
+    SaveCloseAndReopen(dir / "maximised.GWX");
+    if (HasFatalFailure())
+        return;
     child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
     ASSERT_NE(child, nullptr);
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
@@ -3063,19 +3069,9 @@ TEST_F(WalkWindowShellTest, ALevelReopenedWithTheTopViewInFrontOffersToolsAndLay
     ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
     Pump();
     ASSERT_EQ(GetActiveWindowObject(Front()), design->GetDesignWindow());
-    const std::filesystem::path path = dir / "both.GWX";
-    Model()->SetDirty(1);
-    TestScriptFileName(path.string().c_str());
-    Chord(VK_CONTROL, 'S');
-    ASSERT_TRUE(std::filesystem::exists(path));
-    Chord(VK_CONTROL, 'W');
-    ASSERT_EQ(Frame(), nullptr);
-    child = nullptr;
-    TestScriptFileName(path.string().c_str());
-    Chord(VK_CONTROL, 'O');
-    Pump();
-    Pump();
-    ASSERT_NE(Frame(), nullptr);
+    SaveCloseAndReopen(dir / "both.GWX");
+    if (HasFatalFailure())
+        return;
     design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
     ASSERT_NE(design, nullptr);
     ASSERT_NE(Model()->FindChildWindow('P'), nullptr);
