@@ -115,7 +115,12 @@ protected:
     INT_PTR Drive(TestCompileDlg& dlg, const std::function<void(HWND)>& steps)
     {
         std::thread driver([&] {
-            if (!WaitFor([&] { return dlg.window.load() && IsWindowVisible(dlg.window.load()); }))
+            // Keys go to the active window: one pressed before the dialog has taken the
+            // activation that comes with showing it would reach no one.
+            if (!WaitFor([&] {
+                    HWND w = dlg.window.load();
+                    return w && IsWindowVisible(w) && GetForegroundWindow() == w;
+                }))
                 return;
             HWND h = dlg.window.load();
             steps(h);
