@@ -38,11 +38,18 @@ IntPoint ToPixels(const ViewState* view, const FixedPoint3& p)
     return view->ScaleToView(v.x, v.y);
 }
 
+// x low, y high: how the view's whole-unit conversions take a point's first two values.
+uint32_t PackShorts(const int16_t c[3])
+{
+    return uint32_t(uint16_t(c[0])) | (uint32_t(uint16_t(c[1])) << 16);
+}
+int32_t LowShort(uint32_t packed) { return int16_t(packed & 0xFFFF); }
+int32_t HighShort(uint32_t packed) { return int16_t(packed >> 16); }
+
 // A corner kept as three whole units, as the view's own conversion reads it.
 FixedPoint3 FromShorts(const int16_t c[3])
 {
-    return DesignViewState::FixedPointFromShorts(
-        uint32_t(uint16_t(c[0])) | (uint32_t(uint16_t(c[1])) << 16), c[2]);
+    return DesignViewState::FixedPointFromShorts(PackShorts(c), c[2]);
 }
 
 // A 5 x 5 (half 2) or 3 x 3 (half 1) box about the point, in pane pixels.
@@ -179,16 +186,29 @@ void DesignOutline::SetBounds(const int16_t a[3], const int16_t b[3])
 {
     std::copy(a, a + 3, cornerA_);
     std::copy(b, b + 3, cornerB_);
-    if (view == nullptr)
+    const auto* state = dynamic_cast<const DesignViewState*>(view);
+    if (state == nullptr)
         return;
-    // In absolute pixels (y down) like the view's visible rectangle, one world unit wider on
-    // every side.
-    const IntPoint p = ToPixels(view, FromShorts(a));
-    const IntPoint q = ToPixels(view, FromShorts(b));
-    const IntPoint unit = view->ScaleToView(0x10000, 0x10000);
-    const int32_t g = std::max(1, std::abs(unit.x));
-    bounds = {std::min(p.x, q.x) - g, std::min(p.y, q.y) - g, std::max(p.x, q.x) + g,
-        std::max(p.y, q.y) + g};
+    uint32_t pa = 0, pb = 0;
+    int16_t za = 0, zb = 0;
+    state->TransformShortPoint(0, PackShorts(a), a[2], &pa, &za);
+    state->TransformShortPoint(0, PackShorts(b), b[2], &pb, &zb);
+    const int32_t ax = LowShort(pa), ay = HighShort(pa), bx = LowShort(pb), by = HighShort(pb);
+    // Whole view units, top the larger y, one unit wider on every side.
+    bounds = PixelRect(
+        {std::min(ax, bx) - 1, std::max(ay, by) + 1, std::max(ax, bx) + 1, std::min(ay, by) - 1});
+}
+
+IntRect DesignOutline::PixelRect(const IntRect& units) const
+{
+    const auto* state = dynamic_cast<const DesignViewState*>(view);
+    if (state == nullptr)
+        return units;
+    int32_t p[4], q[4];
+    state->ScaleVector(Fixed(uint32_t(units.left) << 16), Fixed(uint32_t(units.top) << 16), 0, p);
+    state->ScaleVector(
+        Fixed(uint32_t(units.right) << 16), Fixed(uint32_t(units.bottom) << 16), 0, q);
+    return {p[0], -p[1], q[0], -q[1]};
 }
 
 void DesignOutline::Project(const OutlineDrawing& d)

@@ -72,6 +72,9 @@ public:
     IntPoint pixelCentre = {0, 0};
     int16_t angle = 0;
 
+    // A rectangle in whole view units (top the larger y) in absolute view pixels (y down).
+    IntRect PixelRect(const IntRect& units) const;
+
 private:
     int32_t vertexCount_ = 0;
     int16_t cornerA_[3] = {0, 0, 0};

@@ -13,7 +13,7 @@ constexpr Fixed kDegreesPerRadian = 0x394BB8;
 
 Fixed Whole(int32_t v) { return Fixed(uint32_t(v) << 16); }
 
-int16_t HalfUp(Fixed v) { return int16_t((v >> 16) + ((v >> 15) & 1)); }
+int32_t HalfUp(Fixed v) { return (v >> 16) + ((v >> 15) & 1); }
 
 } // namespace
 
@@ -327,5 +327,5 @@ void DesignViewState::ShortPointFromFixed(
     Fixed x, Fixed y, Fixed z, uint32_t* packedXY, int16_t* outZ)
 {
     *packedXY = uint32_t(uint16_t(HalfUp(x))) | (uint32_t(uint16_t(HalfUp(y))) << 16);
-    *outZ = HalfUp(z);
+    *outZ = int16_t(HalfUp(z));
 }

@@ -22,9 +22,6 @@ constexpr RGB16 kWireBlack = {0, 0, 0};
 
 inline int32_t RoundShift14(int64_t v) { return int32_t((v + 0x2000) >> 14); }
 
-// A 16.16 value to whole units, halves up.
-inline int32_t RoundHalfUp(Fixed v) { return (v >> 16) + ((v & 0x8000) ? 1 : 0); }
-
 FixedPoint3 LocalVertex(const ModelObject* o, int32_t i)
 {
     FixedPoint3 p = {0, 0, 0};
@@ -85,8 +82,9 @@ void WireframeModel::Build()
     normals.assign(faces.size() * 3, 0);
     for (int32_t i = 0; i < n; i++) {
         const FixedPoint3 v = shape.Apply(LocalVertex(object, i));
-        points[size_t(i)] = {RoundHalfUp(FixMul(v.x, zoom)), RoundHalfUp(FixMul(v.y, zoom)),
-            RoundHalfUp(FixMul(v.z, zoom)), 0};
+        int32_t scaled[4];
+        view->ScaleVector(v.x, v.y, v.z, scaled);
+        points[size_t(i)] = {scaled[0], scaled[1], scaled[2], scaled[3]};
     }
     const int16_t r = object->renderNode != nullptr ? object->renderNode->GetRadius() : 0;
     radius = int16_t(
@@ -110,9 +108,10 @@ void WireframeModel::Build()
             nv.y = FixSub(nv.y, FixMul(nv.x, h.x));
         }
         nv = shape.Apply(nv);
-        normals[3 * k] = int16_t(RoundHalfUp(nv.x));
-        normals[3 * k + 1] = int16_t(RoundHalfUp(nv.y));
-        normals[3 * k + 2] = int16_t(RoundHalfUp(nv.z));
+        uint32_t xy = 0;
+        DesignViewState::ShortPointFromFixed(nv.x, nv.y, nv.z, &xy, &normals[3 * k + 2]);
+        normals[3 * k] = int16_t(xy & 0xFFFF);
+        normals[3 * k + 1] = int16_t(xy >> 16);
     }
     needsBuild = 0;
 }
