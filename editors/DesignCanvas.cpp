@@ -171,8 +171,12 @@ void DesignCanvas::DrawContents(int kind)
                     o->DrawEditHandles(viewState);
             }
             const DesignDocument* d = ownerPane->document;
-            if (d->observer != nullptr)
+            if (d->observer != nullptr) {
                 DocumentObserver(d->observer).DrawIcon(viewState);
+                iconShown_ = true;
+                iconPosition_ = d->observer->position;
+                iconAngles_ = d->observer->orientation;
+            }
         }
         PortSetPenMode(7);
         PortSetPattern(1);
@@ -185,6 +189,36 @@ void DesignCanvas::DrawContents(int kind)
         PortSetForeColor(RGB16{0, 0, 0});
     }
     ViewCanvas::DrawContents(kind);
+}
+
+void DesignCanvas::RedrawObserver()
+{
+    const DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
+    if (d == nullptr || d->observer == nullptr || viewState == nullptr || hwnd_ == nullptr)
+        return;
+    const ObserverPlacement* p = d->observer;
+    if (iconShown_ && iconPosition_ == p->position && iconAngles_ == p->orientation)
+        return;
+    // Drawn twice in XOR the old icon goes: only where the screen shows it at the previous
+    // place. Anything else (several moves since, a drawing owed) takes a whole drawing.
+    if (!iconShown_ || !(iconPosition_ == p->previousPosition)
+        || !(iconAngles_ == p->previousOrientation) || !IsWindowVisible(hwnd_)) {
+        iconShown_ = false;
+        Invalidate();
+        return;
+    }
+    Pane* before = GetFocusedPane();
+    Focus();
+    if (GetCurrentDC() != nullptr) {
+        DocumentObserver(d->observer).DrawIconWithPrevious(viewState);
+        iconPosition_ = p->position;
+        iconAngles_ = p->orientation;
+    } else {
+        iconShown_ = false;
+        Invalidate();
+    }
+    if (before != nullptr && before != this)
+        before->Focus();
 }
 
 namespace {

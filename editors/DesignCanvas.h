@@ -81,6 +81,9 @@ public:
     DesignObject* DropTargetAt(ScrollPoint pixel);
     // The observer dragged with tool 10 (moved) or 11 (turned).
     void ApplyObserverDrag();
+    // The observer moved or turned: its icon goes from its previous place to its new one on the
+    // screen; a view that does not show the previous place draws again.
+    void RedrawObserver();
     // The world point rotation and resize turn about, with its depth.
     FixedPoint3 referenceWorld3{0, 0, 0};
     // The document's centre point (world) as the view last took it from the preferences.
@@ -106,6 +109,12 @@ private:
     int EditWithRotate(ToolEdit& e);
     int EditWithSkew(ToolEdit& e);
     int EditWithResize(ToolEdit& e);
+
+    // Where the icon on the screen shows the observer: what the last full drawing or icon
+    // redraw put there.
+    bool iconShown_ = false;
+    FixedPoint3 iconPosition_{0, 0, 0};
+    FixedPoint3 iconAngles_{0, 0, 0};
 
     // Outlines are kept in pixels of one zoom and one orientation: a change of either rebuilds.
     void KeepOutlinesCurrent();

@@ -96,7 +96,7 @@ std::optional<int> ObserverCommand(DesignCanvas* canvas, int32_t code, int)
     DocumentObserver observer(placement);
     // Every view of the document (the walk window above all) shows the observer's new place.
     auto observerMoved = [&] {
-        canvas->Invalidate();
+        canvas->RedrawObserver();
         pane->Notify(nullptr, kEventEdit, kDocumentRedraw, 0);
     };
     switch (code) {

@@ -551,7 +551,7 @@ void DesignCanvas::ApplyObserverDrag()
         const FixedTriple t = viewState->MapAngles(1, 0, 0, DoubleToFixed(heading));
         observer.SetAngles(t.a, t.b, t.c);
     }
-    Invalidate();
+    RedrawObserver();
     // Every view of the document (the walk window above all) shows the observer's new place.
     if (ownerPane->GetSupervisor() != nullptr)
         ownerPane->GetSupervisor()->Notify(nullptr, kEventEdit, kDocumentRedraw, 0);

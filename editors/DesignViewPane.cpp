@@ -631,8 +631,9 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
     case EventKey(kEventRedraw, kDocumentRedraw):
     case EventKey(kEventEdit, kDocumentRedraw):
     case EventKey(kEventUpdate, kDocumentRedraw):
-        // The observer's icon is drawn with the objects.
-        if (c != nullptr)
+        if (auto* design = dynamic_cast<DesignCanvas*>(c))
+            design->RedrawObserver();
+        else if (c != nullptr)
             c->Invalidate();
         return;
     case EventKey(kEventDone, kDocumentRead):
