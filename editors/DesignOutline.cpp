@@ -194,9 +194,9 @@ void DesignOutline::SetBounds(const int16_t a[3], const int16_t b[3])
     state->TransformShortPoint(0, PackShorts(a), a[2], &pa, &za);
     state->TransformShortPoint(0, PackShorts(b), b[2], &pb, &zb);
     const int32_t ax = LowShort(pa), ay = HighShort(pa), bx = LowShort(pb), by = HighShort(pb);
-    // Whole view units, top the larger y, one unit wider on every side.
-    bounds = PixelRect(
-        {std::min(ax, bx) - 1, std::max(ay, by) + 1, std::max(ax, bx) + 1, std::min(ay, by) - 1});
+    // Whole view units, top the larger y, one unit wider on every side: they hold at any zoom.
+    bounds
+        = {std::min(ax, bx) - 1, std::max(ay, by) + 1, std::max(ax, bx) + 1, std::min(ay, by) - 1};
 }
 
 IntRect DesignOutline::PixelRect(const IntRect& units) const

@@ -74,6 +74,7 @@ public:
 
     // A rectangle in whole view units (top the larger y) in absolute view pixels (y down).
     IntRect PixelRect(const IntRect& units) const;
+    IntRect PixelBounds() const override { return PixelRect(bounds); }
 
 private:
     int32_t vertexCount_ = 0;

@@ -40,8 +40,7 @@ void DesignViewState::Setup(const IntRect& pane, const IntRect& world, int32_t o
     colourClass_ = colourClass;
     visiblePixels_ = {FixMulToInt(Whole(world.left), zoom), FixMulToInt(Whole(-world.top), zoom),
         FixMulToInt(Whole(world.right), zoom), FixMulToInt(Whole(-world.bottom), zoom)};
-    // What the model culls outlines against: the visible pixels, y down, as the outlines keep
-    // their bounds.
+    // What feature outlines keep their marks within: the visible pixels, y down.
     rect = visiblePixels_;
     AlignPatterns();
 }
@@ -73,10 +72,10 @@ int DesignViewState::SetSurfaceSide(int side)
     return side;
 }
 
-bool DesignViewState::WorldRectVisible(const IntRect& r) const
+int DesignViewState::RectVisible(const IntRect& r) const
 {
     const IntRect& v = visibleWorld_;
-    return !(r.top < v.bottom || v.top < r.bottom || v.right < r.left || r.right < v.left);
+    return r.top < v.bottom || v.top < r.bottom || v.right < r.left || r.right < v.left ? 0 : 1;
 }
 
 FixedPoint3 DesignViewState::TransformPoint(int mode, Fixed x, Fixed y, Fixed z) const

@@ -37,9 +37,9 @@ public:
     IntPoint GetOrigin() const override { return drawOffset_; }
     int GetColorDepth() const override { return colourClass_; }
     int SetSurfaceSide(int side);
-    // False only when the rectangle (whole world units, top the larger y) lies wholly outside
-    // the visible world rectangle.
-    bool WorldRectVisible(const IntRect& r) const;
+    // False only when the rectangle (whole view units, top the larger y) lies wholly outside
+    // the visible world rectangle: how outlines keep their bounds.
+    int RectVisible(const IntRect& r) const override;
 
     // Mode 0 world to view, mode 1 view to world; other modes give zeros.
     FixedPoint3 TransformPoint(int mode, Fixed x, Fixed y, Fixed z) const;

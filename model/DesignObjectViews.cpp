@@ -503,10 +503,11 @@ void DesignObject::CollectHitsInRect(
 {
     if (kind != kKindRoot) {
         const Outline* o = GetOutline(view);
-        if (o == nullptr || !Meets(o->bounds, rect))
+        const IntRect seen = o != nullptr ? o->PixelBounds() : IntRect{0, 0, 0, 0};
+        if (o == nullptr || !Meets(seen, rect))
             return;
         const bool grouped = parent != nullptr && parent->IsGroup();
-        if (!LayerBlocks(this) && !grouped && Inside(o->bounds, rect)) {
+        if (!LayerBlocks(this) && !grouped && Inside(seen, rect)) {
             const bool locked = (flags & kDesignLocked) != 0;
             const bool hidden = (flags & kDesignHidden) != 0;
             const bool qualifies = mode == 1 ? locked : mode == 2 ? hidden : !locked && !hidden;

@@ -30,11 +30,13 @@ public:
     int GetDepthAxis() const;
     // 0 in the outside surface view (and any other), 2 in the inside one.
     int GetSurfaceSide() const { return GetOrientation() == 8 ? 2 : 0; }
-    int RectVisible(const IntRect& r) const;
+    // Whether an outline's bounds reach into what the view shows. Here the bounds are taken in
+    // the units of `rect`; a view that keeps outline bounds otherwise answers in its own.
+    virtual int RectVisible(const IntRect& r) const;
 
     // The slot of this view in an object's outline list.
     int32_t number = 0;
-    // The visible part of the view in absolute pixels, y down (outline bounds are kept so).
+    // The visible part of the view in absolute pixels, y down.
     IntRect rect = {0, 0, 0, 0};
     // The pane in pixels grown by 5 on every side: what drawing clips to.
     IntRect hitRect = {-32000, -32000, 32000, 32000};
@@ -67,6 +69,7 @@ public:
     virtual ~Outline() = default;
     // Kinds: 1 free polygon, 2 box-like, 4 whole object.
     int16_t kind = 1;
+    // What the view culls the outline by, as its view's RectVisible reads it.
     IntRect bounds = {0, 0, 0, 0};
     int dirty = 1;
     ViewState* view = nullptr;
@@ -76,6 +79,8 @@ public:
         int sweepStyle, int segmentCount, Fixed bottom, Fixed top)
         = 0;
     virtual void SetBounds(const int16_t minimum[3], const int16_t maximum[3]) = 0;
+    // The bounds in absolute view pixels (y down), as a rubber band meets them.
+    virtual IntRect PixelBounds() const { return bounds; }
     virtual void Project(const OutlineDrawing& d) = 0;
     virtual void Draw(const OutlineDrawing& d) = 0;
     virtual int DrawHandles(const OutlineDrawing& d, int handleIndex, int objectFlags) = 0;

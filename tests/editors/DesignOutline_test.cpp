@@ -7,6 +7,7 @@
 #include "editors/DesignViewState.h"
 #include "model/DesignSurface.h"
 #include "model/DesignTestWorld.h"
+#include "model/PtrAt.h"
 #include "model/RenderNode.h"
 #include "model/Surface.h"
 #include "model/SurfaceRender.h"
@@ -244,6 +245,55 @@ TEST_F(DesignOutlineTest, PickingAnswersTheObjectUnderThePoint)
     EXPECT_EQ(q, corner);
     q = {corner.x + 4, corner.y};
     EXPECT_NE(o->HitTestHandle(&q, &index, 1), 1);
+}
+
+// An outline's culling bounds are whole view units: zooming or scrolling the view, which only
+// re-projects the points, leaves them right. The far box is drawn and caught by a rubber band
+// over the pane exactly when the view shows it.
+TEST_F(DesignOutlineTest, CullingBoundsHoldInViewUnitsWhateverTheZoom)
+{
+    Scene s;
+    DrawView(s, &top);
+    DesignObject* root = s.w.Root();
+    Outline* far = s.far->GetOutline(&top);
+    ASSERT_NE(far, nullptr);
+    struct Case {
+        const char* what;
+        double zoom;
+        IntRect world; // what the pane shows, top the larger y
+        bool farSeen;
+    };
+    const Case cases[] = {
+        {"a quarter pixel a unit, from the origin", 0.25, {0, 600, 800, 0}, true},
+        {"two pixels a unit, from the origin", 2, {0, 75, 100, 0}, false},
+        {"one pixel a unit, scrolled onto the far box", 1, {450, 560, 650, 410}, true},
+        {"one pixel a unit, scrolled past it", 1, {520, 560, 720, 410}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Fixed zoom = F(c.zoom);
+        const int32_t ox = int32_t(c.world.left * c.zoom), oy = int32_t(-c.world.top * c.zoom);
+        top.Setup({0, 0, kPaneW, kH}, c.world, ox, oy, zoom, 8);
+        // The canvas re-projects after a change of zoom; the bounds are not made again.
+        far->SetDirty(1);
+        EXPECT_EQ(far->bounds, (IntRect{499, 511, 511, 499}));
+        EXPECT_EQ(top.RectVisible(far->bounds) != 0, c.farSeen);
+        PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
+        root->DrawTree(&top);
+        const int px = int(505 * c.zoom) - ox, py = int(-505 * c.zoom) - oy;
+        if (c.farSeen) {
+            EXPECT_NE(At(px, py), 0xFFFFFFu) << px << "," << py;
+        }
+        DynArray* found = DynArray::Create(0, int32_t(sizeof(DesignObject*)), 8);
+        ASSERT_NE(found, nullptr);
+        ModelObject* parent = nullptr;
+        root->CollectHitsInRect(found, {ox, oy, ox + kPaneW, oy + kH}, &parent, &top, 4);
+        bool caught = false;
+        for (int32_t i = 0; i < found->GetCount(); i++)
+            caught = caught || PtrAt<DesignObject>(found, i) == s.far;
+        found->Destroy();
+        EXPECT_EQ(caught, c.farSeen);
+    }
 }
 
 TEST_F(DesignOutlineTest, DragFeedbackDrawsTheMovedOutlineAndASecondDrawErasesIt)

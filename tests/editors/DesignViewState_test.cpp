@@ -116,10 +116,10 @@ TEST(DesignViewStateTest, RectanglesTouchingTheVisibleEdgeAreVisible)
     DesignViewState v;
     v.SetOrientation(1);
     v.Setup({0, 0, 100, 80}, {0, 40, 50, 0}, 0, -80, F(2), 8);
-    EXPECT_TRUE(v.WorldRectVisible({50, 10, 60, 5}));
-    EXPECT_TRUE(v.WorldRectVisible({-10, 45, 0, 40}));
-    EXPECT_FALSE(v.WorldRectVisible({51, 10, 60, 5}));
-    EXPECT_FALSE(v.WorldRectVisible({10, 50, 20, 41}));
+    EXPECT_TRUE(v.RectVisible({50, 10, 60, 5}));
+    EXPECT_TRUE(v.RectVisible({-10, 45, 0, 40}));
+    EXPECT_FALSE(v.RectVisible({51, 10, 60, 5}));
+    EXPECT_FALSE(v.RectVisible({10, 50, 20, 41}));
 }
 
 TEST(DesignViewStateTest, ASquareDrawnAnywhereNormalisesAboutItsCentre)
