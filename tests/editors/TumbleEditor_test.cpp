@@ -21,6 +21,10 @@
 #include "editors/TumbleCanvas.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewPane.h"
+#include "walkview/WalkView.h"
+#include "walkview/WalkWindow.h"
+#include "walkview/WalkWindowChild.h"
+#include "platform/K_Offscreen.h"
 #include "editors/WindowBorrowing.h"
 #include "framework/ClipboardStream.h"
 #include "framework/ColorPalette.h"
@@ -1610,6 +1614,94 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     Undo_NewGroup(kChangeModel);
     Pump();
     EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+}
+
+// Each slice edit in the tumble editor, and each undo of one, shows at once in the document's
+// other windows: the walk window, looking at the box, draws the box as it now is without being
+// asked (its picture is what a redraw of its own gives), and each step changes that picture.
+TEST_F(TumbleEditorTest, EverySliceEditAndItsUndoShowAtOnceInTheWalkWindow)
+{
+    ASSERT_EQ(Start(""), 0);
+    DesignObject* box = AddBox(32);
+    // Window > Walk, the observer south of the box looking north at it.
+    MenuItemByKeys('W', 'W');
+    auto* walkChild = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    ASSERT_NE(walkChild, nullptr);
+    WalkWindow* walk = walkChild->Controller();
+    ASSERT_NE(walk, nullptr);
+    ASSERT_NE(walk->view, nullptr);
+    walk->ApplyPreferences(Model()->GetPreferences(), 1);
+    Model()->PlaceObserver(FixedPoint3{12 << 16, -160 << 16, 0}, FixedPoint3{0, 0, 0});
+    walk->view->Refresh(1);
+    Pump();
+    Open(box);
+    auto picture = [&] {
+        std::vector<uint32_t> px;
+        K_Offscreen* f = walk->view->Frame();
+        if (f == nullptr)
+            return px;
+        for (int y = 0; y < f->GetHeight(); y++)
+            for (int x = 0; x < f->GetWidth(); x++) {
+                const RGB16 c = f->GetPixel(x, y);
+                px.push_back(
+                    uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8));
+            }
+        return px;
+    };
+    std::vector<uint32_t> shown = picture();
+    ASSERT_FALSE(shown.empty());
+    // After a step: the picture the walk window shows is the one it draws when asked, and it
+    // differs from the one before the step.
+    auto expectShownAtOnce = [&](const char* step, int slices) {
+        SCOPED_TRACE(step);
+        Pump();
+        EXPECT_EQ(box->CountSlices(), slices);
+        const std::vector<uint32_t> now = picture();
+        walk->view->Refresh(1);
+        Pump();
+        EXPECT_TRUE(now == picture()) << "the walk window still shows the box as it was";
+        EXPECT_FALSE(now == shown) << "the step changed nothing the walk window shows";
+        shown = picture();
+    };
+
+    Tool(kTumbleToolSlice);
+    DrawSlice(10, 40, 10, -40);
+    expectShownAtOnce("a slice made", 1);
+    Chord(VK_CONTROL, 'Z');
+    expectShownAtOnce("its making undone", 0);
+    Chord(VK_CONTROL, 'Z');
+    expectShownAtOnce("made again", 1);
+
+    // The Select tool drags the slice's line 8 units right.
+    Tool(kTumbleToolSelect);
+    ASSERT_EQ(canvas->GetTool(), kTumbleToolSelect);
+    if (canvas->sliceShown == 0) {
+        auto* row = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(0));
+        ASSERT_NE(row, nullptr);
+        Click(editor->GetSliceList(), 30, row->rowBottom - 4);
+    }
+    ASSERT_EQ(canvas->sliceShown, 1);
+    FixedPoint2 end1{0, 0}, end2{0, 0};
+    static_cast<Slice*>(box->GetSlice(0))->GetCorners(&end1, &end2);
+    const POINT mid = canvas->ViewToPixel({end1.x, 0});
+    const POINT to = canvas->ViewToPixel({end1.x + (8 << 16), 0});
+    Drag({OnDesktop(canvas, mid.x, mid.y), OnDesktop(canvas, (mid.x + to.x) / 2, mid.y),
+        OnDesktop(canvas, to.x, to.y)});
+    ASSERT_STREQ(Undo_CurrentGroup()->GetName(), "Move Slice");
+    expectShownAtOnce("the slice moved", 1);
+    Chord(VK_CONTROL, 'Z');
+    expectShownAtOnce("the move undone", 1);
+
+    // Delete takes the selected slice; Undo brings it back.
+    auto* row = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(0));
+    ASSERT_NE(row, nullptr);
+    Click(editor->GetSliceList(), 30, row->rowBottom - 4);
+    Pump();
+    shown = picture();
+    TestKeyPress(VK_DELETE);
+    expectShownAtOnce("the slice deleted", 0);
+    Chord(VK_CONTROL, 'Z');
+    expectShownAtOnce("the deletion undone", 1);
 }
 
 // The x of every plane of the map whose three points share one x (the brushes' x sides).

@@ -11,6 +11,7 @@
 #include "model/TextureStore.h"
 #include "model/RenderNode.h"
 #include "model/ViewOutline.h"
+#include "platform/PortDrawing.h"
 #include "platform/PortFixture.h"
 
 namespace {
@@ -247,6 +248,62 @@ TEST_F(FeatureOutlineDrawTest, HandlesAreFiveByFiveSquaresInsideTheView)
         }
     o->Destroy();
     port->Dispose();
+}
+
+// The corner tool's rubber band on a 30-unit square: an edge held bends through the pointer
+// while the new corner keeps the outline convex (inside the quadrilateral of the corner before
+// the edge, the edge's ends and the corner after it), else it stays straight; a corner held
+// shows the two edges that meet at it.
+TEST_F(FeatureOutlineDrawTest, InsertFeedbackBendsTheHeldEdgeOnlyWhereTheOutlineStaysConvex)
+{
+    struct Case {
+        const char* what;
+        int16_t mark, held;
+        IntPoint pointer;
+        int answer;
+        std::vector<IntPoint> inked, clear;
+    };
+    // Corners (10, 10), (40, 10), (40, 40), (10, 40); the top edge is edge 0.
+    const Case cases[] = {
+        {"top edge pulled up", kOutlineEdgeHeld, 0, {24, 4}, 1, {{17, 7}, {32, 7}}, {{25, 10}}},
+        {"top edge pushed in", kOutlineEdgeHeld, 0, {24, 20}, 0, {{25, 10}}, {{17, 15}, {32, 15}}},
+        {"top edge pulled past the right side", kOutlineEdgeHeld, 0, {56, 4}, 0, {{25, 10}},
+            {{33, 7}, {48, 7}}},
+        {"right edge pulled out", kOutlineEdgeHeld, 1, {46, 24}, 1, {{43, 17}, {43, 32}},
+            {{40, 25}}},
+        {"top left corner held", kOutlinePointHeld, 0, {24, 4}, 1, {{10, 25}, {25, 10}},
+            {{40, 25}, {25, 40}, {17, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        K_Offscreen* port = NewOffscreen(60, 60, 32);
+        for (int y = 0; y < 60; y++)
+            for (int x = 0; x < 60; x++)
+                port->SetPixel(x, y, Rgb(255, 255, 255));
+        SetCurrentDC(port->GetDC());
+        PortSetPenMode(1);
+        PortSetForeColor({0, 0, 0});
+        SurfaceView view;
+        FeatureOutline* o = Square(&view, 10, 10, 30);
+        o->SetMark(c.mark);
+        o->hitIndex = c.held;
+        EXPECT_EQ(o->DrawInsertFeedback(c.pointer.x, c.pointer.y), c.answer);
+        SetCurrentDC(nullptr);
+        // A line passes through a point when it inks that pixel or one beside it.
+        auto inked = [&](IntPoint p) {
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    if (port->GetPixel(p.x + dx, p.y + dy).red == 0)
+                        return true;
+            return false;
+        };
+        for (IntPoint p : c.inked)
+            EXPECT_TRUE(inked(p)) << "no line through " << p.x << "," << p.y;
+        for (IntPoint p : c.clear)
+            EXPECT_FALSE(inked(p)) << "a line through " << p.x << "," << p.y;
+        o->Destroy();
+        port->Dispose();
+    }
 }
 
 std::vector<std::vector<IntPoint>> g_texturedPoints;
