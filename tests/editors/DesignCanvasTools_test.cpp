@@ -300,6 +300,68 @@ TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
     ExpectExtent(crate, {100, -150, 0, 140, -110, 30});
 }
 
+// Moving or turning the observer by a drag redraws its icon alone: the old icon comes off and
+// the new one goes on, and the rest of the view is not drawn again (a mark put on the screen
+// in a corner stays). Apart from that mark the view then looks as a whole redraw draws it.
+TEST_F(DesignToolsTest, DraggingTheObserverRedrawsItsIconAloneAndLeavesNoMark)
+{
+    Open();
+    AddBox(kToolsRoom[5]);
+    DesignDocument* d = Model();
+    ASSERT_NE(d->observer, nullptr);
+    d->PlaceObserver(FixedPoint3{F(300), F(-300), F(40)}, FixedPoint3{0, 0, 0});
+    canvas->Invalidate();
+    Pump();
+    view->DoToolCommand(kToolSelect, 0, 1);
+    auto picture = [&] {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetClientRect(canvas->GetHWND(), &r);
+        MapWindowPoints(canvas->GetHWND(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return golden::Crop(shot, r);
+    };
+    constexpr int kMark = 6;
+    auto inMark = [](int x, int y) { return x >= 2 && x < 2 + kMark && y >= 2 && y < 2 + kMark; };
+    const struct {
+        const char* what;
+        double fromX, fromY, toX, toY;
+        int modifier;
+    } drags[] = {
+        {"moved", 300, -300, 350, -260, 0},
+        {"turned", 350, -260, 290, -260, VK_CONTROL},
+        {"moved back", 350, -260, 300, -300, 0},
+    };
+    for (const auto& g : drags) {
+        SCOPED_TRACE(g.what);
+        HDC dc = GetDC(canvas->GetHWND());
+        ASSERT_NE(dc, nullptr);
+        PatBlt(dc, 2, 2, kMark, kMark, BLACKNESS);
+        ReleaseDC(canvas->GetHWND(), dc);
+        const TestImage before = picture();
+        Drag(g.fromX, g.fromY, g.toX, g.toY, g.modifier);
+        Pump();
+        const TestImage after = picture();
+        canvas->Refresh(1);
+        Pump();
+        const TestImage redrawn = picture();
+        ASSERT_EQ(after.width, redrawn.width);
+        ASSERT_EQ(after.height, redrawn.height);
+        int changed = 0, marked = 0, stray = 0;
+        for (int y = 0; y < after.height; y++)
+            for (int x = 0; x < after.width; x++) {
+                changed += after.At(x, y) != before.At(x, y) ? 1 : 0;
+                if (inMark(x, y))
+                    marked += (after.At(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+                else
+                    stray += after.At(x, y) != redrawn.At(x, y) ? 1 : 0;
+            }
+        EXPECT_GT(changed, 20) << "the icon did not move";
+        EXPECT_EQ(marked, kMark * kMark) << "the whole view was drawn again";
+        EXPECT_EQ(stray, 0) << "pixels differ from a whole redraw";
+    }
+}
+
 TEST_F(DesignToolsTest, EachCreationToolMakesItsObjectAsOneUndoableChange)
 {
     Open();
