@@ -255,8 +255,8 @@ TEST_F(DesignOutlineTest, CullingBoundsHoldInViewUnitsWhateverTheZoom)
     Scene s;
     DrawView(s, &top);
     DesignObject* root = s.w.Root();
-    Outline* far = s.far->GetOutline(&top);
-    ASSERT_NE(far, nullptr);
+    auto* distant = s.far->GetOutline(&top);
+    ASSERT_NE(distant, nullptr);
     struct Case {
         const char* what;
         double zoom;
@@ -275,9 +275,9 @@ TEST_F(DesignOutlineTest, CullingBoundsHoldInViewUnitsWhateverTheZoom)
         const int32_t ox = int32_t(c.world.left * c.zoom), oy = int32_t(-c.world.top * c.zoom);
         top.Setup({0, 0, kPaneW, kH}, c.world, ox, oy, zoom, 8);
         // The canvas re-projects after a change of zoom; the bounds are not made again.
-        far->SetDirty(1);
-        EXPECT_EQ(far->bounds, (IntRect{499, 511, 511, 499}));
-        EXPECT_EQ(top.RectVisible(far->bounds) != 0, c.farSeen);
+        distant->SetDirty(1);
+        EXPECT_EQ(distant->bounds, (IntRect{499, 511, 511, 499}));
+        EXPECT_EQ(top.RectVisible(distant->bounds) != 0, c.farSeen);
         PatBlt(dc_, 0, 0, kW, kH, WHITENESS);
         root->DrawTree(&top);
         const int px = int(505 * c.zoom) - ox, py = int(-505 * c.zoom) - oy;

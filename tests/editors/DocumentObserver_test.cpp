@@ -299,9 +299,10 @@ TEST_F(DocumentObserverTest, InstalledHooksKeepOutlinesWithTheirObjects)
     ASSERT_NE(o, nullptr);
     const IntRect was = o->bounds;
     o->SetDirty(0);
-    // Moved 20 units east: the outline is re-bounded and will be projected again.
+    // Moved 20 units east: the outline is re-bounded (in view units) and will be projected
+    // again.
     box->Translate(20 << 16, 0, 0);
-    EXPECT_EQ(o->bounds.left, was.left + 40);
+    EXPECT_EQ(o->bounds.left, was.left + 20);
     EXPECT_EQ(o->dirty, 1);
     // Drawn where it now stands.
     w.Root()->DrawTree(&top);

@@ -21,6 +21,9 @@
 #include "editors/TumbleCanvas.h"
 #include "editors/TumbleEditor.h"
 #include "editors/ViewPane.h"
+#include "apps/gridwork/WalkViewTables.h"
+#include "framework/Shell.h"
+#include "model/ObserverPlacement.h"
 #include "walkview/WalkView.h"
 #include "walkview/WalkWindow.h"
 #include "walkview/WalkWindowChild.h"
@@ -1621,6 +1624,20 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
 // asked (its picture is what a redraw of its own gives), and each step changes that picture.
 TEST_F(TumbleEditorTest, EverySliceEditAndItsUndoShowAtOnceInTheWalkWindow)
 {
+    // The program's walk window and its observer, in place before the editor starts.
+    struct WalkWindowsInPlace {
+        WalkWindowsInPlace()
+        {
+            InstallWalkViewTables();
+            InstallWalkWindows();
+        }
+        ~WalkWindowsInPlace()
+        {
+            RemoveWalkWindows();
+            NewObserverHook = nullptr;
+            SetWalkViewTables(WalkViewTables{});
+        }
+    } walkWindows;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     // Window > Walk, the observer south of the box looking north at it.
