@@ -250,11 +250,12 @@ TEST_F(FeatureOutlineDrawTest, HandlesAreFiveByFiveSquaresInsideTheView)
     port->Dispose();
 }
 
-// The corner tool's rubber band on a 30-unit square: an edge held bends through the pointer
-// while the new corner keeps the outline convex (inside the quadrilateral of the corner before
-// the edge, the edge's ends and the corner after it), else it stays straight; a corner held
-// shows the two edges that meet at it.
-TEST_F(FeatureOutlineDrawTest, InsertFeedbackBendsTheHeldEdgeOnlyWhereTheOutlineStaysConvex)
+// The corner tool's rubber band on a 30-unit square: with an edge held, the held corner is
+// joined to the pointer and on to the next corner when the pointer lies in the quadrilateral
+// of the corner before, the held corner, the corner two after and the next corner (the
+// platform's four-sided test), else straight to the next corner; with a corner held, the
+// corner before, the held corner and the next are joined.
+TEST_F(FeatureOutlineDrawTest, InsertFeedbackBendsTheHeldEdgeOnlyInsideTheQuadrilateral)
 {
     struct Case {
         const char* what;
@@ -263,14 +264,17 @@ TEST_F(FeatureOutlineDrawTest, InsertFeedbackBendsTheHeldEdgeOnlyWhereTheOutline
         int answer;
         std::vector<IntPoint> inked, clear;
     };
-    // Corners (10, 10), (40, 10), (40, 40), (10, 40); the top edge is edge 0.
+    // Corners (10, 10), (40, 10), (40, 40), (10, 40), clockwise on the screen; edge 0 is the
+    // top, edge 3 the left side.
     const Case cases[] = {
-        {"top edge pulled up", kOutlineEdgeHeld, 0, {24, 4}, 1, {{17, 7}, {32, 7}}, {{25, 10}}},
-        {"top edge pushed in", kOutlineEdgeHeld, 0, {24, 20}, 0, {{25, 10}}, {{17, 15}, {32, 15}}},
-        {"top edge pulled past the right side", kOutlineEdgeHeld, 0, {56, 4}, 0, {{25, 10}},
-            {{33, 7}, {48, 7}}},
-        {"right edge pulled out", kOutlineEdgeHeld, 1, {46, 24}, 1, {{43, 17}, {43, 32}},
-            {{40, 25}}},
+        {"top edge, pointer inside the quadrilateral", kOutlineEdgeHeld, 0, {24, 46}, 1,
+            {{17, 28}, {32, 28}}, {{25, 10}}},
+        {"top edge, pointer outside it", kOutlineEdgeHeld, 0, {24, 4}, 0, {{25, 10}},
+            {{17, 7}, {32, 7}}},
+        {"left side, pointer inside the quadrilateral", kOutlineEdgeHeld, 3, {56, 4}, 1,
+            {{33, 22}, {33, 7}}, {{10, 25}}},
+        {"right side, pointer outside it", kOutlineEdgeHeld, 1, {46, 24}, 0, {{40, 25}},
+            {{43, 17}, {43, 32}}},
         {"top left corner held", kOutlinePointHeld, 0, {24, 4}, 1, {{10, 25}, {25, 10}},
             {{40, 25}, {25, 40}, {17, 7}}},
     };
