@@ -61,6 +61,26 @@ protected:
         return o;
     }
     DesignObject* Root() { return static_cast<DesignObject*>(Model()->world->root); }
+    // What the screen shows of the view's canvas.
+    TestImage CanvasPicture()
+    {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        RECT r;
+        GetClientRect(canvas->GetHWND(), &r);
+        MapWindowPoints(canvas->GetHWND(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return golden::Crop(shot, r);
+    }
+    // The observer put at a world point, level, the view drawn, and the Select tool chosen.
+    void ObserverAt(double x, double y, double z)
+    {
+        DesignDocument* d = Model();
+        ASSERT_NE(d->observer, nullptr);
+        d->PlaceObserver(FixedPoint3{F(x), F(y), F(z)}, FixedPoint3{0, 0, 0});
+        canvas->Invalidate();
+        Pump();
+        view->DoToolCommand(kToolSelect, 0, 1);
+    }
     // The screen point of a world point in the top view.
     POINT Screen(double wx, double wy)
     {
@@ -259,12 +279,8 @@ TEST_F(DesignToolsTest, DraggingTheObserverMovesOrTurnsItAndGivesTheToolBack)
 {
     Open();
     DesignObject* crate = AddBox(kToolsRoom[5]);
+    ASSERT_NO_FATAL_FAILURE(ObserverAt(300, -300, 40));
     DesignDocument* d = Model();
-    ASSERT_NE(d->observer, nullptr);
-    d->PlaceObserver(FixedPoint3{F(300), F(-300), F(40)}, FixedPoint3{0, 0, 0});
-    canvas->Invalidate();
-    Pump();
-    view->DoToolCommand(kToolSelect, 0, 1);
     const Bytes before = SaveModel(Root());
     Drag(300, -300, 350, -260);
     FixedPoint3 at, angles;
@@ -307,20 +323,7 @@ TEST_F(DesignToolsTest, DraggingTheObserverRedrawsItsIconAloneAndLeavesNoMark)
 {
     Open();
     AddBox(kToolsRoom[5]);
-    DesignDocument* d = Model();
-    ASSERT_NE(d->observer, nullptr);
-    d->PlaceObserver(FixedPoint3{F(300), F(-300), F(40)}, FixedPoint3{0, 0, 0});
-    canvas->Invalidate();
-    Pump();
-    view->DoToolCommand(kToolSelect, 0, 1);
-    auto picture = [&] {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetClientRect(canvas->GetHWND(), &r);
-        MapWindowPoints(canvas->GetHWND(), nullptr, reinterpret_cast<POINT*>(&r), 2);
-        return golden::Crop(shot, r);
-    };
+    ASSERT_NO_FATAL_FAILURE(ObserverAt(300, -300, 40));
     constexpr int kMark = 6;
     auto inMark = [](int x, int y) { return x >= 2 && x < 2 + kMark && y >= 2 && y < 2 + kMark; };
     const struct {
@@ -338,13 +341,13 @@ TEST_F(DesignToolsTest, DraggingTheObserverRedrawsItsIconAloneAndLeavesNoMark)
         ASSERT_NE(dc, nullptr);
         PatBlt(dc, 2, 2, kMark, kMark, BLACKNESS);
         ReleaseDC(canvas->GetHWND(), dc);
-        const TestImage before = picture();
+        const TestImage before = CanvasPicture();
         Drag(g.fromX, g.fromY, g.toX, g.toY, g.modifier);
         Pump();
-        const TestImage after = picture();
+        const TestImage after = CanvasPicture();
         canvas->Refresh(1);
         Pump();
-        const TestImage redrawn = picture();
+        const TestImage redrawn = CanvasPicture();
         ASSERT_EQ(after.width, redrawn.width);
         ASSERT_EQ(after.height, redrawn.height);
         int changed = 0, marked = 0, stray = 0;
@@ -444,14 +447,6 @@ TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
         {"regular polygon", 35, {{340, -90}, {380, -90}}},
         {"irregular outline", 53, {{300, -60}, {370, -60}, {380, -120}, {320, -130}, {301, -61}}},
     };
-    auto picture = [&] {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        RECT r;
-        GetClientRect(canvas->GetHWND(), &r);
-        MapWindowPoints(canvas->GetHWND(), nullptr, reinterpret_cast<POINT*>(&r), 2);
-        return golden::Crop(shot, r);
-    };
     for (const Make& c : cases) {
         SCOPED_TRACE(c.what);
         const int32_t count = Root()->CountMembers();
@@ -461,7 +456,7 @@ TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
         auto* made = dynamic_cast<DesignObject*>(Root()->GetMember(count));
         ASSERT_NE(made, nullptr);
         ASSERT_EQ(Selection(), std::vector<DesignObject*>{made});
-        const TestImage created = picture();
+        const TestImage created = CanvasPicture();
         auto* outline = dynamic_cast<DesignOutline*>(made->GetOutline(canvas->GetViewState()));
         ASSERT_NE(outline, nullptr);
         const IntPoint origin = canvas->GetViewState()->GetOrigin();
@@ -474,10 +469,10 @@ TEST_F(DesignToolsTest, ASelectedObjectKeepsItsEdgesBetweenItsHandles)
         view->DoToolCommand(kToolSelect, 0, 1);
         Click(200, -250);
         ASSERT_TRUE(Selection().empty());
-        const TestImage plain = picture();
+        const TestImage plain = CanvasPicture();
         Click(340, -90);
         ASSERT_EQ(Selection(), std::vector<DesignObject*>{made});
-        const TestImage picked = picture();
+        const TestImage picked = CanvasPicture();
 
         for (const TestImage* selected : {&created, &picked}) {
             EXPECT_EQ(HandlesShown(plain, *selected, corners), int(corners.size()));

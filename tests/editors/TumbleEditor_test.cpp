@@ -216,6 +216,25 @@ protected:
         Drag(path);
         return {editor->SnapPoint(s.x, s.y), editor->SnapPoint(e.x, e.y)};
     }
+    // A click on the slice list's row: its slice becomes the current one and its line shows.
+    void ClickSliceRow(int index)
+    {
+        auto* row = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(index));
+        ASSERT_NE(row, nullptr);
+        Click(editor->GetSliceList(), 30, row->rowBottom - 4);
+    }
+    // The current slice's line dragged `units` right with the Select tool, from its first end's
+    // x on the view's middle line; answers that x (view units, 16.16).
+    Fixed DragSliceRight(DesignObject* box, int units)
+    {
+        FixedPoint2 end1{0, 0}, end2{0, 0};
+        static_cast<Slice*>(box->GetSlice(0))->GetCorners(&end1, &end2);
+        const POINT mid = canvas->ViewToPixel({end1.x, 0});
+        const POINT to = canvas->ViewToPixel({end1.x + (units << 16), 0});
+        Drag({OnDesktop(canvas, mid.x, mid.y), OnDesktop(canvas, (mid.x + to.x) / 2, mid.y),
+            OnDesktop(canvas, to.x, to.y)});
+        return end1.x;
+    }
     std::vector<int32_t> Matrix(const Trackball& t) const
     {
         return std::vector<int32_t>(t.matrix, t.matrix + 9);
@@ -522,16 +541,9 @@ TEST_F(TumbleEditorTest, EachSliceEditIsOneStepThatUndoTakesBackAndRedoes)
     ASSERT_NEAR(reversed.high[0], 10, 0.5);
     // An undone step that brought no slice back leaves no line shown; the list shows it again.
     EXPECT_EQ(canvas->sliceShown, 0);
-    auto* row = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(0));
-    ASSERT_NE(row, nullptr);
-    Click(editor->GetSliceList(), 30, row->rowBottom - 4);
+    ClickSliceRow(0);
     ASSERT_EQ(canvas->sliceShown, 1);
-    FixedPoint2 end1{0, 0}, end2{0, 0};
-    static_cast<Slice*>(box->GetSlice(0))->GetCorners(&end1, &end2);
-    const POINT mid = canvas->ViewToPixel({end1.x, 0});
-    const POINT to = canvas->ViewToPixel({end1.x + (8 << 16), 0});
-    Drag({OnDesktop(canvas, mid.x, mid.y), OnDesktop(canvas, (mid.x + to.x) / 2, mid.y),
-        OnDesktop(canvas, to.x, to.y)});
+    const FixedPoint2 end1{DragSliceRight(box, 8), 0};
     EXPECT_STREQ(Undo_CurrentGroup()->GetName(), "Move Slice");
     // Both ends of the drag are snapped to the rulers' ticks.
     EXPECT_NEAR(TumbleExtentOf(TumbleFacePoints(canvas)).high[0], end1.x / 65536.0 + 8, 1.0);
@@ -1622,22 +1634,27 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
 // Each slice edit in the tumble editor, and each undo of one, shows at once in the document's
 // other windows: the walk window, looking at the box, draws the box as it now is without being
 // asked (its picture is what a redraw of its own gives), and each step changes that picture.
-TEST_F(TumbleEditorTest, EverySliceEditAndItsUndoShowAtOnceInTheWalkWindow)
+// The tumble editor beside the program's walk window and its observer, in place before the
+// editor starts and taken away after it has shut down.
+class TumbleWalkTest : public TumbleEditorTest {
+protected:
+    void SetUp() override
+    {
+        TumbleEditorTest::SetUp();
+        InstallWalkViewTables();
+        InstallWalkWindows();
+    }
+    void TearDown() override
+    {
+        TumbleEditorTest::TearDown();
+        RemoveWalkWindows();
+        NewObserverHook = nullptr;
+        SetWalkViewTables(WalkViewTables{});
+    }
+};
+
+TEST_F(TumbleWalkTest, EverySliceEditAndItsUndoShowAtOnceInTheWalkWindow)
 {
-    // The program's walk window and its observer, in place before the editor starts.
-    struct WalkWindowsInPlace {
-        WalkWindowsInPlace()
-        {
-            InstallWalkViewTables();
-            InstallWalkWindows();
-        }
-        ~WalkWindowsInPlace()
-        {
-            RemoveWalkWindows();
-            NewObserverHook = nullptr;
-            SetWalkViewTables(WalkViewTables{});
-        }
-    } walkWindows;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     // Window > Walk, the observer south of the box looking north at it.
@@ -1692,27 +1709,17 @@ TEST_F(TumbleEditorTest, EverySliceEditAndItsUndoShowAtOnceInTheWalkWindow)
     // The Select tool drags the slice's line 8 units right.
     Tool(kTumbleToolSelect);
     ASSERT_EQ(canvas->GetTool(), kTumbleToolSelect);
-    if (canvas->sliceShown == 0) {
-        auto* row = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(0));
-        ASSERT_NE(row, nullptr);
-        Click(editor->GetSliceList(), 30, row->rowBottom - 4);
-    }
+    if (canvas->sliceShown == 0)
+        ClickSliceRow(0);
     ASSERT_EQ(canvas->sliceShown, 1);
-    FixedPoint2 end1{0, 0}, end2{0, 0};
-    static_cast<Slice*>(box->GetSlice(0))->GetCorners(&end1, &end2);
-    const POINT mid = canvas->ViewToPixel({end1.x, 0});
-    const POINT to = canvas->ViewToPixel({end1.x + (8 << 16), 0});
-    Drag({OnDesktop(canvas, mid.x, mid.y), OnDesktop(canvas, (mid.x + to.x) / 2, mid.y),
-        OnDesktop(canvas, to.x, to.y)});
+    DragSliceRight(box, 8);
     ASSERT_STREQ(Undo_CurrentGroup()->GetName(), "Move Slice");
     expectShownAtOnce("the slice moved", 1);
     Chord(VK_CONTROL, 'Z');
     expectShownAtOnce("the move undone", 1);
 
     // Delete takes the selected slice; Undo brings it back.
-    auto* row = dynamic_cast<SliceListItem*>(editor->GetSliceList()->ItemAt(0));
-    ASSERT_NE(row, nullptr);
-    Click(editor->GetSliceList(), 30, row->rowBottom - 4);
+    ClickSliceRow(0);
     Pump();
     shown = picture();
     TestKeyPress(VK_DELETE);
