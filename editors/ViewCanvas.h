@@ -9,6 +9,7 @@
 class ChunkStream;
 #include <vector>
 
+class DesignObject;
 class DesignViewState;
 class DynArray;
 class File;
@@ -229,69 +230,68 @@ public:
 
     DesignViewState* GetViewState() const { return viewState; }
     ViewPane* GetOwnerPane() const { return ownerPane; }
-    TrackState GetTrackState() const { return trackState; }
+    TrackState GetTrackState() const { return trackState_; }
     // The tool the next press tracks with; a track under way keeps the one it began with.
-    int GetTool() const { return tool; }
-    void SetTool(int toolId) { tool = toolId; }
+    int GetTool() const { return tool_; }
+    void SetTool(int toolId) { tool_ = toolId; }
     // A track under way ends where it stands: its rubber shape is taken off and the track reset.
     void AbandonTrack();
     // A track runs and the pointer has not left the pixel it was pressed at.
     bool AtPress() const
     {
-        return trackState != TrackState::kIdle && !(trackFlags & kTrackFlagMoved)
+        return trackState_ != TrackState::kIdle && !(trackFlags_ & kTrackFlagMoved)
             && currentPoint.x == anchorPoint.x && currentPoint.y == anchorPoint.y;
     }
     // The view point of the last press, move or release, snapped to the rulers.
-    FixedPoint2 GetLastWorldPoint() const { return lastWorldPoint; }
-    DropState GetDropState() const { return dropState; }
+    FixedPoint2 GetLastWorldPoint() const { return lastWorldPoint_; }
+    DropState GetDropState() const { return dropState_; }
     // How many objects the drag acts on.
-    size_t GetDragCount() const { return dragList.size(); }
+    size_t GetDragCount() const { return dragList_.size(); }
     // The pixel the last rotate or resize turned about, and whether a Ctrl-click marked it.
-    ScrollPoint GetRotationCentre() const { return rotationCentre; }
-    bool IsReferenceMarked() const { return referenceMarked; }
+    ScrollPoint GetRotationCentre() const { return rotationCentre_; }
+    bool IsReferenceMarked() const { return referenceMarked_; }
     // The screen point the drag frame stands at; -256, -256 when none is shown.
-    POINT GetDropFramePoint() const { return lastFeedbackScreenPoint; }
+    POINT GetDropFramePoint() const { return lastFeedbackScreenPoint_; }
 
 protected:
     DesignViewState* viewState = nullptr;
     ViewPane* ownerPane = nullptr;
-    int32_t tool = kToolSelect;
-    TrackState trackState = TrackState::kIdle;
-    int32_t pressFlags = 0;
     RGB16 guideColour{0, 0, 0};
     RGB16 markerColour{0, 0, 0};
     uint8_t guideFlags = 1;
-    uint8_t trackFlags = 0;
     uint8_t coordinateMode = 0;
     int32_t paneKind = 0;
-    // The view point of the last press, move or release, snapped to the rulers, and the drag's
-    // angle there (degrees, 16.16) as the info bar shows it.
-    FixedPoint2 lastWorldPoint{0, 0};
-    Fixed pointAngle = 0;
 
-    // The drag's points: pixels and view points (snapped); for resize the first is the fixed one.
-    std::vector<ScrollPoint> pixelPath;
-    std::vector<FixedPoint2> worldPath;
-    // The objects the drag acts on (the subclass's kind), not owned.
-    std::vector<void*> dragList;
-    bool dragSelection = false;
-    int32_t pressTime = 0;
-    // Degrees, 16.16: the drag's angle now, at the press and at the last feedback.
-    Fixed angle = 0, angleAtPress = 0, anglePrevious = 0;
-    int32_t feedbackFlags = 0;
-    bool feedbackShown = false;
-    bool transformReleasing = false;
-    FixedPoint2 scale{0x10000, 0x10000}, scaleAtPress{0x10000, 0x10000};
-    // The point the rotation turns about, in pixels.
-    ScrollPoint rotationCentre;
-    FixedPoint2 referenceWorld{0, 0};
-    // A Ctrl-click marked the reference point (referencePoint, referenceWorld).
-    bool referenceMarked = false;
-    // The tool a drag of the observer replaced, given back when the drag ends; -1 none.
-    int32_t savedTool = -1;
-    // What the next feedback shows; DrawEditFeedback takes them over as it draws.
-    Fixed angleNext = 0;
-    FixedPoint2 scaleNext{0x10000, 0x10000};
+    // What a subclass's press, hit test, feedback and edit may ask of the track under way.
+    // The objects the drag acts on, in the order the press picked them.
+    const std::vector<DesignObject*>& GetDragList() const { return dragList_; }
+    void AddToDragList(DesignObject* object) { dragList_.push_back(object); }
+    // Nothing to drag, and no selection drag marked.
+    void ClearDragList();
+    // The drag's view points (snapped); for resize the first is the fixed one.
+    const std::vector<FixedPoint2>& GetWorldPath() const { return worldPath_; }
+    // The view point a drop or a subclass's own track stands at.
+    void SetLastWorldPoint(FixedPoint2 point) { lastWorldPoint_ = point; }
+    // The pointer left the pixel of the press.
+    bool PointerMoved() const { return (trackFlags_ & kTrackFlagMoved) != 0; }
+    // The angle (degrees, 16.16) and the resize factors (16.16) the feedback shows.
+    Fixed GetShownAngle() const { return angle_; }
+    FixedPoint2 GetShownScale() const { return scale_; }
+    // The view point resizing and rotating turn about, as the reference mark set it.
+    FixedPoint2 GetReferenceWorld() const { return referenceWorld_; }
+    // A press on the observer's icon drags the observer with `observerTool` (moved or turned)
+    // from `start` (its view point); the pressed tool comes back when the drag ends.
+    void DragObserverWith(int observerTool, FixedPoint2 start);
+    // The angle goes back to where the last drag started it.
+    void RestorePressAngle() { angle_ = angleAtPress_; }
+    // The press starts the drag at once: the next moves follow it without a rubber band.
+    void DragFromPress() { trackState_ = TrackState::kDragging; }
+    // The press ends here, as its release would: the pressed tool's tracker is given the
+    // release at the pixel.
+    void ReleaseAtPress(int x, int y, int flags);
+    // What a press with `toolId` would pick at the pixel, outside any track: the canvas keeps
+    // its tool and nothing is left to drag.
+    void HitTestWithTool(int toolId, int x, int y, int flags);
 
 protected:
     // The pixel box the canvas draws in: the pane, cut at the world's edge.
@@ -324,8 +324,41 @@ private:
     int liveLineAt_ = 0;
     bool pointerWasInside_ = false;
 
-    DropState dropState = DropState::kNone;
+    int32_t tool_ = kToolSelect;
+    TrackState trackState_ = TrackState::kIdle;
+    int32_t pressFlags_ = 0;
+    uint8_t trackFlags_ = 0;
+    // The view point of the last press, move or release, snapped to the rulers, and the drag's
+    // angle there (degrees, 16.16) as the info bar shows it.
+    FixedPoint2 lastWorldPoint_{0, 0};
+    Fixed pointAngle_ = 0;
+
+    // The drag's points: pixels and view points (snapped); for resize the first is the fixed one.
+    std::vector<ScrollPoint> pixelPath_;
+    std::vector<FixedPoint2> worldPath_;
+    // The objects the drag acts on, not owned.
+    std::vector<DesignObject*> dragList_;
+    bool dragSelection_ = false;
+    int32_t pressTime_ = 0;
+    // Degrees, 16.16: the drag's angle now, at the press and at the last feedback.
+    Fixed angle_ = 0, angleAtPress_ = 0, anglePrevious_ = 0;
+    int32_t feedbackFlags_ = 0;
+    bool feedbackShown_ = false;
+    bool transformReleasing_ = false;
+    FixedPoint2 scale_{0x10000, 0x10000}, scaleAtPress_{0x10000, 0x10000};
+    // The point the rotation turns about, in pixels.
+    ScrollPoint rotationCentre_;
+    FixedPoint2 referenceWorld_{0, 0};
+    // A Ctrl-click marked the reference point (referencePoint, referenceWorld).
+    bool referenceMarked_ = false;
+    // The tool a drag of the observer replaced, given back when the drag ends; -1 none.
+    int32_t savedTool_ = -1;
+    // What the next feedback shows; DrawEditFeedback takes them over as it draws.
+    Fixed angleNext_ = 0;
+    FixedPoint2 scaleNext_{0x10000, 0x10000};
+
+    DropState dropState_ = DropState::kNone;
     // 1 unless the Textures panel shows a library that can be written.
-    int32_t libraryReadOnly = 1;
-    POINT lastFeedbackScreenPoint{-256, -256};
+    int32_t libraryReadOnly_ = 1;
+    POINT lastFeedbackScreenPoint_{-256, -256};
 };
