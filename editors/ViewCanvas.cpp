@@ -7,6 +7,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
+#include "editors/ViewTrackers.h"
 #include "editors/WindowBorrowing.h"
 #include "framework/ColorPalette.h"
 #include "formats/FileIO.h"
@@ -31,7 +32,11 @@ constexpr int kKeyHardSpace = 0xCA;
 
 } // namespace
 
-ViewCanvas::ViewCanvas() : ScrollPane(3) {}
+ViewCanvas::ViewCanvas()
+    : ScrollPane(3), creation_(std::make_unique<CreationTrack>(*this)),
+      selection_(std::make_unique<SelectionTrack>(*this)),
+      transform_(std::make_unique<TransformTrack>(*this))
+{}
 
 ViewCanvas::~ViewCanvas() { delete viewState; }
 

@@ -7,6 +7,7 @@
 #include "framework/ToolIds.h"
 
 class ChunkStream;
+#include <memory>
 #include <vector>
 
 class DesignObject;
@@ -16,6 +17,9 @@ class File;
 class K_Offscreen;
 class Layer;
 class ViewPane;
+class CreationTrack;
+class SelectionTrack;
+class TransformTrack;
 
 // What HitTest answers when the press may not select: no drag starts.
 constexpr int kHitRefused = 128;
@@ -144,9 +148,9 @@ public:
     RGB16 GetGuideColor() const { return guideColour; }
     void SetMarkerColor(const RGB16& colour) { markerColour = colour; }
 
-    // The trackers (ViewCanvasTrackers.cpp), each given a TrackStep. Creation tools draw an
-    // outline, selection tools pick and drag, the rotate and resize tools transform the
-    // selection.
+    // The trackers, each given a TrackStep and handing it to its tracker object
+    // (ViewTrackers.h). Creation tools draw an outline, selection tools pick and drag, the
+    // rotate and resize tools transform the selection.
     void CreationTracker(TrackStep step, int x, int y, int flags);
     void SelectionTracker(TrackStep step, int x, int y, int flags);
     void TransformTracker(TrackStep step, int x, int y, int flags);
@@ -307,6 +311,14 @@ protected:
     void ShowToolCursor(bool dragging, int x, int y, int flags);
 
 private:
+    // The trackers work the track's state through the canvas's own steps.
+    friend class CreationTrack;
+    friend class SelectionTrack;
+    friend class TransformTrack;
+    std::unique_ptr<CreationTrack> creation_;
+    std::unique_ptr<SelectionTrack> selection_;
+    std::unique_ptr<TransformTrack> transform_;
+
     // Gives the step to the tracker; false for a tool without one.
     bool RunTracker(TrackerKind tracker, TrackStep step, int x, int y, int flags);
     // Draws the inverted rubber shape for the given points (pixels).
@@ -339,20 +351,16 @@ private:
     // The objects the drag acts on, not owned.
     std::vector<DesignObject*> dragList_;
     bool dragSelection_ = false;
-    int32_t pressTime_ = 0;
     // Degrees, 16.16: the drag's angle now, at the press and at the last feedback.
     Fixed angle_ = 0, angleAtPress_ = 0, anglePrevious_ = 0;
     int32_t feedbackFlags_ = 0;
     bool feedbackShown_ = false;
-    bool transformReleasing_ = false;
-    FixedPoint2 scale_{0x10000, 0x10000}, scaleAtPress_{0x10000, 0x10000};
+    FixedPoint2 scale_{0x10000, 0x10000};
     // The point the rotation turns about, in pixels.
     ScrollPoint rotationCentre_;
     FixedPoint2 referenceWorld_{0, 0};
     // A Ctrl-click marked the reference point (referencePoint, referenceWorld).
     bool referenceMarked_ = false;
-    // The tool a drag of the observer replaced, given back when the drag ends; -1 none.
-    int32_t savedTool_ = -1;
     // What the next feedback shows; DrawEditFeedback takes them over as it draws.
     Fixed angleNext_ = 0;
     FixedPoint2 scaleNext_{0x10000, 0x10000};

@@ -1,7 +1,7 @@
-// The canvas's three tool trackers and the inverted feedback they draw: the creation tracker
-// draws the outline a new object gets, the selection tracker picks, rubber-bands and drags, the
-// transform tracker rotates and resizes the selection. Everything drawn while a drag runs is
-// inverted, so that drawing it again takes it off; a full redraw in between draws it again.
+// What the canvas's trackers (ViewTrackers.h) work a track through: its points, paths and drag
+// list, the inverted feedback, the drag's end and the drop into a library. Everything drawn
+// while a drag runs is inverted, so that drawing it again takes it off; a full redraw in between
+// draws it again.
 #include "editors/ViewCanvas.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "editors/DesignDrops.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
+#include "editors/ViewTrackers.h"
 #include "framework/Dialogs.h"
 #include "framework/FrameWindow.h"
 #include "framework/Shell.h"
@@ -22,11 +23,6 @@
 #include "platform/Services.h"
 
 namespace {
-
-// A rotate drag starts only past this many pixels from the press in x or in y.
-constexpr int kRotateStartPixels = 20;
-
-bool SamePoint(ScrollPoint a, ScrollPoint b) { return a.x == b.x && a.y == b.y; }
 
 // Draws into the pane with the inverting pen, so that drawing the same again takes it off; the
 // pane that had the focus gets it back.
@@ -127,7 +123,7 @@ void ViewCanvas::ClearDragList()
 
 void ViewCanvas::DragObserverWith(int observerTool, FixedPoint2 start)
 {
-    savedTool_ = tool_;
+    selection_->GiveBackAtRelease(tool_);
     tool_ = observerTool;
     dragSelection_ = true;
     if (!worldPath_.empty())
@@ -416,89 +412,17 @@ int ViewCanvas::CheckPathPoint(int x, int y)
 
 void ViewCanvas::CreationTracker(TrackStep step, int x, int y, int flags)
 {
-    switch (step) {
-    case TrackStep::kPress:
-        if (tool_ == kToolIrregular && trackState_ == TrackState::kDragging
-            && !pixelPath_.empty()) {
-            DrawRubberShape(RubberStep::kErase);
-            if (ClosePathCheck(x, y, flags)) {
-                // A double click repeats the last corner: it is not a corner of its own.
-                CreateObject(x, y, flags);
-                ResetTrack(TrackReset::kEnd);
-                return;
-            }
-            if (CheckPathPoint(x, y))
-                RecordPoint(lastWorldPoint_, ScrollPoint{x, y}, PathStep::kAppend);
-            DrawRubberShape(RubberStep::kDraw);
-            trackState_ = TrackState::kDragging;
-            return;
-        }
-        previousPoint = currentPoint;
-        RecordPoint(lastWorldPoint_, ScrollPoint{x, y}, PathStep::kClear);
-        RecordPoint(lastWorldPoint_, ScrollPoint{x, y}, PathStep::kAppend);
-        PrepareTrack();
-        DrawRubberShape(RubberStep::kDraw);
-        trackState_ = TrackState::kDragging;
-        break;
-    case TrackStep::kMove:
-        if (trackState_ != TrackState::kDragging)
-            return;
-        DrawRubberShape(RubberStep::kMove);
-        break;
-    case TrackStep::kRelease: {
-        if (tool_ == kToolIrregular || trackState_ == TrackState::kIdle)
-            return;
-        DrawRubberShape(RubberStep::kErase);
-        const bool moved = !SamePoint(currentPoint, anchorPoint);
-        if (moved && !worldPath_.empty()) {
-            const FixedPoint2 a = worldPath_.front(), c = lastWorldPoint_;
-            switch (tool_) {
-            case kToolPolygon: {
-                const int sides = std::max(3, ownerPane != nullptr ? ownerPane->GetPolygonSides() : 3);
-                const double dx = FixedToDouble(c.x - a.x), dy = FixedToDouble(c.y - a.y);
-                const double r = std::hypot(dx, dy), start = std::atan2(dy, dx);
-                worldPath_.clear();
-                for (int i = 0; i < sides; i++) {
-                    const double t = start + 2.0 * M_PI * i / sides;
-                    worldPath_.push_back(FixedPoint2{a.x + DoubleToFixed(r * std::cos(t)),
-                        a.y + DoubleToFixed(r * std::sin(t))});
-                }
-                if (r > 0)
-                    CreateObject(x, y, flags);
-                break;
-            }
-            case kToolRectangle:
-                worldPath_ = {a, FixedPoint2{c.x, a.y}, c, FixedPoint2{a.x, c.y}};
-                if (a.x != c.x && a.y != c.y)
-                    CreateObject(x, y, flags);
-                break;
-            case kToolTwoPoint:
-                worldPath_ = {a, c};
-                CreateObject(x, y, flags);
-                break;
-            case kToolZoomRect:
-                if (ownerPane != nullptr) {
-                    const RECT r{std::min(x, anchorPoint.x), std::min(y, anchorPoint.y),
-                        std::max(x, anchorPoint.x), std::max(y, anchorPoint.y)};
-                    ownerPane->SetZoom(ZoomToFitRect(r), 1);
-                }
-                break;
-            default:
-                // The measuring path only draws; the Zoom In tool zooms when the button comes up.
-                break;
-            }
-        }
-        ResetTrack(TrackReset::kEnd);
-        break;
-    }
-    case TrackStep::kOutside:
-        DrawRubberShape(RubberStep::kErase);
-        ScrollBy(x, y);
-        DrawRubberShape(RubberStep::kDraw);
-        break;
-    default:
-        break;
-    }
+    creation_->Step(step, x, y, flags);
+}
+
+void ViewCanvas::SelectionTracker(TrackStep step, int x, int y, int flags)
+{
+    selection_->Step(step, x, y, flags);
+}
+
+void ViewCanvas::TransformTracker(TrackStep step, int x, int y, int flags)
+{
+    transform_->Step(step, x, y, flags);
 }
 
 LibraryDropTarget* ViewCanvas::LibraryAt(int x, int y)
@@ -568,181 +492,4 @@ void ViewCanvas::DragObjects(LibraryDropTarget* target)
     if (CopySelectionForLibrary() != 0)
         return;
     target->AddClipboardItem(name);
-}
-
-void ViewCanvas::SelectionTracker(TrackStep step, int x, int y, int flags)
-{
-    switch (step) {
-    case TrackStep::kPress: {
-        dragList_.clear();
-        dragSelection_ = false;
-        RecordPoint(lastWorldPoint_, ScrollPoint{x, y}, PathStep::kClear);
-        RecordPoint(lastWorldPoint_, ScrollPoint{x, y}, PathStep::kAppend);
-        const int hit = HitTest(x, y, flags);
-        trackState_ = hit == kHitRefused ? TrackState::kIdle : TrackState::kPressed;
-        previousPoint = currentPoint;
-        break;
-    }
-    case TrackStep::kMove:
-        if (trackState_ == TrackState::kPressed) {
-            if (SamePoint(currentPoint, anchorPoint))
-                return;
-            pressTime_ = -1;
-            PrepareTrack();
-            if (dragSelection_ || !dragList_.empty()) {
-                trackState_ = TrackState::kDragging;
-                DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
-            } else {
-                trackState_ = TrackState::kRubberBand;
-                DrawRubberShape(RubberStep::kDraw);
-            }
-        } else if (trackState_ == TrackState::kRubberBand) {
-            DrawRubberShape(RubberStep::kMove);
-        } else if (trackState_ == TrackState::kDragging) {
-            DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
-        }
-        break;
-    case TrackStep::kRelease:
-        if (trackState_ == TrackState::kPressed) {
-            trackState_ = TrackState::kIdle;
-            if (PointerEvent(flags).ctrl())
-                MarkReference(mousePoint.x, mousePoint.y);
-            ResetTrack(TrackReset::kEnd);
-        } else if (trackState_ == TrackState::kRubberBand) {
-            DrawRubberShape(RubberStep::kErase);
-            const bool moved = !SamePoint(currentPoint, anchorPoint);
-            const RECT r{std::min(anchorPoint.x, currentPoint.x), std::min(anchorPoint.y, currentPoint.y),
-                std::max(anchorPoint.x, currentPoint.x), std::max(anchorPoint.y, currentPoint.y)};
-            const int pressedTool = tool_;
-            ResetTrack(TrackReset::kEnd);
-            if (moved
-                && (pressedTool == kToolSelect || pressedTool == kToolHide
-                    || pressedTool == kToolLock))
-                SelectInRect(r, flags);
-        } else if (trackState_ == TrackState::kDragging) {
-            LibraryDropTarget* library = tool_ == kToolSelect ? LibraryAt(x, y) : nullptr;
-            if (library != nullptr)
-                dropState_ = DropState::kDropping;
-            EraseDropFrame();
-            if (library != nullptr) {
-                // Dropped onto a library: the objects stay where they were.
-                DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
-                ResetTrack(TrackReset::kEnd);
-                DragObjects(library);
-            } else {
-                CommitDrag(x, y, flags);
-            }
-        }
-        if (savedTool_ >= 0) {
-            tool_ = savedTool_;
-            savedTool_ = -1;
-        }
-        break;
-    case TrackStep::kOutside:
-        if (trackState_ == TrackState::kRubberBand) {
-            DrawRubberShape(RubberStep::kErase);
-            ScrollBy(x, y);
-            DrawRubberShape(RubberStep::kDraw);
-        } else if (trackState_ == TrackState::kDragging) {
-            // Off while the picture moves; the next move draws it where the pointer is. Over a
-            // library that would take the selection the view stays still.
-            DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
-            if (tool_ != kToolSelect || LibraryAt(x, y) == nullptr)
-                ScrollBy(x, y);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void ViewCanvas::TransformTracker(TrackStep step, int x, int y, int flags)
-{
-    switch (step) {
-    case TrackStep::kPress: {
-        transformReleasing_ = false;
-        dragList_.clear();
-        if (DragSelection() == 0) {
-            trackState_ = TrackState::kIdle;
-            return;
-        }
-        ScrollPoint refPixel;
-        FixedPoint2 refWorld;
-        GetReferencePoint(&refPixel, &refWorld);
-        if (!referenceMarked_) {
-            referencePoint = refPixel;
-            referenceWorld_ = refWorld;
-        }
-        rotationCentre_ = referencePoint;
-        RecordPoint(lastWorldPoint_, ScrollPoint{x, y}, PathStep::kClear);
-        if (tool_ == kToolResize)
-            RecordPoint(referenceWorld_, referencePoint, PathStep::kAppend);
-        RecordPoint(lastWorldPoint_, ScrollPoint{x, y}, PathStep::kAppend);
-        scale_ = scaleAtPress_ = scaleNext_
-            = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-        angle_ = angleNext_ = 0;
-        PrepareTrack();
-        trackState_ = TrackState::kPressed;
-        break;
-    }
-    case TrackStep::kMove: {
-        if (trackState_ == TrackState::kIdle)
-            return;
-        if (tool_ == kToolRotate) {
-            if (trackState_ == TrackState::kPressed) {
-                if (std::abs(x - anchorPoint.x) <= kRotateStartPixels
-                    && std::abs(y - anchorPoint.y) <= kRotateStartPixels)
-                    return;
-                trackState_ = TrackState::kDragging;
-                angleNext_ = pointAngle_;
-                DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
-                return;
-            }
-            angleNext_ = pointAngle_;
-            if (angleNext_ != angle_ || !SamePoint(previousPoint, ScrollPoint{x, y}))
-                DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
-            return;
-        }
-        if (trackState_ == TrackState::kPressed) {
-            if (SamePoint(currentPoint, anchorPoint))
-                return;
-            trackState_ = TrackState::kDragging;
-            scaleNext_ = ScaleFactors(
-                currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-            DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
-            return;
-        }
-        scaleNext_
-            = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-        if (scaleNext_.x != scale_.x || scaleNext_.y != scale_.y
-            || !SamePoint(previousPoint, ScrollPoint{x, y}))
-            DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
-        break;
-    }
-    case TrackStep::kRelease:
-        transformReleasing_ = true;
-        if (trackState_ == TrackState::kIdle)
-            return;
-        if (tool_ == kToolResize && trackState_ == TrackState::kPressed
-            && PointerEvent(flags).ctrl()) {
-            // A Ctrl-click with the resize tool moves the point it resizes about.
-            MarkReference(x, y);
-            ResetTrack(TrackReset::kEnd);
-            return;
-        }
-        if (tool_ == kToolRotate)
-            angleNext_ = trackState_ == TrackState::kDragging ? pointAngle_ : 0;
-        else
-            scaleNext_ = ScaleFactors(
-                currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-        CommitDrag(x, y, flags);
-        break;
-    case TrackStep::kOutside:
-        if (trackState_ == TrackState::kDragging)
-            DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
-        ScrollBy(x, y);
-        break;
-    default:
-        break;
-    }
 }
