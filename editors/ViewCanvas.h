@@ -84,7 +84,7 @@ enum class PathStep : int {
     kAppend = 1, // the point added to both
 };
 
-// The bits of ViewCanvas::trackFlags.
+// The bits of the canvas's track flags.
 enum TrackFlag : uint8_t {
     kTrackFlagMoved = 2, // the pointer left the press's pixel
 };
@@ -98,7 +98,33 @@ enum class DropState : int32_t {
     kDropping = 4, // released over that panel
 };
 
-class ViewCanvas : public ScrollPane {
+// What the trackers ask of the canvas's subclass: what a press picks up, the outline a drag
+// shows and the edit it ends in. Here nothing is picked and nothing changes.
+class TrackEdits {
+public:
+    // What the press at the pixel hit (the drag list filled); 0 nothing, kHitRefused no drag.
+    virtual int HitTest(int, int, int) { return 0; }
+    virtual int DrawToolFeedback(int) { return 0; }
+    virtual void PrepareFeedback(int, int, int, FeedbackStep) {}
+    // The drag's edit, at its release.
+    virtual void ApplyToolEdit(int) {}
+    // A creation tool's outline (the drag's view points) becomes an object.
+    virtual void CreateObject(int, int, int) {}
+    virtual void SelectInRect(const RECT&, int) {}
+    // Copies the selection into the drag list; answers its size.
+    virtual int DragSelection() { return 0; }
+    // Only design views know which objects refuse: a skew or resize of rigid objects alone.
+    virtual int SelectionRefusesTransform() { return 0; }
+    // Whether the selection may be dragged into a library as an item: whole objects only.
+    virtual int CanDragToLibrary() { return 0; }
+    // The selection onto the object clipboard for a library: 0 copied.
+    virtual int CopySelectionForLibrary() { return -1; }
+
+protected:
+    ~TrackEdits() = default;
+};
+
+class ViewCanvas : public ScrollPane, public TrackEdits {
 public:
     ViewCanvas();
     ~ViewCanvas() override;
@@ -171,7 +197,6 @@ public:
     // Resize factors (16.16) from a drag that moved anchor to current about reference.
     static FixedPoint2 ScaleFactors(ScrollPoint current, ScrollPoint anchor, ScrollPoint reference,
         bool uniform);
-    virtual int SelectionRefusesTransform();
     // Before an editor opens on what a click hit (the drag list): in a design view, a warning
     // unless exactly one object was hit, and 1 (refused) when a hit object is rigid; else 0.
     int CheckEditListSize();
@@ -192,26 +217,13 @@ public:
     // A Ctrl-click puts the mark at the pixel (the old one goes).
     void MarkReference(int x, int y);
 
-    // What a subclass fills in for the trackers.
-    virtual int HitTest(int, int, int) { return 0; }
-    virtual int DrawToolFeedback(int) { return 0; }
-    virtual void ApplyToolEdit(int) {}
-    virtual void CreateObject(int, int, int) {}
-    virtual void SelectInRect(const RECT&, int) {}
-    virtual void PrepareFeedback(int, int, int, FeedbackStep) {}
     // After a click with the Edit Surface, Lighting or Slice tool that hit an object: the
     // subclass opens its editor on it. The track ends here.
     virtual void OpenObjectEditor() { ResetTrack(TrackReset::kEnd); }
     // The view pane's layer actions that touch the canvas's selection; 0 here.
     virtual int LayerChanged(Layer*, int) { return 0; }
-    // Copies the selection into the drag list; answers its size.
-    virtual int DragSelection() { return 0; }
     // The selection summary the menus enable and check their items by: 0 without a selection.
     virtual int GetSelectionState() const { return 0; }
-    // Whether the selection may be dragged into a library as an item: whole objects only.
-    virtual int CanDragToLibrary() { return 0; }
-    // The selection onto the object clipboard for a library: 0 copied.
-    virtual int CopySelectionForLibrary() { return -1; }
     // The selection dropped onto a library window: named by the user ("Save object as"), a name
     // no item has, then copied and added to the library as a new item.
     void DragObjects(class LibraryDropTarget* target);
@@ -302,7 +314,7 @@ protected:
     RECT DrawBox() const;
     // The library a drag released at the pane point would drop the selection into: the one the
     // front frame's Textures panel shows, when the point lies over that panel, the panel is
-    // shown and its library can be written; else null. Sets libraryReadOnly.
+    // shown and its library can be written; else null. Sets libraryReadOnly_.
     class LibraryDropTarget* LibraryAt(int x, int y);
     // The drag frame on the screen over the panel: drawn at the pane point (the last one is
     // taken away first), or taken away.

@@ -179,12 +179,6 @@ int ViewCanvas::CheckEditListSize()
     return 0;
 }
 
-int ViewCanvas::SelectionRefusesTransform()
-{
-    // Only design views know which objects refuse; the subclass answers through its feedback.
-    return 0;
-}
-
 Fixed ViewCanvas::DragAngle(int x, int y, int flags) const
 {
     // Pixels have y down: the angle is counted the view's way, counter-clockwise.

@@ -45,7 +45,7 @@ void CreationTrack::Press(int x, int y, int flags)
         view.DrawRubberShape(RubberStep::kErase);
         if (view.ClosePathCheck(x, y, flags)) {
             // A double click repeats the last corner: it is not a corner of its own.
-            view.CreateObject(x, y, flags);
+            edits_.CreateObject(x, y, flags);
             view.ResetTrack(TrackReset::kEnd);
             return;
         }
@@ -99,17 +99,17 @@ void CreationTrack::MakeOutline(int x, int y, int flags)
                 a.x + DoubleToFixed(r * std::cos(t)), a.y + DoubleToFixed(r * std::sin(t))});
         }
         if (r > 0)
-            view.CreateObject(x, y, flags);
+            edits_.CreateObject(x, y, flags);
         break;
     }
     case kToolRectangle:
         path = {a, FixedPoint2{c.x, a.y}, c, FixedPoint2{a.x, c.y}};
         if (a.x != c.x && a.y != c.y)
-            view.CreateObject(x, y, flags);
+            edits_.CreateObject(x, y, flags);
         break;
     case kToolTwoPoint:
         path = {a, c};
-        view.CreateObject(x, y, flags);
+        edits_.CreateObject(x, y, flags);
         break;
     case kToolZoomRect:
         if (view.ownerPane != nullptr) {
@@ -140,7 +140,7 @@ void SelectionTrack::Press(int x, int y, int flags)
     view.ClearDragList();
     view.RecordPoint(view.lastWorldPoint_, ScrollPoint{x, y}, PathStep::kClear);
     view.RecordPoint(view.lastWorldPoint_, ScrollPoint{x, y}, PathStep::kAppend);
-    const int hit = view.HitTest(x, y, flags);
+    const int hit = edits_.HitTest(x, y, flags);
     view.trackState_ = hit == kHitRefused ? TrackState::kIdle : TrackState::kPressed;
     view.previousPoint = view.currentPoint;
 }
@@ -209,7 +209,7 @@ void SelectionTrack::ReleaseRubberBand(int flags)
     view.ResetTrack(TrackReset::kEnd);
     if (moved
         && (pressedTool == kToolSelect || pressedTool == kToolHide || pressedTool == kToolLock))
-        view.SelectInRect(r, flags);
+        edits_.SelectInRect(r, flags);
 }
 
 void SelectionTrack::ReleaseDrag(int x, int y, int flags)
@@ -258,7 +258,7 @@ void TransformTrack::Press(int x, int y, int flags)
     ViewCanvas& view = canvas_;
     releasing_ = false;
     view.dragList_.clear();
-    if (view.DragSelection() == 0) {
+    if (edits_.DragSelection() == 0) {
         view.trackState_ = TrackState::kIdle;
         return;
     }

@@ -6,7 +6,7 @@
 
 class ViewTracker {
 public:
-    explicit ViewTracker(ViewCanvas& canvas) : canvas_(canvas) {}
+    explicit ViewTracker(ViewCanvas& canvas) : canvas_(canvas), edits_(canvas) {}
     virtual ~ViewTracker() = default;
     ViewTracker(const ViewTracker&) = delete;
     ViewTracker& operator=(const ViewTracker&) = delete;
@@ -21,7 +21,9 @@ public:
     virtual void Outside(int x, int y, int flags) = 0;
 
 protected:
+    // The canvas the track runs in, and what its subclass picks, shows and changes.
     ViewCanvas& canvas_;
+    TrackEdits& edits_;
 };
 
 // The creation tools: the outline a new object gets, drawn inverted while it follows the
