@@ -194,7 +194,8 @@ std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
 
 int DesignCanvas::DoCommand(int32_t code, int32_t arg)
 {
-    if (ownerPane == nullptr || ownerPane->document == nullptr || trackState != TrackState::kIdle)
+    if (ownerPane == nullptr || ownerPane->document == nullptr
+        || GetTrackState() != TrackState::kIdle)
         return ViewCanvas::DoCommand(code, arg);
     // The commands come from the menus and their shortcuts, whose own Ctrl is no modifier of
     // the command: what modifies one comes with it.
@@ -255,13 +256,15 @@ void DesignCanvas::SetObjectFlag(int which, int flags, int on)
 
 void DesignCanvas::SetShading(int smooth)
 {
-    if (trackState == TrackState::kIdle && ownerPane != nullptr && ownerPane->document != nullptr)
+    if (GetTrackState() == TrackState::kIdle && ownerPane != nullptr
+        && ownerPane->document != nullptr)
         SetSelectionShading(this, smooth);
 }
 
 void DesignCanvas::NudgeSelection(int key, int modifiers)
 {
-    if (trackState == TrackState::kIdle && ownerPane != nullptr && ownerPane->document != nullptr)
+    if (GetTrackState() == TrackState::kIdle && ownerPane != nullptr
+        && ownerPane->document != nullptr)
         NudgeObjects(this, key, modifiers);
 }
 
@@ -363,7 +366,7 @@ ModelObject* WalkToNext(ModelObject* ref, bool backward)
 
 void DesignCanvas::SelectNext(int, int modifiers)
 {
-    if (trackState != TrackState::kIdle)
+    if (GetTrackState() != TrackState::kIdle)
         return;
     const std::vector<DesignObject*> selected = SelectedObjects(this);
     if (selected.empty())

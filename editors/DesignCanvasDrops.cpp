@@ -138,15 +138,7 @@ void DesignCanvas::DragLeave()
     dragHover = ModelRoot();
 }
 
-void DesignCanvas::PickAt(int x, int y)
-{
-    const int kept = tool;
-    tool = kToolSelect;
-    HitTest(x, y, 0);
-    tool = kept;
-    dragList.clear();
-    dragSelection = false;
-}
+void DesignCanvas::PickAt(int x, int y) { HitTestWithTool(kToolSelect, x, y, 0); }
 
 void DesignCanvas::Drop(int x, int y, Pane* source, int flags)
 {
@@ -155,10 +147,10 @@ void DesignCanvas::Drop(int x, int y, Pane* source, int flags)
         HighlightDropTarget(dragHover, 0);
     dragHover = ModelRoot();
     if (ownerPane == nullptr || ownerPane->document == nullptr || viewState == nullptr
-        || trackState != TrackState::kIdle || source == nullptr)
+        || GetTrackState() != TrackState::kIdle || source == nullptr)
         return;
     mousePoint = currentPoint = ScrollPoint{x, y};
-    lastWorldPoint = ownerPane->SnapPoint(x, y);
+    SetLastWorldPoint(ownerPane->SnapPoint(x, y));
     if (auto* textures = dynamic_cast<TextureDragSource*>(source)) {
         if (textures->Dragging())
             DropTexture(this, textures->DraggedTexture(), x, y);
@@ -208,7 +200,7 @@ const char* DesignToolHelpText(int tool, bool ctrl)
 
 void DesignCanvas::ShowHoverHelp(int x, int y, int flags)
 {
-    if (trackState != TrackState::kIdle || IsButtonHeld() || ownerPane == nullptr)
+    if (GetTrackState() != TrackState::kIdle || IsButtonHeld() || ownerPane == nullptr)
         return;
     const char* text = DropOnObserver(this, x, y)
         ? kObserverHelpText
@@ -254,12 +246,12 @@ ViewEntry* OpenObjectEditorWindow(
 
 void DesignCanvas::OpenObjectEditor()
 {
-    const std::vector<void*> hit = dragList;
-    const int pressed = tool;
+    const std::vector<DesignObject*> hit = GetDragList();
+    const int pressed = GetTool();
     ViewCanvas::OpenObjectEditor();
     if (hit.empty() || ownerPane == nullptr || ownerPane->document == nullptr)
         return;
-    auto* object = static_cast<DesignObject*>(hit.front());
+    DesignObject* object = hit.front();
     // A group has no surface of its own.
     if (object->IsGroup())
         return;

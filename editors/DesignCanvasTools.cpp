@@ -41,12 +41,12 @@ FixedPoint3 Reversed(const FixedPoint3& v) { return {-v.x, -v.y, -v.z}; }
 Fixed& Axis(FixedPoint3& p, int axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
 
 // The union of the world extents of the objects; false when none has one.
-bool UnionExtent(const std::vector<void*>& objects, FixedPoint3* lo, FixedPoint3* hi)
+bool UnionExtent(const std::vector<DesignObject*>& objects, FixedPoint3* lo, FixedPoint3* hi)
 {
     bool any = false;
-    for (void* p : objects) {
+    for (DesignObject* p : objects) {
         FixedPoint3 a, b;
-        static_cast<DesignObject*>(p)->GetExtent(&a, &b);
+        p->GetExtent(&a, &b);
         if (a.x > b.x)
             continue;
         if (!any) {
@@ -158,20 +158,20 @@ void DesignCanvas::SelectAll(int on)
 void DesignCanvas::MouseDown(int x, int y, int flags)
 {
     ViewCanvas::MouseDown(x, y, flags);
-    if (tool == kToolConnect && !PointerEvent(flags).doubleClick()) {
+    if (GetTool() == kToolConnect && !PointerEvent(flags).doubleClick()) {
         // The partner is looked for from the press on: a press already on one connects to it.
-        if (dragList.empty()) {
+        if (GetDragList().empty()) {
             dropTarget = ModelRoot();
             return;
         }
         PrepareFeedback(x, y, flags, FeedbackStep::kShow);
-        trackState = TrackState::kDragging;
+        DragFromPress();
         return;
     }
-    if (!PointerEvent(flags).doubleClick() || TrackerOf(tool) != TrackerKind::kSelect)
+    if (!PointerEvent(flags).doubleClick() || TrackerOf(GetTool()) != TrackerKind::kSelect)
         return;
     // The press has selected; the click ends here, as its release would end it.
-    SelectionTracker(TrackStep::kRelease, x, y, flags);
+    ReleaseAtPress(x, y, flags);
     EditEntityProperties();
 }
 
@@ -186,8 +186,7 @@ struct DesignCanvas::Pressed {
 
 int DesignCanvas::HitTest(int x, int y, int flags)
 {
-    dragList.clear();
-    dragSelection = false;
+    ClearDragList();
     DesignObject* root = ModelRoot();
     if (root == nullptr || viewState == nullptr)
         return 0;
@@ -198,11 +197,11 @@ int DesignCanvas::HitTest(int x, int y, int flags)
     press.point = IntPoint{x + origin.x, y + origin.y};
     if (const int refused = PressObject(&press, flags); refused != 0 || press.kind == 0)
         return refused;
-    angle = angleAtPress;
+    RestorePressAngle();
     DesignObject* owner
         = press.hit->GetOwner() != nullptr ? dynamic_cast<DesignObject*>(press.hit->GetOwner()) : root;
     dropTarget = owner != nullptr ? owner : root;
-    switch (tool) {
+    switch (GetTool()) {
     case kToolSelect:
         PressWithSelect(&press);
         break;
@@ -236,13 +235,13 @@ int DesignCanvas::HitTest(int x, int y, int flags)
         return 0;
     if (press.whole) {
         for (int32_t i = 0; i < editList->GetCount(); i++)
-            dragList.push_back(PtrAt<DesignObject>(editList, i));
+            AddToDragList(PtrAt<DesignObject>(editList, i));
         if (press.kind == kMarkEdge || press.kind == kMarkSelected)
-            for (void* p : dragList)
+            for (DesignObject* p : GetDragList())
                 if (p != press.hit)
-                    static_cast<DesignObject*>(p)->SetMark(kMarkSelected);
+                    p->SetMark(kMarkSelected);
     } else {
-        dragList.push_back(press.hit);
+        AddToDragList(press.hit);
     }
     return press.kind;
 }
@@ -256,12 +255,8 @@ bool DesignCanvas::PressObserver(int x, int y, int flags)
     IntPoint at{x, y};
     if (DocumentObserver(d->observer).HitTest(&at, viewState) == 0)
         return false;
-    savedTool = tool;
-    tool = PointerEvent(flags).ctrl() ? kToolTurnObserver : kToolMoveObserver;
-    dragSelection = true;
-    const FixedPoint2 v = viewState->ProjectPoint(d->observer->position);
-    if (!worldPath.empty())
-        worldPath[0] = v;
+    DragObserverWith(PointerEvent(flags).ctrl() ? kToolTurnObserver : kToolMoveObserver,
+        viewState->ProjectPoint(d->observer->position));
     return true;
 }
 
@@ -288,7 +283,8 @@ int DesignCanvas::PressObject(Pressed* press, int flags)
     }
     // A locked object neither moves nor hands the drag to what lies behind it.
     DesignObject* root = ModelRoot();
-    const int mode = tool == kToolLock && PointerEvent(flags).ctrl() ? 1 : 4 | kPickStopAtLocked;
+    const int mode
+        = GetTool() == kToolLock && PointerEvent(flags).ctrl() ? 1 : 4 | kPickStopAtLocked;
     DesignObject* hit = root->PickAt(press->point, viewState, mode);
     if (hit == root)
         hit = nullptr;
@@ -372,15 +368,15 @@ void DesignCanvas::SelectInRect(const RECT& rect, int flags)
         return;
     ModelObject* parent = nullptr;
     root->CollectHitsInRect(
-        found, r, &parent, viewState, tool == kToolLock && PointerEvent(flags).ctrl() ? 1 : 4);
+        found, r, &parent, viewState, GetTool() == kToolLock && PointerEvent(flags).ctrl() ? 1 : 4);
     SelectObject(nullptr, 1);
-    if (tool == kToolSelect) {
+    if (GetTool() == kToolSelect) {
         for (int32_t i = 0; i < found->GetCount(); i++)
             SelectObject(PtrAt<DesignObject>(found, i), 0);
-    } else if (tool == kToolHide || tool == kToolLock) {
-        dragList.clear();
+    } else if (GetTool() == kToolHide || GetTool() == kToolLock) {
+        ClearDragList();
         for (int32_t i = 0; i < found->GetCount(); i++)
-            dragList.push_back(PtrAt<DesignObject>(found, i));
+            AddToDragList(PtrAt<DesignObject>(found, i));
         ApplyToolEdit(flags);
     }
     found->Destroy();
@@ -389,16 +385,16 @@ void DesignCanvas::SelectInRect(const RECT& rect, int flags)
 
 int DesignCanvas::DragSelection()
 {
-    dragList.clear();
+    ClearDragList();
     for (int32_t i = 0; editList != nullptr && i < editList->GetCount(); i++)
-        dragList.push_back(PtrAt<DesignObject>(editList, i));
-    return int(dragList.size());
+        AddToDragList(PtrAt<DesignObject>(editList, i));
+    return int(GetDragList().size());
 }
 
 void DesignCanvas::GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point)
 {
     FixedPoint3 lo, hi;
-    if (dragList.empty() || viewState == nullptr || !UnionExtent(dragList, &lo, &hi)) {
+    if (GetDragList().empty() || viewState == nullptr || !UnionExtent(GetDragList(), &lo, &hi)) {
         ViewCanvas::GetReferencePoint(pixel, point);
         referenceWorld3 = viewState != nullptr ? viewState->ViewToWorld(1, point->x, point->y)
                                                : FixedPoint3{0, 0, 0};
@@ -407,23 +403,24 @@ void DesignCanvas::GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point)
     referenceWorld3 = FixedPoint3{lo.x + (hi.x - lo.x) / 2, lo.y + (hi.y - lo.y) / 2, lo.z + (hi.z - lo.z) / 2};
     *point = viewState->ProjectPoint(referenceWorld3);
     *pixel = WorldToScreen(point->x, point->y, 1);
-    if (referenceMarked) {
+    if (IsReferenceMarked()) {
         // The marked point, at the depth of the selection's middle.
         const int depth = DepthAxis();
         const Fixed middle = Axis(referenceWorld3, depth);
-        referenceWorld3 = viewState->ViewToWorld(1, referenceWorld.x, referenceWorld.y);
+        referenceWorld3 = viewState->ViewToWorld(1, GetReferenceWorld().x, GetReferenceWorld().y);
         Axis(referenceWorld3, depth) = middle;
-        *point = referenceWorld;
+        *point = GetReferenceWorld();
         *pixel = referencePoint;
     }
 }
 
 int DesignCanvas::SelectionRefusesTransform()
 {
-    if (paneKind != kDesignViewKind || (tool != kToolSkew && tool != kToolResize) || dragList.empty())
+    if (paneKind != kDesignViewKind || (GetTool() != kToolSkew && GetTool() != kToolResize)
+        || GetDragList().empty())
         return 0;
-    for (void* p : dragList)
-        if (!(static_cast<DesignObject*>(p)->flags & kDesignRigid))
+    for (const DesignObject* p : GetDragList())
+        if (!(p->flags & kDesignRigid))
             return 0;
     return 1;
 }
@@ -431,9 +428,10 @@ int DesignCanvas::SelectionRefusesTransform()
 void DesignCanvas::PrepareFeedback(int x, int y, int, FeedbackStep)
 {
     DesignObject* root = ModelRoot();
-    if (tool != kToolConnect || dragList.empty() || viewState == nullptr || root == nullptr)
+    if (GetTool() != kToolConnect || GetDragList().empty() || viewState == nullptr
+        || root == nullptr)
         return;
-    auto* dragged = static_cast<DesignObject*>(dragList.front());
+    DesignObject* dragged = GetDragList().front();
     auto* owner = dynamic_cast<DesignObject*>(dragged->GetOwner());
     if (owner == nullptr)
         return;
@@ -471,22 +469,21 @@ void DesignCanvas::PrepareFeedback(int x, int y, int, FeedbackStep)
 
 int DesignCanvas::DrawToolFeedback(int flags)
 {
-    if (viewState != nullptr && (tool == kToolMoveObserver || tool == kToolTurnObserver)
+    if (viewState != nullptr && (GetTool() == kToolMoveObserver || GetTool() == kToolTurnObserver)
         && ownerPane->document != nullptr) {
         DocumentObserver(ownerPane->document->observer)
             .DrawDragMark(viewState, previousPoint.x, previousPoint.y,
-                tool == kToolMoveObserver ? kObserverMarkOctagon : kObserverMarkLine);
+                GetTool() == kToolMoveObserver ? kObserverMarkOctagon : kObserverMarkLine);
         return 1;
     }
-    if (viewState == nullptr || dragList.empty())
+    if (viewState == nullptr || GetDragList().empty())
         return 0;
     const IntPoint o = viewState->GetOrigin();
     const int32_t x = previousPoint.x + o.x, y = previousPoint.y + o.y;
     const int32_t x0 = anchorPoint.x + o.x, y0 = anchorPoint.y + o.y;
-    const bool several = dragList.size() > 1;
-    for (void* p : dragList) {
-        auto* d = static_cast<DesignObject*>(p);
-        switch (tool) {
+    const bool several = GetDragList().size() > 1;
+    for (DesignObject* d : GetDragList()) {
+        switch (GetTool()) {
         case kToolSelect:
         case kToolConnect:
             if (several || d->GetMark() == kMarkSelected || d->GetMark() == kMarkEdge)
@@ -504,8 +501,8 @@ int DesignCanvas::DrawToolFeedback(int flags)
             d->DrawMoveVertexFeedback(x, y, x0, y0, viewState);
             break;
         case kToolRotate: {
-            const IntPoint c{rotationCentre.x + o.x, rotationCentre.y + o.y};
-            d->DrawRotateFeedback(angle, c.x, c.y, viewState);
+            const ScrollPoint centre = GetRotationCentre();
+            d->DrawRotateFeedback(GetShownAngle(), centre.x + o.x, centre.y + o.y, viewState);
             break;
         }
         case kToolSkew:
@@ -514,15 +511,16 @@ int DesignCanvas::DrawToolFeedback(int flags)
             break;
         case kToolResize:
             if (!(d->flags & kDesignRigid))
-                d->DrawScaleFeedback(referencePoint.x + o.x, referencePoint.y + o.y, scale.x, scale.y, 0, viewState);
+                d->DrawScaleFeedback(referencePoint.x + o.x, referencePoint.y + o.y,
+                    GetShownScale().x, GetShownScale().y, 0, viewState);
             break;
         default:
             break;
         }
     }
-    if (tool == kToolRotate) {
+    if (GetTool() == kToolRotate) {
         // The arm from the centre to the pointer.
-        PortMoveTo(rotationCentre.x, rotationCentre.y);
+        PortMoveTo(GetRotationCentre().x, GetRotationCentre().y);
         PortLineTo(previousPoint.x, previousPoint.y);
     }
     return 1;
@@ -531,12 +529,12 @@ int DesignCanvas::DrawToolFeedback(int flags)
 void DesignCanvas::ApplyObserverDrag()
 {
     DesignDocument* d = ownerPane != nullptr ? ownerPane->document : nullptr;
-    if (d == nullptr || d->observer == nullptr || viewState == nullptr || worldPath.empty()
-        || !(trackFlags & kTrackFlagMoved))
+    if (d == nullptr || d->observer == nullptr || viewState == nullptr || GetWorldPath().empty()
+        || !PointerMoved())
         return;
     DocumentObserver observer(d->observer);
-    const FixedPoint2 start = worldPath.front(), end = lastWorldPoint;
-    if (tool == kToolMoveObserver) {
+    const FixedPoint2 start = GetWorldPath().front(), end = GetLastWorldPoint();
+    if (GetTool() == kToolMoveObserver) {
         // In the view's plane: the observer keeps its depth.
         const FixedPoint3 a = viewState->ViewToWorld(1, start.x, start.y);
         const FixedPoint3 b = viewState->ViewToWorld(1, end.x, end.y);
@@ -560,16 +558,16 @@ void DesignCanvas::ApplyObserverDrag()
 DesignObject* DesignCanvas::DropTargetAt(ScrollPoint pixel)
 {
     DesignObject* root = ModelRoot();
-    if (root == nullptr || viewState == nullptr || dragList.empty())
+    if (root == nullptr || viewState == nullptr || GetDragList().empty())
         return root;
     DynArray* dragged = DynArray::Create(0, int32_t(sizeof(DesignObject*)), 8);
     if (dragged == nullptr)
         return nullptr;
-    for (void* p : dragList)
+    for (DesignObject* p : GetDragList())
         dragged->Append(&p);
     const IntPoint o = viewState->GetOrigin();
-    DesignObject* found = root->FindTargetAt(static_cast<DesignObject*>(dragList.front()),
-        viewState, IntPoint{pixel.x + o.x, pixel.y + o.y}, dragged);
+    DesignObject* found = root->FindTargetAt(
+        GetDragList().front(), viewState, IntPoint{pixel.x + o.x, pixel.y + o.y}, dragged);
     dragged->Destroy();
     dropTarget = found != nullptr ? found : root;
     return dropTarget;
@@ -619,31 +617,31 @@ struct DesignCanvas::ToolEdit {
 
 void DesignCanvas::ApplyToolEdit(int flags)
 {
-    if (tool == kToolMoveObserver || tool == kToolTurnObserver) {
+    if (GetTool() == kToolMoveObserver || GetTool() == kToolTurnObserver) {
         ApplyObserverDrag();
         return;
     }
-    if (dragList.empty() || viewState == nullptr)
+    if (GetDragList().empty() || viewState == nullptr)
         return;
-    ToolEdit e{this, flags, static_cast<DesignObject*>(dragList.front()), 0, DepthAxis(), {}, {},
-        false, PointerEvent(flags).ctrl(), 0, {}};
+    ToolEdit e{this, flags, GetDragList().front(), 0, DepthAxis(), {}, {}, false,
+        PointerEvent(flags).ctrl(), 0, {}};
     e.mark = e.first->GetMark();
     // A rubber band has ended its track already: hiding and locking need no points.
-    const FixedPoint2 startView = worldPath.empty() ? lastWorldPoint : worldPath.front();
-    const FixedPoint2 endView = lastWorldPoint;
+    const FixedPoint2 startView
+        = GetWorldPath().empty() ? GetLastWorldPoint() : GetWorldPath().front();
+    const FixedPoint2 endView = GetLastWorldPoint();
     e.from = viewState->ViewToWorld(1, startView.x, startView.y);
     e.to = viewState->ViewToWorld(1, endView.x, endView.y);
-    e.moved = (trackFlags & kTrackFlagMoved) != 0 && !(startView == endView);
+    e.moved = PointerMoved() && !(startView == endView);
     e.withMembers = e.ctrl ? 0 : 1;
     // Rigid objects keep their size and shape under Skew and Resize.
-    for (void* p : dragList) {
-        auto* o = static_cast<DesignObject*>(p);
-        if ((tool == kToolSkew || tool == kToolResize) && (o->flags & kDesignRigid))
+    for (DesignObject* o : GetDragList()) {
+        if ((GetTool() == kToolSkew || GetTool() == kToolResize) && (o->flags & kDesignRigid))
             continue;
         e.targets.push_back(o);
     }
     int result = 1;
-    switch (tool) {
+    switch (GetTool()) {
     case kToolSelect:
         result = EditWithSelect(e);
         break;
@@ -661,8 +659,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
         break;
     case kToolEyedropper: {
         // Only the colour bar takes the colour; the model stays as it was.
-        for (void* p : dragList) {
-            auto* o = static_cast<DesignObject*>(p);
+        for (const DesignObject* o : GetDragList()) {
             if (o->flags & kDesignRigid)
                 continue;
             const ModelColor c = o->GetColor(e.ctrl ? 0 : 2);
@@ -670,7 +667,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
                 ownerPane->SetColor(RGB16{c.red, c.green, c.blue});
             break;
         }
-        dragList.clear();
+        ClearDragList();
         return;
     }
     case kToolHandle:
@@ -692,7 +689,8 @@ void DesignCanvas::ApplyToolEdit(int flags)
     if (result != 0)
         return;
     const bool leaves
-        = (tool == kToolHide || tool == kToolLock || tool == kToolRigidFlag) && !e.ctrl;
+        = (GetTool() == kToolHide || GetTool() == kToolLock || GetTool() == kToolRigidFlag)
+        && !e.ctrl;
     for (DesignObject* o : e.targets) {
         if (leaves) {
             o->SetMark(kMarkNone);
@@ -704,7 +702,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
         if (RefreshOutlinesHook != nullptr)
             RefreshOutlinesHook(o, 1);
     }
-    dragList.clear();
+    ClearDragList();
     Invalidate();
 }
 
@@ -798,16 +796,16 @@ int DesignCanvas::EditWithConnect(ToolEdit& e)
 
 int DesignCanvas::EditWithRotate(ToolEdit& e)
 {
-    if (!e.moved || angle == 0)
+    if (!e.moved || GetShownAngle() == 0)
         return 1;
-    const FixedTriple turn = viewState->DepthAngles(FixDegToRad(angle));
+    const FixedTriple turn = viewState->DepthAngles(FixDegToRad(GetShownAngle()));
     return RotateObjects(
         this, e.targets, FixedPoint3{turn.a, turn.b, turn.c}, referenceWorld3, e.withMembers);
 }
 
 int DesignCanvas::EditWithSkew(ToolEdit& e)
 {
-    if (!e.moved || trackState <= TrackState::kPressed)
+    if (!e.moved || GetTrackState() <= TrackState::kPressed)
         return 1;
     const bool along = e.first->GetExtrusionAxis() == e.depth;
     const bool outline = e.mark == kMarkVertex || e.mark == kMarkEdge || e.mark == kMarkSelected;
@@ -821,11 +819,11 @@ int DesignCanvas::EditWithSkew(ToolEdit& e)
 
 int DesignCanvas::EditWithResize(ToolEdit& e)
 {
-    if (!e.moved || worldPath.size() < 2)
+    if (!e.moved || GetWorldPath().size() < 2)
         return 1;
     // Entry 0 is the fixed point, 1 the grabbed one; the pointer is where it went.
-    const FixedPoint3 fixed = viewState->ViewToWorld(1, worldPath[0].x, worldPath[0].y);
-    const FixedPoint3 grabbed = viewState->ViewToWorld(1, worldPath[1].x, worldPath[1].y);
+    const FixedPoint3 fixed = viewState->ViewToWorld(1, GetWorldPath()[0].x, GetWorldPath()[0].y);
+    const FixedPoint3 grabbed = viewState->ViewToWorld(1, GetWorldPath()[1].x, GetWorldPath()[1].y);
     FixedPoint3 before = Minus(grabbed, fixed), after = Minus(e.to, fixed);
     FixedPoint3 factors{kFixedOne, kFixedOne, kFixedOne};
     for (int k = 1; k <= 3; k++) {
@@ -860,7 +858,7 @@ void DesignCanvas::CreateObject(int, int, int)
 {
     DesignObject* root = ModelRoot();
     DesignDocument* doc = ownerPane != nullptr ? ownerPane->document : nullptr;
-    if (root == nullptr || doc == nullptr || viewState == nullptr || worldPath.size() < 2)
+    if (root == nullptr || doc == nullptr || viewState == nullptr || GetWorldPath().size() < 2)
         return;
     LayerListPane* list = ownerPane->GetLayerList();
     if (list != nullptr && list->CheckCreateInLayer() == 0) {
@@ -873,7 +871,7 @@ void DesignCanvas::CreateObject(int, int, int)
     DynArray* points = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 8);
     if (points == nullptr)
         return;
-    for (const FixedPoint2& p : worldPath)
+    for (const FixedPoint2& p : GetWorldPath())
         points->Append(&p);
     ChangeGroup* g = Undo_NewGroup(kChangeModel);
     auto* o = static_cast<DesignObject*>(root->world->NewObject());
@@ -891,7 +889,7 @@ void DesignCanvas::CreateObject(int, int, int)
     if (designPane != nullptr)
         designPane->GetShape(&shape, &part);
     const uint16_t opacity = designPane != nullptr ? designPane->GetOpacity() : 0xFFFF;
-    const int type = tool == kToolPolygon ? 3 : tool == kToolRectangle ? 2 : 1;
+    const int type = GetTool() == kToolPolygon ? 3 : GetTool() == kToolRectangle ? 2 : 1;
     FixedPoint3 centre = viewState->NormaliseOutline(points, 0, 0, 0, 0);
     const int depth = DepthAxis();
     Fixed upper = 0, lower = 0;

@@ -333,7 +333,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     if (surface_ == nullptr || owner_ == nullptr)
         return;
     // An irregular outline under way takes every press until it closes.
-    if (trackState != TrackState::kIdle
+    if (GetTrackState() != TrackState::kIdle
         || (ViewTracked(owner_->GetTool()) && PointerEvent(flags).button() != kMouseRightDown)) {
         lastClick_ = POINT{x, y};
         hasClick_ = true;
@@ -436,7 +436,7 @@ void SurfaceCanvas::TrackControls(int x, int y, int flags, int inside)
 
 void SurfaceCanvas::MouseUp(int x, int y, int flags)
 {
-    if (trackState != TrackState::kIdle) {
+    if (GetTrackState() != TrackState::kIdle) {
         ViewCanvas::MouseUp(x, y, flags);
         return;
     }
@@ -587,15 +587,15 @@ void SurfaceCanvas::Perform(ChangeGroup* group, const char* name)
 
 void SurfaceCanvas::CreateObject(int, int, int)
 {
-    if (surface_ == nullptr || owner_ == nullptr || worldPath.size() < 3)
+    if (surface_ == nullptr || owner_ == nullptr || GetWorldPath().size() < 3)
         return;
     // The corners in the plain plane, clockwise with y up, as openings are cut.
     std::vector<FixedPoint2> corners;
-    for (const FixedPoint2& v : worldPath)
+    for (const FixedPoint2& v : GetWorldPath())
         corners.push_back(ViewToPlane(v));
-    const int16_t shape = tool == kSurfaceToolRectangle ? kShapeRectangle
-        : tool == kSurfaceToolRegular                   ? kShapeRegular
-                                                        : kShapeFree;
+    const int16_t shape = GetTool() == kSurfaceToolRectangle ? kShapeRectangle
+        : GetTool() == kSurfaceToolRegular                   ? kShapeRegular
+                                                             : kShapeFree;
     double area = 0;
     for (size_t i = 0; i < corners.size(); i++) {
         const FixedPoint2& a = corners[i];
@@ -1052,7 +1052,7 @@ int SurfaceCanvas::GetSelectionState() const
 
 int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
 {
-    if (pressed_ || trackState != TrackState::kIdle)
+    if (pressed_ || GetTrackState() != TrackState::kIdle)
         return 0;
     switch (code) {
     case kSurfaceCommandReturn: {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignDrops.h"
@@ -153,7 +154,7 @@ int TumbleCanvas::Init(int flags)
     // The object is turned, not seen from a side: the view shows its second side's colours.
     viewState->SetSurfaceSide(2);
     model->SetView(viewState);
-    tool = kTumbleToolMove;
+    SetTool(kTumbleToolMove);
     dx = dy = 0;
     return r;
 }
@@ -442,8 +443,7 @@ void TumbleCanvas::SelectAll(int on)
 void TumbleCanvas::MouseDown(int x, int y, int flags)
 {
     StopCoasting();
-    const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
-    tool = wanted;
+    SetTool(ownerPane != nullptr ? ownerPane->GetCurrentTool() : GetTool());
     drag_ = 0;
     part_ = 0;
     axisMode_ = 0;
@@ -452,12 +452,12 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
     lastY_ = y;
     dx = dy = 0;
     RecordPoint({0, 0}, ScrollPoint{x, y}, PathStep::kClear);
-    dragList.clear();
+    pressedFaces_.clear();
     ScrollPoint at{x, y};
-    lastWorldPoint = ConstrainPoint(&at, flags);
-    RecordPoint(lastWorldPoint, at, PathStep::kAppend);
+    SetLastWorldPoint(ConstrainPoint(&at, flags));
+    RecordPoint(GetLastWorldPoint(), at, PathStep::kAppend);
     const IntPoint o = ModelOrigin();
-    switch (tool) {
+    switch (GetTool()) {
     case kTumbleToolMove:
         sliceShown = 0;
         drag_ = 1;
@@ -499,8 +499,7 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
         SelectFace(face, !PointerEvent(flags).shift());
         if (face != -1) {
             drag_ = 5;
-            for (int32_t id : selectedFaces)
-                dragList.push_back(reinterpret_cast<void*>(intptr_t(id)));
+            pressedFaces_ = selectedFaces;
         }
         break;
     }
@@ -511,7 +510,7 @@ void TumbleCanvas::MouseDown(int x, int y, int flags)
 
 FixedPoint2 TumbleCanvas::ConstrainPoint(ScrollPoint* point, int flags)
 {
-    if (tool == kTumbleToolMove) {
+    if (GetTool() == kTumbleToolMove) {
         if (PointerEvent(flags).shift() && drag_ == 1) {
             if (axisMode_ == 0)
                 axisMode_
@@ -538,12 +537,13 @@ FixedPoint2 TumbleCanvas::ConstrainPoint(ScrollPoint* point, int flags)
 
 void TumbleCanvas::OpenObjectEditor()
 {
-    const std::vector<void*> hit = dragList;
-    const int pressed = tool;
+    const std::vector<int32_t> hit = std::move(pressedFaces_);
+    pressedFaces_.clear();
+    const int pressed = GetTool();
     ViewCanvas::OpenObjectEditor();
     if (hit.empty() || target_ == nullptr || owner_ == nullptr || owner_->GetDocument() == nullptr)
         return;
-    const int32_t face = int32_t(reinterpret_cast<intptr_t>(hit.front()));
+    const int32_t face = hit.front();
     const int32_t kind = pressed == kTumbleToolSurface ? 'N' : pressed == kToolLighting ? 'Q' : 0;
     if (kind == 0)
         return;
@@ -561,7 +561,7 @@ void TumbleCanvas::TurnStep(int x, int y, int flags)
 {
     // With Shift the drag keeps to the way it first went: round the rim it rolls.
     ScrollPoint at{x, y};
-    lastWorldPoint = ConstrainPoint(&at, flags);
+    SetLastWorldPoint(ConstrainPoint(&at, flags));
     x = at.x;
     y = at.y;
     KeepStep(x, y, lastX_, lastY_, originOffset.x, originOffset.y);
@@ -595,7 +595,7 @@ void TumbleCanvas::TrackControls(int x, int y, int flags, int inside)
     pointerInside_ = within;
     // The rulers and the info bar follow the pointer.
     if (ownerPane != nullptr && within)
-        lastWorldPoint = ownerPane->SnapPoint(x, y);
+        SetLastWorldPoint(ownerPane->SnapPoint(x, y));
     if (!PointerEvent(flags).held())
         return;
     if (drag_ == 1) {
@@ -637,9 +637,9 @@ void TumbleCanvas::MouseUp(int x, int y, int flags)
         return;
     // The drag's ends as the rulers snapped them: the first recorded at the press.
     ScrollPoint at{x, y};
-    lastWorldPoint = ConstrainPoint(&at, flags);
-    RecordPoint(lastWorldPoint, at, PathStep::kAppend);
-    const FixedPoint2 start = worldPath.front(), end = worldPath.back();
+    SetLastWorldPoint(ConstrainPoint(&at, flags));
+    RecordPoint(GetLastWorldPoint(), at, PathStep::kAppend);
+    const FixedPoint2 start = GetWorldPath().front(), end = GetWorldPath().back();
     RecordPoint({0, 0}, at, PathStep::kClear);
     if (drag == 2) {
         if (!moved || MakeSlice(start, end) != 0)

@@ -92,7 +92,6 @@ public:
     // the middle.
     void SetTarget(DesignObject* target);
     DesignObject* GetTarget() const { return target_; }
-    void SetTool(int32_t id) { tool = id; }
 
     // Pane pixels and view-plane points (16.16 units of the object, y up, as the rulers read
     // them) at the present turn, zoom and scroll.
@@ -159,6 +158,9 @@ public:
     std::vector<int32_t> selectedFaces;
 
 private:
+    // The faces a press with the surface or lighting tool picked: its release opens the editor
+    // on the first.
+    std::vector<int32_t> pressedFaces_;
     void SelectFace(int32_t id, int clear);
     // 1 end 1, 2 end 2, 3 the whole line of the shown slice under the pixel; 0 none.
     int HitSlicePart(int x, int y) const;

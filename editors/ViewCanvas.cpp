@@ -7,6 +7,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
+#include "editors/ViewTrackers.h"
 #include "editors/WindowBorrowing.h"
 #include "framework/ColorPalette.h"
 #include "formats/FileIO.h"
@@ -31,7 +32,11 @@ constexpr int kKeyHardSpace = 0xCA;
 
 } // namespace
 
-ViewCanvas::ViewCanvas() : ScrollPane(3) {}
+ViewCanvas::ViewCanvas()
+    : ScrollPane(3), creation_(std::make_unique<CreationTrack>(*this)),
+      selection_(std::make_unique<SelectionTrack>(*this)),
+      transform_(std::make_unique<TransformTrack>(*this))
+{}
 
 ViewCanvas::~ViewCanvas() { delete viewState; }
 
@@ -40,10 +45,10 @@ int ViewCanvas::Init(int)
     delete viewState;
     viewState = new DesignViewState();
     viewState->SetOrientation(1);
-    tool = kToolSelect;
+    tool_ = kToolSelect;
     guideFlags = 1;
     guideColour = markerColour = RGB16{0, 0, 0};
-    trackState = TrackState::kIdle;
+    trackState_ = TrackState::kIdle;
     return 0;
 }
 
@@ -134,12 +139,12 @@ void ViewCanvas::SnapToRulers(int x, int y, int flags)
     if (ownerPane == nullptr)
         return;
     // A drag's angle: the rotate tool's turn, else the direction the pointer went from the press.
-    pointAngle = 0;
-    if (trackState != TrackState::kIdle && tool == kToolRotate)
-        pointAngle = DragAngle(x, y, flags);
-    else if (trackState != TrackState::kIdle && (x != anchorPoint.x || y != anchorPoint.y))
-        pointAngle = Fixed(VectorAngleDegrees(x - anchorPoint.x, y - anchorPoint.y) * 0x10000);
-    lastWorldPoint = ownerPane->SnapPoint(x, y, &pointAngle);
+    pointAngle_ = 0;
+    if (trackState_ != TrackState::kIdle && tool_ == kToolRotate)
+        pointAngle_ = DragAngle(x, y, flags);
+    else if (trackState_ != TrackState::kIdle && (x != anchorPoint.x || y != anchorPoint.y))
+        pointAngle_ = Fixed(VectorAngleDegrees(x - anchorPoint.x, y - anchorPoint.y) * 0x10000);
+    lastWorldPoint_ = ownerPane->SnapPoint(x, y, &pointAngle_);
 }
 
 void ViewCanvas::DrawRulerLine(int position, int axis, RulerLine style)
@@ -215,41 +220,41 @@ bool ViewCanvas::RunTracker(TrackerKind tracker, TrackStep step, int x, int y, i
 void ViewCanvas::CancelTracking()
 {
     EraseDropFrame();
-    trackState = TrackState::kIdle;
-    trackFlags = 0;
+    trackState_ = TrackState::kIdle;
+    trackFlags_ = 0;
 }
 
 void ViewCanvas::MouseDown(int x, int y, int flags)
 {
-    const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool;
+    const int wanted = ownerPane != nullptr ? ownerPane->GetCurrentTool() : tool_;
     // An irregular outline is drawn click by click: a press adds to the one under way.
-    const bool pathGoing = trackState == TrackState::kDragging && tool == kToolIrregular
-        && wanted == kToolIrregular && !pixelPath.empty();
+    const bool pathGoing = trackState_ == TrackState::kDragging && tool_ == kToolIrregular
+        && wanted == kToolIrregular && !pixelPath_.empty();
     mousePoint = currentPoint = ScrollPoint{x, y};
     if (!pathGoing) {
         anchorPoint = previousPoint = ScrollPoint{x, y};
-        trackState = TrackState::kPressed;
-        trackFlags = 0;
+        trackState_ = TrackState::kPressed;
+        trackFlags_ = 0;
     }
-    pressFlags = flags;
-    tool = wanted;
+    pressFlags_ = flags;
+    tool_ = wanted;
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = -1;
     SnapToRulers(x, y, flags);
-    RunTracker(TrackerOf(tool), TrackStep::kPress, x, y, flags);
+    RunTracker(TrackerOf(tool_), TrackStep::kPress, x, y, flags);
 }
 
 void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
 {
     mousePoint = currentPoint = ScrollPoint{x, y};
-    pressFlags = flags;
-    const bool dragging = trackState != TrackState::kIdle && IsButtonHeld();
-    const TrackerKind tracker = TrackerOf(tool);
+    pressFlags_ = flags;
+    const bool dragging = trackState_ != TrackState::kIdle && IsButtonHeld();
+    const TrackerKind tracker = TrackerOf(tool_);
     const RECT area = AreaLessBars();
     bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
     // Over a library that would take the dragged objects (a gallery may stand over the view),
     // the objects are not in the view any more.
-    if (within && dragging && tool == kToolSelect && trackState == TrackState::kDragging
+    if (within && dragging && tool_ == kToolSelect && trackState_ == TrackState::kDragging
         && LibraryAt(x, y) != nullptr)
         within = false;
     if (!dragging && !within) {
@@ -267,7 +272,7 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
             ScrollBy(x, y);
         return;
     }
-    if (dragging && tool == kToolHand) {
+    if (dragging && tool_ == kToolHand) {
         const FixedPoint2 d = ScreenToWorld(x - previousPoint.x, y - previousPoint.y, 2);
         ShiftOrigin(0, 0, d.x, d.y);
         previousPoint = ScrollPoint{x, y};
@@ -275,12 +280,12 @@ void ViewCanvas::TrackControls(int x, int y, int flags, int inside)
         return;
     }
     if (dragging && (x != anchorPoint.x || y != anchorPoint.y))
-        trackFlags |= kTrackFlagMoved;
+        trackFlags_ |= kTrackFlagMoved;
     SnapToRulers(x, y, flags);
     const bool same = x == trackedPoint_.x && y == trackedPoint_.y && flags == trackedFlags_;
     trackedPoint_ = ScrollPoint{x, y};
     trackedFlags_ = flags;
-    if ((dragging || (tool == kToolIrregular && trackState == TrackState::kDragging)) && !same)
+    if ((dragging || (tool_ == kToolIrregular && trackState_ == TrackState::kDragging)) && !same)
         RunTracker(tracker, TrackStep::kMove, x, y, flags);
 }
 
@@ -334,11 +339,11 @@ int ViewCanvas::ToolCursor(int toolId, bool ctrl)
 void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
 {
     // A drag keeps the cursor of the tool it began with.
-    const int shown = dragging || trackState != TrackState::kIdle || ownerPane == nullptr
-        ? tool
+    const int shown = dragging || trackState_ != TrackState::kIdle || ownerPane == nullptr
+        ? tool_
         : ownerPane->GetCurrentTool();
     int kind = ToolCursor(shown, PointerEvent(flags).ctrl());
-    if (shown == kToolSelect && dragging && trackState == TrackState::kDragging) {
+    if (shown == kToolSelect && dragging && trackState_ == TrackState::kDragging) {
         // Objects dragged off the view, its rulers and any library they could go into fall
         // nowhere.
         RECT box = AreaLessBars();
@@ -351,12 +356,12 @@ void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
         const bool off = x < box.left || x >= box.right || y < box.top || y >= box.bottom;
         if (LibraryAt(x, y) != nullptr) {
             // Over the Textures panel that would take the objects: the drag frame and the arrow.
-            dropState = DropState::kLibrary;
+            dropState_ = DropState::kLibrary;
             kind = kCursorArrow;
             ShowDropFrame(x, y);
         } else {
             EraseDropFrame();
-            dropState = off ? DropState::kOutside : DropState::kCanvas;
+            dropState_ = off ? DropState::kOutside : DropState::kCanvas;
             if (off)
                 kind = kCursorNoDrop;
         }
@@ -367,16 +372,16 @@ void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
 void ViewCanvas::MouseUp(int x, int y, int flags)
 {
     mousePoint = currentPoint = ScrollPoint{x, y};
-    const int pressedTool = tool;
-    const TrackState was = trackState;
+    const int pressedTool = tool_;
+    const TrackState was = trackState_;
     if (was == TrackState::kIdle || ownerPane == nullptr) {
-        trackState = TrackState::kIdle;
+        trackState_ = TrackState::kIdle;
         return;
     }
     SnapToRulers(x, y, flags);
     // Connecting answers to where the surfaces are, not to how far the pointer went.
     if (pressedTool == kToolConnect)
-        trackFlags |= kTrackFlagMoved;
+        trackFlags_ |= kTrackFlagMoved;
     // Without a tracker, the editor tools open their editor on what the click hit, unless it
     // may not be edited that way.
     if (!RunTracker(TrackerOf(pressedTool), TrackStep::kRelease, x, y, flags)
@@ -385,9 +390,9 @@ void ViewCanvas::MouseUp(int x, int y, int flags)
         && HitTest(mousePoint.x, mousePoint.y, flags) != 0 && CheckEditListSize() == 0)
         OpenObjectEditor();
     // The irregular outline goes on after the button comes up.
-    if (pressedTool == kToolIrregular && trackState == TrackState::kDragging)
+    if (pressedTool == kToolIrregular && trackState_ == TrackState::kDragging)
         return;
-    trackState = TrackState::kIdle;
+    trackState_ = TrackState::kIdle;
     // A following zoom keeps the released point where it is.
     focusPoint = ScreenToWorld(x, y, 1);
     focusPixel = ScrollPoint{x, y};
@@ -435,7 +440,7 @@ int ViewCanvas::KeyDown(int key, int modifiers)
 int ViewCanvas::DoCommand(int32_t code, int32_t flags)
 {
     // A drag in progress owns the view until it ends.
-    if (trackState != TrackState::kIdle || ownerPane == nullptr)
+    if (trackState_ != TrackState::kIdle || ownerPane == nullptr)
         return 0;
     if (ownerPane->DoViewCommand(code, flags))
         return 1;

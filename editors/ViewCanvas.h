@@ -7,14 +7,19 @@
 #include "framework/ToolIds.h"
 
 class ChunkStream;
+#include <memory>
 #include <vector>
 
+class DesignObject;
 class DesignViewState;
 class DynArray;
 class File;
 class K_Offscreen;
 class Layer;
 class ViewPane;
+class CreationTrack;
+class SelectionTrack;
+class TransformTrack;
 
 // What HitTest answers when the press may not select: no drag starts.
 constexpr int kHitRefused = 128;
@@ -79,7 +84,7 @@ enum class PathStep : int {
     kAppend = 1, // the point added to both
 };
 
-// The bits of ViewCanvas::trackFlags.
+// The bits of the canvas's track flags.
 enum TrackFlag : uint8_t {
     kTrackFlagMoved = 2, // the pointer left the press's pixel
 };
@@ -93,7 +98,33 @@ enum class DropState : int32_t {
     kDropping = 4, // released over that panel
 };
 
-class ViewCanvas : public ScrollPane {
+// What the trackers ask of the canvas's subclass: what a press picks up, the outline a drag
+// shows and the edit it ends in. Here nothing is picked and nothing changes.
+class TrackEdits {
+public:
+    // What the press at the pixel hit (the drag list filled); 0 nothing, kHitRefused no drag.
+    virtual int HitTest(int, int, int) { return 0; }
+    virtual int DrawToolFeedback(int) { return 0; }
+    virtual void PrepareFeedback(int, int, int, FeedbackStep) {}
+    // The drag's edit, at its release.
+    virtual void ApplyToolEdit(int) {}
+    // A creation tool's outline (the drag's view points) becomes an object.
+    virtual void CreateObject(int, int, int) {}
+    virtual void SelectInRect(const RECT&, int) {}
+    // Copies the selection into the drag list; answers its size.
+    virtual int DragSelection() { return 0; }
+    // Only design views know which objects refuse: a skew or resize of rigid objects alone.
+    virtual int SelectionRefusesTransform() { return 0; }
+    // Whether the selection may be dragged into a library as an item: whole objects only.
+    virtual int CanDragToLibrary() { return 0; }
+    // The selection onto the object clipboard for a library: 0 copied.
+    virtual int CopySelectionForLibrary() { return -1; }
+
+protected:
+    ~TrackEdits() = default;
+};
+
+class ViewCanvas : public ScrollPane, public TrackEdits {
 public:
     ViewCanvas();
     ~ViewCanvas() override;
@@ -143,9 +174,9 @@ public:
     RGB16 GetGuideColor() const { return guideColour; }
     void SetMarkerColor(const RGB16& colour) { markerColour = colour; }
 
-    // The trackers (ViewCanvasTrackers.cpp), each given a TrackStep. Creation tools draw an
-    // outline, selection tools pick and drag, the rotate and resize tools transform the
-    // selection.
+    // The trackers, each given a TrackStep and handing it to its tracker object
+    // (ViewTrackers.h). Creation tools draw an outline, selection tools pick and drag, the
+    // rotate and resize tools transform the selection.
     void CreationTracker(TrackStep step, int x, int y, int flags);
     void SelectionTracker(TrackStep step, int x, int y, int flags);
     void TransformTracker(TrackStep step, int x, int y, int flags);
@@ -166,7 +197,6 @@ public:
     // Resize factors (16.16) from a drag that moved anchor to current about reference.
     static FixedPoint2 ScaleFactors(ScrollPoint current, ScrollPoint anchor, ScrollPoint reference,
         bool uniform);
-    virtual int SelectionRefusesTransform();
     // Before an editor opens on what a click hit (the drag list): in a design view, a warning
     // unless exactly one object was hit, and 1 (refused) when a hit object is rigid; else 0.
     int CheckEditListSize();
@@ -187,26 +217,13 @@ public:
     // A Ctrl-click puts the mark at the pixel (the old one goes).
     void MarkReference(int x, int y);
 
-    // What a subclass fills in for the trackers.
-    virtual int HitTest(int, int, int) { return 0; }
-    virtual int DrawToolFeedback(int) { return 0; }
-    virtual void ApplyToolEdit(int) {}
-    virtual void CreateObject(int, int, int) {}
-    virtual void SelectInRect(const RECT&, int) {}
-    virtual void PrepareFeedback(int, int, int, FeedbackStep) {}
     // After a click with the Edit Surface, Lighting or Slice tool that hit an object: the
     // subclass opens its editor on it. The track ends here.
     virtual void OpenObjectEditor() { ResetTrack(TrackReset::kEnd); }
     // The view pane's layer actions that touch the canvas's selection; 0 here.
     virtual int LayerChanged(Layer*, int) { return 0; }
-    // Copies the selection into the drag list; answers its size.
-    virtual int DragSelection() { return 0; }
     // The selection summary the menus enable and check their items by: 0 without a selection.
     virtual int GetSelectionState() const { return 0; }
-    // Whether the selection may be dragged into a library as an item: whole objects only.
-    virtual int CanDragToLibrary() { return 0; }
-    // The selection onto the object clipboard for a library: 0 copied.
-    virtual int CopySelectionForLibrary() { return -1; }
     // The selection dropped onto a library window: named by the user ("Save object as"), a name
     // no item has, then copied and added to the library as a new item.
     void DragObjects(class LibraryDropTarget* target);
@@ -229,76 +246,75 @@ public:
 
     DesignViewState* GetViewState() const { return viewState; }
     ViewPane* GetOwnerPane() const { return ownerPane; }
-    TrackState GetTrackState() const { return trackState; }
+    TrackState GetTrackState() const { return trackState_; }
     // The tool the next press tracks with; a track under way keeps the one it began with.
-    int GetTool() const { return tool; }
-    void SetTool(int toolId) { tool = toolId; }
+    int GetTool() const { return tool_; }
+    void SetTool(int toolId) { tool_ = toolId; }
     // A track under way ends where it stands: its rubber shape is taken off and the track reset.
     void AbandonTrack();
     // A track runs and the pointer has not left the pixel it was pressed at.
     bool AtPress() const
     {
-        return trackState != TrackState::kIdle && !(trackFlags & kTrackFlagMoved)
+        return trackState_ != TrackState::kIdle && !(trackFlags_ & kTrackFlagMoved)
             && currentPoint.x == anchorPoint.x && currentPoint.y == anchorPoint.y;
     }
     // The view point of the last press, move or release, snapped to the rulers.
-    FixedPoint2 GetLastWorldPoint() const { return lastWorldPoint; }
-    DropState GetDropState() const { return dropState; }
+    FixedPoint2 GetLastWorldPoint() const { return lastWorldPoint_; }
+    DropState GetDropState() const { return dropState_; }
     // How many objects the drag acts on.
-    size_t GetDragCount() const { return dragList.size(); }
+    size_t GetDragCount() const { return dragList_.size(); }
     // The pixel the last rotate or resize turned about, and whether a Ctrl-click marked it.
-    ScrollPoint GetRotationCentre() const { return rotationCentre; }
-    bool IsReferenceMarked() const { return referenceMarked; }
+    ScrollPoint GetRotationCentre() const { return rotationCentre_; }
+    bool IsReferenceMarked() const { return referenceMarked_; }
     // The screen point the drag frame stands at; -256, -256 when none is shown.
-    POINT GetDropFramePoint() const { return lastFeedbackScreenPoint; }
+    POINT GetDropFramePoint() const { return lastFeedbackScreenPoint_; }
 
 protected:
     DesignViewState* viewState = nullptr;
     ViewPane* ownerPane = nullptr;
-    int32_t tool = kToolSelect;
-    TrackState trackState = TrackState::kIdle;
-    int32_t pressFlags = 0;
     RGB16 guideColour{0, 0, 0};
     RGB16 markerColour{0, 0, 0};
     uint8_t guideFlags = 1;
-    uint8_t trackFlags = 0;
     uint8_t coordinateMode = 0;
     int32_t paneKind = 0;
-    // The view point of the last press, move or release, snapped to the rulers, and the drag's
-    // angle there (degrees, 16.16) as the info bar shows it.
-    FixedPoint2 lastWorldPoint{0, 0};
-    Fixed pointAngle = 0;
 
-    // The drag's points: pixels and view points (snapped); for resize the first is the fixed one.
-    std::vector<ScrollPoint> pixelPath;
-    std::vector<FixedPoint2> worldPath;
-    // The objects the drag acts on (the subclass's kind), not owned.
-    std::vector<void*> dragList;
-    bool dragSelection = false;
-    int32_t pressTime = 0;
-    // Degrees, 16.16: the drag's angle now, at the press and at the last feedback.
-    Fixed angle = 0, angleAtPress = 0, anglePrevious = 0;
-    int32_t feedbackFlags = 0;
-    bool feedbackShown = false;
-    bool transformReleasing = false;
-    FixedPoint2 scale{0x10000, 0x10000}, scaleAtPress{0x10000, 0x10000};
-    // The point the rotation turns about, in pixels.
-    ScrollPoint rotationCentre;
-    FixedPoint2 referenceWorld{0, 0};
-    // A Ctrl-click marked the reference point (referencePoint, referenceWorld).
-    bool referenceMarked = false;
-    // The tool a drag of the observer replaced, given back when the drag ends; -1 none.
-    int32_t savedTool = -1;
-    // What the next feedback shows; DrawEditFeedback takes them over as it draws.
-    Fixed angleNext = 0;
-    FixedPoint2 scaleNext{0x10000, 0x10000};
+    // What a subclass's press, hit test, feedback and edit may ask of the track under way.
+    // The objects the drag acts on, in the order the press picked them.
+    const std::vector<DesignObject*>& GetDragList() const { return dragList_; }
+    void AddToDragList(DesignObject* object) { dragList_.push_back(object); }
+    // Nothing to drag, and no selection drag marked.
+    void ClearDragList();
+    // The drag's view points (snapped); for resize the first is the fixed one.
+    const std::vector<FixedPoint2>& GetWorldPath() const { return worldPath_; }
+    // The view point a drop or a subclass's own track stands at.
+    void SetLastWorldPoint(FixedPoint2 point) { lastWorldPoint_ = point; }
+    // The pointer left the pixel of the press.
+    bool PointerMoved() const { return (trackFlags_ & kTrackFlagMoved) != 0; }
+    // The angle (degrees, 16.16) and the resize factors (16.16) the feedback shows.
+    Fixed GetShownAngle() const { return angle_; }
+    FixedPoint2 GetShownScale() const { return scale_; }
+    // The view point resizing and rotating turn about, as the reference mark set it.
+    FixedPoint2 GetReferenceWorld() const { return referenceWorld_; }
+    // A press on the observer's icon drags the observer with `observerTool` (moved or turned)
+    // from `start` (its view point); the pressed tool comes back when the drag ends.
+    void DragObserverWith(int observerTool, FixedPoint2 start);
+    // The angle goes back to where the last drag started it.
+    void RestorePressAngle() { angle_ = angleAtPress_; }
+    // The press starts the drag at once: the next moves follow it without a rubber band.
+    void DragFromPress() { trackState_ = TrackState::kDragging; }
+    // The press ends here, as its release would: the pressed tool's tracker is given the
+    // release at the pixel.
+    void ReleaseAtPress(int x, int y, int flags);
+    // What a press with `toolId` would pick at the pixel, outside any track: the canvas keeps
+    // its tool and nothing is left to drag.
+    void HitTestWithTool(int toolId, int x, int y, int flags);
 
 protected:
     // The pixel box the canvas draws in: the pane, cut at the world's edge.
     RECT DrawBox() const;
     // The library a drag released at the pane point would drop the selection into: the one the
     // front frame's Textures panel shows, when the point lies over that panel, the panel is
-    // shown and its library can be written; else null. Sets libraryReadOnly.
+    // shown and its library can be written; else null. Sets libraryReadOnly_.
     class LibraryDropTarget* LibraryAt(int x, int y);
     // The drag frame on the screen over the panel: drawn at the pane point (the last one is
     // taken away first), or taken away.
@@ -307,6 +323,14 @@ protected:
     void ShowToolCursor(bool dragging, int x, int y, int flags);
 
 private:
+    // The trackers work the track's state through the canvas's own steps.
+    friend class CreationTrack;
+    friend class SelectionTrack;
+    friend class TransformTrack;
+    std::unique_ptr<CreationTrack> creation_;
+    std::unique_ptr<SelectionTrack> selection_;
+    std::unique_ptr<TransformTrack> transform_;
+
     // Gives the step to the tracker; false for a tool without one.
     bool RunTracker(TrackerKind tracker, TrackStep step, int x, int y, int flags);
     // Draws the inverted rubber shape for the given points (pixels).
@@ -324,8 +348,37 @@ private:
     int liveLineAt_ = 0;
     bool pointerWasInside_ = false;
 
-    DropState dropState = DropState::kNone;
+    int32_t tool_ = kToolSelect;
+    TrackState trackState_ = TrackState::kIdle;
+    int32_t pressFlags_ = 0;
+    uint8_t trackFlags_ = 0;
+    // The view point of the last press, move or release, snapped to the rulers, and the drag's
+    // angle there (degrees, 16.16) as the info bar shows it.
+    FixedPoint2 lastWorldPoint_{0, 0};
+    Fixed pointAngle_ = 0;
+
+    // The drag's points: pixels and view points (snapped); for resize the first is the fixed one.
+    std::vector<ScrollPoint> pixelPath_;
+    std::vector<FixedPoint2> worldPath_;
+    // The objects the drag acts on, not owned.
+    std::vector<DesignObject*> dragList_;
+    bool dragSelection_ = false;
+    // Degrees, 16.16: the drag's angle now, at the press and at the last feedback.
+    Fixed angle_ = 0, angleAtPress_ = 0, anglePrevious_ = 0;
+    int32_t feedbackFlags_ = 0;
+    bool feedbackShown_ = false;
+    FixedPoint2 scale_{0x10000, 0x10000};
+    // The point the rotation turns about, in pixels.
+    ScrollPoint rotationCentre_;
+    FixedPoint2 referenceWorld_{0, 0};
+    // A Ctrl-click marked the reference point (referencePoint, referenceWorld).
+    bool referenceMarked_ = false;
+    // What the next feedback shows; DrawEditFeedback takes them over as it draws.
+    Fixed angleNext_ = 0;
+    FixedPoint2 scaleNext_{0x10000, 0x10000};
+
+    DropState dropState_ = DropState::kNone;
     // 1 unless the Textures panel shows a library that can be written.
-    int32_t libraryReadOnly = 1;
-    POINT lastFeedbackScreenPoint{-256, -256};
+    int32_t libraryReadOnly_ = 1;
+    POINT lastFeedbackScreenPoint_{-256, -256};
 };

@@ -34,7 +34,7 @@ void ViewCanvas::UpdateInfoFields(InfoPhase phase)
         if (paneKind == kDesignViewKind)
             f.insert(f.end(), {18, 19});
     } else {
-        switch (tool) {
+        switch (tool_) {
         case kToolPolygon:
         case kToolRectangle:
         case kToolIrregular:

@@ -1,7 +1,7 @@
-// The canvas's three tool trackers and the inverted feedback they draw: the creation tracker
-// draws the outline a new object gets, the selection tracker picks, rubber-bands and drags, the
-// transform tracker rotates and resizes the selection. Everything drawn while a drag runs is
-// inverted, so that drawing it again takes it off; a full redraw in between draws it again.
+// What the canvas's trackers (ViewTrackers.h) work a track through: its points, paths and drag
+// list, the inverted feedback, the drag's end and the drop into a library. Everything drawn
+// while a drag runs is inverted, so that drawing it again takes it off; a full redraw in between
+// draws it again.
 #include "editors/ViewCanvas.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "editors/DesignDrops.h"
 #include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
+#include "editors/ViewTrackers.h"
 #include "framework/Dialogs.h"
 #include "framework/FrameWindow.h"
 #include "framework/Shell.h"
@@ -22,11 +23,6 @@
 #include "platform/Services.h"
 
 namespace {
-
-// A rotate drag starts only past this many pixels from the press in x or in y.
-constexpr int kRotateStartPixels = 20;
-
-bool SamePoint(ScrollPoint a, ScrollPoint b) { return a.x == b.x && a.y == b.y; }
 
 // Draws into the pane with the inverting pen, so that drawing the same again takes it off; the
 // pane that had the focus gets it back.
@@ -89,39 +85,68 @@ void ViewCanvas::GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point)
 void ViewCanvas::RecordPoint(FixedPoint2 world, ScrollPoint pixel, PathStep how)
 {
     if (how == PathStep::kAppend) {
-        worldPath.push_back(world);
-        pixelPath.push_back(pixel);
+        worldPath_.push_back(world);
+        pixelPath_.push_back(pixel);
         return;
     }
-    worldPath.clear();
-    pixelPath.clear();
+    worldPath_.clear();
+    pixelPath_.clear();
 }
 
 void ViewCanvas::ResetTrack(TrackReset how)
 {
     if (how == TrackReset::kEnd) {
-        worldPath.clear();
-        pixelPath.clear();
-        trackState = TrackState::kIdle;
-        dragList.clear();
-        dragSelection = false;
-        angle = angleAtPress = angleNext = 0;
-        feedbackFlags = 0;
-        feedbackShown = false;
+        worldPath_.clear();
+        pixelPath_.clear();
+        trackState_ = TrackState::kIdle;
+        dragList_.clear();
+        dragSelection_ = false;
+        angle_ = angleAtPress_ = angleNext_ = 0;
+        feedbackFlags_ = 0;
+        feedbackShown_ = false;
         UpdateInfoFields(InfoPhase::kPointer);
         return;
     }
-    if (tool != kToolIrregular)
+    if (tool_ != kToolIrregular)
         previousPoint = anchorPoint;
-    if (tool == kToolRotate)
-        angle = angleNext = 0;
-    angleAtPress = anglePrevious = angle;
+    if (tool_ == kToolRotate)
+        angle_ = angleNext_ = 0;
+    angleAtPress_ = anglePrevious_ = angle_;
     UpdateInfoFields(InfoPhase::kDrag);
+}
+
+void ViewCanvas::ClearDragList()
+{
+    dragList_.clear();
+    dragSelection_ = false;
+}
+
+void ViewCanvas::DragObserverWith(int observerTool, FixedPoint2 start)
+{
+    selection_->GiveBackAtRelease(tool_);
+    tool_ = observerTool;
+    dragSelection_ = true;
+    if (!worldPath_.empty())
+        worldPath_[0] = start;
+}
+
+void ViewCanvas::ReleaseAtPress(int x, int y, int flags)
+{
+    RunTracker(TrackerOf(tool_), TrackStep::kRelease, x, y, flags);
+}
+
+void ViewCanvas::HitTestWithTool(int toolId, int x, int y, int flags)
+{
+    const int kept = tool_;
+    tool_ = toolId;
+    HitTest(x, y, flags);
+    tool_ = kept;
+    ClearDragList();
 }
 
 void ViewCanvas::AbandonTrack()
 {
-    if (trackState == TrackState::kIdle)
+    if (trackState_ == TrackState::kIdle)
         return;
     DrawRubberShape(RubberStep::kErase);
     ResetTrack(TrackReset::kEnd);
@@ -146,25 +171,20 @@ int ViewCanvas::CheckEditListSize()
     // Only a design view's drag list holds its objects; other editors open on what they hit.
     if (paneKind != kDesignViewKind)
         return 0;
-    if (dragList.size() != 1)
+    if (dragList_.size() != 1)
         MessageBoxA(GetFrameHWND(), "Too Many in edit list", "BAD", MB_OK);
-    for (void* item : dragList)
-        if (static_cast<const DesignObject*>(item)->flags & kDesignRigid)
+    for (const DesignObject* item : dragList_)
+        if (item->flags & kDesignRigid)
             return 1;
-    return 0;
-}
-
-int ViewCanvas::SelectionRefusesTransform()
-{
-    // Only design views know which objects refuse; the subclass answers through its feedback.
     return 0;
 }
 
 Fixed ViewCanvas::DragAngle(int x, int y, int flags) const
 {
     // Pixels have y down: the angle is counted the view's way, counter-clockwise.
-    const double a0 = std::atan2(-(anchorPoint.y - rotationCentre.y), anchorPoint.x - rotationCentre.x);
-    const double a1 = std::atan2(-(y - rotationCentre.y), x - rotationCentre.x);
+    const double a0
+        = std::atan2(-(anchorPoint.y - rotationCentre_.y), anchorPoint.x - rotationCentre_.x);
+    const double a1 = std::atan2(-(y - rotationCentre_.y), x - rotationCentre_.x);
     double degrees = (a1 - a0) * 180.0 / M_PI;
     while (degrees <= -180.0)
         degrees += 360.0;
@@ -195,7 +215,7 @@ void ViewCanvas::InvertShape(const std::vector<ScrollPoint>& points, bool closed
 std::vector<ScrollPoint> ViewCanvas::RubberPoints() const
 {
     const ScrollPoint a = anchorPoint, c = currentPoint;
-    switch (tool) {
+    switch (tool_) {
     case kToolPolygon: {
         const int sides = std::max(3, ownerPane != nullptr ? ownerPane->GetPolygonSides() : 3);
         const double r = std::hypot(double(c.x - a.x), double(c.y - a.y));
@@ -212,7 +232,7 @@ std::vector<ScrollPoint> ViewCanvas::RubberPoints() const
     case kToolTwoPoint:
     case kToolMeasure: {
         std::vector<ScrollPoint> p;
-        for (const FixedPoint2& w : worldPath)
+        for (const FixedPoint2& w : worldPath_)
             p.push_back(WorldToScreen(w.x, w.y, 1));
         p.push_back(c);
         return p;
@@ -224,7 +244,7 @@ std::vector<ScrollPoint> ViewCanvas::RubberPoints() const
 
 void ViewCanvas::DrawRubberShape(RubberStep step)
 {
-    const bool closed = tool != kToolIrregular && tool != kToolTwoPoint && tool != kToolMeasure;
+    const bool closed = tool_ != kToolIrregular && tool_ != kToolTwoPoint && tool_ != kToolMeasure;
     if (step == RubberStep::kMove || step == RubberStep::kErase) {
         if (rubberOn_)
             InvertShape(rubberShown_, rubberClosed_);
@@ -256,22 +276,22 @@ void ViewCanvas::InvertReferenceMark()
 
 void ViewCanvas::MarkReference(int x, int y)
 {
-    if (referenceMarked)
+    if (referenceMarked_)
         InvertReferenceMark();
     referencePoint = ScrollPoint{x, y};
-    referenceWorld = lastWorldPoint;
-    referenceMarked = true;
+    referenceWorld_ = lastWorldPoint_;
+    referenceMarked_ = true;
     InvertReferenceMark();
 }
 
 void ViewCanvas::RedrawTrackFeedback()
 {
-    if (referenceMarked)
+    if (referenceMarked_)
         InvertReferenceMark();
     if (rubberOn_)
         InvertShape(rubberShown_, rubberClosed_);
-    if (feedbackShown)
-        InvertToolFeedback(feedbackFlags);
+    if (feedbackShown_)
+        InvertToolFeedback(feedbackFlags_);
 }
 
 void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
@@ -279,8 +299,8 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
     auto invert = [&](int drawFlags) { InvertToolFeedback(drawFlags); };
     auto takeOver = [&]() {
         previousPoint = ScrollPoint{x, y};
-        angle = angleNext;
-        scale = scaleNext;
+        angle_ = angleNext_;
+        scale_ = scaleNext_;
     };
     const bool refused = SelectionRefusesTransform() != 0;
     switch (step) {
@@ -288,13 +308,13 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
         if (refused)
             return;
         PrepareFeedback(x, y, flags, step);
-        if (feedbackShown)
-            invert(feedbackFlags);
+        if (feedbackShown_)
+            invert(feedbackFlags_);
         takeOver();
         invert(flags);
-        feedbackShown = true;
-        feedbackFlags = flags;
-        anglePrevious = angle;
+        feedbackShown_ = true;
+        feedbackFlags_ = flags;
+        anglePrevious_ = angle_;
         break;
     case FeedbackStep::kStart:
         if (refused)
@@ -302,26 +322,26 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
         PrepareFeedback(x, y, flags, step);
         takeOver();
         invert(flags);
-        feedbackShown = true;
-        feedbackFlags = flags;
+        feedbackShown_ = true;
+        feedbackFlags_ = flags;
         break;
     case FeedbackStep::kShow:
-        if (refused || feedbackShown)
+        if (refused || feedbackShown_)
             return;
         invert(flags);
-        feedbackShown = true;
-        feedbackFlags = flags;
+        feedbackShown_ = true;
+        feedbackFlags_ = flags;
         break;
     case FeedbackStep::kTakeOff:
-        if (feedbackShown)
-            invert(feedbackFlags);
-        feedbackShown = false;
+        if (feedbackShown_)
+            invert(feedbackFlags_);
+        feedbackShown_ = false;
         break;
     case FeedbackStep::kFinish:
         PrepareFeedback(x, y, flags, step);
-        if (feedbackShown)
-            invert(feedbackFlags);
-        feedbackShown = false;
+        if (feedbackShown_)
+            invert(feedbackFlags_);
+        feedbackShown_ = false;
         takeOver();
         break;
     }
@@ -329,9 +349,9 @@ void ViewCanvas::DrawEditFeedback(int x, int y, int flags, FeedbackStep step)
 
 void ViewCanvas::CommitDrag(int x, int y, int flags)
 {
-    const bool shown = feedbackShown;
+    const bool shown = feedbackShown_;
     DrawEditFeedback(x, y, flags, FeedbackStep::kFinish);
-    if (trackState > TrackState::kPressed && (shown || SelectionRefusesTransform() != 0))
+    if (trackState_ > TrackState::kPressed && (shown || SelectionRefusesTransform() != 0))
         ApplyToolEdit(flags);
     ResetTrack(TrackReset::kEnd);
 }
@@ -340,7 +360,7 @@ void ViewCanvas::CommitDrag(int x, int y, int flags)
 
 int ViewCanvas::ClosePathCheck(int x, int y, int flags)
 {
-    const size_t n = pixelPath.size();
+    const size_t n = pixelPath_.size();
     if (PointerEvent(flags).doubleClick()) {
         if (n > 2)
             return 1;
@@ -348,7 +368,7 @@ int ViewCanvas::ClosePathCheck(int x, int y, int flags)
         return 0;
     }
     if (n >= 3) {
-        const ScrollPoint first = pixelPath.front(), last = pixelPath.back();
+        const ScrollPoint first = pixelPath_.front(), last = pixelPath_.back();
         if (std::abs(x - first.x) <= 4 && std::abs(y - first.y) <= 4 && first.x != last.x
             && first.y != last.y)
             return 1;
@@ -358,10 +378,10 @@ int ViewCanvas::ClosePathCheck(int x, int y, int flags)
 
 int ViewCanvas::CheckPathPoint(int x, int y)
 {
-    const size_t n = pixelPath.size();
+    const size_t n = pixelPath_.size();
     if (n == 0)
         return 1;
-    const ScrollPoint last = pixelPath.back();
+    const ScrollPoint last = pixelPath_.back();
     if (last.x == x && last.y == y)
         return 0;
     if (n < 2)
@@ -371,11 +391,12 @@ int ViewCanvas::CheckPathPoint(int x, int y)
     auto turn = [](ScrollPoint a, ScrollPoint b, ScrollPoint c) {
         return int64_t(b.x - a.x) * (c.y - b.y) - int64_t(b.y - a.y) * (c.x - b.x);
     };
-    const ScrollPoint p{x, y}, first = pixelPath[0], second = pixelPath[1];
-    const int64_t winding = n >= 3 ? turn(first, second, pixelPath[2]) : turn(first, second, p);
+    const ScrollPoint p{x, y}, first = pixelPath_[0], second = pixelPath_[1];
+    const int64_t winding = n >= 3 ? turn(first, second, pixelPath_[2]) : turn(first, second, p);
     if (winding == 0)
         return 0;
-    for (int64_t t : {turn(pixelPath[n - 2], last, p), turn(last, p, first), turn(p, first, second)})
+    for (int64_t t :
+        {turn(pixelPath_[n - 2], last, p), turn(last, p, first), turn(p, first, second)})
         if (t == 0 || (t > 0) != (winding > 0))
             return 0;
     return 1;
@@ -385,93 +406,22 @@ int ViewCanvas::CheckPathPoint(int x, int y)
 
 void ViewCanvas::CreationTracker(TrackStep step, int x, int y, int flags)
 {
-    switch (step) {
-    case TrackStep::kPress:
-        if (tool == kToolIrregular && trackState == TrackState::kDragging && !pixelPath.empty()) {
-            DrawRubberShape(RubberStep::kErase);
-            if (ClosePathCheck(x, y, flags)) {
-                // A double click repeats the last corner: it is not a corner of its own.
-                CreateObject(x, y, flags);
-                ResetTrack(TrackReset::kEnd);
-                return;
-            }
-            if (CheckPathPoint(x, y))
-                RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
-            DrawRubberShape(RubberStep::kDraw);
-            trackState = TrackState::kDragging;
-            return;
-        }
-        previousPoint = currentPoint;
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kClear);
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
-        PrepareTrack();
-        DrawRubberShape(RubberStep::kDraw);
-        trackState = TrackState::kDragging;
-        break;
-    case TrackStep::kMove:
-        if (trackState != TrackState::kDragging)
-            return;
-        DrawRubberShape(RubberStep::kMove);
-        break;
-    case TrackStep::kRelease: {
-        if (tool == kToolIrregular || trackState == TrackState::kIdle)
-            return;
-        DrawRubberShape(RubberStep::kErase);
-        const bool moved = !SamePoint(currentPoint, anchorPoint);
-        if (moved && !worldPath.empty()) {
-            const FixedPoint2 a = worldPath.front(), c = lastWorldPoint;
-            switch (tool) {
-            case kToolPolygon: {
-                const int sides = std::max(3, ownerPane != nullptr ? ownerPane->GetPolygonSides() : 3);
-                const double dx = FixedToDouble(c.x - a.x), dy = FixedToDouble(c.y - a.y);
-                const double r = std::hypot(dx, dy), start = std::atan2(dy, dx);
-                worldPath.clear();
-                for (int i = 0; i < sides; i++) {
-                    const double t = start + 2.0 * M_PI * i / sides;
-                    worldPath.push_back(FixedPoint2{a.x + DoubleToFixed(r * std::cos(t)),
-                        a.y + DoubleToFixed(r * std::sin(t))});
-                }
-                if (r > 0)
-                    CreateObject(x, y, flags);
-                break;
-            }
-            case kToolRectangle:
-                worldPath = {a, FixedPoint2{c.x, a.y}, c, FixedPoint2{a.x, c.y}};
-                if (a.x != c.x && a.y != c.y)
-                    CreateObject(x, y, flags);
-                break;
-            case kToolTwoPoint:
-                worldPath = {a, c};
-                CreateObject(x, y, flags);
-                break;
-            case kToolZoomRect:
-                if (ownerPane != nullptr) {
-                    const RECT r{std::min(x, anchorPoint.x), std::min(y, anchorPoint.y),
-                        std::max(x, anchorPoint.x), std::max(y, anchorPoint.y)};
-                    ownerPane->SetZoom(ZoomToFitRect(r), 1);
-                }
-                break;
-            default:
-                // The measuring path only draws; the Zoom In tool zooms when the button comes up.
-                break;
-            }
-        }
-        ResetTrack(TrackReset::kEnd);
-        break;
-    }
-    case TrackStep::kOutside:
-        DrawRubberShape(RubberStep::kErase);
-        ScrollBy(x, y);
-        DrawRubberShape(RubberStep::kDraw);
-        break;
-    default:
-        break;
-    }
+    creation_->Step(step, x, y, flags);
+}
+
+void ViewCanvas::SelectionTracker(TrackStep step, int x, int y, int flags)
+{
+    selection_->Step(step, x, y, flags);
+}
+
+void ViewCanvas::TransformTracker(TrackStep step, int x, int y, int flags)
+{
+    transform_->Step(step, x, y, flags);
 }
 
 LibraryDropTarget* ViewCanvas::LibraryAt(int x, int y)
 {
-    libraryReadOnly = 1;
+    libraryReadOnly_ = 1;
     if (LibraryDropTargetHook == nullptr || GetHWND() == nullptr)
         return nullptr;
     FrameWindow* frame = FrontDocumentWindow();
@@ -490,8 +440,8 @@ LibraryDropTarget* ViewCanvas::LibraryAt(int x, int y)
         ClientToScreen(panel->GetHWND(), &shown);
     }
     LibraryDropTarget* target = LibraryDropTargetHook(shown);
-    libraryReadOnly = target == nullptr || target->IsReadOnly() ? 1 : 0;
-    if (libraryReadOnly || !CanDragToLibrary())
+    libraryReadOnly_ = target == nullptr || target->IsReadOnly() ? 1 : 0;
+    if (libraryReadOnly_ || !CanDragToLibrary())
         return nullptr;
     POINT screen{x, y};
     ClientToScreen(GetHWND(), &screen);
@@ -502,19 +452,19 @@ void ViewCanvas::ShowDropFrame(int x, int y)
 {
     POINT screen{x, y};
     ClientToScreen(GetHWND(), &screen);
-    if (screen.x == lastFeedbackScreenPoint.x && screen.y == lastFeedbackScreenPoint.y)
+    if (screen.x == lastFeedbackScreenPoint_.x && screen.y == lastFeedbackScreenPoint_.y)
         return;
     EraseDropFrame();
     DrawDragFeedbackOnScreen(screen);
-    lastFeedbackScreenPoint = screen;
+    lastFeedbackScreenPoint_ = screen;
 }
 
 void ViewCanvas::EraseDropFrame()
 {
-    if (lastFeedbackScreenPoint.x == -256)
+    if (lastFeedbackScreenPoint_.x == -256)
         return;
-    DrawDragFeedbackOnScreen(lastFeedbackScreenPoint);
-    lastFeedbackScreenPoint = POINT{-256, -256};
+    DrawDragFeedbackOnScreen(lastFeedbackScreenPoint_);
+    lastFeedbackScreenPoint_ = POINT{-256, -256};
 }
 
 void ViewCanvas::DragObjects(LibraryDropTarget* target)
@@ -536,180 +486,4 @@ void ViewCanvas::DragObjects(LibraryDropTarget* target)
     if (CopySelectionForLibrary() != 0)
         return;
     target->AddClipboardItem(name);
-}
-
-void ViewCanvas::SelectionTracker(TrackStep step, int x, int y, int flags)
-{
-    switch (step) {
-    case TrackStep::kPress: {
-        dragList.clear();
-        dragSelection = false;
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kClear);
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
-        const int hit = HitTest(x, y, flags);
-        trackState = hit == kHitRefused ? TrackState::kIdle : TrackState::kPressed;
-        previousPoint = currentPoint;
-        break;
-    }
-    case TrackStep::kMove:
-        if (trackState == TrackState::kPressed) {
-            if (SamePoint(currentPoint, anchorPoint))
-                return;
-            pressTime = -1;
-            PrepareTrack();
-            if (dragSelection || !dragList.empty()) {
-                trackState = TrackState::kDragging;
-                DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
-            } else {
-                trackState = TrackState::kRubberBand;
-                DrawRubberShape(RubberStep::kDraw);
-            }
-        } else if (trackState == TrackState::kRubberBand) {
-            DrawRubberShape(RubberStep::kMove);
-        } else if (trackState == TrackState::kDragging) {
-            DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
-        }
-        break;
-    case TrackStep::kRelease:
-        if (trackState == TrackState::kPressed) {
-            trackState = TrackState::kIdle;
-            if (PointerEvent(flags).ctrl())
-                MarkReference(mousePoint.x, mousePoint.y);
-            ResetTrack(TrackReset::kEnd);
-        } else if (trackState == TrackState::kRubberBand) {
-            DrawRubberShape(RubberStep::kErase);
-            const bool moved = !SamePoint(currentPoint, anchorPoint);
-            const RECT r{std::min(anchorPoint.x, currentPoint.x), std::min(anchorPoint.y, currentPoint.y),
-                std::max(anchorPoint.x, currentPoint.x), std::max(anchorPoint.y, currentPoint.y)};
-            const int pressedTool = tool;
-            ResetTrack(TrackReset::kEnd);
-            if (moved
-                && (pressedTool == kToolSelect || pressedTool == kToolHide
-                    || pressedTool == kToolLock))
-                SelectInRect(r, flags);
-        } else if (trackState == TrackState::kDragging) {
-            LibraryDropTarget* library = tool == kToolSelect ? LibraryAt(x, y) : nullptr;
-            if (library != nullptr)
-                dropState = DropState::kDropping;
-            EraseDropFrame();
-            if (library != nullptr) {
-                // Dropped onto a library: the objects stay where they were.
-                DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
-                ResetTrack(TrackReset::kEnd);
-                DragObjects(library);
-            } else {
-                CommitDrag(x, y, flags);
-            }
-        }
-        if (savedTool >= 0) {
-            tool = savedTool;
-            savedTool = -1;
-        }
-        break;
-    case TrackStep::kOutside:
-        if (trackState == TrackState::kRubberBand) {
-            DrawRubberShape(RubberStep::kErase);
-            ScrollBy(x, y);
-            DrawRubberShape(RubberStep::kDraw);
-        } else if (trackState == TrackState::kDragging) {
-            // Off while the picture moves; the next move draws it where the pointer is. Over a
-            // library that would take the selection the view stays still.
-            DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
-            if (tool != kToolSelect || LibraryAt(x, y) == nullptr)
-                ScrollBy(x, y);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void ViewCanvas::TransformTracker(TrackStep step, int x, int y, int flags)
-{
-    switch (step) {
-    case TrackStep::kPress: {
-        transformReleasing = false;
-        dragList.clear();
-        if (DragSelection() == 0) {
-            trackState = TrackState::kIdle;
-            return;
-        }
-        ScrollPoint refPixel;
-        FixedPoint2 refWorld;
-        GetReferencePoint(&refPixel, &refWorld);
-        if (!referenceMarked) {
-            referencePoint = refPixel;
-            referenceWorld = refWorld;
-        }
-        rotationCentre = referencePoint;
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kClear);
-        if (tool == kToolResize)
-            RecordPoint(referenceWorld, referencePoint, PathStep::kAppend);
-        RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
-        scale = scaleAtPress = scaleNext
-            = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-        angle = angleNext = 0;
-        PrepareTrack();
-        trackState = TrackState::kPressed;
-        break;
-    }
-    case TrackStep::kMove: {
-        if (trackState == TrackState::kIdle)
-            return;
-        if (tool == kToolRotate) {
-            if (trackState == TrackState::kPressed) {
-                if (std::abs(x - anchorPoint.x) <= kRotateStartPixels
-                    && std::abs(y - anchorPoint.y) <= kRotateStartPixels)
-                    return;
-                trackState = TrackState::kDragging;
-                angleNext = pointAngle;
-                DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
-                return;
-            }
-            angleNext = pointAngle;
-            if (angleNext != angle || !SamePoint(previousPoint, ScrollPoint{x, y}))
-                DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
-            return;
-        }
-        if (trackState == TrackState::kPressed) {
-            if (SamePoint(currentPoint, anchorPoint))
-                return;
-            trackState = TrackState::kDragging;
-            scaleNext = ScaleFactors(
-                currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-            DrawEditFeedback(x, y, flags, FeedbackStep::kStart);
-            return;
-        }
-        scaleNext
-            = ScaleFactors(currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-        if (scaleNext.x != scale.x || scaleNext.y != scale.y || !SamePoint(previousPoint, ScrollPoint{x, y}))
-            DrawEditFeedback(x, y, flags, FeedbackStep::kFollow);
-        break;
-    }
-    case TrackStep::kRelease:
-        transformReleasing = true;
-        if (trackState == TrackState::kIdle)
-            return;
-        if (tool == kToolResize && trackState == TrackState::kPressed
-            && PointerEvent(flags).ctrl()) {
-            // A Ctrl-click with the resize tool moves the point it resizes about.
-            MarkReference(x, y);
-            ResetTrack(TrackReset::kEnd);
-            return;
-        }
-        if (tool == kToolRotate)
-            angleNext = trackState == TrackState::kDragging ? pointAngle : 0;
-        else
-            scaleNext = ScaleFactors(
-                currentPoint, anchorPoint, referencePoint, PointerEvent(flags).shift());
-        CommitDrag(x, y, flags);
-        break;
-    case TrackStep::kOutside:
-        if (trackState == TrackState::kDragging)
-            DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
-        ScrollBy(x, y);
-        break;
-    default:
-        break;
-    }
 }
