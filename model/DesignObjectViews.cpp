@@ -330,7 +330,10 @@ DesignObject* DesignObject::PickOrFind(
         if (o == nullptr || o->HitTestEdge(renderNodes, renderNode, point, 12, 0) < 0) {
             *mark = kMarkNone;
         } else {
-            handleIndex = int16_t(view->MapOrientation(extrusionAxis));
+            // Only a pick that marks may change what a drag holds: the hover's look at the
+            // point the button comes up at runs before the drag's edit is made.
+            if (marking)
+                handleIndex = int16_t(view->MapOrientation(extrusionAxis));
             result = this;
             *mark = kMarkSelected;
         }
@@ -361,7 +364,8 @@ DesignObject* DesignObject::PickOrFind(
             *mark = kMarkNone;
         } else if (result->parent == this) {
             // A hit on a direct member picks the whole group.
-            result->editMark = kMarkNone;
+            if (marking)
+                result->editMark = kMarkNone;
             *mark = kMarkSelected;
             result = this;
         }

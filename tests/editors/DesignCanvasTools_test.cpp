@@ -631,6 +631,56 @@ TEST_F(DesignToolsTest, AnIrregularOutlineNeedsThreeCornersAndStaysConvex)
 }
 
 // Each drag edit of the selected crate, its model result, and undo and redo.
+// A side pulled into the rectangle, so that the button comes up over it, moves that side and
+// no other: the pointer passing over the object on the way up must not change which side the
+// drag holds.
+TEST_F(DesignToolsTest, ASidePulledIntoARectangleMovesThatSideAndKeepsTheOppositeOne)
+{
+    Open();
+    struct Corner {
+        const char* from;
+        double x0, y0, x1, y1;
+    };
+    const Corner drawn[] = {
+        {"top left", 100, -130, 160, -150},
+        {"bottom right", 160, -150, 100, -130},
+    };
+    struct Pull {
+        const char* what;
+        double x0, y0, x1, y1;
+        ToolsExtent grows; // added to the drawn extent
+    };
+    // A 60 x 20 rectangle at (100..160, -150..-130).
+    const Pull pulls[] = {
+        {"left side in", 100, -141, 115, -139, {15, 0, 0, 0, 0, 0}},
+        {"right side in", 160, -139, 145, -141, {0, 0, 0, -15, 0, 0}},
+        {"top side down", 131, -130, 129, -136, {0, 0, 0, 0, -6, 0}},
+        {"bottom side up", 129, -150, 131, -144, {0, 6, 0, 0, 0, 0}},
+    };
+    for (const Corner& c : drawn) {
+        for (const Pull& p : pulls) {
+            SCOPED_TRACE(std::string("drawn from the ") + c.from + ", " + p.what);
+            view->DoToolCommand(kToolRectangle, 0, 1);
+            Drag(c.x0, c.y0, c.x1, c.y1);
+            ASSERT_EQ(Root()->CountMembers(), 1);
+            auto* box = static_cast<DesignObject*>(Root()->GetMember(0));
+            const ToolsExtent was = Extent(box);
+            ASSERT_NEAR(was.x0, 100, 0.51);
+            ASSERT_NEAR(was.y1, -130, 0.51);
+            view->DoToolCommand(kToolSelect, 0, 1);
+            Drag(p.x0, p.y0, p.x1, p.y1);
+            ExpectExtent(box,
+                {was.x0 + p.grows.x0, was.y0 + p.grows.y0, was.z0, was.x1 + p.grows.x1,
+                    was.y1 + p.grows.y1, was.z1});
+            canvas->SelectObject(nullptr, 1);
+            box->Detach();
+            box->Destroy();
+            Undo_Clear();
+            Pump();
+        }
+    }
+}
+
 TEST_F(DesignToolsTest, EachDragEditChangesTheModelAsOneUndoableGroup)
 {
     Open();
