@@ -43,6 +43,19 @@ struct ToolsExtent {
     double x0, y0, z0, x1, y1, z1;
 };
 
+// The drag that draws a rectangle, from the corner it names to the one across.
+struct ToolsCorner {
+    const char* from;
+    double x0, y0, x1, y1;
+};
+
+const ToolsCorner kToolsRectangleCorners[] = {
+    {"top left", 100, -130, 160, -150},
+    {"bottom left", 100, -150, 160, -130},
+    {"top right", 160, -130, 100, -150},
+    {"bottom right", 160, -150, 100, -130},
+};
+
 class DesignToolsTest : public DesignWindowShellTest {
 protected:
     void Open()
@@ -149,6 +162,31 @@ protected:
         EXPECT_NEAR(e.x1, want.x1, tolerance);
         EXPECT_NEAR(e.y1, want.y1, tolerance);
         EXPECT_NEAR(e.z1, want.z1, tolerance);
+    }
+    // A 60 x 20 rectangle at (100..160, -150..-130) drawn from the given corner, nothing else
+    // in the model; null when the drawing failed.
+    DesignObject* DrawRectangleFrom(const ToolsCorner& c)
+    {
+        view->DoToolCommand(kToolRectangle, 0, 1);
+        Drag(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(Root()->CountMembers(), 1);
+        if (Root()->CountMembers() != 1)
+            return nullptr;
+        auto* box = static_cast<DesignObject*>(Root()->GetMember(0));
+        const ToolsExtent was = Extent(box);
+        EXPECT_NEAR(was.x0, 100, 0.51);
+        EXPECT_NEAR(was.y1, -130, 0.51);
+        view->DoToolCommand(kToolSelect, 0, 1);
+        return box;
+    }
+    // Out of the way of the next case.
+    void ThrowAway(DesignObject* o)
+    {
+        canvas->SelectObject(nullptr, 1);
+        o->Detach();
+        o->Destroy();
+        Undo_Clear();
+        Pump();
     }
     // Edit > Undo as the change group does it: inverted, then applied again.
     void UndoLast()
@@ -630,57 +668,39 @@ TEST_F(DesignToolsTest, AnIrregularOutlineNeedsThreeCornersAndStaysConvex)
     EXPECT_EQ(static_cast<DesignObject*>(Root()->GetMember(count + 1))->outline->GetCount(), 3);
 }
 
-// Each drag edit of the selected crate, its model result, and undo and redo.
 // A side pulled into the rectangle, so that the button comes up over it, moves that side and
 // no other: the pointer passing over the object on the way up must not change which side the
 // drag holds.
 TEST_F(DesignToolsTest, ASidePulledIntoARectangleMovesThatSideAndKeepsTheOppositeOne)
 {
     Open();
-    struct Corner {
-        const char* from;
-        double x0, y0, x1, y1;
-    };
-    const Corner drawn[] = {
-        {"top left", 100, -130, 160, -150},
-        {"bottom right", 160, -150, 100, -130},
-    };
     struct Pull {
         const char* what;
         double x0, y0, x1, y1;
         ToolsExtent grows; // added to the drawn extent
     };
-    // A 60 x 20 rectangle at (100..160, -150..-130).
     const Pull pulls[] = {
         {"left side in", 100, -141, 115, -139, {15, 0, 0, 0, 0, 0}},
         {"right side in", 160, -139, 145, -141, {0, 0, 0, -15, 0, 0}},
         {"top side down", 131, -130, 129, -136, {0, 0, 0, 0, -6, 0}},
         {"bottom side up", 129, -150, 131, -144, {0, 6, 0, 0, 0, 0}},
     };
-    for (const Corner& c : drawn) {
+    for (const ToolsCorner& c : kToolsRectangleCorners) {
         for (const Pull& p : pulls) {
             SCOPED_TRACE(std::string("drawn from the ") + c.from + ", " + p.what);
-            view->DoToolCommand(kToolRectangle, 0, 1);
-            Drag(c.x0, c.y0, c.x1, c.y1);
-            ASSERT_EQ(Root()->CountMembers(), 1);
-            auto* box = static_cast<DesignObject*>(Root()->GetMember(0));
+            DesignObject* box = DrawRectangleFrom(c);
+            ASSERT_NE(box, nullptr);
             const ToolsExtent was = Extent(box);
-            ASSERT_NEAR(was.x0, 100, 0.51);
-            ASSERT_NEAR(was.y1, -130, 0.51);
-            view->DoToolCommand(kToolSelect, 0, 1);
             Drag(p.x0, p.y0, p.x1, p.y1);
             ExpectExtent(box,
                 {was.x0 + p.grows.x0, was.y0 + p.grows.y0, was.z0, was.x1 + p.grows.x1,
                     was.y1 + p.grows.y1, was.z1});
-            canvas->SelectObject(nullptr, 1);
-            box->Detach();
-            box->Destroy();
-            Undo_Clear();
-            Pump();
+            ThrowAway(box);
         }
     }
 }
 
+// Each drag edit of the selected crate, its model result, and undo and redo.
 TEST_F(DesignToolsTest, EachDragEditChangesTheModelAsOneUndoableGroup)
 {
     Open();
@@ -1483,16 +1503,6 @@ TEST_F(DesignCursorTest, ADragKeepsItsCursorAndObjectsDraggedOffShowNoDrop)
 TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners)
 {
     Open();
-    struct Corner {
-        const char* from;
-        double x0, y0, x1, y1;
-    };
-    const Corner drawn[] = {
-        {"top left", 100, -130, 160, -150},
-        {"bottom left", 100, -150, 160, -130},
-        {"top right", 160, -130, 100, -150},
-        {"bottom right", 160, -150, 100, -130},
-    };
     struct Pull {
         const char* what;
         double x0, y0, x1, y1;
@@ -1518,17 +1528,12 @@ TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners
         }
         return double(covered) / total;
     };
-    for (const Corner& c : drawn) {
+    for (const ToolsCorner& c : kToolsRectangleCorners) {
         for (const Pull& p : pulls) {
             SCOPED_TRACE(std::string("drawn from the ") + c.from + ", " + p.what);
-            view->DoToolCommand(kToolRectangle, 0, 1);
-            Drag(c.x0, c.y0, c.x1, c.y1);
-            ASSERT_EQ(Root()->CountMembers(), 1);
-            auto* box = static_cast<DesignObject*>(Root()->GetMember(0));
+            DesignObject* box = DrawRectangleFrom(c);
+            ASSERT_NE(box, nullptr);
             const ToolsExtent was = Extent(box);
-            ASSERT_NEAR(was.x0, 100, 0.51);
-            ASSERT_NEAR(was.y1, -130, 0.51);
-            view->DoToolCommand(kToolSelect, 0, 1);
             Press(p.x0, p.y0);
             MoveTo(p.x0, p.y0, p.x1, p.y1);
             Pump();
@@ -1547,11 +1552,7 @@ TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners
                 EXPECT_TRUE(v.x == lo.x || v.x == hi.x) << "corner " << i << " off the x sides";
                 EXPECT_TRUE(v.y == lo.y || v.y == hi.y) << "corner " << i << " off the y sides";
             }
-            canvas->SelectObject(nullptr, 1);
-            box->Detach();
-            box->Destroy();
-            Undo_Clear();
-            Pump();
+            ThrowAway(box);
         }
     }
 }
