@@ -49,6 +49,14 @@ struct ToolsCorner {
     double x0, y0, x1, y1;
 };
 
+// A drag on a side or corner of that rectangle and what it adds to the rectangle's extent.
+struct ToolsPull {
+    const char* what;
+    double x0, y0, x1, y1;
+    ToolsExtent grows;
+    char side; // the side dragged runs along x or y, and its outline follows the pointer
+};
+
 const ToolsCorner kToolsRectangleCorners[] = {
     {"top left", 100, -130, 160, -150},
     {"bottom left", 100, -150, 160, -130},
@@ -187,6 +195,47 @@ protected:
         o->Destroy();
         Undo_Clear();
         Pump();
+    }
+    // How much of the line where the dragged side now stands the drag's outline covers.
+    double OutlineCover(const ToolsPull& p)
+    {
+        TestImage shot;
+        EXPECT_TRUE(TestCaptureDesktop(&shot));
+        int covered = 0, total = 0;
+        for (int k = 3; k <= 57; k++) {
+            const POINT at
+                = p.side == 'y' ? Screen(p.x1, -150 + k * 20.0 / 60) : Screen(100 + k, p.y1);
+            total++;
+            covered += (shot.At(at.x, at.y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        }
+        return double(covered) / total;
+    }
+    // Each pull on a rectangle drawn from each corner with the Select tool: while the button is
+    // held the outline shows the pulled side where it goes, and on release the extent grows as
+    // the pull says; `check` looks at the rectangle after that.
+    void PullEachRectangle(
+        const std::vector<ToolsPull>& pulls, const std::function<void(DesignObject*)>& check)
+    {
+        for (const ToolsCorner& c : kToolsRectangleCorners) {
+            for (const ToolsPull& p : pulls) {
+                SCOPED_TRACE(std::string("drawn from the ") + c.from + ", " + p.what);
+                DesignObject* box = DrawRectangleFrom(c);
+                ASSERT_NE(box, nullptr);
+                const ToolsExtent was = Extent(box);
+                Press(p.x0, p.y0);
+                MoveTo(p.x0, p.y0, p.x1, p.y1);
+                Pump();
+                if (p.side != 0) {
+                    EXPECT_GT(OutlineCover(p), 0.9) << "the outline shows the side where it goes";
+                }
+                Release(p.x1, p.y1);
+                ExpectExtent(box,
+                    {was.x0 + p.grows.x0, was.y0 + p.grows.y0, was.z0, was.x1 + p.grows.x1,
+                        was.y1 + p.grows.y1, was.z1});
+                check(box);
+                ThrowAway(box);
+            }
+        }
     }
     // Edit > Undo as the change group does it: inverted, then applied again.
     void UndoLast()
@@ -674,30 +723,14 @@ TEST_F(DesignToolsTest, AnIrregularOutlineNeedsThreeCornersAndStaysConvex)
 TEST_F(DesignToolsTest, ASidePulledIntoARectangleMovesThatSideAndKeepsTheOppositeOne)
 {
     Open();
-    struct Pull {
-        const char* what;
-        double x0, y0, x1, y1;
-        ToolsExtent grows; // added to the drawn extent
-    };
-    const Pull pulls[] = {
-        {"left side in", 100, -141, 115, -139, {15, 0, 0, 0, 0, 0}},
-        {"right side in", 160, -139, 145, -141, {0, 0, 0, -15, 0, 0}},
-        {"top side down", 131, -130, 129, -136, {0, 0, 0, 0, -6, 0}},
-        {"bottom side up", 129, -150, 131, -144, {0, 6, 0, 0, 0, 0}},
-    };
-    for (const ToolsCorner& c : kToolsRectangleCorners) {
-        for (const Pull& p : pulls) {
-            SCOPED_TRACE(std::string("drawn from the ") + c.from + ", " + p.what);
-            DesignObject* box = DrawRectangleFrom(c);
-            ASSERT_NE(box, nullptr);
-            const ToolsExtent was = Extent(box);
-            Drag(p.x0, p.y0, p.x1, p.y1);
-            ExpectExtent(box,
-                {was.x0 + p.grows.x0, was.y0 + p.grows.y0, was.z0, was.x1 + p.grows.x1,
-                    was.y1 + p.grows.y1, was.z1});
-            ThrowAway(box);
-        }
-    }
+    PullEachRectangle(
+        {
+            {"left side in", 100, -141, 115, -139, {15, 0, 0, 0, 0, 0}, 'y'},
+            {"right side in", 160, -139, 145, -141, {0, 0, 0, -15, 0, 0}, 'y'},
+            {"top side down", 131, -130, 129, -136, {0, 0, 0, 0, -6, 0}, 'x'},
+            {"bottom side up", 129, -150, 131, -144, {0, 6, 0, 0, 0, 0}, 'x'},
+        },
+        [](DesignObject*) {});
 }
 
 // Each drag edit of the selected crate, its model result, and undo and redo.
@@ -1503,46 +1536,15 @@ TEST_F(DesignCursorTest, ADragKeepsItsCursorAndObjectsDraggedOffShowNoDrop)
 TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners)
 {
     Open();
-    struct Pull {
-        const char* what;
-        double x0, y0, x1, y1;
-        ToolsExtent grows; // added to the drawn extent
-        char side; // the side dragged runs along x or y, and its outline follows the pointer
-    };
-    const Pull pulls[] = {
-        {"left side out", 100, -141, 80, -139, {-20, 0, 0, 0, 0, 0}, 'y'},
-        {"right side out", 160, -139, 175, -141, {0, 0, 0, 15, 0, 0}, 'y'},
-        {"top side up", 131, -130, 129, -120, {0, 0, 0, 0, 10, 0}, 'x'},
-        {"bottom side down", 129, -150, 131, -162, {0, -12, 0, 0, 0, 0}, 'x'},
-        {"top right corner out", 160, -130, 170, -122, {0, 0, 0, 10, 8, 0}, 0},
-    };
-    // How much of the line where the dragged side now stands the drag's outline covers.
-    auto outlineCover = [&](const Pull& p) {
-        TestImage shot;
-        EXPECT_TRUE(TestCaptureDesktop(&shot));
-        int covered = 0, total = 0;
-        for (int k = 3; k <= 57; k++) {
-            const POINT at = p.side == 'y' ? Screen(p.x1, -150 + k * 20.0 / 60) : Screen(100 + k, p.y1);
-            total++;
-            covered += (shot.At(at.x, at.y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
-        }
-        return double(covered) / total;
-    };
-    for (const ToolsCorner& c : kToolsRectangleCorners) {
-        for (const Pull& p : pulls) {
-            SCOPED_TRACE(std::string("drawn from the ") + c.from + ", " + p.what);
-            DesignObject* box = DrawRectangleFrom(c);
-            ASSERT_NE(box, nullptr);
-            const ToolsExtent was = Extent(box);
-            Press(p.x0, p.y0);
-            MoveTo(p.x0, p.y0, p.x1, p.y1);
-            Pump();
-            if (p.side != 0) {
-                EXPECT_GT(outlineCover(p), 0.9) << "the outline shows the side where it goes";
-            }
-            Release(p.x1, p.y1);
-            ExpectExtent(box, {was.x0 + p.grows.x0, was.y0 + p.grows.y0, was.z0, was.x1 + p.grows.x1,
-                                  was.y1 + p.grows.y1, was.z1});
+    PullEachRectangle(
+        {
+            {"left side out", 100, -141, 80, -139, {-20, 0, 0, 0, 0, 0}, 'y'},
+            {"right side out", 160, -139, 175, -141, {0, 0, 0, 15, 0, 0}, 'y'},
+            {"top side up", 131, -130, 129, -120, {0, 0, 0, 0, 10, 0}, 'x'},
+            {"bottom side down", 129, -150, 131, -162, {0, -12, 0, 0, 0, 0}, 'x'},
+            {"top right corner out", 160, -130, 170, -122, {0, 0, 0, 10, 8, 0}, 0},
+        },
+        [](DesignObject* box) {
             // Still a rectangle: every corner stands on the extent's sides.
             FixedPoint3 lo, hi;
             box->GetExtent(&lo, &hi);
@@ -1552,7 +1554,5 @@ TEST_F(DesignToolsTest, ARectangleDrawnFromAnyCornerReshapesByItsSidesAndCorners
                 EXPECT_TRUE(v.x == lo.x || v.x == hi.x) << "corner " << i << " off the x sides";
                 EXPECT_TRUE(v.y == lo.y || v.y == hi.y) << "corner " << i << " off the y sides";
             }
-            ThrowAway(box);
-        }
-    }
+        });
 }
