@@ -3,6 +3,7 @@
 // observer's icon, and draws again when the model tells of a changed object.
 #pragma once
 #include "editors/ViewCanvas.h"
+#include "framework/Commands.h"
 
 #include <string>
 #include <vector>
@@ -11,8 +12,6 @@ class DesignObject;
 class Layer;
 class World;
 
-// The command of Object Properties on the one selected object (the Design menu's item).
-constexpr int32_t kCommandObjectProperties = FourCC('P', 'R', 'O', 'P');
 
 class DesignCanvas : public ViewCanvas {
 public:

@@ -292,10 +292,9 @@ void ViewSwitchPane::ComputeLayout(RECT* rect, POINT*, int, int)
 int32_t ViewSwitchPane::CommandOf(int index) const
 {
     const bool design = owner_ != nullptr && owner_->GetKind() == kDesignViewKind;
-    static const int32_t kDesign[] = {FourCC('V', 'T', 'O', 'P'), FourCC('V', 'F', 'R', 'N'),
-        FourCC('V', 'R', 'I', 'T')};
-    static const int32_t kSurface[] = {FourCC('V', 'O', 'U', 'T'), FourCC('V', 'I', 'N', 'S'),
-        FourCC('B', 'O', 'T', 'H')};
+    static const int32_t kDesign[] = {kCommandViewTop, kCommandViewFront, kCommandViewRight};
+    static const int32_t kSurface[]
+        = {kCommandViewOutside, kCommandViewInside, kCommandViewBothSides};
     if (index < 0 || index > 2)
         return 0;
     return design ? kDesign[index] : kSurface[index];
@@ -997,25 +996,25 @@ int DesignPane::DoViewCommand(int32_t code, int32_t)
 {
     int orientation = 0;
     switch (code) {
-    case FourCC('V', 'T', 'O', 'P'):
+    case kCommandViewTop:
         orientation = 1;
         break;
-    case FourCC('V', 'B', 'O', 'T'):
+    case kCommandViewBottom:
         orientation = 2;
         break;
-    case FourCC('V', 'F', 'R', 'N'):
+    case kCommandViewFront:
         orientation = 3;
         break;
-    case FourCC('V', 'B', 'A', 'K'):
+    case kCommandViewBack:
         orientation = 4;
         break;
-    case FourCC('V', 'R', 'I', 'T'):
+    case kCommandViewRight:
         orientation = 5;
         break;
-    case FourCC('V', 'L', 'F', 'T'):
+    case kCommandViewLeft:
         orientation = 6;
         break;
-    case FourCC('V', 'O', 'P', 'P'): {
+    case kCommandViewOpposite: {
         // Top and bottom, front and back, right and left swap.
         const int now = GetOrientation();
         if (now < 1 || now > 6)

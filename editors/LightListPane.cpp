@@ -16,12 +16,6 @@
 namespace {
 
 constexpr int32_t kLightClipVersion = FourCC('V', 'E', 'R', 'S');
-constexpr int32_t kLightCommandClear = FourCC('C', 'L', 'E', 'R');
-constexpr int32_t kLightCommandCopy = FourCC('C', 'O', 'P', 'Y');
-constexpr int32_t kLightCommandCut = FourCC('C', 'U', 'T', 'T');
-constexpr int32_t kLightCommandPaste = FourCC('P', 'A', 'S', 'T');
-constexpr int32_t kLightCommandDuplicate = FourCC('D', 'U', 'P', 'L');
-constexpr int32_t kLightCommandUndo = FourCC('U', 'N', 'D', 'O');
 
 const RGB16 kLightRowBlack{0, 0, 0};
 const RGB16 kLightRowWhite{0xFFFF, 0xFFFF, 0xFFFF};
@@ -241,7 +235,7 @@ void LightListPane::MouseDown(int x, int y, int flags)
 int LightListPane::KeyDown(int key, int modifiers)
 {
     if (key == VK_BACK && !(modifiers & kModifierMouse)) {
-        EditCommand(kLightCommandClear, nullptr);
+        EditCommand(kCommandDelete, nullptr);
         return 1;
     }
     return WindoidListPane::KeyDown(key, modifiers);
@@ -250,15 +244,15 @@ int LightListPane::KeyDown(int key, int modifiers)
 int LightListPane::DoCommand(int32_t code, int32_t arg)
 {
     switch (code) {
-    case kLightCommandClear:
-    case kLightCommandCopy:
-    case kLightCommandCut:
-    case kLightCommandDuplicate:
-    case kLightCommandPaste:
-    case kLightCommandUndo: {
+    case kCommandDelete:
+    case kCommandCopy:
+    case kCommandCut:
+    case kCommandDuplicate:
+    case kCommandPaste:
+    case kCommandUndo: {
         const int r = EditCommand(code, GetClipboardStream());
         // A clipboard that holds no lights pastes nothing and says so.
-        if (r < 0 && (code == kLightCommandPaste || code == kLightCommandDuplicate))
+        if (r < 0 && (code == kCommandPaste || code == kCommandDuplicate))
             AlertBox("The clipboard holds no lights that can be pasted.");
         return 1;
     }
@@ -339,16 +333,16 @@ int LightListPane::TransferSelected(ChunkStream* s)
 int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
 {
     switch (code) {
-    case kLightCommandClear:
+    case kCommandDelete:
         if (SelectedLight() == nullptr)
             return 0;
         DeleteLight();
         Tell(kEventEdit, kLightListCommand, 0);
         return 0;
-    case kLightCommandUndo:
+    case kCommandUndo:
         return 0;
-    case kLightCommandCopy:
-    case kLightCommandCut: {
+    case kCommandCopy:
+    case kCommandCut: {
         if (clipboard == nullptr)
             return -1;
         if (SelectedLight() == nullptr)
@@ -369,13 +363,13 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
             clipboard->SetSize(0);
             return r < 0 ? r : -1;
         }
-        if (code == kLightCommandCut) {
+        if (code == kCommandCut) {
             DeleteLight();
             Tell(kEventEdit, kLightListCommand, 0);
         }
         return 0;
     }
-    case kLightCommandPaste: {
+    case kCommandPaste: {
         if (clipboard == nullptr)
             return -1;
         int32_t size = 0;
@@ -395,10 +389,10 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         Tell(kEventEdit, kLightsPasted, 0);
         return 0;
     }
-    case kLightCommandDuplicate: {
+    case kCommandDuplicate: {
         // The paste applies the copy once: one step for Undo.
-        const int r = EditCommand(kLightCommandCopy, clipboard);
-        return r != 0 ? r : EditCommand(kLightCommandPaste, clipboard);
+        const int r = EditCommand(kCommandCopy, clipboard);
+        return r != 0 ? r : EditCommand(kCommandPaste, clipboard);
     }
     default:
         return -1;

@@ -347,11 +347,11 @@ void LightingPane::DeleteLight()
 int LightingPane::EditCommand(int32_t code)
 {
     switch (code) {
-    case FourCC('C', 'O', 'P', 'Y'):
-    case FourCC('C', 'U', 'T', 'T'):
-    case FourCC('P', 'A', 'S', 'T'):
-    case FourCC('D', 'U', 'P', 'L'):
-    case FourCC('C', 'L', 'E', 'R'):
+    case kCommandCopy:
+    case kCommandCut:
+    case kCommandPaste:
+    case kCommandDuplicate:
+    case kCommandDelete:
         return list_ != nullptr ? list_->DoCommand(code, 0) : 0;
     default:
         return 0;

@@ -121,7 +121,7 @@ int TumbleMenu::DoCommand(int item, int)
 {
     if (item != kReverseSlice)
         return 0;
-    return canvas_->DoCommand(kTumbleCommandReverse, 0);
+    return canvas_->DoCommand(kCommandReverseSlice, 0);
 }
 
 // ---- The canvas ------------------------------------------------------------------------------
@@ -678,10 +678,10 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
     case 0:
         // The menu's question: is there a slice to reverse?
         return arg == 1 && owner_ != nullptr && owner_->GetCurrentSlice() != nullptr ? 1 : 0;
-    case kTumbleCommandReverse:
+    case kCommandReverseSlice:
         ReverseSlice();
         return 1;
-    case FourCC('M', 'O', 'M', 'N'):
+    case kCommandMomentum:
         momentum = !momentum;
         if (!momentum)
             StopCoasting();

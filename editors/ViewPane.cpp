@@ -7,6 +7,7 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/DesignCanvas.h"
+#include "editors/DesignClipboard.h"
 #include "editors/DesignDrops.h"
 #include "editors/DesignEditing.h"
 #include "editors/ViewCanvas.h"
@@ -451,7 +452,7 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
     case kToolEightSides:
         currentTool = kToolPolygon;
         if (twice)
-            PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
+            PostFrameCommand(kCommandNewObjectDefaults);
         break;
     case kToolRectangle:
     case kToolIrregular:
@@ -470,10 +471,10 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
         // Double clicks undo what the tool does: hidden and locked objects come back, the
         // rotation and the skew go.
         if (twice && canvas != nullptr) {
-            const int32_t undoing = tool == kToolHide ? FourCC('S', 'H', 'A', 'L')
-                : tool == kToolLock                   ? FourCC('U', 'N', 'L', 'K')
-                : tool == kToolRotate                 ? FourCC('U', 'R', 'O', 'T')
-                                                      : FourCC('S', 'K', 'E', 'W');
+            const int32_t undoing = tool == kToolHide ? kCommandUnhideAll
+                : tool == kToolLock                   ? kCommandUnlockAll
+                : tool == kToolRotate                 ? kCommandUnrotate
+                                                      : kCommandUnskew;
             canvas->DoCommand(undoing, arg);
         }
         break;
@@ -487,31 +488,31 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
         currentTool = kToolSelect;
         // A double click on the arrow selects everything first.
         if (twice && canvas != nullptr)
-            canvas->DoCommand(FourCC('S', 'E', 'A', 'L'), arg);
-        PostFrameCommand(FourCC('A', 'R', 'R', 'O'));
+            canvas->DoCommand(kCommandSelectAll, arg);
+        PostFrameCommand(kCommandArrowChosen);
         break;
     case kToolHand:
         currentTool = kToolHand;
         if (twice)
-            PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
+            PostFrameCommand(kCommandNewObjectDefaults);
         break;
     case kToolResize:
         currentTool = kToolResize;
         if (twice && canvas != nullptr)
-            canvas->DoCommand(FourCC('U', 'S', 'C', 'L'), arg);
+            canvas->DoCommand(kCommandUnscale, arg);
         break;
     case kToolTransparent:
     case kToolTranslucent:
     case kToolOpaque:
         if (twice && canvas != nullptr)
-            canvas->DoCommand(tool == kToolTransparent ? FourCC('T', 'P', 'A', 'R')
-                    : tool == kToolTranslucent         ? FourCC('T', 'L', 'U', 'C')
-                                                       : FourCC('O', 'P', 'A', 'K'),
+            canvas->DoCommand(tool == kToolTransparent ? kCommandTransparent
+                    : tool == kToolTranslucent         ? kCommandTranslucent
+                                                       : kCommandOpaque,
                 arg);
         break;
     case kToolLighting:
         if (twice)
-            PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+            PostFrameCommand(kCommandEditLighting);
         currentTool = kToolLighting;
         break;
     case kToolFlatShading:
@@ -536,25 +537,25 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
             Zoom(2.0);
         break;
     case kToolViewTop:
-        PostFrameCommand(FourCC('V', 'T', 'O', 'P'));
+        PostFrameCommand(kCommandViewTop);
         break;
     case kToolViewFront:
-        PostFrameCommand(FourCC('V', 'F', 'R', 'N'));
+        PostFrameCommand(kCommandViewFront);
         break;
     case kToolViewRight:
-        PostFrameCommand(FourCC('V', 'R', 'I', 'T'));
+        PostFrameCommand(kCommandViewRight);
         break;
     case kToolViewInside:
-        PostFrameCommand(FourCC('V', 'I', 'N', 'S'));
+        PostFrameCommand(kCommandViewInside);
         break;
     case kToolViewOutside:
-        PostFrameCommand(FourCC('V', 'O', 'U', 'T'));
+        PostFrameCommand(kCommandViewOutside);
         break;
     case kToolViewBoth:
-        PostFrameCommand(FourCC('B', 'O', 'T', 'H'));
+        PostFrameCommand(kCommandViewBothSides);
         break;
     case kButtonReturn:
-        PostFrameCommand(FourCC('V', 'R', 'G', 'B'));
+        PostFrameCommand(kCommandReturn);
         if (auto* back = dynamic_cast<ReturnButtonGroup*>(returnGroup))
             back->Reset();
         break;
@@ -580,7 +581,7 @@ void ViewPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         // selection takes it at once.
         colour = colourBar->GetColor();
         if (kind == kDesignViewKind && canvas != nullptr)
-            canvas->DoCommand(ColorBar::kCommandColor, 0);
+            canvas->DoCommand(kCommandColor, 0);
         return;
     }
     // The texture double-clicked in the Textures windoid: a design view's selection takes it,
@@ -626,7 +627,10 @@ int ViewPane::ClipboardLeadsWith(ChunkStream* stream, int32_t word)
 // Only a prism record can be pasted into a view.
 int ViewPane::GetSelectionState() { return canvas != nullptr ? canvas->GetSelectionState() : 0; }
 
-int ViewPane::CanAccept(ChunkStream* stream) { return ClipboardLeadsWith(stream, FourCC('P', 'R', 'S', 'M')); }
+int ViewPane::CanAccept(ChunkStream* stream)
+{
+    return ClipboardLeadsWith(stream, kClipboardObjectsWord);
+}
 
 void ViewPane::SetColor(const RGB16& value)
 {

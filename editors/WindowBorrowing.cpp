@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kCommandReturn = FourCC('V', 'R', 'G', 'B');
 
 // What a document lent: the mode, and for the design and the tumble window the window and its
 // own panes, kept aside in their order.
@@ -152,7 +151,7 @@ bool RestoreOne(Document* document, bool tumble, Window* window, bool quiet)
         if (window->GetHWND() != nullptr && IsWindowEnabled(window->GetHWND())
             && (frame == nullptr || GetActiveWindowObject(frame) == window))
             window->Activated();
-        PostFrameCommand(FourCC('A', 'R', 'R', 'O'));
+        PostFrameCommand(kCommandArrowChosen);
     }
     return true;
 }

@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int32_t kTypeDocument = FourCC('G', 'W', 'X', 0);
-constexpr int32_t kCreator = FourCC('Z', 'L', 'M', ' ');
 const char* const kDocumentFilter = "Gridwork (*.GWX)|*.GWX|";
 
 void AlertWithName(const char* pattern, const char* name)
@@ -235,10 +233,10 @@ int DocumentFrame::Open(int mode, File* file)
     if (file)
         file_ = file;
     else if (mode >= kOpenMapFirst && mode <= kOpenMapImport)
-        file_ = new File(kFileOpenDialog, FourCC('M', 'A', 'P', 0), FourCC(' ', ' ', ' ', ' '),
-            "Map files (*.map)|*.map|", "Import Hexen 2 Map File");
+        file_ = new File(kFileOpenDialog, kFileTypeMap, kFileAnyCreator, "Map files (*.map)|*.map|",
+            "Import Hexen 2 Map File");
     else
-        file_ = new File(mode, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+        file_ = new File(mode, kFileTypeDocument, kFileCreator, kDocumentFilter, "Save As");
     // A parked frame comes into view with its first window; the document makes none of its own
     // yet, so the frame is brought into view here.
     Unpark();
@@ -270,7 +268,7 @@ int DocumentFrame::Load(int kind)
         delete document_;
         document_ = preloaded_;
         preloaded_ = nullptr;
-        file_->SetTypeAndFilter(kTypeDocument, kDocumentFilter);
+        file_->SetTypeAndFilter(kFileTypeDocument, kDocumentFilter);
         {
             char name[256];
             file_->GetName(name);
@@ -424,7 +422,8 @@ int DocumentFrame::Save(int kind)
     if (kind == kFileWrite) {
         // A file of its own stands in for the document's while the copy is written.
         File* own = file_;
-        file_ = new File(kFileSaveDialog, kTypeDocument, kCreator, kDocumentFilter, "Save a Copy");
+        file_ = new File(
+            kFileSaveDialog, kFileTypeDocument, kFileCreator, kDocumentFilter, "Save a Copy");
         state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileWrite) : kTransferCancelled;
         delete file_;
         file_ = own;
@@ -588,7 +587,7 @@ int DocumentFrame::SendByMail(const char* title, int wasUntitled)
     }
     // A file of its own stands in for the document's while the attachment is written.
     File* own = file_;
-    file_ = new File(kFileSave, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+    file_ = new File(kFileSave, kFileTypeDocument, kFileCreator, kDocumentFilter, "Save As");
     PathRecord record;
     record.Set(temporary);
     file_->SetPathRecord(&record);

@@ -407,7 +407,7 @@ int ChooseEntryOfKind(int kind, int entry)
         if (kind != 3)
             return -1;
         // "Name the New Library": an empty library written under the chosen name.
-        File chooser(kFileSaveDialog, kLibraryFileType, MakeTag("ZLM "), kGalleryFilter,
+        File chooser(kFileSaveDialog, kLibraryFileType, kFileCreator, kGalleryFilter,
             "Name the New Library");
         chooser.SetName("untitled");
         // The box starts in the galleries folder, made when missing: a gallery saved there is
@@ -426,7 +426,7 @@ int ChooseEntryOfKind(int kind, int entry)
             AlertBox(text);
             return -1;
         }
-        auto* file = new File(kFileNamed, kLibraryFileType, MakeTag("ZLM "), nullptr, nullptr);
+        auto* file = new File(kFileNamed, kLibraryFileType, kFileCreator, nullptr, nullptr);
         PathRecord record;
         record.Set(path);
         file->SetPathRecord(&record);
@@ -633,8 +633,8 @@ int DoGalleryCommand(FrameWindow*, int32_t code)
     // Edit > Copy, Cut, Paste, Duplicate and Delete act on the library whose window has the
     // keyboard focus, never on the design view behind it: Paste adds the objects copied in a
     // design view as a new item, Delete asks first.
-    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate
-        || code == kLibraryCut || code == kLibraryClear) {
+    if (code == kCommandCopy || code == kCommandPaste || code == kCommandDuplicate
+        || code == kCommandCut || code == kCommandDelete) {
         LibraryWindow* library = LibraryWithFocus();
         if (!library)
             return 0;

@@ -264,7 +264,7 @@ TEST_F(ViewCtlTest, FlipSidesAndLevelsAreEnabledOnlyForASelectionTheyChange)
         boxShown = true;
         TestKeyPress(VK_ESCAPE);
     });
-    EXPECT_EQ(canvas->DoCommand(FourCC('S', 'I', 'D', 'S'), kModifierControl), 1);
+    EXPECT_EQ(canvas->DoCommand(kCommandSides, kModifierControl), 1);
     Pump();
     ClearBoxScripts();
     EXPECT_FALSE(boxShown);

@@ -403,7 +403,7 @@ TEST_F(LightingWindowTest, APasteOfARecordThatIsNotOneOfLightsIsRefusedWhole)
         EXPECT_EQ(pane->CanAcceptClipboard(), ours ? 1 : 0);
         if (!ours) {
             EXPECT_TRUE(BoxLog().empty());
-            List()->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+            List()->DoCommand(kCommandPaste, 0);
         }
         EXPECT_EQ(List()->GetRowCount(), 1);
         EXPECT_EQ(Working()->GetCount(), 1);
@@ -432,13 +432,13 @@ TEST_F(LightingWindowTest, TheDesignViewsCommandOpensItOnTheWholeModel)
     ASSERT_NE(canvas, nullptr);
     SelectObjects(canvas, {static_cast<DesignObject*>(Model()->world->root->GetMember(0))});
     ASSERT_EQ(SelectedObjects(canvas).size(), 1u);
-    PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+    PostFrameCommand(kCommandEditLighting);
     Pump();
     auto* opened = FindLightingWindow(Model());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetTarget(), Model()->world->root);
     // Asked again, the one window comes back rather than a second.
-    PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+    PostFrameCommand(kCommandEditLighting);
     Pump();
     EXPECT_EQ(FindLightingWindow(Model()), opened);
 }

@@ -399,7 +399,7 @@ TEST_F(SurfaceEditorTest, OnlyTheSurfaceIsSmoothShadedAndFeaturesAreRefused)
     ASSERT_NE(Canvas()->IsSurfaceSelected(), 0);
     const int side = Canvas()->GetOrientation() == 7 ? 0 : 2;
     ASSERT_EQ(surface->GetShading(side), 0);
-    PostFrameCommand(FourCC('G', 'O', 'U', 'R'));
+    PostFrameCommand(kCommandSmoothShading);
     Pump();
     EXPECT_EQ(surface->GetShading(side), 1);
     ASSERT_NE(Undo_CurrentGroup(), nullptr);
@@ -410,7 +410,7 @@ TEST_F(SurfaceEditorTest, OnlyTheSurfaceIsSmoothShadedAndFeaturesAreRefused)
     EXPECT_EQ(surface->GetShading(side), 0);
     Undo();
     EXPECT_EQ(surface->GetShading(side), 1);
-    PostFrameCommand(FourCC('F', 'L', 'A', 'T'));
+    PostFrameCommand(kCommandFlatShading);
     Pump();
     EXPECT_EQ(surface->GetShading(side), 0);
     EXPECT_TRUE(Alerts().empty());
@@ -425,8 +425,8 @@ TEST_F(SurfaceEditorTest, OnlyTheSurfaceIsSmoothShadedAndFeaturesAreRefused)
         int32_t code;
         std::vector<std::string> alerts;
     } const cases[] = {
-        {FourCC('G', 'O', 'U', 'R'), {"Surface features cannot be smooth shaded."}},
-        {FourCC('F', 'L', 'A', 'T'), {}},
+        {kCommandSmoothShading, {"Surface features cannot be smooth shaded."}},
+        {kCommandFlatShading, {}},
     };
     for (const Case& c : cases) {
         ClearBoxLog();
@@ -625,7 +625,7 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     ASSERT_NE(canvas, nullptr);
     SelectObjects(canvas, {wall});
     // Through the design view that waits aside while the editor holds its window.
-    ASSERT_NE(canvas->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    ASSERT_NE(canvas->DoCommand(kCommandDelete, 0), 0);
     Pump();
     EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
     EXPECT_FALSE(surface->IsOpenInEditor());
@@ -1130,7 +1130,7 @@ TEST_F(SurfaceToolsTest, EachToolIsOneNamedStepThatUndoAndRedoTakeBackAndRedoByt
         Button(0);
         Click(At(0.4, 0.5));
         ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f});
-        PostFrameCommand(FourCC('C', 'L', 'E', 'R'));
+        PostFrameCommand(kCommandDelete);
         Pump();
         ASSERT_TRUE(SurfaceFeatures(surface).empty());
     }

@@ -349,7 +349,7 @@ TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClo
 
     // Flung with momentum on: it goes on turning by its last step at each tick of the clock,
     // and the cube with it; a click stops it.
-    canvas->DoCommand(FourCC('M', 'O', 'M', 'N'), 0);
+    canvas->DoCommand(kCommandMomentum, 0);
     ASSERT_EQ(canvas->momentum, 1);
     Drag({CanvasAt(-20, -5), CanvasAt(-12, -2), CanvasAt(-4, 1)}, true);
     ASSERT_TRUE(canvas->IsCoasting());
@@ -869,7 +869,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
         SCOPED_TRACE(c.what);
         ASSERT_EQ(streambytes::Replace(*clip, c.bytes), 0);
         ClearBoxLog();
-        canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+        canvas->DoCommand(kCommandPaste, 0);
         Pump();
         EXPECT_EQ(box->CountSlices(), 1);
         ASSERT_EQ(BoxLog().size(), 1u);
@@ -1008,13 +1008,13 @@ TEST_F(TumbleEditorTest, SelectAllPicksEveryFaceAndUnselectAllNone)
     for (SurfaceRender* f : canvas->model->Faces())
         all.push_back(f->face);
     ASSERT_EQ(all.size(), 6u);
-    PostFrameCommand(FourCC('S', 'E', 'A', 'L'));
+    PostFrameCommand(kCommandSelectAll);
     Pump();
     std::vector<int32_t> picked = canvas->selectedFaces;
     std::sort(picked.begin(), picked.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(picked, all);
-    PostFrameCommand(FourCC('D', 'E', 'A', 'L'));
+    PostFrameCommand(kCommandUnselectAll);
     Pump();
     EXPECT_TRUE(canvas->selectedFaces.empty());
 }
@@ -1087,7 +1087,7 @@ TEST_F(TumbleEditorTest, FacePropertiesGoToThePickedFacesOrTheWholeObjectAsOneSt
 
     // Smooth shading (the design views' 'GOUR' command) and opacity: the picked faces, a step
     // each.
-    ASSERT_NE(editor->GetTumbleWindow()->DoCommand(FourCC('G', 'O', 'U', 'R'), 0), 0);
+    ASSERT_NE(editor->GetTumbleWindow()->DoCommand(kCommandSmoothShading, 0), 0);
     for (Surface* s : picked)
         EXPECT_EQ(s->GetShading(2), 1);
     for (Surface* s : others)
@@ -1268,7 +1268,7 @@ TEST_F(TumbleEditorTest, APastedSliceIsScaledFromTheUnitItWasCopiedIn)
     auto pasteBytes = [&](std::vector<uint8_t> bytes) {
         ASSERT_EQ(streambytes::Replace(*clip, bytes), 0);
         ClearBoxLog();
-        canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+        canvas->DoCommand(kCommandPaste, 0);
         Pump();
     };
     // The document now measures in half inches: the slice pasted keeps its size in the world,
@@ -1594,7 +1594,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
         EXPECT_TRUE(TumbleSameColor(f->outsideBase, red));
 
     // Deleting the object in the design view closes the editor and its Slices windoid.
-    ASSERT_NE(designCanvas->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    ASSERT_NE(designCanvas->DoCommand(kCommandDelete, 0), 0);
     Pump();
     Pump();
     EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);

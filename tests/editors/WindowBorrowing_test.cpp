@@ -62,7 +62,7 @@ protected:
         if (FindTumbleEditor(Model()) != nullptr)
             OpenLightingWindow(Model(), object);
         else
-            PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+            PostFrameCommand(kCommandEditLighting);
         Pump();
         Pump();
         return FindLightingWindow(Model());

@@ -447,7 +447,7 @@ TEST_F(GalleryWindowsTest, TheGridHandsADraggedItemToTheViewThatTakesIt)
     ClickCell(1);
     Pane* source = Library()->grid;
     EXPECT_EQ(source->WindoidKind(), 1);
-    ASSERT_EQ(source->DoCommand(kLibraryCopy, 0), 0);
+    ASSERT_EQ(source->DoCommand(kCommandCopy, 0), 0);
 
     ChunkStream expected(1);
     File* file = LibraryWinFile(path);

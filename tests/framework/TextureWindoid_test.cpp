@@ -519,7 +519,7 @@ TEST_F(TexturesWindoidTest, ClicksAndTheNoTextureCommandSelectCells)
     EXPECT_EQ(list->DoCommand(kCommandSelectNoTexture, 0), 1);
     EXPECT_EQ(list->GetSelectedIndex(), 0);
     EXPECT_EQ(swatch->NameText(), "No Texture");
-    EXPECT_EQ(list->DoCommand(FourCC('N', 'L', 'A', 'Y'), 0), 0);
+    EXPECT_EQ(list->DoCommand(kCommandNewLayer, 0), 0);
 }
 
 TEST_F(TexturesWindoidTest, RemoveAsksAndCancelKeepsTheTexture)

@@ -126,7 +126,7 @@ protected:
     // The entity dialog from the view's command, as the canvas's double click opens it too.
     void RunEntityDialog(std::vector<std::function<void()>> steps)
     {
-        RunDialog([] { PostFrameCommand(FourCC('O', 'B', 'J', 'P')); }, std::move(steps));
+        RunDialog([] { PostFrameCommand(kCommandEntityProperties); }, std::move(steps));
     }
     void RunObjectProperties(std::vector<std::function<void()>> steps)
     {
