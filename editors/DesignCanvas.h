@@ -100,11 +100,12 @@ private:
     void PressWithHandle(Pressed* press);
     void PressWithSkew(Pressed* press);
     void PressWithConnect(Pressed* press);
-    int EditWithSelect(ToolEdit& e);
-    int EditWithConnect(ToolEdit& e);
-    int EditWithRotate(ToolEdit& e);
-    int EditWithSkew(ToolEdit& e);
-    int EditWithResize(ToolEdit& e);
+    // Whether the edit was made.
+    bool EditWithSelect(ToolEdit& e);
+    bool EditWithConnect(ToolEdit& e);
+    bool EditWithRotate(ToolEdit& e);
+    bool EditWithSkew(ToolEdit& e);
+    bool EditWithResize(ToolEdit& e);
 
     // Outlines are kept in pixels of one zoom and one orientation: a change of either rebuilds.
     void KeepOutlinesCurrent();

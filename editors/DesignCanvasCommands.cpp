@@ -78,8 +78,8 @@ FixedPoint3 MiddleAtDepthOf(DesignCanvas* canvas, const FixedPoint3& keep)
     const DesignViewState* view = canvas->GetViewState();
     const ScrollPoint extent = canvas->VisibleExtent();
     const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
-    const FixedPoint3 seen = view->TransformPoint(0, keep.x, keep.y, keep.z);
-    return view->TransformPoint(1, middle.x, middle.y, seen.z);
+    const FixedPoint3 seen = view->TransformPoint(kWorldToView, keep.x, keep.y, keep.z);
+    return view->TransformPoint(kViewToWorld, middle.x, middle.y, seen.z);
 }
 
 // The observer and the document's centre point: levelled, moved onto one another, brought into
@@ -116,9 +116,9 @@ std::optional<int> ObserverCommand(DesignCanvas* canvas, int32_t code, int)
         if (placement != nullptr && view != nullptr) {
             // In the view's plane: the observer keeps its depth.
             const FixedPoint3 c = canvas->centrePoint, p = placement->position;
-            const FixedPoint3 a = view->TransformPoint(0, p.x, p.y, p.z);
-            const FixedPoint3 b = view->TransformPoint(0, c.x, c.y, c.z);
-            const FixedPoint3 onto = view->TransformPoint(1, b.x, b.y, a.z);
+            const FixedPoint3 a = view->TransformPoint(kWorldToView, p.x, p.y, p.z);
+            const FixedPoint3 b = view->TransformPoint(kWorldToView, c.x, c.y, c.z);
+            const FixedPoint3 onto = view->TransformPoint(kViewToWorld, b.x, b.y, a.z);
             observer.MoveBy(FixSub(onto.x, p.x), FixSub(onto.y, p.y), FixSub(onto.z, p.z));
             observerMoved();
         }

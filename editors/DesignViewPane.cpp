@@ -206,7 +206,7 @@ int DesignRuler::ScrollStep(int y)
     const int64_t next = int64_t(centre_) + (y < 0 ? page : -int64_t(page));
     CentreOnValue(Fixed(std::clamp<int64_t>(next, -kDepthLimit, kDepthLimit)));
     if (IsAttached())
-        Refresh(1);
+        Refresh(kDrawWhole);
     return 1;
 }
 
@@ -453,7 +453,7 @@ void DesignPane::SetState(int32_t value)
             depthRuler_->CentreOnValue(depthRuler_->GetCentreValue());
     }
     if ((value == 2 || value == 7) && depthRuler_ != nullptr && depthRuler_->IsAttached())
-        depthRuler_->Refresh(1);
+        depthRuler_->Refresh(kDrawWhole);
     // Whatever the state, the range the view builds in is read again when next asked.
     Notify(nullptr, kEventUpdate, kCodeDepthRuler, 0);
 }
@@ -521,7 +521,7 @@ void DesignPane::StoreGuides()
 void DesignPane::RedrawDepthRuler()
 {
     if (depthRuler_ != nullptr && depthRuler_->IsAttached())
-        depthRuler_->Refresh(1);
+        depthRuler_->Refresh(kDrawWhole);
 }
 
 void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
@@ -554,7 +554,7 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         return;
     case EventKey(kEventRedraw, kCodeLayers):
         if (LayerListPane* list = GetLayerList())
-            list->Refresh(3);
+            list->Refresh(kDrawActive);
         return;
     case EventKey(kEventRedraw, kCodeRulerRange):
         rangeLoaded_ = false;
@@ -570,12 +570,12 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         return;
     case EventKey(kEventEdit, kCodeColor):
         if (colourBar != nullptr)
-            colourBar->Refresh(1);
+            colourBar->Refresh(kDrawWhole);
         ViewPane::Notify(sender, what, code, value);
         return;
     case EventKey(kEventRedraw, kCodeCanvas):
         if (canvas != nullptr)
-            canvas->Refresh(1);
+            canvas->Refresh(kDrawWhole);
         RedrawDepthRuler();
         return;
     case EventKey(kEventEdit, kCodeLayers):
@@ -638,7 +638,7 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
         // The shared colour bar speaks to the view the person works in.
         if (colourBar != nullptr && state != 2) {
             colourBar->SetPane(this);
-            colourBar->Refresh(1);
+            colourBar->Refresh(kDrawWhole);
         }
         if (canvas != nullptr)
             canvas->Attach(this);
@@ -827,7 +827,7 @@ FixedPoint3 DesignPane::ReferencePoint() const
     // shows.
     const ScrollPoint extent = canvas->VisibleExtent();
     const FixedPoint2 v = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
-    FixedPoint3 world = viewState->ViewToWorld(1, v.x, v.y);
+    FixedPoint3 world = viewState->ViewToWorld(v.x, v.y);
     const int depth = viewState->GetDepthAxis();
     const Fixed lower = depthRange_[depth - 1], upper = depthRange_[depth + 2];
     Fixed along = Middle(lower, upper);
@@ -927,7 +927,7 @@ void DesignPane::SetZoom(double value, int recentre)
     depthRuler_->CentreOnValue(depthRuler_->GetCentreValue());
     UpdateRulerMarkers(7);
     if (depthRuler_->IsAttached())
-        depthRuler_->Refresh(1);
+        depthRuler_->Refresh(kDrawWhole);
 }
 
 void DesignPane::RedrawRulers()
@@ -935,7 +935,7 @@ void DesignPane::RedrawRulers()
     ViewPane::RedrawRulers();
     for (Pane* p : {static_cast<Pane*>(depthRuler_), static_cast<Pane*>(strip_)})
         if (p != nullptr && p->IsAttached())
-            p->Refresh(1);
+            p->Refresh(kDrawWhole);
 }
 
 void DesignPane::ApplyPreferences(Preferences* preferences, int32_t force)
@@ -975,7 +975,7 @@ void DesignPane::ApplyPreferences(Preferences* preferences, int32_t force)
         return;
     if (relayout)
         depthRuler_->AdjustToWindow();
-    depthRuler_->Refresh(1);
+    depthRuler_->Refresh(kDrawWhole);
 }
 
 void DesignPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
@@ -1096,7 +1096,7 @@ void DesignPane::AttachInfoBar()
     depthRuler_->SetAxis(viewState->GetDepthAxis());
     UpdateRulerMarkers(14);
     if (depthRuler_->IsAttached())
-        depthRuler_->Refresh(1);
+        depthRuler_->Refresh(kDrawWhole);
 }
 
 // ---------------------------------------------------------------------------------------------

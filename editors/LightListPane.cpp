@@ -113,7 +113,7 @@ void LightListPane::SetLights(LightList* list)
     SelectItem(-1);
     selected_ = -1;
     AdjustToWindow();
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 Light* LightListPane::SelectedLight() const
@@ -133,7 +133,7 @@ void LightListPane::SelectLastRow()
 {
     SelectItem(GetRowCount() - 1);
     AdjustToWindow();
-    Refresh(1);
+    Refresh(kDrawWhole);
     Tell(kEventListCommand, GetSelectedIndex(), 0);
 }
 
@@ -157,7 +157,7 @@ void LightListPane::DeleteLight()
     lights_->Remove(light);
     delete light;
     WindoidListPane::DeleteSelected();
-    Refresh(1);
+    Refresh(kDrawWhole);
     NotifySelection();
     if (GetSelectedItem() == nullptr)
         Tell(kEventListCommand, -1, 0);
@@ -180,7 +180,7 @@ int LightListPane::SetSelectedColor(const RGB16& c)
         light->color[0] = c.red;
         light->color[1] = c.green;
         light->color[2] = c.blue;
-        Refresh(1);
+        Refresh(kDrawWhole);
         Tell(kEventEdit, kLightListCommand, 0);
     }
     NotifySelection();
@@ -226,7 +226,7 @@ void LightListPane::MouseDown(int x, int y, int flags)
     }
     const bool box = rowX < 27;
     row->Click(rowX);
-    Refresh(1);
+    Refresh(kDrawWhole);
     if (box)
         Tell(kEventEdit, kLightListCommand, 0);
     Tell(kEventListCommand, GetSelectedIndex(), 0);

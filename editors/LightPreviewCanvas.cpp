@@ -107,7 +107,7 @@ void LightPreviewCanvas::SelectLight(Light* light)
     } else {
         arrowMode_ = 0;
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void LightPreviewCanvas::UpdateLightFromArrow()
@@ -253,7 +253,7 @@ void LightPreviewCanvas::MouseUp(int x, int y, int flags)
         arrow.SetMatrix(trackball.matrix);
         trackball.SetMatrix(heldView_);
         arrowDrag_ = 0;
-        Refresh(1);
+        Refresh(kDrawWhole);
         return;
     }
     PreviewCanvas::MouseUp(x, y, flags);

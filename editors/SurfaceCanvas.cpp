@@ -115,7 +115,7 @@ void SurfaceCanvas::SetSurface(DesignSurface* value)
     needsFit_ = true;
     if (IsAttached()) {
         FitView();
-        Refresh(1);
+        Refresh(kDrawWhole);
     }
 }
 
@@ -386,7 +386,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     for (DesignFeature* f : selection_)
         if (f->editorOutline != nullptr && f != held_)
             f->editorOutline->SetMark(8);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::TrackControls(int x, int y, int flags, int inside)
@@ -443,7 +443,7 @@ void SurfaceCanvas::MouseUp(int x, int y, int flags)
             f->editorOutline->SetMark(8);
     held_ = nullptr;
     heldMark_ = 0;
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SelectItem(DesignFeature* feature, int flags)
@@ -479,7 +479,7 @@ void SurfaceCanvas::SelectItem(DesignFeature* feature, int flags)
     if (!selection_.empty())
         surfaceSelected_ = 0;
     if (IsAttached())
-        Refresh(1);
+        Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SelectAll(int on)
@@ -504,7 +504,7 @@ void SurfaceCanvas::SelectAll(int on)
     }
     list->Destroy();
     surfaceSelected_ = selection_.empty() ? 1 : 0;
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SelectInBand(int x0, int y0, int x1, int y1, int flags)
@@ -698,7 +698,7 @@ void SurfaceCanvas::Nudge(const FixedPoint2& a, const FixedPoint2& b)
     for (DesignFeature* f : selection_)
         group->AddFeatureTarget(surface_, f);
     Perform(group, "Move");
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 int SurfaceCanvas::KeyDown(int key, int modifiers)
@@ -764,7 +764,7 @@ int SurfaceCanvas::UndoSurfaceEdit()
         UndoChangedHook(group);
     if (owner_ != nullptr)
         owner_->EditDone();
-    Refresh(1);
+    Refresh(kDrawWhole);
     return 1;
 }
 
@@ -791,7 +791,7 @@ void SurfaceCanvas::ClearSelection(const char* name)
     for (DesignFeature* f : gone)
         group->AddFeatureTarget(surface_, f);
     Perform(group, name);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 int SurfaceCanvas::ReadPasted(std::vector<DesignFeature*>* pasted)
@@ -860,7 +860,7 @@ void SurfaceCanvas::PlaceCopies(const std::vector<DesignFeature*>& pasted, Fixed
                 f->editorOutline->SetMark(8);
             selection_.push_back(f);
         }
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::Paste()
@@ -962,7 +962,7 @@ void SurfaceCanvas::PerformOnTargets(
     for (DesignFeature* f : features)
         group->AddFeatureTarget(surface_, f);
     Perform(group, name);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::ShowSide(int orientation)
@@ -1005,7 +1005,7 @@ void SurfaceCanvas::ShowSide(int orientation)
     if (surface_ != nullptr)
         surface_->PlaceFeatures(1);
     if (IsAttached())
-        Refresh(1);
+        Refresh(kDrawWhole);
 }
 
 int SurfaceCanvas::GetSelectionState() const
@@ -1056,7 +1056,7 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
     case kCommandUnselectAllFeatures:
     case kCommandUnselectAll:
         SelectAll(0);
-        Refresh(1);
+        Refresh(kDrawWhole);
         return 1;
     case kCommandCopy:
         CopySelection();

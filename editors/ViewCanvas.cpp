@@ -469,7 +469,7 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
                 r->StepDivision(up);
         ownerPane->Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         ownerPane->RedrawRulers();
-        Refresh(1);
+        Refresh(kDrawWhole);
         return 1;
     }
     default:
@@ -523,7 +523,7 @@ int ViewCanvas::DoSelectionCommand(int32_t code, int32_t flags)
         return 1;
     case kCommandEditLighting:
         // The lighting window on the whole model, not on an object.
-        ownerPane->CreateObject(nullptr, -1, 'Q');
+        ownerPane->CreateObject(nullptr, -1, kLightingWindowKind);
         return 1;
     case kCommandGroup:
     case kCommandUngroup:

@@ -425,7 +425,7 @@ void ViewPane::SetMode(int32_t value)
 {
     mode = value;
     if ((value & 0xFFFF) == 0 && mainPalette != nullptr)
-        mainPalette->Refresh(1);
+        mainPalette->Refresh(kDrawWhole);
 }
 
 void ViewPane::NotifyUp(int32_t what, int32_t code, void* sender, int32_t value)
@@ -639,7 +639,7 @@ void ViewPane::SetColor(const RGB16& value)
         colourBar->SelectInPalette(value);
         colourBar->SetColor(value);
         if (colourBar->IsAttached())
-            colourBar->Refresh(3);
+            colourBar->Refresh(kDrawActive);
     }
 }
 
@@ -704,7 +704,7 @@ void ViewPane::SetOrientation(int orientation)
     NotifyUp(kEventRedraw, kCodeCanvas);
     if (canvas != nullptr) {
         canvas->UpdateInfoFields(InfoPhase::kPointer);
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
     }
     RedrawRulers();
 }
@@ -791,7 +791,7 @@ void ViewPane::RedrawGuides()
         if (r != nullptr)
             r->Refresh(kDrawInPlace);
     if (canvas != nullptr)
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
 }
 
 void ViewPane::ReapplyZoom()
@@ -816,7 +816,7 @@ void ViewPane::AlignCanvasOrigin(int redraw)
         return;
     if (canvas->IsAttached())
         canvas->AdjustToWindow();
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
 }
 
 FixedPoint2 ViewPane::SyncRulers(Fixed h, Fixed v)
@@ -830,7 +830,7 @@ void ViewPane::RedrawRulers()
 {
     for (Pane* p : {static_cast<Pane*>(hRuler), static_cast<Pane*>(vRuler), designToolPane})
         if (p != nullptr)
-            p->Refresh(1);
+            p->Refresh(kDrawWhole);
 }
 
 void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
@@ -842,7 +842,7 @@ void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
 ViewEntry* ViewPane::CreateObject(ModelObject* object, int32_t surfaceIndex, int32_t kind)
 {
     // Only the lighting window has something to show for no object: the whole model.
-    if ((object == nullptr && kind != 'Q') || document == nullptr)
+    if ((object == nullptr && kind != kLightingWindowKind) || document == nullptr)
         return nullptr;
     ObjectEditorTarget target;
     target.object = object;
@@ -889,8 +889,10 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y, Fixed* angle)
         record.start = record.base = record.current;
     } else {
         // The kept measure is in world units: back to view units for the conversion.
-        record.start = viewState->TransformPoint(0, measure_.start.x, measure_.start.y, measure_.start.z);
-        record.base = viewState->TransformPoint(0, measure_.base.x, measure_.base.y, measure_.base.z);
+        record.start = viewState->TransformPoint(
+            kWorldToView, measure_.start.x, measure_.start.y, measure_.start.z);
+        record.base = viewState->TransformPoint(
+            kWorldToView, measure_.base.x, measure_.base.y, measure_.base.z);
     }
     if (phase != infoPhase_) {
         infoPhase_ = phase;
@@ -904,7 +906,7 @@ void ViewPane::UpdateInfoPoints(MeasureRecord* record)
 {
     if (viewState != nullptr) {
         for (FixedPoint3* p : {&record->start, &record->current, &record->base})
-            *p = viewState->TransformPoint(1, p->x, p->y, p->z);
+            *p = viewState->TransformPoint(kViewToWorld, p->x, p->y, p->z);
     }
     measure_ = *record;
     if (infoBar != nullptr)
@@ -992,7 +994,7 @@ void ViewPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
     }
     NotifyUp(kEventEdit, code);
     if (canvas != nullptr)
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
 }
 
 // A double click on a design view's range marker aligns the selection to the depth range.
@@ -1103,7 +1105,7 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
         RedrawRulers();
     }
     if (canvasChanged)
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1124,6 +1126,6 @@ int ViewPane::OnLayerAction(Layer* layer, int32_t action, int32_t code)
     target.list = GetLayerList();
     const int answer = ::OnLayerAction(target, layer, action, code);
     if (canvas != nullptr)
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
     return answer;
 }

@@ -182,14 +182,15 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
     case kCommandLastWindowClosed:
         if (auto* self = dynamic_cast<DocumentFrame*>(this); self && self->GetDocument()) {
             FrameDocument* document = self->GetDocument();
-            for (int32_t kind : {'M', 'N', 'O', 'P', 'Q', 'S'})
+            for (int32_t kind : {kDesignViewKind, kSurfaceEditorKind, kTumbleEditorKind,
+                     kWalkWindowKind, kLightingWindowKind, kGalleryPanelKind})
                 if (document->GetChildWindow(kind))
                     return; // a window came back meanwhile
             if (ConfirmClose() == 1) {
                 Destroy();
                 delete this;
             } else if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(self) != 0) {
-                self->OpenChildWindow('M');
+                self->OpenChildWindow(kDesignViewKind);
             }
         }
         break;
@@ -221,7 +222,7 @@ int DocumentFrame::Open(int mode, File* file)
     char title[256];
     GetTitle(title);
     SetTitle(title);
-    frontKind_ = 'K';
+    frontKind_ = kNoViewKind;
     TakeDocument(services_->NewDocument());
     if (!document_ || document_->InitNew(mode) != 0) {
         delete document_;
@@ -246,7 +247,7 @@ int DocumentFrame::Open(int mode, File* file)
     // The document shows itself in its design window where the program has one, in the
     // layout it was saved with when the program can restore it.
     if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(this) != 0)
-        OpenChildWindow('M');
+        OpenChildWindow(kDesignViewKind);
     return 1;
 }
 
@@ -519,7 +520,7 @@ void DocumentFrame::WindowNotify(Window* window, int code)
     if (!document_)
         return;
     // The panel is told of before it shows, hides or goes: the document area follows it.
-    if (window && window == document_->GetChildWindow('S')
+    if (window && window == document_->GetChildWindow(kGalleryPanelKind)
         && (code == kWindowShowing || code == kWindowHiding || code == kWindowClosing)) {
         panelShown_ = code == kWindowShowing;
         Arrange(0, 0);
@@ -528,8 +529,8 @@ void DocumentFrame::WindowNotify(Window* window, int code)
     // A windoid that is not one of the document's windows (a palette, the walk view's cube)
     // says nothing of the view in front: the walk window minimised and restored is still the
     // walk window.
-    const bool foreign = window && window->IsWindoid() && kind == 'K'
-        && window != document_->GetChildWindow('S');
+    const bool foreign = window && window->IsWindoid() && kind == kNoViewKind
+        && window != document_->GetChildWindow(kGalleryPanelKind);
     if (kind > 0 && !foreign)
         frontKind_ = kind;
 }
@@ -608,8 +609,9 @@ int DocumentFrame::SendByMail(const char* title, int wasUntitled)
 
 Window* DocumentFrame::GetPanelWindow()
 {
-    return document_ && panelShown_ ? static_cast<Window*>(document_->GetChildWindow('S'))
-                                    : nullptr;
+    return document_ && panelShown_
+        ? static_cast<Window*>(document_->GetChildWindow(kGalleryPanelKind))
+        : nullptr;
 }
 
 int DocumentFrame::DocumentAreaLeft() const

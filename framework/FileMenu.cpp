@@ -209,7 +209,7 @@ int ExportFramePicture(FrameWindow* frame, int32_t format)
     const bool movie = format == 4 || format == 5 || format == 26 || format == 28;
     if (movie) {
         // A movie walks the recorded path of the walk window's observer.
-        if (!model->FindChildWindow('P')) {
+        if (!model->FindChildWindow(kWalkWindowKind)) {
             AlertBox("Open the walk window and record a path there before exporting a movie.");
             return -1;
         }

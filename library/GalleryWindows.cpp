@@ -96,7 +96,7 @@ public:
         // The show commands are posted, so this window may go only after the click is over.
         ChooseGalleryEntry(owner_, GetValue());
         if (owner_ && owner_->selector && owner_->selector->GetHWND())
-            owner_->selector->Refresh(1);
+            owner_->selector->Refresh(kDrawWhole);
     }
 
 private:
@@ -124,7 +124,7 @@ public:
 
     void Draw(int kind, int, int) override
     {
-        if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+        if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
             return;
         const RECT all = visibleRect_;
         ToolButton face;
@@ -257,7 +257,7 @@ public:
     }
     void Draw(int kind, int, int) override
     {
-        if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+        if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
             return;
         const RECT all = visibleRect_;
         const int middle = (all.left + all.right) / 2;
@@ -285,11 +285,11 @@ public:
     {
         GiveKeysToLibraryOf(this);
         pressed_ = x < (visibleRect_.left + visibleRect_.right) / 2 ? 0 : 1;
-        Refresh(1);
+        Refresh(kDrawWhole);
         owner_->RotateItem(pressed_);
         // The button springs back up.
         pressed_ = -1;
-        Refresh(1);
+        Refresh(kDrawWhole);
     }
     void MouseMoved(int x, int y, int) override
     {

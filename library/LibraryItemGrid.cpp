@@ -129,7 +129,7 @@ void LibraryItemGrid::ComputeLayout(RECT* rect, POINT*, int, int)
 
 void LibraryItemGrid::Draw(int kind, int, int)
 {
-    if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+    if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
         return;
     const RECT all = visibleRect_;
     PortSetPenMode(7);

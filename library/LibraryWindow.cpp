@@ -206,13 +206,13 @@ void LibraryWindow::RedrawAll()
 {
     for (Pane* p : PanesInOrder())
         if (p && p->IsAttached())
-            p->Refresh(1);
+            p->Refresh(kDrawWhole);
 }
 
 void LibraryWindow::RedrawPane(Pane* pane)
 {
     if (pane && pane->IsAttached())
-        pane->Refresh(1);
+        pane->Refresh(kDrawWhole);
 }
 
 void LibraryWindow::RelayoutPane(Pane* pane)

@@ -477,7 +477,7 @@ TEST_F(DesignEditingTest, DuplicateOffsetsByAGridStepThenRepeatsTheStepFromTheLa
     Scene();
     Fixed gx = 0, gy = 0;
     view->GetGridSteps(&gx, &gy);
-    const FixedPoint3 step = canvas->GetViewState()->TransformPoint(1, gx, gy, 0);
+    const FixedPoint3 step = canvas->GetViewState()->TransformPoint(kViewToWorld, gx, gy, 0);
     const FixedPoint3 origin = EditingLow(first);
     Chord(VK_CONTROL, 'D');
     std::vector<DesignObject*> sel = SelectedObjects(canvas);

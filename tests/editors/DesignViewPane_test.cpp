@@ -63,7 +63,7 @@ protected:
     void Find()
     {
         ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(child, nullptr);
         view = dynamic_cast<DesignPane*>(child->GetViewPane());
         ASSERT_NE(view, nullptr);
@@ -178,7 +178,7 @@ TEST_F(DesignViewPaneTest, TheSwitchButtonsAndCommandsTurnTheViewKeepingItsMiddl
         const ScrollPoint extent = canvas->VisibleExtent();
         const ScrollPoint middle{extent.x / 2, extent.y / 2};
         const FixedPoint2 seen = canvas->ScreenToWorld(middle.x, middle.y, 1);
-        FixedPoint3 world = canvas->GetViewState()->ViewToWorld(1, seen.x, seen.y);
+        FixedPoint3 world = canvas->GetViewState()->ViewToWorld(seen.x, seen.y);
         // At the middle of the depth range along the depth axis of the view left.
         const int along = canvas->GetViewState()->GetDepthAxis();
         Fixed upper = 0, lower = 0;
@@ -540,7 +540,7 @@ TEST_F(DesignViewPaneTest, APictureOfTheViewHoldsTheViewsOwnPixels)
     canvas->SetGuideFlags(0);
     ObserverPlacement* observer = d->observer;
     d->observer = nullptr;
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
     Pump();
     ExportPreferences* e = d->GetPreferences()->Export();
     e->value10 = 0;
@@ -674,7 +674,7 @@ TEST_F(DesignViewPaneTest, ASmallImportedLevelLooksAsReviewedFromThreeSides)
     const FixedPoint2 room = canvas->GetViewState()->ProjectPoint(
         FixedPoint3{DesignViewF(160), DesignViewF(128), DesignViewF(64)});
     canvas->ShiftOrigin(room.x, room.y, middle.x, middle.y);
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
     Pump();
     const Case cases[] = {{0, "design_view_top.png"}, {1, "design_view_front.png"},
         {2, "design_view_right.png"}};

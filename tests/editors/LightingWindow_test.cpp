@@ -108,7 +108,7 @@ protected:
     // The lighting window gives the design view its window back, and the view is active again.
     void BackToTheDesignView()
     {
-        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(design, nullptr);
         ReturnBorrowedWindow(Model(), nullptr);
         Pump();
@@ -210,7 +210,7 @@ TEST_F(LightingWindowTest, RevertDropsTheEditsAndClosingAsksAboutEditsNotApplied
     ClearBoxLog();
     pane->GetLightingWindow()->Close();
     Pump();
-    EXPECT_EQ(Model()->FindChildWindow('Q'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kLightingWindowKind), nullptr);
     EXPECT_TRUE(BoxLog().empty());
 
     struct Case {
@@ -229,7 +229,7 @@ TEST_F(LightingWindowTest, RevertDropsTheEditsAndClosingAsksAboutEditsNotApplied
         Pump();
         ASSERT_EQ(BoxLog().size(), 1u);
         EXPECT_EQ(BoxLog()[0].text, "Apply changes to Lighting Model?");
-        EXPECT_EQ(Model()->FindChildWindow('Q'), nullptr);
+        EXPECT_EQ(Model()->FindChildWindow(kLightingWindowKind), nullptr);
         ASSERT_EQ(Target().size(), c.lights);
         if (c.lights == 2) {
             EXPECT_EQ(Target()[1], (LightingSeen{{0, 0, 256}, {0x8000, 0x8000, 0x8000}, 1}));
@@ -425,7 +425,8 @@ TEST_F(LightingWindowTest, TheDesignViewsCommandOpensItOnTheWholeModel)
 {
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 64);
-    DesignWindowChild* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    DesignWindowChild* design
+        = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     // Even with one object selected: the command is about the model's lighting.
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
@@ -485,7 +486,7 @@ TEST_F(LightingWindowTest, TheToolWindoidHoldsItsColumnAndTheColourBarColoursThe
     GetWindowRect(pane->GetAxisPane()->GetHWND(), &toggles);
     tools->GetScreenRect(&over);
     EXPECT_FALSE(IntersectRect(&both, &toggles, &over));
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
 

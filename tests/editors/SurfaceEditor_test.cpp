@@ -254,15 +254,15 @@ TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingS
 {
     ASSERT_EQ(Start(""), 0);
     AddWall();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     // Nothing selected: there is no surface to open.
-    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceWindowKind), nullptr);
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
     SelectObjects(canvas, {wall});
     auto* child = dynamic_cast<SurfaceWindowChild*>(
-        Model()->CreateChildWindow(nullptr, kSurfaceWindowKind));
+        Model()->CreateChildWindow(nullptr, kSurfaceEditorKind));
     ASSERT_NE(child, nullptr);
     SurfacePane* opened = child->GetPane();
     ASSERT_NE(opened, nullptr);
@@ -619,7 +619,7 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     Button(1);
     Drag(At(0.3, 0.0), At(0.55, 0.7));
     ASSERT_EQ(SurfaceFeatures(surface).size(), 1u);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
@@ -1878,7 +1878,7 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     Button(0);
     Click(At(0.2, 0.4));
     ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decals[0]});
-    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
@@ -1954,7 +1954,7 @@ protected:
         ASSERT_EQ(Start(""), 0);
         AddWall();
         Pump();
-        design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(design, nullptr);
         designWindow = design->GetDesignWindow();
         ASSERT_NE(designWindow, nullptr);
@@ -2747,7 +2747,7 @@ TEST_F(SurfacePaneTest, TheEditSurfaceToolBorrowsTheDesignWindowAndTheReturnButt
     Pump();
     Pump();
     EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
-    EXPECT_EQ(Model()->FindChildWindow(kSurfaceWindowKind), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kSurfaceEditorKind), nullptr);
     EXPECT_EQ(designWindow->Panes(), designPanes);
     EXPECT_EQ(Caption(designWindow->GetHWND()), designCaption);
     EXPECT_EQ(design->GetDesignWindow(), designWindow);

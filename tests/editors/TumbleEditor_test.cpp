@@ -218,7 +218,7 @@ protected:
         canvas->trackball.SetAngles(a, b, g);
         canvas->trackball.Orthonormalize();
         editor->CanvasTurned();
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
         Pump();
     }
     std::string RowText(int row)
@@ -236,16 +236,16 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 64);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
     // Nothing selected: there is no object to tumble, and no window.
-    EXPECT_EQ(Model()->CreateChildWindow(nullptr, 'O'), nullptr);
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kTumbleEditorKind), nullptr);
     // The design view's command asks the document for the kind: the editor comes up on the
     // selected object, titled as the tumble editor, with its Slices windoid.
     SelectObjects(designCanvas, {box});
-    ViewEntry* child = Model()->CreateChildWindow(nullptr, 'O');
+    ViewEntry* child = Model()->CreateChildWindow(nullptr, kTumbleEditorKind);
     Pump();
     auto* openedChild = dynamic_cast<TumbleWindowChild*>(child);
     ASSERT_NE(openedChild, nullptr);
@@ -257,11 +257,11 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     EXPECT_EQ(Caption(opened->GetSlicesWindoid()->GetHWND()), "Slices");
     EXPECT_EQ(opened->GetSliceList()->GetRowCount(), 0);
     // Asked again, the one window comes back.
-    EXPECT_EQ(Model()->CreateChildWindow(nullptr, 'O'), child);
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kTumbleEditorKind), child);
     // Closing it takes the Slices windoid with it.
     opened->GetTumbleWindow()->Close();
     Pump();
-    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     for (Window* w : Frame()->Windows())
         EXPECT_NE(Caption(w->GetHWND()), "Slices");
 }
@@ -465,7 +465,7 @@ TEST_F(TumbleEditorTest, SlicesDrawnAcrossTheViewCutTheObjectOnTheirSide)
         EXPECT_TRUE(Model()->IsDirty());
         editor->GetTumbleWindow()->Close();
         Pump();
-        ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+        ASSERT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     }
 }
 
@@ -662,7 +662,7 @@ TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne
         EXPECT_NEAR(canvas->trackball.matrix[k], second[k], 40) << k;
 
     // A slice gone from another view (Undo in the design view) leaves the list at once.
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     design->BringToFront();
     Pump();
@@ -905,7 +905,7 @@ TEST_F(TumbleEditorTest, ItsPalettesStandInTheToolWindoidAndNoWindoidCoversItsCu
         EXPECT_EQ(p->GetWindow(), tools);
         EXPECT_TRUE(p->IsAttached());
     }
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
     // Window > Tools is enabled and checked.
@@ -1215,7 +1215,7 @@ TEST_F(TumbleEditorTest, TheSlicesWindoidHidesWhileAnotherWindowIsActive)
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designWindow = static_cast<Window*>(design->GetWindow());
     ASSERT_NE(designWindow, nullptr);
@@ -1498,7 +1498,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
 
     // Back in the design view (the editor gives the window back), Window > Textures; the slate
     // chosen there.
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     ReturnBorrowedWindow(Model(), nullptr);
     Pump();
@@ -1567,7 +1567,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     ASSERT_EQ(box->CountSlices(), 1);
     ASSERT_EQ(editor->GetCurrentSlice(), box->GetSlice(0));
     ASSERT_EQ(canvas->sliceShown, 1);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
@@ -1580,7 +1580,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 0);
     EXPECT_EQ(editor->GetCurrentSlice(), nullptr);
     EXPECT_EQ(canvas->sliceShown, 0);
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
     Pump();
     EXPECT_EQ(int(canvas->model->Faces().size()), 6);
 
@@ -1597,7 +1597,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     ASSERT_NE(designCanvas->DoCommand(kCommandDelete, 0), 0);
     Pump();
     Pump();
-    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     for (Window* w : Frame()->Windows())
         EXPECT_NE(Caption(w->GetHWND()), "Slices");
     editor = nullptr;
@@ -1609,7 +1609,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     AddTetrahedron(0, 8);
     Undo_NewGroup(kChangeModel);
     Pump();
-    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
 }
 
 // The x of every plane of the map whose three points share one x (the brushes' x sides).
@@ -1636,12 +1636,12 @@ TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
     const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     ViewPane* view = design->GetViewPane();
     // The Top view draws the whole box first.
     design->BringToFront();
-    view->GetCanvas()->Refresh(1);
+    view->GetCanvas()->Refresh(kDrawWhole);
     Pump();
     // The columns of the view's picture that show the box's colour.
     auto outlineWidth = [&] {
@@ -1673,7 +1673,7 @@ TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
     editor->GetReturnPane()->GetPalette()->GetButtonRect(0, &b);
     Click(editor->GetReturnPane(), (b.left + b.right) / 2, (b.top + b.bottom) / 2);
     Pump();
-    ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+    ASSERT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     // The view shows the box from its centre rightwards (the world's origin at its corner):
     // what is left of that is the part up to the line.
     EXPECT_NEAR(outlineWidth(), whole * (kept - 32) / 32, 2);
@@ -1696,14 +1696,14 @@ TEST_F(TumbleEditorTest, ASlicedSelectedBoxsOutlineStopsAtTheCut)
     const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     ViewPane* view = design->GetViewPane();
     auto* designCanvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
     design->BringToFront();
     SelectObjects(designCanvas, {box});
-    view->GetCanvas()->Refresh(1);
+    view->GetCanvas()->Refresh(kDrawWhole);
     Pump();
     constexpr uint32_t kFill = 0xFFE0A0;
     // The right-most column of the box's fill, and of any outline or handle ink (black or the
@@ -1745,7 +1745,7 @@ TEST_F(TumbleEditorTest, ASlicedSelectedBoxsOutlineStopsAtTheCut)
     editor->GetReturnPane()->GetPalette()->GetButtonRect(0, &b);
     Click(editor->GetReturnPane(), (b.left + b.right) / 2, (b.top + b.bottom) / 2);
     Pump();
-    ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+    ASSERT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     ASSERT_EQ(design->HasSelection(), 1);
     for (int zoom = 1; zoom <= 2; zoom++) {
         SCOPED_TRACE(zoom);

@@ -153,7 +153,7 @@ TEST_F(EditMenusTest, TheDocumentMenuFollowsTheFrontWindowAndPostsItsCommands)
     edit->UpdateAll();
     EXPECT_EQ(Enabled(edit), "0-00000-00000000-1");
     // A gallery in front changes nothing.
-    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    ASSERT_EQ(frame->OpenChildWindow(kWalkWindowKind), 0);
     EXPECT_EQ(frame->GetFrontKind(), 'P');
     edit->UpdateAll();
     EXPECT_EQ(Enabled(edit), "0-00000-00000000-1");

@@ -34,7 +34,7 @@ protected:
     WalkWindow* OpenWalkSized(DesignDocument* d, int w, int h)
     {
         MenuItemByKeys('W', 'W');
-        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
+        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow(kWalkWindowKind));
         EXPECT_NE(child, nullptr);
         WalkWindow* walk = child ? child->Controller() : nullptr;
         EXPECT_TRUE(walk && walk->view);
@@ -77,7 +77,7 @@ protected:
         ASSERT_EQ(Start(""), 0);
         Pump();
         ASSERT_NE(Model(), nullptr);
-        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(child, nullptr);
         ASSERT_NE(child->GetViewPane(), nullptr);
         canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
