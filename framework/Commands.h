@@ -19,6 +19,10 @@ constexpr int32_t kCommandSendMail = FourCC('M', 'A', 'I', 'L');
 constexpr int32_t kCommandPageSetup = -130;
 constexpr int32_t kCommandPrint = FourCC('P', 'R', 'N', 'T');
 
+// Posted to a frame whose document's last window was closed: the frame closes (with the save
+// question), or, when the person keeps the document, shows it again.
+constexpr int32_t kCommandLastWindowClosed = FourCC('L', 'W', 'C', 'L');
+
 // Edit menu, and the same edits of a list, a light list or a library.
 constexpr int32_t kCommandUndo = FourCC('U', 'N', 'D', 'O');
 constexpr int32_t kCommandCut = FourCC('C', 'U', 'T', 'T');
