@@ -243,22 +243,13 @@ int LightListPane::KeyDown(int key, int modifiers)
 
 int LightListPane::DoCommand(int32_t code, int32_t arg)
 {
-    switch (code) {
-    case kCommandDelete:
-    case kCommandCopy:
-    case kCommandCut:
-    case kCommandDuplicate:
-    case kCommandPaste:
-    case kCommandUndo: {
-        const int r = EditCommand(code, GetClipboardStream());
-        // A clipboard that holds no lights pastes nothing and says so.
-        if (r < 0 && (code == kCommandPaste || code == kCommandDuplicate))
-            AlertBox("The clipboard holds no lights that can be pasted.");
-        return 1;
-    }
-    default:
+    if (!IsClipboardOrUndoCommand(code))
         return WindoidListPane::DoCommand(code, arg);
-    }
+    const int r = EditCommand(code, GetClipboardStream());
+    // A clipboard that holds no lights pastes nothing and says so.
+    if (r < 0 && (code == kCommandPaste || code == kCommandDuplicate))
+        AlertBox("The clipboard holds no lights that can be pasted.");
+    return 1;
 }
 
 int LightListPane::TransferSelected(ChunkStream* s)

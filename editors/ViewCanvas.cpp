@@ -479,18 +479,13 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
 
 int ViewCanvas::DoSelectionCommand(int32_t code, int32_t flags)
 {
-    switch (code) {
-    case kCommandDelete:
-    case kCommandCopy:
-    case kCommandCut:
-    case kCommandDuplicate:
-    case kCommandPaste:
-    case kCommandUndo: {
+    if (IsClipboardOrUndoCommand(code)) {
         const int answer = DoEditCommand(code, flags);
         if (answer < 0)
             MessageBeep(0);
         return answer >= 0 ? 1 : 0;
     }
+    switch (code) {
     case kCommandColor:
         SetColor(ownerPane->GetColor());
         return 1;

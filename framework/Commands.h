@@ -38,6 +38,13 @@ constexpr int32_t kCommandIncreaseGrid = FourCC('I', 'N', 'C', 'G');
 constexpr int32_t kCommandDecreaseGrid = FourCC('D', 'E', 'C', 'G');
 constexpr int32_t kCommandLockSelected = FourCC('L', 'O', 'C', 'K');
 constexpr int32_t kCommandUnlockAll = FourCC('U', 'N', 'L', 'K');
+
+// The Edit menu's clipboard commands and its undo, which a list or a view hands to its own edit.
+constexpr bool IsClipboardOrUndoCommand(int32_t code)
+{
+    return code == kCommandDelete || code == kCommandCopy || code == kCommandCut
+        || code == kCommandDuplicate || code == kCommandPaste || code == kCommandUndo;
+}
 // A library item's new name.
 constexpr int32_t kCommandRename = FourCC('N', 'N', 'A', 'M');
 
