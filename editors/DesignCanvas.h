@@ -3,6 +3,7 @@
 // observer's icon, and draws again when the model tells of a changed object.
 #pragma once
 #include "editors/ViewCanvas.h"
+#include "framework/Commands.h"
 
 #include <string>
 #include <vector>
@@ -11,8 +12,6 @@ class DesignObject;
 class Layer;
 class World;
 
-// The command of Object Properties on the one selected object (the Design menu's item).
-constexpr int32_t kCommandObjectProperties = FourCC('P', 'R', 'O', 'P');
 
 class DesignCanvas : public ViewCanvas {
 public:
@@ -104,11 +103,12 @@ private:
     void PressWithHandle(Pressed* press);
     void PressWithSkew(Pressed* press);
     void PressWithConnect(Pressed* press);
-    int EditWithSelect(ToolEdit& e);
-    int EditWithConnect(ToolEdit& e);
-    int EditWithRotate(ToolEdit& e);
-    int EditWithSkew(ToolEdit& e);
-    int EditWithResize(ToolEdit& e);
+    // Whether the edit was made.
+    bool EditWithSelect(ToolEdit& e);
+    bool EditWithConnect(ToolEdit& e);
+    bool EditWithRotate(ToolEdit& e);
+    bool EditWithSkew(ToolEdit& e);
+    bool EditWithResize(ToolEdit& e);
 
     // Where the icon on the screen shows the observer: what the last full drawing or icon
     // redraw put there.

@@ -29,10 +29,10 @@ namespace {
 std::optional<int> ObjectCommand(DesignCanvas* canvas, int32_t code, int)
 {
     switch (code) {
-    case FourCC('F', 'L', 'I', 'P'):
+    case kCommandFlip:
         FlipSelection(canvas, -1);
         return 1;
-    case FourCC('O', 'B', 'J', 'P'):
+    case kCommandEntityProperties:
         canvas->EditEntityProperties();
         return 1;
     case kCommandObjectProperties:
@@ -47,20 +47,19 @@ std::optional<int> ObjectCommand(DesignCanvas* canvas, int32_t code, int)
 std::optional<int> ViewCommand(DesignCanvas* canvas, int32_t code, int flags)
 {
     switch (code) {
-    case FourCC('V', 'T', 'O', 'P'):
-    case FourCC('V', 'B', 'O', 'T'):
-    case FourCC('V', 'F', 'R', 'N'):
-    case FourCC('V', 'B', 'A', 'K'):
-    case FourCC('V', 'R', 'I', 'T'):
-    case FourCC('V', 'L', 'F', 'T'): {
-        static const int32_t views[] = {FourCC('V', 'T', 'O', 'P'), FourCC('V', 'B', 'O', 'T'),
-            FourCC('V', 'F', 'R', 'N'), FourCC('V', 'B', 'A', 'K'), FourCC('V', 'R', 'I', 'T'),
-            FourCC('V', 'L', 'F', 'T')};
+    case kCommandViewTop:
+    case kCommandViewBottom:
+    case kCommandViewFront:
+    case kCommandViewBack:
+    case kCommandViewRight:
+    case kCommandViewLeft: {
+        static const int32_t views[] = {kCommandViewTop, kCommandViewBottom, kCommandViewFront,
+            kCommandViewBack, kCommandViewRight, kCommandViewLeft};
         const int orientation = int(std::find(std::begin(views), std::end(views), code) - views) + 1;
         canvas->GetOwnerPane()->SetOrientation(orientation);
         return 1;
     }
-    case FourCC('V', 'O', 'P', 'P'): {
+    case kCommandViewOpposite: {
         // Top and bottom, front and back, right and left.
         const int o
             = canvas->GetViewState() != nullptr ? canvas->GetViewState()->GetOrientation() : 0;
@@ -79,8 +78,8 @@ FixedPoint3 MiddleAtDepthOf(DesignCanvas* canvas, const FixedPoint3& keep)
     const DesignViewState* view = canvas->GetViewState();
     const ScrollPoint extent = canvas->VisibleExtent();
     const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
-    const FixedPoint3 seen = view->TransformPoint(0, keep.x, keep.y, keep.z);
-    return view->TransformPoint(1, middle.x, middle.y, seen.z);
+    const FixedPoint3 seen = view->TransformPoint(kWorldToView, keep.x, keep.y, keep.z);
+    return view->TransformPoint(kViewToWorld, middle.x, middle.y, seen.z);
 }
 
 // The observer and the document's centre point: levelled, moved onto one another, brought into
@@ -100,31 +99,31 @@ std::optional<int> ObserverCommand(DesignCanvas* canvas, int32_t code, int)
         pane->Notify(nullptr, kEventEdit, kDocumentRedraw, 0);
     };
     switch (code) {
-    case FourCC('T', 'I', 'L', 'T'):
+    case kCommandLevelObserver:
         if (placement != nullptr) {
             placement->Level();
             observerMoved();
         }
         return 1;
-    case FourCC('C', 'T', 'R', 'V'):
+    case kCommandObserverToCentrePoint:
         if (placement != nullptr && defaults != nullptr) {
             const FixedPoint3 c = defaults->origin, p = placement->position;
             observer.MoveBy(FixSub(c.x, p.x), FixSub(c.y, p.y), FixSub(c.z, p.z));
             observerMoved();
         }
         return 1;
-    case FourCC('C', 'T', 'R', 'O'):
+    case kCommandObserverHome:
         if (placement != nullptr && view != nullptr) {
             // In the view's plane: the observer keeps its depth.
             const FixedPoint3 c = canvas->centrePoint, p = placement->position;
-            const FixedPoint3 a = view->TransformPoint(0, p.x, p.y, p.z);
-            const FixedPoint3 b = view->TransformPoint(0, c.x, c.y, c.z);
-            const FixedPoint3 onto = view->TransformPoint(1, b.x, b.y, a.z);
+            const FixedPoint3 a = view->TransformPoint(kWorldToView, p.x, p.y, p.z);
+            const FixedPoint3 b = view->TransformPoint(kWorldToView, c.x, c.y, c.z);
+            const FixedPoint3 onto = view->TransformPoint(kViewToWorld, b.x, b.y, a.z);
             observer.MoveBy(FixSub(onto.x, p.x), FixSub(onto.y, p.y), FixSub(onto.z, p.z));
             observerMoved();
         }
         return 1;
-    case FourCC('O', 'C', 'T', 'R'):
+    case kCommandCentrePointToView:
         if (view != nullptr && defaults != nullptr) {
             const FixedPoint3 c = MiddleAtDepthOf(canvas, canvas->centrePoint);
             canvas->SetCentrePoint(c.x, c.y, c.z);
@@ -134,14 +133,14 @@ std::optional<int> ObserverCommand(DesignCanvas* canvas, int32_t code, int)
             pane->RedrawRulers();
         }
         return 1;
-    case FourCC('O', 'C', 'T', 'O'):
+    case kCommandViewOnCentrePoint:
         canvas->CentreOnPoint(canvas->centrePoint, canvas->centrePoint);
         return 1;
-    case FourCC('C', 'T', 'O', 'V'):
+    case kCommandViewOnObserver:
         if (placement != nullptr)
             canvas->CentreOnPoint(placement->position, placement->position);
         return 1;
-    case FourCC('O', 'T', 'C', 'V'):
+    case kCommandObserverToView:
         if (placement != nullptr && view != nullptr) {
             const FixedPoint3 p = placement->position;
             const FixedPoint3 to = MiddleAtDepthOf(canvas, p);
@@ -158,22 +157,22 @@ std::optional<int> ObserverCommand(DesignCanvas* canvas, int32_t code, int)
 std::optional<int> ShapeCommand(DesignCanvas* canvas, int32_t code, int flags)
 {
     switch (code) {
-    case FourCC('E', 'X', 'T', 'R'):
+    case kCommandExtruded:
         SetSelectionShape(canvas, 1, -1);
         return 1;
-    case FourCC('C', 'O', 'N', 'V'):
+    case kCommandConical:
         SetSelectionShape(canvas, 2, -1);
         return 1;
-    case FourCC('E', 'L', 'L', 'P'):
+    case kCommandEllipsoid:
         SetSelectionShape(canvas, 4, -1);
         return 1;
-    case FourCC('D', 'O', 'B', 'L'):
+    case kCommandDoubleEnded:
         SetSelectionShape(canvas, -1, 3);
         return 1;
-    case FourCC('S', 'N', 'G', 'L'):
+    case kCommandSingleEnded:
         SetSelectionShape(canvas, -1, 4);
         return 1;
-    case FourCC('L', 'E', 'V', 'L'): {
+    case kCommandLevels: {
         Preferences* preferences = canvas->GetOwnerPane()->ForwardQuery();
         DefaultPreferences* d = preferences != nullptr ? preferences->Defaults() : nullptr;
         const int32_t present = d != nullptr ? d->levels : 1;

@@ -100,7 +100,7 @@ void DesignCanvas::HighlightDropTarget(DesignObject* object, int on)
     const HDC screen = GetCurrentDC();
     if (!on) {
         // The view drawn again has no marks.
-        Refresh(1);
+        Refresh(kDrawWhole);
     } else {
         Focus();
         if (IsSelected(object)) {
@@ -223,7 +223,7 @@ ViewEntry* OpenObjectEditorWindow(
 {
     if (document == nullptr)
         return nullptr;
-    if (kind == 'Q')
+    if (kind == kLightingWindowKind)
         return OpenLightingWindow(document, target.object);
     if (ViewEntry* open = document->FindChildWindow(kind)) {
         if (auto* editor = dynamic_cast<ObjectEditorWindow*>(open); editor != nullptr
@@ -255,9 +255,9 @@ void DesignCanvas::OpenObjectEditor()
     // A group has no surface of its own.
     if (object->IsGroup())
         return;
-    const int32_t kind = pressed == kToolEditSurface ? 'N'
-        : pressed == kToolLighting                   ? 'Q'
-        : pressed == kToolSlice                      ? 'O'
+    const int32_t kind = pressed == kToolEditSurface ? kSurfaceEditorKind
+        : pressed == kToolLighting                   ? kLightingWindowKind
+        : pressed == kToolSlice                      ? kTumbleEditorKind
                                                      : 0;
     if (kind == 0)
         return;

@@ -141,7 +141,7 @@ void DesignCanvas::CentreOnPoint(const FixedPoint3& lo, const FixedPoint3& hi)
     // A zoom that follows keeps the object in the middle.
     focusPixel = middle;
     focusPoint = ScreenToWorld(middle.x, middle.y, 1);
-    Refresh(3);
+    Refresh(kDrawActive);
 }
 
 void DesignCanvas::SelectAll(int on)
@@ -396,7 +396,7 @@ void DesignCanvas::GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point)
     FixedPoint3 lo, hi;
     if (GetDragList().empty() || viewState == nullptr || !UnionExtent(GetDragList(), &lo, &hi)) {
         ViewCanvas::GetReferencePoint(pixel, point);
-        referenceWorld3 = viewState != nullptr ? viewState->ViewToWorld(1, point->x, point->y)
+        referenceWorld3 = viewState != nullptr ? viewState->ViewToWorld(point->x, point->y)
                                                : FixedPoint3{0, 0, 0};
         return;
     }
@@ -407,7 +407,7 @@ void DesignCanvas::GetReferencePoint(ScrollPoint* pixel, FixedPoint2* point)
         // The marked point, at the depth of the selection's middle.
         const int depth = DepthAxis();
         const Fixed middle = Axis(referenceWorld3, depth);
-        referenceWorld3 = viewState->ViewToWorld(1, GetReferenceWorld().x, GetReferenceWorld().y);
+        referenceWorld3 = viewState->ViewToWorld(GetReferenceWorld().x, GetReferenceWorld().y);
         Axis(referenceWorld3, depth) = middle;
         *point = GetReferenceWorld();
         *pixel = referencePoint;
@@ -536,8 +536,8 @@ void DesignCanvas::ApplyObserverDrag()
     const FixedPoint2 start = GetWorldPath().front(), end = GetLastWorldPoint();
     if (GetTool() == kToolMoveObserver) {
         // In the view's plane: the observer keeps its depth.
-        const FixedPoint3 a = viewState->ViewToWorld(1, start.x, start.y);
-        const FixedPoint3 b = viewState->ViewToWorld(1, end.x, end.y);
+        const FixedPoint3 a = viewState->ViewToWorld(start.x, start.y);
+        const FixedPoint3 b = viewState->ViewToWorld(end.x, end.y);
         observer.MoveBy(b.x - a.x, b.y - a.y, b.z - a.z);
     } else {
         const double dx = FixedToDouble(end.x - start.x), dy = FixedToDouble(end.y - start.y);
@@ -630,8 +630,8 @@ void DesignCanvas::ApplyToolEdit(int flags)
     const FixedPoint2 startView
         = GetWorldPath().empty() ? GetLastWorldPoint() : GetWorldPath().front();
     const FixedPoint2 endView = GetLastWorldPoint();
-    e.from = viewState->ViewToWorld(1, startView.x, startView.y);
-    e.to = viewState->ViewToWorld(1, endView.x, endView.y);
+    e.from = viewState->ViewToWorld(startView.x, startView.y);
+    e.to = viewState->ViewToWorld(endView.x, endView.y);
     e.moved = PointerMoved() && !(startView == endView);
     e.withMembers = e.ctrl ? 0 : 1;
     // Rigid objects keep their size and shape under Skew and Resize.
@@ -640,22 +640,22 @@ void DesignCanvas::ApplyToolEdit(int flags)
             continue;
         e.targets.push_back(o);
     }
-    int result = 1;
+    bool made = false;
     switch (GetTool()) {
     case kToolSelect:
-        result = EditWithSelect(e);
+        made = EditWithSelect(e);
         break;
     case kToolHide:
-        result = e.RecordOne("Hide", e.ctrl ? change::kSetHidden : change::kHide);
+        made = e.RecordOne("Hide", e.ctrl ? change::kSetHidden : change::kHide) == 0;
         break;
     case kToolConnect:
-        result = EditWithConnect(e);
+        made = EditWithConnect(e);
         break;
     case kToolLock:
-        result = e.RecordOne("Lock", e.ctrl ? change::kUnlock : change::kLock);
+        made = e.RecordOne("Lock", e.ctrl ? change::kUnlock : change::kLock) == 0;
         break;
     case kToolRigidFlag:
-        result = e.RecordOne("Lock", e.ctrl ? change::kUnlock : change::kLockFlag);
+        made = e.RecordOne("Lock", e.ctrl ? change::kUnlock : change::kLockFlag) == 0;
         break;
     case kToolEyedropper: {
         // Only the colour bar takes the colour; the model stays as it was.
@@ -671,22 +671,24 @@ void DesignCanvas::ApplyToolEdit(int flags)
         return;
     }
     case kToolHandle:
-        result = e.RecordVector("Reshape",
-            e.mark == kMarkVertex ? change::kRemovePoint : change::kInsertPoint, e.from, e.to);
+        made
+            = e.RecordVector("Reshape",
+                  e.mark == kMarkVertex ? change::kRemovePoint : change::kInsertPoint, e.from, e.to)
+            == 0;
         break;
     case kToolRotate:
-        result = EditWithRotate(e);
+        made = EditWithRotate(e);
         break;
     case kToolSkew:
-        result = EditWithSkew(e);
+        made = EditWithSkew(e);
         break;
     case kToolResize:
-        result = EditWithResize(e);
+        made = EditWithResize(e);
         break;
     default:
         return;
     }
-    if (result != 0)
+    if (!made)
         return;
     const bool leaves
         = (GetTool() == kToolHide || GetTool() == kToolLock || GetTool() == kToolRigidFlag)
@@ -706,51 +708,52 @@ void DesignCanvas::ApplyToolEdit(int flags)
     Invalidate();
 }
 
-// The edits answer 0 when made; anything else leaves the selection as it was.
+// The edits answer whether they were made; one not made leaves the selection as it was.
 
-int DesignCanvas::EditWithSelect(ToolEdit& e)
+bool DesignCanvas::EditWithSelect(ToolEdit& e)
 {
     if (!e.moved)
-        return 1;
+        return false;
     switch (e.mark) {
     case kMarkVertex:
-        return e.RecordVector("Reshape", change::kMovePoint, e.from, e.to);
+        return e.RecordVector("Reshape", change::kMovePoint, e.from, e.to) == 0;
     case kMarkResize: {
         if (e.first->GetExtrusionAxis() == e.depth)
             return e.RecordVector("Reshape", change::kMoveEdge, e.from, e.to);
         const int code = e.EndCode();
         if (code == 0)
-            return 1;
+            return false;
         // Only the part along the extrusion counts.
         FixedPoint3 a = e.from, b = e.to;
         const int axis = e.first->GetExtrusionAxis();
         for (int k = 1; k <= 3; k++)
             if (k != axis)
                 Axis(a, k) = Axis(b, k) = 0;
-        return e.RecordVector("Reshape", code, a, b);
+        return e.RecordVector("Reshape", code, a, b) == 0;
     }
     case kMarkEdge:
     case kMarkSelected:
         // Dropped where the pointer is on a room's outline, the objects go into that room.
         return MoveObjects(
-            this, e.targets, Minus(e.to, e.from), e.withMembers, DropTargetAt(previousPoint));
+                   this, e.targets, Minus(e.to, e.from), e.withMembers, DropTargetAt(previousPoint))
+            == 0;
     case kMarkOther:
-        return e.RecordVector("Reshape", change::kMoveOrigin, e.from, e.to);
+        return e.RecordVector("Reshape", change::kMoveOrigin, e.from, e.to) == 0;
     default:
-        return 1;
+        return false;
     }
 }
 
-int DesignCanvas::EditWithConnect(ToolEdit& e)
+bool DesignCanvas::EditWithConnect(ToolEdit& e)
 {
     PrepareFeedback(previousPoint.x, previousPoint.y, e.flags, FeedbackStep::kShow);
     DesignObject* first = e.first;
     DesignObject* partner = dropTarget;
     if (partner == nullptr || partner == ModelRoot())
-        return 1;
+        return false;
     const int own = first->GetEditIndex(), theirs = partner->GetEditIndex();
     if (own < 0 || theirs < 0)
-        return 1;
+        return false;
     FixedPoint3 ownPoint, partnerPoint, ownFacing, partnerFacing;
     first->MoveSurfacePlane(&ownPoint, e.from, own);
     partner->MoveSurfacePlane(&partnerPoint, e.to, theirs);
@@ -791,39 +794,40 @@ int DesignCanvas::EditWithConnect(ToolEdit& e)
         link->SetSubIndex(int16_t(own));
         link->SetOther(partner, theirs);
         return 0;
-    });
+    }) == 0;
 }
 
-int DesignCanvas::EditWithRotate(ToolEdit& e)
+bool DesignCanvas::EditWithRotate(ToolEdit& e)
 {
     if (!e.moved || GetShownAngle() == 0)
-        return 1;
+        return false;
     const FixedTriple turn = viewState->DepthAngles(FixDegToRad(GetShownAngle()));
     return RotateObjects(
-        this, e.targets, FixedPoint3{turn.a, turn.b, turn.c}, referenceWorld3, e.withMembers);
+               this, e.targets, FixedPoint3{turn.a, turn.b, turn.c}, referenceWorld3, e.withMembers)
+        == 0;
 }
 
-int DesignCanvas::EditWithSkew(ToolEdit& e)
+bool DesignCanvas::EditWithSkew(ToolEdit& e)
 {
     if (!e.moved || GetTrackState() <= TrackState::kPressed)
-        return 1;
+        return false;
     const bool along = e.first->GetExtrusionAxis() == e.depth;
     const bool outline = e.mark == kMarkVertex || e.mark == kMarkEdge || e.mark == kMarkSelected;
     if (!(outline && along) && e.mark != kMarkResize)
-        return 1;
+        return false;
     const int code = e.EndCode();
     if (code == 0)
-        return 1;
-    return e.RecordVector("Skew", code, e.from, e.to);
+        return false;
+    return e.RecordVector("Skew", code, e.from, e.to) == 0;
 }
 
-int DesignCanvas::EditWithResize(ToolEdit& e)
+bool DesignCanvas::EditWithResize(ToolEdit& e)
 {
     if (!e.moved || GetWorldPath().size() < 2)
-        return 1;
+        return false;
     // Entry 0 is the fixed point, 1 the grabbed one; the pointer is where it went.
-    const FixedPoint3 fixed = viewState->ViewToWorld(1, GetWorldPath()[0].x, GetWorldPath()[0].y);
-    const FixedPoint3 grabbed = viewState->ViewToWorld(1, GetWorldPath()[1].x, GetWorldPath()[1].y);
+    const FixedPoint3 fixed = viewState->ViewToWorld(GetWorldPath()[0].x, GetWorldPath()[0].y);
+    const FixedPoint3 grabbed = viewState->ViewToWorld(GetWorldPath()[1].x, GetWorldPath()[1].y);
     FixedPoint3 before = Minus(grabbed, fixed), after = Minus(e.to, fixed);
     FixedPoint3 factors{kFixedOne, kFixedOne, kFixedOne};
     for (int k = 1; k <= 3; k++) {
@@ -841,7 +845,7 @@ int DesignCanvas::EditWithResize(ToolEdit& e)
         factors = {m, m, m};
         centre = referenceWorld3;
     }
-    return ResizeObjects(this, e.targets, factors, centre, e.withMembers);
+    return ResizeObjects(this, e.targets, factors, centre, e.withMembers) == 0;
 }
 
 void DesignCanvas::GetDepthRange(int axis, Fixed* upper, Fixed* lower) const
@@ -862,7 +866,7 @@ void DesignCanvas::CreateObject(int, int, int)
         return;
     LayerListPane* list = ownerPane->GetLayerList();
     if (list != nullptr && list->CheckCreateInLayer() == 0) {
-        Refresh(3);
+        Refresh(kDrawActive);
         return;
     }
     SelectObject(nullptr, 1);

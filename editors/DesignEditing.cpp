@@ -239,7 +239,7 @@ FixedPoint3 ViewStepToWorld(DesignCanvas* canvas, Fixed x, Fixed y, Fixed z)
 {
     if (canvas->GetViewState() == nullptr)
         return {0, 0, 0};
-    return canvas->GetViewState()->TransformPoint(1, x, y, z);
+    return canvas->GetViewState()->TransformPoint(kViewToWorld, x, y, z);
 }
 
 void EditGridSteps(DesignCanvas* canvas, Fixed* gx, Fixed* gy)
@@ -785,8 +785,10 @@ int PasteClipboard(DesignCanvas* canvas)
     for (DesignObject* o : objects) {
         FixedPoint3 mn, mx;
         o->GetExtent(&mn, &mx);
-        const FixedPoint3 a = canvas->GetViewState()->TransformPoint(0, mn.x, mn.y, mn.z);
-        const FixedPoint3 b = canvas->GetViewState()->TransformPoint(0, mx.x, mx.y, mx.z);
+        const FixedPoint3 a
+            = canvas->GetViewState()->TransformPoint(kWorldToView, mn.x, mn.y, mn.z);
+        const FixedPoint3 b
+            = canvas->GetViewState()->TransformPoint(kWorldToView, mx.x, mx.y, mx.z);
         const FixedPoint3 lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         const FixedPoint3 hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
         if (first) {

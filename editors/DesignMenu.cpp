@@ -159,10 +159,9 @@ int DesignMenu::DoCommand(int item, int modifiers)
     case kFlip:
     case kSides:
     case kLevels: {
-        static const int32_t codes[] = {FourCC('V', 'T', 'O', 'P'), FourCC('V', 'B', 'O', 'T'),
-            FourCC('V', 'F', 'R', 'N'), FourCC('V', 'B', 'A', 'K'), FourCC('V', 'R', 'I', 'T'),
-            FourCC('V', 'L', 'F', 'T'), FourCC('V', 'O', 'P', 'P'), 0, FourCC('F', 'L', 'I', 'P'),
-            FourCC('S', 'I', 'D', 'S'), FourCC('L', 'E', 'V', 'L')};
+        static const int32_t codes[] = {kCommandViewTop, kCommandViewBottom, kCommandViewFront,
+            kCommandViewBack, kCommandViewRight, kCommandViewLeft, kCommandViewOpposite, 0,
+            kCommandFlip, kCommandSides, kCommandLevels};
         canvas->DoCommand(codes[item - kTopView], modifiers);
         return 1;
     }

@@ -191,8 +191,8 @@ void DesignOutline::SetBounds(const int16_t a[3], const int16_t b[3])
         return;
     uint32_t pa = 0, pb = 0;
     int16_t za = 0, zb = 0;
-    state->TransformShortPoint(0, PackShorts(a), a[2], &pa, &za);
-    state->TransformShortPoint(0, PackShorts(b), b[2], &pb, &zb);
+    state->TransformShortPoint(kWorldToView, PackShorts(a), a[2], &pa, &za);
+    state->TransformShortPoint(kWorldToView, PackShorts(b), b[2], &pb, &zb);
     const int32_t ax = LowShort(pa), ay = HighShort(pa), bx = LowShort(pb), by = HighShort(pb);
     // Whole view units, top the larger y, one unit wider on every side: they hold at any zoom.
     bounds

@@ -206,7 +206,7 @@ int DesignRuler::ScrollStep(int y)
     const int64_t next = int64_t(centre_) + (y < 0 ? page : -int64_t(page));
     CentreOnValue(Fixed(std::clamp<int64_t>(next, -kDepthLimit, kDepthLimit)));
     if (IsAttached())
-        Refresh(1);
+        Refresh(kDrawWhole);
     return 1;
 }
 
@@ -292,10 +292,9 @@ void ViewSwitchPane::ComputeLayout(RECT* rect, POINT*, int, int)
 int32_t ViewSwitchPane::CommandOf(int index) const
 {
     const bool design = owner_ != nullptr && owner_->GetKind() == kDesignViewKind;
-    static const int32_t kDesign[] = {FourCC('V', 'T', 'O', 'P'), FourCC('V', 'F', 'R', 'N'),
-        FourCC('V', 'R', 'I', 'T')};
-    static const int32_t kSurface[] = {FourCC('V', 'O', 'U', 'T'), FourCC('V', 'I', 'N', 'S'),
-        FourCC('B', 'O', 'T', 'H')};
+    static const int32_t kDesign[] = {kCommandViewTop, kCommandViewFront, kCommandViewRight};
+    static const int32_t kSurface[]
+        = {kCommandViewOutside, kCommandViewInside, kCommandViewBothSides};
     if (index < 0 || index > 2)
         return 0;
     return design ? kDesign[index] : kSurface[index];
@@ -454,7 +453,7 @@ void DesignPane::SetState(int32_t value)
             depthRuler_->CentreOnValue(depthRuler_->GetCentreValue());
     }
     if ((value == 2 || value == 7) && depthRuler_ != nullptr && depthRuler_->IsAttached())
-        depthRuler_->Refresh(1);
+        depthRuler_->Refresh(kDrawWhole);
     // Whatever the state, the range the view builds in is read again when next asked.
     Notify(nullptr, kEventUpdate, kCodeDepthRuler, 0);
 }
@@ -522,7 +521,7 @@ void DesignPane::StoreGuides()
 void DesignPane::RedrawDepthRuler()
 {
     if (depthRuler_ != nullptr && depthRuler_->IsAttached())
-        depthRuler_->Refresh(1);
+        depthRuler_->Refresh(kDrawWhole);
 }
 
 void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
@@ -555,7 +554,7 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         return;
     case EventKey(kEventRedraw, kCodeLayers):
         if (LayerListPane* list = GetLayerList())
-            list->Refresh(3);
+            list->Refresh(kDrawActive);
         return;
     case EventKey(kEventRedraw, kCodeRulerRange):
         rangeLoaded_ = false;
@@ -571,12 +570,12 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         return;
     case EventKey(kEventEdit, kCodeColor):
         if (colourBar != nullptr)
-            colourBar->Refresh(1);
+            colourBar->Refresh(kDrawWhole);
         ViewPane::Notify(sender, what, code, value);
         return;
     case EventKey(kEventRedraw, kCodeCanvas):
         if (canvas != nullptr)
-            canvas->Refresh(1);
+            canvas->Refresh(kDrawWhole);
         RedrawDepthRuler();
         return;
     case EventKey(kEventEdit, kCodeLayers):
@@ -640,7 +639,7 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
         // The shared colour bar speaks to the view the person works in.
         if (colourBar != nullptr && state != 2) {
             colourBar->SetPane(this);
-            colourBar->Refresh(1);
+            colourBar->Refresh(kDrawWhole);
         }
         if (canvas != nullptr)
             canvas->Attach(this);
@@ -829,7 +828,7 @@ FixedPoint3 DesignPane::ReferencePoint() const
     // shows.
     const ScrollPoint extent = canvas->VisibleExtent();
     const FixedPoint2 v = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
-    FixedPoint3 world = viewState->ViewToWorld(1, v.x, v.y);
+    FixedPoint3 world = viewState->ViewToWorld(v.x, v.y);
     const int depth = viewState->GetDepthAxis();
     const Fixed lower = depthRange_[depth - 1], upper = depthRange_[depth + 2];
     Fixed along = Middle(lower, upper);
@@ -929,7 +928,7 @@ void DesignPane::SetZoom(double value, int recentre)
     depthRuler_->CentreOnValue(depthRuler_->GetCentreValue());
     UpdateRulerMarkers(7);
     if (depthRuler_->IsAttached())
-        depthRuler_->Refresh(1);
+        depthRuler_->Refresh(kDrawWhole);
 }
 
 void DesignPane::RedrawRulers()
@@ -937,7 +936,7 @@ void DesignPane::RedrawRulers()
     ViewPane::RedrawRulers();
     for (Pane* p : {static_cast<Pane*>(depthRuler_), static_cast<Pane*>(strip_)})
         if (p != nullptr && p->IsAttached())
-            p->Refresh(1);
+            p->Refresh(kDrawWhole);
 }
 
 void DesignPane::ApplyPreferences(Preferences* preferences, int32_t force)
@@ -977,7 +976,7 @@ void DesignPane::ApplyPreferences(Preferences* preferences, int32_t force)
         return;
     if (relayout)
         depthRuler_->AdjustToWindow();
-    depthRuler_->Refresh(1);
+    depthRuler_->Refresh(kDrawWhole);
 }
 
 void DesignPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
@@ -998,25 +997,25 @@ int DesignPane::DoViewCommand(int32_t code, int32_t)
 {
     int orientation = 0;
     switch (code) {
-    case FourCC('V', 'T', 'O', 'P'):
+    case kCommandViewTop:
         orientation = 1;
         break;
-    case FourCC('V', 'B', 'O', 'T'):
+    case kCommandViewBottom:
         orientation = 2;
         break;
-    case FourCC('V', 'F', 'R', 'N'):
+    case kCommandViewFront:
         orientation = 3;
         break;
-    case FourCC('V', 'B', 'A', 'K'):
+    case kCommandViewBack:
         orientation = 4;
         break;
-    case FourCC('V', 'R', 'I', 'T'):
+    case kCommandViewRight:
         orientation = 5;
         break;
-    case FourCC('V', 'L', 'F', 'T'):
+    case kCommandViewLeft:
         orientation = 6;
         break;
-    case FourCC('V', 'O', 'P', 'P'): {
+    case kCommandViewOpposite: {
         // Top and bottom, front and back, right and left swap.
         const int now = GetOrientation();
         if (now < 1 || now > 6)
@@ -1098,7 +1097,7 @@ void DesignPane::AttachInfoBar()
     depthRuler_->SetAxis(viewState->GetDepthAxis());
     UpdateRulerMarkers(14);
     if (depthRuler_->IsAttached())
-        depthRuler_->Refresh(1);
+        depthRuler_->Refresh(kDrawWhole);
 }
 
 // ---------------------------------------------------------------------------------------------

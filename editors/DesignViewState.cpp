@@ -78,12 +78,13 @@ int DesignViewState::RectVisible(const IntRect& r) const
     return r.top < v.bottom || v.top < r.bottom || v.right < r.left || r.right < v.left ? 0 : 1;
 }
 
-FixedPoint3 DesignViewState::TransformPoint(int mode, Fixed x, Fixed y, Fixed z) const
+FixedPoint3 DesignViewState::TransformPoint(
+    TransformDirection direction, Fixed x, Fixed y, Fixed z) const
 {
-    if (mode != 0 && mode != 1)
+    if (direction != kWorldToView && direction != kViewToWorld)
         return {0, 0, 0};
-    // The two modes part only in the side views 3, 5 and 6.
-    const bool second = mode == 1;
+    // The two directions part only in the side views 3, 5 and 6.
+    const bool second = direction == kViewToWorld;
     switch (orientation_) {
     case 1:
     case 8:
@@ -105,34 +106,36 @@ FixedPoint3 DesignViewState::TransformPoint(int mode, Fixed x, Fixed y, Fixed z)
     }
 }
 
-FixedPoint2 DesignViewState::ProjectPoint(int mode, Fixed x, Fixed y, Fixed z) const
+FixedPoint2 DesignViewState::ProjectPoint(
+    TransformDirection direction, Fixed x, Fixed y, Fixed z) const
 {
-    const FixedPoint3 v = TransformPoint(mode, x, y, z);
+    const FixedPoint3 v = TransformPoint(direction, x, y, z);
     return {v.x, v.y};
 }
 
-void DesignViewState::TransformShortPoint(
-    int mode, uint32_t packedXY, int16_t z, uint32_t* outXY, int16_t* outZ) const
+void DesignViewState::TransformShortPoint(TransformDirection direction, uint32_t packedXY,
+    int16_t z, uint32_t* outXY, int16_t* outZ) const
 {
     *outXY = 0;
     *outZ = 0;
-    if ((mode != 0 && mode != 1) || orientation_ < 1 || orientation_ > 6)
+    if ((direction != kWorldToView && direction != kViewToWorld) || orientation_ < 1
+        || orientation_ > 6)
         return;
     const int16_t x = int16_t(packedXY & 0xFFFF), y = int16_t(packedXY >> 16);
-    const FixedPoint3 r = TransformPoint(mode, Whole(x), Whole(y), Whole(z));
+    const FixedPoint3 r = TransformPoint(direction, Whole(x), Whole(y), Whole(z));
     *outXY = uint32_t(uint16_t(r.x >> 16)) | (uint32_t(uint16_t(r.y >> 16)) << 16);
     *outZ = int16_t(r.z >> 16);
 }
 
 IntPoint DesignViewState::ProjectToPixels(Fixed x, Fixed y, Fixed z) const
 {
-    const FixedPoint3 v = TransformPoint(0, x, y, z);
+    const FixedPoint3 v = TransformPoint(kWorldToView, x, y, z);
     return {FixMulToInt(v.x, zoom_), -FixMulToInt(v.y, zoom_)};
 }
 
 void DesignViewState::ProjectToPixels3(Fixed x, Fixed y, Fixed z, int32_t out[3]) const
 {
-    const FixedPoint3 v = TransformPoint(0, x, y, z);
+    const FixedPoint3 v = TransformPoint(kWorldToView, x, y, z);
     out[0] = FixMulToInt(v.x, zoom_);
     out[1] = -FixMulToInt(v.y, zoom_);
     out[2] = -FixMulToInt(v.z, zoom_);
@@ -314,7 +317,7 @@ FixedPoint3 DesignViewState::NormaliseOutline(
     }
     if (orientation_ != 7 && orientation_ != 8 && PolygonWinding(points) == 0)
         points->Reverse();
-    return TransformPoint(1, centre.x, centre.y, centre.z);
+    return TransformPoint(kViewToWorld, centre.x, centre.y, centre.z);
 }
 
 FixedPoint3 DesignViewState::FixedPointFromShorts(uint32_t packedXY, int16_t z)

@@ -18,6 +18,13 @@ struct FixedTriple {
     Fixed a, b, c;
 };
 
+// Which way DesignViewState::TransformPoint maps: world points into the view's axes (x right,
+// y up, z towards the viewer), or the view's back into the world.
+enum TransformDirection : int {
+    kWorldToView = 0,
+    kViewToWorld = 1,
+};
+
 class DesignViewState final : public ViewState {
 public:
     DesignViewState() { Init(); }
@@ -41,20 +48,21 @@ public:
     // the visible world rectangle: how outlines keep their bounds.
     int RectVisible(const IntRect& r) const override;
 
-    // Mode 0 world to view, mode 1 view to world; other modes give zeros.
-    FixedPoint3 TransformPoint(int mode, Fixed x, Fixed y, Fixed z) const;
-    FixedPoint3 ViewToWorld(int mode, Fixed x, Fixed y) const
+    // A direction that is neither gives zeros.
+    FixedPoint3 TransformPoint(TransformDirection direction, Fixed x, Fixed y, Fixed z) const;
+    // A point of the view's plane (depth 0) in the world.
+    FixedPoint3 ViewToWorld(Fixed x, Fixed y) const
     {
-        return TransformPoint(mode, x, y, 0);
+        return TransformPoint(kViewToWorld, x, y, 0);
     }
-    FixedPoint2 ProjectPoint(int mode, Fixed x, Fixed y, Fixed z) const;
+    FixedPoint2 ProjectPoint(TransformDirection direction, Fixed x, Fixed y, Fixed z) const;
     FixedPoint2 ProjectPoint(const FixedPoint3& p) const override
     {
-        return ProjectPoint(0, p.x, p.y, p.z);
+        return ProjectPoint(kWorldToView, p.x, p.y, p.z);
     }
     // x low and y high in the packed words; design views (orientations 1 to 6) only.
-    void TransformShortPoint(
-        int mode, uint32_t packedXY, int16_t z, uint32_t* outXY, int16_t* outZ) const;
+    void TransformShortPoint(TransformDirection direction, uint32_t packedXY, int16_t z,
+        uint32_t* outXY, int16_t* outZ) const;
     IntPoint ProjectToPixels(Fixed x, Fixed y, Fixed z) const;
     void ProjectToPixels3(Fixed x, Fixed y, Fixed z, int32_t out[3]) const;
     IntPoint ScaleToView(Fixed dx, Fixed dy) const override;

@@ -263,25 +263,25 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
         if (!window)
             continue;
         switch (child->kind) {
-        case 'M':
+        case kDesignViewKind:
             layout.push_back(
                 {ClientOnScreen(window), ZoomOf(child), DesignPlacementKind(OrientationOf(child))});
             break;
-        case 'N':
+        case kSurfaceEditorKind:
             layout.push_back({ClientOnScreen(window), kFixedOne, kPlacementSurfaceFront});
             break;
-        case 'O':
+        case kTumbleEditorKind:
             layout.push_back({ClientOnScreen(window), kFixedOne, kPlacementTumble});
             break;
-        case 'P':
-        case 'S':
+        case kWalkWindowKind:
+        case kGalleryPanelKind:
             // In whole-window mode the walk window's place is the one it had before.
             if (whole != WholeWindowStates().end() && whole->second.window == window)
                 layout.push_back({whole->second.frameRect, kFixedOne, kPlacementWalk});
             else
                 layout.push_back({ClientOnScreen(window), kFixedOne, kPlacementWalk});
             break;
-        case 'Q':
+        case kLightingWindowKind:
             layout.push_back({ClientOnScreen(window), kFixedOne / 2, kPlacementLighting});
             break;
         default:
@@ -527,7 +527,7 @@ int RestoreWindowLayout(DocumentFrame* frame)
         TexturesWindoidHook(frame, 3);
     if (design) {
         const int32_t rect[4] = {designRect.left, designRect.top, designRect.right, designRect.bottom};
-        child = document->CreateChildWindow(rect, 'M');
+        child = document->CreateChildWindow(rect, kDesignViewKind);
         auto* view = dynamic_cast<DesignWindowChild*>(child);
         if (ViewPane* pane = view ? view->GetViewPane() : nullptr) {
             const int orientation = DesignOrientationOfPlacement(design->kind);
@@ -551,10 +551,10 @@ int RestoreWindowLayout(DocumentFrame* frame)
         // its caption above the area: it opens at its own place and is maximised instead.
         ViewEntry* walkChild = nullptr;
         const bool walkMaximised = walk && FillsDocumentArea(frame, moved(walk));
-        if (walk && GetDocumentWindowFactory('P')) {
+        if (walk && GetDocumentWindowFactory(kWalkWindowKind)) {
             const RECT w = moved(walk);
             const int32_t at[4] = {w.left, w.top, w.right, w.bottom};
-            walkChild = document->CreateChildWindow(walkMaximised ? nullptr : at, 'P');
+            walkChild = document->CreateChildWindow(walkMaximised ? nullptr : at, kWalkWindowKind);
         }
         if (child && child->GetWindow())
             child->BringToFront();
@@ -567,7 +567,7 @@ int RestoreWindowLayout(DocumentFrame* frame)
             Maximise(frame, walkChild);
         }
     } else {
-        child = document->CreateChildWindow(nullptr, 'M');
+        child = document->CreateChildWindow(nullptr, kDesignViewKind);
     }
     if (!child)
         return -1;

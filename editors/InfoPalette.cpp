@@ -110,9 +110,9 @@ Fixed InfoField::Compute(const MeasureRecord& r, const DesignViewState* view)
 {
     FixedPoint3 e{r.current.x, r.current.y, r.current.z}, s = r.start, b = r.base;
     if (view != nullptr) {
-        e = view->TransformPoint(0, r.current.x, r.current.y, r.current.z);
-        s = view->TransformPoint(0, r.start.x, r.start.y, r.start.z);
-        b = view->TransformPoint(0, r.base.x, r.base.y, r.base.z);
+        e = view->TransformPoint(kWorldToView, r.current.x, r.current.y, r.current.z);
+        s = view->TransformPoint(kWorldToView, r.start.x, r.start.y, r.start.z);
+        b = view->TransformPoint(kWorldToView, r.base.x, r.base.y, r.base.z);
     }
     const int depth = view != nullptr ? view->GetDepthAxis() : 3;
     Fixed lower = 0, upper = 0;
@@ -313,7 +313,7 @@ void InfoPalette::ShowFields(int count, const int16_t* numbers)
     MeasureRecord zero;
     zero.flags = kMeasureForce;
     UpdateValues(zero);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 std::string InfoPalette::FormatFieldValue(const InfoField& field, Fixed value) const
@@ -341,7 +341,7 @@ void InfoPalette::UpdateValues(const MeasureRecord& record)
     }
     // Only what changed is drawn again: the whole bar is one small buffer copy.
     if (changed && GetHWND() != nullptr)
-        Refresh(1);
+        Refresh(kDrawWhole);
 }
 
 void InfoPalette::Draw(int, int, int)

@@ -16,12 +16,6 @@
 namespace {
 
 constexpr int32_t kLightClipVersion = FourCC('V', 'E', 'R', 'S');
-constexpr int32_t kLightCommandClear = FourCC('C', 'L', 'E', 'R');
-constexpr int32_t kLightCommandCopy = FourCC('C', 'O', 'P', 'Y');
-constexpr int32_t kLightCommandCut = FourCC('C', 'U', 'T', 'T');
-constexpr int32_t kLightCommandPaste = FourCC('P', 'A', 'S', 'T');
-constexpr int32_t kLightCommandDuplicate = FourCC('D', 'U', 'P', 'L');
-constexpr int32_t kLightCommandUndo = FourCC('U', 'N', 'D', 'O');
 
 const RGB16 kLightRowBlack{0, 0, 0};
 const RGB16 kLightRowWhite{0xFFFF, 0xFFFF, 0xFFFF};
@@ -119,7 +113,7 @@ void LightListPane::SetLights(LightList* list)
     SelectItem(-1);
     selected_ = -1;
     AdjustToWindow();
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 Light* LightListPane::SelectedLight() const
@@ -139,7 +133,7 @@ void LightListPane::SelectLastRow()
 {
     SelectItem(GetRowCount() - 1);
     AdjustToWindow();
-    Refresh(1);
+    Refresh(kDrawWhole);
     Tell(kEventListCommand, GetSelectedIndex(), 0);
 }
 
@@ -163,7 +157,7 @@ void LightListPane::DeleteLight()
     lights_->Remove(light);
     delete light;
     WindoidListPane::DeleteSelected();
-    Refresh(1);
+    Refresh(kDrawWhole);
     NotifySelection();
     if (GetSelectedItem() == nullptr)
         Tell(kEventListCommand, -1, 0);
@@ -186,7 +180,7 @@ int LightListPane::SetSelectedColor(const RGB16& c)
         light->color[0] = c.red;
         light->color[1] = c.green;
         light->color[2] = c.blue;
-        Refresh(1);
+        Refresh(kDrawWhole);
         Tell(kEventEdit, kLightListCommand, 0);
     }
     NotifySelection();
@@ -232,7 +226,7 @@ void LightListPane::MouseDown(int x, int y, int flags)
     }
     const bool box = rowX < 27;
     row->Click(rowX);
-    Refresh(1);
+    Refresh(kDrawWhole);
     if (box)
         Tell(kEventEdit, kLightListCommand, 0);
     Tell(kEventListCommand, GetSelectedIndex(), 0);
@@ -241,7 +235,7 @@ void LightListPane::MouseDown(int x, int y, int flags)
 int LightListPane::KeyDown(int key, int modifiers)
 {
     if (key == VK_BACK && !(modifiers & kModifierMouse)) {
-        EditCommand(kLightCommandClear, nullptr);
+        EditCommand(kCommandDelete, nullptr);
         return 1;
     }
     return WindoidListPane::KeyDown(key, modifiers);
@@ -249,22 +243,13 @@ int LightListPane::KeyDown(int key, int modifiers)
 
 int LightListPane::DoCommand(int32_t code, int32_t arg)
 {
-    switch (code) {
-    case kLightCommandClear:
-    case kLightCommandCopy:
-    case kLightCommandCut:
-    case kLightCommandDuplicate:
-    case kLightCommandPaste:
-    case kLightCommandUndo: {
-        const int r = EditCommand(code, GetClipboardStream());
-        // A clipboard that holds no lights pastes nothing and says so.
-        if (r < 0 && (code == kLightCommandPaste || code == kLightCommandDuplicate))
-            AlertBox("The clipboard holds no lights that can be pasted.");
-        return 1;
-    }
-    default:
+    if (!IsClipboardOrUndoCommand(code))
         return WindoidListPane::DoCommand(code, arg);
-    }
+    const int r = EditCommand(code, GetClipboardStream());
+    // A clipboard that holds no lights pastes nothing and says so.
+    if (r < 0 && (code == kCommandPaste || code == kCommandDuplicate))
+        AlertBox("The clipboard holds no lights that can be pasted.");
+    return 1;
 }
 
 int LightListPane::TransferSelected(ChunkStream* s)
@@ -339,16 +324,16 @@ int LightListPane::TransferSelected(ChunkStream* s)
 int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
 {
     switch (code) {
-    case kLightCommandClear:
+    case kCommandDelete:
         if (SelectedLight() == nullptr)
             return 0;
         DeleteLight();
         Tell(kEventEdit, kLightListCommand, 0);
         return 0;
-    case kLightCommandUndo:
+    case kCommandUndo:
         return 0;
-    case kLightCommandCopy:
-    case kLightCommandCut: {
+    case kCommandCopy:
+    case kCommandCut: {
         if (clipboard == nullptr)
             return -1;
         if (SelectedLight() == nullptr)
@@ -369,13 +354,13 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
             clipboard->SetSize(0);
             return r < 0 ? r : -1;
         }
-        if (code == kLightCommandCut) {
+        if (code == kCommandCut) {
             DeleteLight();
             Tell(kEventEdit, kLightListCommand, 0);
         }
         return 0;
     }
-    case kLightCommandPaste: {
+    case kCommandPaste: {
         if (clipboard == nullptr)
             return -1;
         int32_t size = 0;
@@ -395,10 +380,10 @@ int LightListPane::EditCommand(int32_t code, ChunkStream* clipboard)
         Tell(kEventEdit, kLightsPasted, 0);
         return 0;
     }
-    case kLightCommandDuplicate: {
+    case kCommandDuplicate: {
         // The paste applies the copy once: one step for Undo.
-        const int r = EditCommand(kLightCommandCopy, clipboard);
-        return r != 0 ? r : EditCommand(kLightCommandPaste, clipboard);
+        const int r = EditCommand(kCommandCopy, clipboard);
+        return r != 0 ? r : EditCommand(kCommandPaste, clipboard);
     }
     default:
         return -1;

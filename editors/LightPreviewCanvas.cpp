@@ -34,7 +34,7 @@ LightMenu::LightMenu(Pane* canvas) : Menu("Light", GetCurrentFrame()), canvas_(c
 int LightMenu::DoCommand(int item, int)
 {
     static constexpr int32_t codes[6]
-        = {0, kLightCommandApply, kLightCommandRevert, 0, kLightCommandNew, kLightCommandDelete};
+        = {0, kCommandApplyLights, kCommandRevertLights, 0, kCommandNewLight, kCommandDeleteLight};
     if (item < 1 || item > 5 || codes[item] == 0)
         return 0;
     // The canvas answers its own menu, whichever of the window's panes has the keys.
@@ -107,7 +107,7 @@ void LightPreviewCanvas::SelectLight(Light* light)
     } else {
         arrowMode_ = 0;
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void LightPreviewCanvas::UpdateLightFromArrow()
@@ -253,7 +253,7 @@ void LightPreviewCanvas::MouseUp(int x, int y, int flags)
         arrow.SetMatrix(trackball.matrix);
         trackball.SetMatrix(heldView_);
         arrowDrag_ = 0;
-        Refresh(1);
+        Refresh(kDrawWhole);
         return;
     }
     PreviewCanvas::MouseUp(x, y, flags);
@@ -271,20 +271,20 @@ int LightPreviewCanvas::DoCommand(int32_t code, int32_t arg)
     if (owner_ == nullptr)
         return 0;
     switch (code) {
-    case kLightCommandNew:
+    case kCommandNewLight:
         owner_->NewLight();
         return 1;
-    case kLightCommandDelete:
+    case kCommandDeleteLight:
         owner_->DeleteLight();
         return 1;
-    case kLightCommandApply:
+    case kCommandApplyLights:
         owner_->Apply();
         owner_->SetChanged(0);
         return 1;
-    case kLightCommandRevert:
+    case kCommandRevertLights:
         owner_->Revert();
         return 1;
-    case kLightCommandMomentum:
+    case kCommandMomentum:
         momentum = !momentum;
         return 1;
     default:

@@ -6,17 +6,13 @@
 #include <cstdint>
 
 #include "editors/PreviewCanvas.h"
+#include "framework/Commands.h"
 
 class Light;
 class LightList;
 class LightingPane;
 class ModelObject;
 
-constexpr int32_t kLightCommandApply = FourCC('A', 'P', 'L', 'I');
-constexpr int32_t kLightCommandRevert = FourCC('R', 'V', 'R', 'T');
-constexpr int32_t kLightCommandNew = FourCC('A', 'L', 'I', 'T');
-constexpr int32_t kLightCommandDelete = FourCC('R', 'L', 'I', 'T');
-constexpr int32_t kLightCommandMomentum = FourCC('M', 'O', 'M', 'N');
 
 // "Light": Apply Changes, Revert, New Light, Delete Light.
 class LightMenu : public Menu {

@@ -56,5 +56,5 @@ void SubjectButtonPane::SetPressed(int flag)
         return;
     pressed_ = flag;
     if (IsAttached())
-        Refresh(1);
+        Refresh(kDrawWhole);
 }

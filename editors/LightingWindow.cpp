@@ -76,7 +76,7 @@ ModelObject* LightingRoot(Document* document)
 
 ViewEntry* NewLightingChild(Document* document, int32_t kind)
 {
-    if (kind != 'Q' || document == nullptr)
+    if (kind != kLightingWindowKind || document == nullptr)
         return nullptr;
     ModelObject* target = g_lightingTarget != nullptr ? g_lightingTarget : LightingRoot(document);
     return new LightingPane(document, target);
@@ -265,9 +265,9 @@ void LightingPane::DoToolCommand(int toolId)
 void LightingPane::Redraw()
 {
     if (list_ != nullptr)
-        list_->Refresh(1);
+        list_->Refresh(kDrawWhole);
     if (canvas_ != nullptr)
-        canvas_->Refresh(1);
+        canvas_->Refresh(kDrawWhole);
 }
 
 void LightingPane::Load()
@@ -286,7 +286,7 @@ void LightingPane::Load()
         const ModelColor c = canvas_->Subject()->GetColor(2);
         colorBar_->SetColor(RGB16{c.red, c.green, c.blue});
         if (colorBar_->IsAttached())
-            colorBar_->Refresh(1);
+            colorBar_->Refresh(kDrawWhole);
     }
     Redraw();
 }
@@ -347,11 +347,11 @@ void LightingPane::DeleteLight()
 int LightingPane::EditCommand(int32_t code)
 {
     switch (code) {
-    case FourCC('C', 'O', 'P', 'Y'):
-    case FourCC('C', 'U', 'T', 'T'):
-    case FourCC('P', 'A', 'S', 'T'):
-    case FourCC('D', 'U', 'P', 'L'):
-    case FourCC('C', 'L', 'E', 'R'):
+    case kCommandCopy:
+    case kCommandCut:
+    case kCommandPaste:
+    case kCommandDuplicate:
+    case kCommandDelete:
         return list_ != nullptr ? list_->DoCommand(code, 0) : 0;
     default:
         return 0;
@@ -368,7 +368,7 @@ void LightingPane::Notify(Pane*, int kind, int code, int)
             if (ListItem* row = list_->GetSelectedItem())
                 row->selected = 0;
             list_->SelectItem(-1);
-            list_->Refresh(1);
+            list_->Refresh(kDrawWhole);
         }
         canvas_->SelectLight(code >= 0 ? list_->SelectedLight() : nullptr);
         if (subject_ != nullptr)
@@ -423,8 +423,9 @@ void LightingPane::SetTarget(ModelObject* target)
 
 LightingPane* FindLightingWindow(Document* document)
 {
-    return document != nullptr ? dynamic_cast<LightingPane*>(document->FindChildWindow('Q'))
-                               : nullptr;
+    return document != nullptr
+        ? dynamic_cast<LightingPane*>(document->FindChildWindow(kLightingWindowKind))
+        : nullptr;
 }
 
 LightingPane* OpenLightingWindow(Document* document, ModelObject* target)
@@ -437,9 +438,9 @@ LightingPane* OpenLightingWindow(Document* document, ModelObject* target)
         return open;
     }
     g_lightingTarget = target;
-    ViewEntry* child = document->CreateChildWindow(nullptr, 'Q');
+    ViewEntry* child = document->CreateChildWindow(nullptr, kLightingWindowKind);
     g_lightingTarget = nullptr;
     return dynamic_cast<LightingPane*>(child);
 }
 
-void InstallLightingWindow() { SetDocumentWindowFactory('Q', NewLightingChild); }
+void InstallLightingWindow() { SetDocumentWindowFactory(kLightingWindowKind, NewLightingChild); }

@@ -293,5 +293,5 @@ void TumblePreviewCanvas::Rotate(int32_t a, int32_t b)
     trackball.Tilt(-int32_t(int16_t((a >> 16) & 0xFFFF)) * 64);
     trackball.Roll(-int32_t(int16_t(a & 0xFFFF)) * 64);
     trackball.Orthonormalize();
-    Refresh(1);
+    Refresh(kDrawWhole);
 }

@@ -126,7 +126,7 @@ void SliceListPane::ClearSelection()
     SelectItem(-1);
     selected_ = -1;
     if (IsAttached())
-        Refresh(1);
+        Refresh(kDrawWhole);
 }
 
 void SliceListPane::Chosen(SliceListItem* item)

@@ -25,38 +25,12 @@
 
 namespace {
 
-constexpr int32_t kSurfaceCommandUndo = FourCC('U', 'N', 'D', 'O');
-constexpr int32_t kSurfaceCommandSelectAll = FourCC('S', 'A', 'L', 'L');
-constexpr int32_t kSurfaceCommandUnselectAll = FourCC('U', 'S', 'A', 'L');
-constexpr int32_t kSurfaceCommandInside = FourCC('V', 'I', 'N', 'S');
-constexpr int32_t kSurfaceCommandOutside = FourCC('V', 'O', 'U', 'T');
-constexpr int32_t kSurfaceCommandOpposite = FourCC('V', 'O', 'P', 'P');
-constexpr int32_t kSurfaceCommandCopy = FourCC('C', 'O', 'P', 'Y');
-constexpr int32_t kSurfaceCommandCut = FourCC('C', 'U', 'T', 'T');
-constexpr int32_t kSurfaceCommandClear = FourCC('C', 'L', 'E', 'R');
-constexpr int32_t kSurfaceCommandPaste = FourCC('P', 'A', 'S', 'T');
-constexpr int32_t kSurfaceCommandDuplicate = FourCC('D', 'U', 'P', 'L');
 // Every edit record of the editor lies on both sides of the surface.
 constexpr int16_t kSurfaceEditSide = 1;
 // Pixels a press must travel before it counts as a drag.
 constexpr int kSurfaceDragSlop = 2;
 // Commands of the Edit and Surface menus the canvas answers.
-constexpr int32_t kSurfaceCommandSeal = FourCC('S', 'E', 'A', 'L');
-constexpr int32_t kSurfaceCommandDeal = FourCC('D', 'E', 'A', 'L');
-constexpr int32_t kSurfaceCommandHide = FourCC('H', 'I', 'A', 'L');
-constexpr int32_t kSurfaceCommandShow = FourCC('S', 'H', 'A', 'L');
-constexpr int32_t kSurfaceCommandLock = FourCC('L', 'O', 'C', 'K');
-constexpr int32_t kSurfaceCommandUnlock = FourCC('U', 'N', 'L', 'K');
-constexpr int32_t kSurfaceCommandToBack = FourCC('P', 'B', 'A', 'K');
-constexpr int32_t kSurfaceCommandToFront = FourCC('P', 'F', 'R', 'T');
-constexpr int32_t kSurfaceCommandBackward = FourCC('P', 'P', 'U', 'S');
-constexpr int32_t kSurfaceCommandForward = FourCC('P', 'P', 'O', 'P');
-constexpr int32_t kSurfaceCommandUnrotate = FourCC('U', 'R', 'O', 'T');
-constexpr int32_t kSurfaceCommandUnscale = FourCC('U', 'S', 'C', 'L');
-constexpr int32_t kSurfaceCommandReturn = FourCC('V', 'R', 'G', 'B');
-constexpr int32_t kSurfaceCommandBoth = FourCC('B', 'O', 'T', 'H');
 // The tumble editor opened on the object once the press that asked for it is over.
-constexpr int32_t kSurfaceCommandOpenObject = FourCC('S', 'O', 'B', 'J');
 
 // Every canvas alive, so that an object leaving the document takes its surface from them.
 std::vector<SurfaceCanvas*>& LiveSurfaceCanvases()
@@ -141,7 +115,7 @@ void SurfaceCanvas::SetSurface(DesignSurface* value)
     needsFit_ = true;
     if (IsAttached()) {
         FitView();
-        Refresh(1);
+        Refresh(kDrawWhole);
     }
 }
 
@@ -355,7 +329,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
         IntPoint q = p;
         if (surface_->FindFeatureAt(&p, 0, 0, 4) != nullptr
             || surface_->HitTestOutline(&q, 0, 0) != nullptr)
-            PostFrameCommand(kSurfaceCommandOpenObject);
+            PostFrameCommand(kCommandOpenObjectEditor);
         return;
     }
     pressed_ = 1;
@@ -412,7 +386,7 @@ void SurfaceCanvas::MouseDown(int x, int y, int flags)
     for (DesignFeature* f : selection_)
         if (f->editorOutline != nullptr && f != held_)
             f->editorOutline->SetMark(8);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::TrackControls(int x, int y, int flags, int inside)
@@ -469,7 +443,7 @@ void SurfaceCanvas::MouseUp(int x, int y, int flags)
             f->editorOutline->SetMark(8);
     held_ = nullptr;
     heldMark_ = 0;
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SelectItem(DesignFeature* feature, int flags)
@@ -505,7 +479,7 @@ void SurfaceCanvas::SelectItem(DesignFeature* feature, int flags)
     if (!selection_.empty())
         surfaceSelected_ = 0;
     if (IsAttached())
-        Refresh(1);
+        Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SelectAll(int on)
@@ -530,7 +504,7 @@ void SurfaceCanvas::SelectAll(int on)
     }
     list->Destroy();
     surfaceSelected_ = selection_.empty() ? 1 : 0;
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SelectInBand(int x0, int y0, int x1, int y1, int flags)
@@ -724,7 +698,7 @@ void SurfaceCanvas::Nudge(const FixedPoint2& a, const FixedPoint2& b)
     for (DesignFeature* f : selection_)
         group->AddFeatureTarget(surface_, f);
     Perform(group, "Move");
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 int SurfaceCanvas::KeyDown(int key, int modifiers)
@@ -790,7 +764,7 @@ int SurfaceCanvas::UndoSurfaceEdit()
         UndoChangedHook(group);
     if (owner_ != nullptr)
         owner_->EditDone();
-    Refresh(1);
+    Refresh(kDrawWhole);
     return 1;
 }
 
@@ -817,7 +791,7 @@ void SurfaceCanvas::ClearSelection(const char* name)
     for (DesignFeature* f : gone)
         group->AddFeatureTarget(surface_, f);
     Perform(group, name);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 int SurfaceCanvas::ReadPasted(std::vector<DesignFeature*>* pasted)
@@ -886,7 +860,7 @@ void SurfaceCanvas::PlaceCopies(const std::vector<DesignFeature*>& pasted, Fixed
                 f->editorOutline->SetMark(8);
             selection_.push_back(f);
         }
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::Paste()
@@ -988,7 +962,7 @@ void SurfaceCanvas::PerformOnTargets(
     for (DesignFeature* f : features)
         group->AddFeatureTarget(surface_, f);
     Perform(group, name);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::ShowSide(int orientation)
@@ -1031,7 +1005,7 @@ void SurfaceCanvas::ShowSide(int orientation)
     if (surface_ != nullptr)
         surface_->PlaceFeatures(1);
     if (IsAttached())
-        Refresh(1);
+        Refresh(kDrawWhole);
 }
 
 int SurfaceCanvas::GetSelectionState() const
@@ -1055,7 +1029,7 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
     if (pressed_ || GetTrackState() != TrackState::kIdle)
         return 0;
     switch (code) {
-    case kSurfaceCommandReturn: {
+    case kCommandReturn: {
         Document* document = owner_ != nullptr ? owner_->GetDocument() : nullptr;
         Window* window = GetWindow();
         if (window == nullptr || !IsBorrowedWindow(document, window))
@@ -1065,74 +1039,74 @@ int SurfaceCanvas::DoCommand(int32_t code, int32_t arg)
         ReturnBorrowedWindow(document, window);
         return 1;
     }
-    case kSurfaceCommandOpenObject:
+    case kCommandOpenObjectEditor:
         // Posted by the tumble tools: the tumble editor takes this editor's window, and this
         // canvas goes with it.
         OpenObjectEditor();
         return 1;
-    case kSurfaceCommandBoth:
+    case kCommandViewBothSides:
         ShowSide(8);
         return 1;
-    case kSurfaceCommandUndo:
+    case kCommandUndo:
         return UndoSurfaceEdit();
-    case kSurfaceCommandSelectAll:
-    case kSurfaceCommandSeal:
+    case kCommandSelectAllFeatures:
+    case kCommandSelectAll:
         SelectAll(1);
         return 1;
-    case kSurfaceCommandUnselectAll:
-    case kSurfaceCommandDeal:
+    case kCommandUnselectAllFeatures:
+    case kCommandUnselectAll:
         SelectAll(0);
-        Refresh(1);
+        Refresh(kDrawWhole);
         return 1;
-    case kSurfaceCommandCopy:
+    case kCommandCopy:
         CopySelection();
         return 1;
-    case kSurfaceCommandCut:
+    case kCommandCut:
         if (CopySelection() == 0)
             ClearSelection("Cut");
         return 1;
-    case kSurfaceCommandClear:
+    case kCommandDelete:
         ClearSelection("Clear");
         return 1;
-    case kSurfaceCommandPaste:
+    case kCommandPaste:
         Paste();
         return 1;
-    case kSurfaceCommandDuplicate:
+    case kCommandDuplicate:
         Duplicate();
         return 1;
-    case kSurfaceCommandInside:
+    case kCommandViewInside:
         ShowSide(7);
         return 1;
-    case kSurfaceCommandOutside:
+    case kCommandViewOutside:
         ShowSide(8);
         return 1;
-    case kSurfaceCommandOpposite:
+    case kCommandViewOpposite:
         ShowSide(viewState->GetOrientation() == 7 ? 8 : 7);
         return 1;
-    case kSurfaceCommandHide:
-    case kSurfaceCommandShow:
-        SetObjectFlag(2, arg, code == kSurfaceCommandHide);
+    case kCommandHideSelected:
+    case kCommandUnhideAll:
+        SetObjectFlag(2, arg, code == kCommandHideSelected);
         return 1;
-    case kSurfaceCommandLock:
-    case kSurfaceCommandUnlock:
-        SetObjectFlag(1, arg, code == kSurfaceCommandLock);
+    case kCommandLockSelected:
+    case kCommandUnlockAll:
+        SetObjectFlag(1, arg, code == kCommandLockSelected);
         return 1;
-    case kSurfaceCommandToBack:
+    case kCommandFeaturesToBack:
         ChangeOrder(-32000);
         return 1;
-    case kSurfaceCommandToFront:
+    case kCommandFeaturesToFront:
         ChangeOrder(32000);
         return 1;
-    case kSurfaceCommandBackward:
+    case kCommandFeaturesBackward:
         ChangeOrder(-1);
         return 1;
-    case kSurfaceCommandForward:
+    case kCommandFeaturesForward:
         ChangeOrder(1);
         return 1;
-    case kSurfaceCommandUnrotate:
+    case kCommandUnrotate:
         ResetTransform(kSurfaceToolRotate);
         return 1;
-    case kSurfaceCommandUnscale:
+    case kCommandUnscale:
         ResetTransform(kSurfaceToolResize);
         return 1;
     default:

@@ -104,7 +104,7 @@ int SurfaceCanvas::OpensSurfaceProperties(int x, int y, int flags)
         IntPoint q = {x + originOffset.x, y + originOffset.y};
         surfaceSelected_ = surface_->HitTestOutline(&q, 0, 0) != nullptr ? 1 : 0;
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
     // The right button's dialog waits for its release: a dialog run while the press is being
     // handled would take the release from the pane that holds the pointer.
     if (right)
@@ -185,5 +185,5 @@ void SurfaceCanvas::ApplyTexturePlacement(DesignFeature* feature, const SurfaceT
         return;
     }
     Perform(group, "Surface Properties");
-    Refresh(1);
+    Refresh(kDrawWhole);
 }

@@ -166,7 +166,7 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
             pivot_ = PlaneToPane(pivot);
         }
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 bool SurfaceCanvas::SelectionBounds(FixedPoint2* low, FixedPoint2* high) const
@@ -344,7 +344,7 @@ void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, in
                                            : "Unlock");
     // An unlocked feature comes back selected.
     KeepLiveSelection();
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::EditCorner(int x, int y, int flags)
@@ -471,7 +471,7 @@ void SurfaceCanvas::ChangeOrder(int32_t delta)
             : delta > 0       ? "Bring Forward"
             : delta <= -32000 ? "Send to Back"
                               : "Send Backward");
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SetFeatureSide(int32_t command)
@@ -502,7 +502,7 @@ void SurfaceCanvas::SetFeatureSide(int32_t command)
     // Features put on the other side are out of reach from this one.
     if (side != 1 && side != shown)
         SelectItem(nullptr, 0);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SetSides(int32_t count, int isSides)
@@ -525,7 +525,7 @@ void SurfaceCanvas::SetSides(int32_t count, int isSides)
     for (DesignFeature* f : regular)
         group->AddFeatureTarget(surface_, f);
     Perform(group, "Sides");
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::ResetTransform(int tool)
@@ -556,7 +556,7 @@ void SurfaceCanvas::ResetTransform(int tool)
     for (DesignFeature* f : changed)
         group->AddFeatureTarget(surface_, f);
     Perform(group, tool == kSurfaceToolRotate ? "Unrotate" : "Unscale");
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void SurfaceCanvas::SetObjectFlag(int which, int modifiers, int apply)
@@ -596,5 +596,5 @@ void SurfaceCanvas::SetObjectFlag(int which, int modifiers, int apply)
     Perform(group, in3D ? "Show All in 3-D View" : which == 2 ? "Show All" : "Unlock All");
     // What comes back comes back selected.
     KeepLiveSelection();
-    Refresh(1);
+    Refresh(kDrawWhole);
 }

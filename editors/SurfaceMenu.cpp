@@ -68,7 +68,7 @@ int SurfaceMenu::DoCommand(int item, int)
         canvas_->SetFeatureSide(kSurfaceSideOther);
         return 1;
     case kNumberOfSides:
-        return canvas_->DoCommand(FourCC('S', 'I', 'D', 'S'), 0);
+        return canvas_->DoCommand(kCommandSides, 0);
     case kResetRotation:
         canvas_->ResetTransform(kSurfaceToolRotate);
         return 1;

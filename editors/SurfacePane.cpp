@@ -258,7 +258,7 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
     case kEventRemove:
         if (code == kCodeObjectSetting) {
             if (c != nullptr)
-                c->Refresh(1);
+                c->Refresh(kDrawWhole);
             PassUp(what, code, value);
         } else if (code != kCodeLayers) {
             PassUp(what, code, value);
@@ -291,7 +291,7 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
         [[fallthrough]];
     case kCodeObjectSetting:
         if (c != nullptr)
-            c->Refresh(1);
+            c->Refresh(kDrawWhole);
         if (supervisor != nullptr)
             supervisor->Notify(nullptr, what, kCodeObjectSetting, 0);
         return;
@@ -299,7 +299,7 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
         // The colour bar's colour: what new features take, and the selection at once.
         if (colourBar != nullptr) {
             colour = colourBar->GetColor();
-            colourBar->Refresh(3);
+            colourBar->Refresh(kDrawActive);
             if (c != nullptr)
                 c->ApplyColor(ToModelColor(colour));
         }
@@ -313,12 +313,12 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
         return;
     case kCodeCanvas:
         if (c != nullptr)
-            c->Refresh(1);
+            c->Refresh(kDrawWhole);
         return;
     case kCodeRulerOrigin:
         UpdateInfoOrigin();
         if (c != nullptr)
-            c->Refresh(1);
+            c->Refresh(kDrawWhole);
         return;
     case kCodeRulerGuide:
     case kCodeRulerGuideMoved:

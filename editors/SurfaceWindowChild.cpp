@@ -112,7 +112,7 @@ namespace {
 // The front design view's one selected object and its surface facing that view's viewer.
 DesignSurface* SurfaceOfDesignSelection(Document* document)
 {
-    auto* design = dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(document->FindChildWindow(kDesignViewKind));
     ViewPane* view = design != nullptr ? design->GetViewPane() : nullptr;
     auto* canvas = view != nullptr ? dynamic_cast<DesignCanvas*>(view->GetCanvas()) : nullptr;
     if (canvas == nullptr)
@@ -131,7 +131,7 @@ DesignSurface* SurfaceOfDesignSelection(Document* document)
 
 ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
 {
-    if (kind != kSurfaceWindowKind || document == nullptr)
+    if (kind != kSurfaceEditorKind || document == nullptr)
         return nullptr;
     // Asked for on a surface (a design view's Edit Surface tool, the walk view's click): that
     // surface.
@@ -149,7 +149,7 @@ ViewEntry* NewSurfaceChild(Document* document, int32_t kind)
 SurfacePane* FindSurfaceEditor(Document* document)
 {
     auto* child = document != nullptr
-        ? dynamic_cast<SurfaceWindowChild*>(document->FindChildWindow(kSurfaceWindowKind))
+        ? dynamic_cast<SurfaceWindowChild*>(document->FindChildWindow(kSurfaceEditorKind))
         : nullptr;
     return child != nullptr ? child->GetPane() : nullptr;
 }
@@ -165,11 +165,8 @@ SurfacePane* OpenSurfaceEditor(Document* document, DesignObject* object, int32_t
     if (target.surface == nullptr)
         return nullptr;
     auto* child = dynamic_cast<SurfaceWindowChild*>(
-        OpenObjectEditorWindow(document, kSurfaceWindowKind, target));
+        OpenObjectEditorWindow(document, kSurfaceEditorKind, target));
     return child != nullptr ? child->GetPane() : nullptr;
 }
 
-void InstallSurfaceEditor()
-{
-    SetDocumentWindowFactory(kSurfaceWindowKind, NewSurfaceChild);
-}
+void InstallSurfaceEditor() { SetDocumentWindowFactory(kSurfaceEditorKind, NewSurfaceChild); }

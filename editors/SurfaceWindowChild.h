@@ -13,8 +13,6 @@ class SurfacePane;
 class ViewPane;
 class Window;
 
-constexpr int32_t kSurfaceWindowKind = 'N';
-
 // The surface editor in the document's list of windows: the window it borrows from the design
 // view (editors/WindowBorrowing.h), its tool windoid and the pane. The pane's supervisor keeps the
 // palettes and bars the pane made for the windoid. The return button, 'VRGB' and the close box

@@ -122,7 +122,7 @@ int TumbleMenu::DoCommand(int item, int)
 {
     if (item != kReverseSlice)
         return 0;
-    return canvas_->DoCommand(kTumbleCommandReverse, 0);
+    return canvas_->DoCommand(kCommandReverseSlice, 0);
 }
 
 // ---- The canvas ------------------------------------------------------------------------------
@@ -173,7 +173,7 @@ void TumbleCanvas::SetTarget(DesignObject* target)
     needsCentre_ = true;
     if (IsAttached()) {
         CentreView();
-        Refresh(1);
+        Refresh(kDrawWhole);
     }
 }
 
@@ -351,7 +351,7 @@ void TumbleCanvas::DrawContents(int kind)
     // -3: the object changed (built again, nothing picked); 3: nothing picked; 10: a print.
     if (kind == -3 || kind == kDrawPrint)
         model->MarkForBuild();
-    if (kind == -3 || kind == 3)
+    if (kind == -3 || kind == kDrawActive)
         selectedFaces.clear();
     if (object != nullptr) {
         model->Project(trackball.matrix);
@@ -414,7 +414,7 @@ void TumbleCanvas::SelectFace(int32_t id, int clear)
         else
             selectedFaces.erase(at);
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void TumbleCanvas::SelectAll(int on)
@@ -437,7 +437,7 @@ void TumbleCanvas::SelectAll(int on)
             ids->Destroy();
         }
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void TumbleCanvas::MouseDown(int x, int y, int flags)
@@ -544,7 +544,9 @@ void TumbleCanvas::OpenObjectEditor()
     if (hit.empty() || target_ == nullptr || owner_ == nullptr || owner_->GetDocument() == nullptr)
         return;
     const int32_t face = hit.front();
-    const int32_t kind = pressed == kTumbleToolSurface ? 'N' : pressed == kToolLighting ? 'Q' : 0;
+    const int32_t kind = pressed == kTumbleToolSurface ? kSurfaceEditorKind
+        : pressed == kToolLighting                     ? kLightingWindowKind
+                                                       : 0;
     if (kind == 0)
         return;
     ObjectEditorTarget target;
@@ -552,7 +554,7 @@ void TumbleCanvas::OpenObjectEditor()
     target.surface = GetFaceSurface(face);
     target.surfaceIndex = face;
     target.zoom = DoubleToFixed(ownerPane != nullptr ? ownerPane->GetZoom() : 1.0);
-    if (kind == 'N' && target.surface == nullptr)
+    if (kind == kSurfaceEditorKind && target.surface == nullptr)
         return;
     OpenObjectEditorWindow(owner_->GetDocument(), kind, target);
 }
@@ -643,12 +645,12 @@ void TumbleCanvas::MouseUp(int x, int y, int flags)
     RecordPoint({0, 0}, at, PathStep::kClear);
     if (drag == 2) {
         if (!moved || MakeSlice(start, end) != 0)
-            Refresh(1);
+            Refresh(kDrawWhole);
         return;
     }
     Slice* slice = owner_ != nullptr ? owner_->GetCurrentSlice() : nullptr;
     if (slice == nullptr || (x == press_.x && y == press_.y && !PointerEvent(flags).ctrl())) {
-        Refresh(1);
+        Refresh(kDrawWhole);
         return;
     }
     FixedPoint2 e1, e2;
@@ -678,10 +680,10 @@ int TumbleCanvas::DoCommand(int32_t code, int32_t arg)
     case 0:
         // The menu's question: is there a slice to reverse?
         return arg == 1 && owner_ != nullptr && owner_->GetCurrentSlice() != nullptr ? 1 : 0;
-    case kTumbleCommandReverse:
+    case kCommandReverseSlice:
         ReverseSlice();
         return 1;
-    case FourCC('M', 'O', 'M', 'N'):
+    case kCommandMomentum:
         momentum = !momentum;
         if (!momentum)
             StopCoasting();
@@ -787,7 +789,7 @@ int TumbleCanvas::MakeSlice(FixedPoint2 start, FixedPoint2 end)
         owner_->Notify(nullptr, kEventEdit, kCodeSlices, 0);
         owner_->SlicesChanged(int(target_->CountSlices()) - 1);
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
     return 0;
 }
 
@@ -822,7 +824,7 @@ int TumbleCanvas::MoveSlice(FixedPoint2 end1, FixedPoint2 end2, int reverse)
                 ? owner_->GetSliceList()->GetSelectedIndex()
                 : -1);
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
     return r;
 }
 
@@ -848,7 +850,7 @@ int TumbleCanvas::ReverseSlice()
     const int row = owner_->GetSliceList() != nullptr ? owner_->GetSliceList()->GetSelectedIndex()
                                                       : -1;
     owner_->SlicesChanged(row);
-    Refresh(1);
+    Refresh(kDrawWhole);
     return r;
 }
 
@@ -869,7 +871,7 @@ int TumbleCanvas::DeleteSlice()
     owner_->Notify(nullptr, kEventEdit, kCodeSlices, 0);
     owner_->Notify(nullptr, kEventEdit, kCodeApply, 0);
     owner_->SlicesChanged(-1);
-    Refresh(1);
+    Refresh(kDrawWhole);
     return r;
 }
 
@@ -906,7 +908,7 @@ int TumbleCanvas::UndoStep()
             owner_->Notify(nullptr, kEventEdit, kCodeApply, 0);
         }
         InvalidateDesignCanvases();
-        Refresh(1);
+        Refresh(kDrawWhole);
         return 1;
     }
     if (group->GetKind() != kChangeModel)
@@ -941,6 +943,6 @@ int TumbleCanvas::UndoStep()
     } else {
         sliceShown = 0;
     }
-    Refresh(1);
+    Refresh(kDrawWhole);
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "editors/PreviewCanvas.h"
 #include "editors/ViewCanvas.h"
 #include "editors/WireframeModel.h"
+#include "framework/Commands.h"
 #include "framework/ToolIds.h"
 
 class DesignObject;
@@ -34,7 +35,6 @@ enum : int32_t {
     kTumbleToolSurface = kToolEditSurface,
 };
 
-constexpr int32_t kTumbleCommandReverse = FourCC('R', 'S', 'L', 'C');
 // The clipboard record of a slice leads with this word.
 constexpr int32_t kSliceClipboardWord = FourCC('S', 'L', 'I', 'C');
 // Whether the editor's clipboard holds a slice record (its leading word).

@@ -188,6 +188,6 @@ int TumbleCanvas::PasteSlice()
         return -1;
     }
     owner_->SlicesChanged(int(target_->CountSlices()) - 1);
-    Refresh(1);
+    Refresh(kDrawWhole);
     return 0;
 }

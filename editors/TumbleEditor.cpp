@@ -41,7 +41,7 @@ std::vector<TumbleWindowChild*>& LiveTumbleEditors()
 DesignObject* TumbleSelectedObject(Document* document)
 {
     auto* design = document != nullptr
-        ? dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M'))
+        ? dynamic_cast<DesignWindowChild*>(document->FindChildWindow(kDesignViewKind))
         : nullptr;
     ViewPane* view = design != nullptr ? design->GetViewPane() : nullptr;
     auto* canvas = view != nullptr ? dynamic_cast<DesignCanvas*>(view->GetCanvas()) : nullptr;
@@ -65,7 +65,7 @@ bool TumbleInTree(const ModelObject* node, const ModelObject* wanted, int depth)
 
 ViewEntry* NewTumbleChild(Document* document, int32_t kind)
 {
-    if (kind != 'O' || document == nullptr)
+    if (kind != kTumbleEditorKind || document == nullptr)
         return nullptr;
     DesignObject* target
         = g_tumbleTarget != nullptr ? g_tumbleTarget : TumbleSelectedObject(document);
@@ -398,10 +398,10 @@ void TumblePane::FollowTarget()
         else if (c != nullptr)
             c->sliceShown = 0;
         if (slices_->IsAttached())
-            slices_->Refresh(1);
+            slices_->Refresh(kDrawWhole);
     }
     if (c != nullptr && c->IsAttached())
-        c->Refresh(1);
+        c->Refresh(kDrawWhole);
 }
 
 void TumblePane::HandleEvent(void*, int32_t what, int32_t code, int32_t)
@@ -432,7 +432,7 @@ void TumblePane::HandleEvent(void*, int32_t what, int32_t code, int32_t)
     } else if (what == kEventUpdate && code == kCodeColor) {
         if (c != nullptr && c->IsAttached()) {
             c->model->MarkForBuild();
-            c->Refresh(1);
+            c->Refresh(kDrawWhole);
         }
     } else if (what == kEventUpdate && code == kCodeCanvas) {
         // Back to Move View, and the cube turned as the object is.
@@ -487,7 +487,7 @@ void TumblePane::SetTarget(DesignObject* target)
         colour = RGB16{mc.red, mc.green, mc.blue};
         colourBar->SetColor(colour);
         if (colourBar->IsAttached())
-            colourBar->Refresh(1);
+            colourBar->Refresh(kDrawWhole);
     }
 }
 
@@ -526,7 +526,7 @@ void TumblePane::SelectSlice(Slice* slice)
     slices_->SelectSlice(slice);
     c->ShowSlice(slice);
     c->model->MarkForBuild();
-    c->Refresh(1);
+    c->Refresh(kDrawWhole);
     CanvasTurned();
 }
 
@@ -545,9 +545,9 @@ void TumblePane::SlicesChanged(int select)
         if (c != nullptr)
             c->sliceShown = 0;
     }
-    slices_->Refresh(1);
+    slices_->Refresh(kDrawWhole);
     if (c != nullptr)
-        c->Refresh(1);
+        c->Refresh(kDrawWhole);
     CanvasTurned();
 }
 
@@ -556,7 +556,7 @@ void TumblePane::CanvasTurned()
     if (GetCanvas() == nullptr || cube_ == nullptr)
         return;
     cube_->SetMatrix(GetCanvas()->trackball.matrix);
-    cube_->Refresh(1);
+    cube_->Refresh(kDrawWhole);
 }
 
 void TumblePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
@@ -597,7 +597,7 @@ void TumblePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
     case kEventRedraw:
         if (code == kCodeCanvas) {
             if (c != nullptr)
-                c->Refresh(1);
+                c->Refresh(kDrawWhole);
         } else if (supervisor != nullptr) {
             supervisor->Notify(this, what, code, value);
         }
@@ -615,7 +615,7 @@ void TumblePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         return;
     switch (code) {
     case kCodeObjects:
-        c->Refresh(1);
+        c->Refresh(kDrawWhole);
         if (supervisor != nullptr)
             supervisor->Notify(this, kEventEdit, kCodeObjects, 0);
         break;
@@ -635,12 +635,12 @@ void TumblePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
             // The cube was turned: the object follows, without its slice line.
             c->SetMatrix(cube_->trackball.matrix);
             c->sliceShown = 0;
-            c->Refresh(1);
+            c->Refresh(kDrawWhole);
         }
         break;
     case kCodeRulerOrigin:
         UpdateInfoOrigin();
-        c->Refresh(1);
+        c->Refresh(kDrawWhole);
         break;
     case kCodeSlices:
         if (slices_ != nullptr) {
@@ -820,7 +820,7 @@ int TumbleWindowChild::CanAcceptClipboard() const { return ClipboardHoldsSlice()
 TumblePane* FindTumbleEditor(Document* document)
 {
     auto* child = document != nullptr
-        ? dynamic_cast<TumbleWindowChild*>(document->FindChildWindow('O'))
+        ? dynamic_cast<TumbleWindowChild*>(document->FindChildWindow(kTumbleEditorKind))
         : nullptr;
     return child != nullptr ? child->GetPane() : nullptr;
 }
@@ -828,7 +828,7 @@ TumblePane* FindTumbleEditor(Document* document)
 Window* FindSlicesWindoid(Document* document)
 {
     auto* child = document != nullptr
-        ? dynamic_cast<TumbleWindowChild*>(document->FindChildWindow('O'))
+        ? dynamic_cast<TumbleWindowChild*>(document->FindChildWindow(kTumbleEditorKind))
         : nullptr;
     return child != nullptr && child->SlicesWindoidStands() ? child->GetSlicesWindoid() : nullptr;
 }
@@ -849,7 +849,7 @@ TumblePane* OpenTumbleEditor(Document* document, DesignObject* target)
         return open;
     }
     g_tumbleTarget = target;
-    ViewEntry* child = document->CreateChildWindow(nullptr, 'O');
+    ViewEntry* child = document->CreateChildWindow(nullptr, kTumbleEditorKind);
     g_tumbleTarget = nullptr;
     auto* made = dynamic_cast<TumbleWindowChild*>(child);
     return made != nullptr ? made->GetPane() : nullptr;
@@ -864,4 +864,4 @@ void TumbleEditorObjectRemoved(DesignObject* object)
             editor->GetPane()->LetGoOfTarget();
 }
 
-void InstallTumbleEditor() { SetDocumentWindowFactory('O', NewTumbleChild); }
+void InstallTumbleEditor() { SetDocumentWindowFactory(kTumbleEditorKind, NewTumbleChild); }

@@ -175,7 +175,7 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
     if (owner_->GetDocument() != nullptr)
         owner_->GetDocument()->SetDirty(1);
     InvalidateDesignCanvases();
-    Refresh(1);
+    Refresh(kDrawWhole);
     return 0;
 }
 
@@ -219,5 +219,5 @@ void TumbleCanvas::Drop(int x, int y, Pane* source, int)
     selectedFaces.assign(1, face);
     ApplyFaceTexture(from->DraggedTexture());
     selectedFaces = kept;
-    Refresh(1);
+    Refresh(kDrawWhole);
 }

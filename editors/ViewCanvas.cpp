@@ -416,7 +416,7 @@ int ViewCanvas::KeyDown(int key, int modifiers)
         return 0;
     switch (key) {
     case VK_BACK:
-        return DoCommand(FourCC('C', 'L', 'E', 'R'), modifiers) != 0 ? 1 : 0;
+        return DoCommand(kCommandDelete, modifiers) != 0 ? 1 : 0;
     case VK_TAB:
         SelectNext(key, modifiers);
         return 1;
@@ -445,36 +445,36 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
     if (ownerPane->DoViewCommand(code, flags))
         return 1;
     switch (code) {
-    case FourCC('M', 'A', 'G', 'N'):
+    case kCommandZoomIn:
         ownerPane->Notify(nullptr, kEventTool, kZoomInStep, 0);
         return 1;
-    case FourCC('M', 'I', 'N', 'I'):
+    case kCommandZoomOut:
         ownerPane->Notify(nullptr, kEventTool, kZoomOutStep, 0);
         return 1;
-    case FourCC('P', 'R', 'N', 'T'): {
+    case kCommandPrint: {
         // The view on one page of its frame's printer.
         PrintPort* port = GetWindow() != nullptr ? GetWindow()->GetPrintSettings() : nullptr;
         if (port != nullptr)
             DrawIntoPort(port);
         return 1;
     }
-    case FourCC('F', 'L', 'A', 'T'):
-    case FourCC('G', 'O', 'U', 'R'):
-        SetShading(code == FourCC('G', 'O', 'U', 'R') ? 1 : 0);
+    case kCommandFlatShading:
+    case kCommandSmoothShading:
+        SetShading(code == kCommandSmoothShading ? 1 : 0);
         return 1;
-    case FourCC('C', 'T', 'R', 'W'):
+    case kCommandScrollToOrigin:
         // Both bars at 0: the world's origin at the top left corner.
         ScrollTo(0, 0, 2);
         return 1;
-    case FourCC('D', 'E', 'C', 'G'):
-    case FourCC('I', 'N', 'C', 'G'): {
-        const int up = code == FourCC('I', 'N', 'C', 'G');
+    case kCommandDecreaseGrid:
+    case kCommandIncreaseGrid: {
+        const int up = code == kCommandIncreaseGrid;
         for (Ruler* r : {ownerPane->GetHorizontalRuler(), ownerPane->GetVerticalRuler()})
             if (r != nullptr)
                 r->StepDivision(up);
         ownerPane->Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         ownerPane->RedrawRulers();
-        Refresh(1);
+        Refresh(kDrawWhole);
         return 1;
     }
     default:
@@ -484,22 +484,17 @@ int ViewCanvas::DoCommand(int32_t code, int32_t flags)
 
 int ViewCanvas::DoSelectionCommand(int32_t code, int32_t flags)
 {
-    switch (code) {
-    case FourCC('C', 'L', 'E', 'R'):
-    case FourCC('C', 'O', 'P', 'Y'):
-    case FourCC('C', 'U', 'T', 'T'):
-    case FourCC('D', 'U', 'P', 'L'):
-    case FourCC('P', 'A', 'S', 'T'):
-    case FourCC('U', 'N', 'D', 'O'): {
+    if (IsClipboardOrUndoCommand(code)) {
         const int answer = DoEditCommand(code, flags);
         if (answer < 0)
             MessageBeep(0);
         return answer >= 0 ? 1 : 0;
     }
-    case FourCC('C', 'O', 'L', 'R'):
+    switch (code) {
+    case kCommandColor:
         SetColor(ownerPane->GetColor());
         return 1;
-    case FourCC('C', 'L', 'R', 'P'): {
+    case kCommandChooseColor: {
         RGB16 chosen = ownerPane->GetColor();
         char title[64];
         std::snprintf(title, sizeof title, "%s", "Select Object Color");
@@ -507,11 +502,11 @@ int ViewCanvas::DoSelectionCommand(int32_t code, int32_t flags)
             SetColor(chosen);
         return 1;
     }
-    case FourCC('D', 'E', 'A', 'L'):
-    case FourCC('S', 'E', 'A', 'L'):
-        SelectAll(code == FourCC('S', 'E', 'A', 'L') ? 1 : 0);
+    case kCommandUnselectAll:
+    case kCommandSelectAll:
+        SelectAll(code == kCommandSelectAll ? 1 : 0);
         return 1;
-    case FourCC('D', 'E', 'F', 'L'): {
+    case kCommandNewObjectDefaults: {
         // The new objects' defaults; the dialog leaves the colour bar's colour as it was.
         const RGB16 kept = ownerPane->GetColor();
         if (ShowPreferencesPageHook != nullptr)
@@ -521,37 +516,37 @@ int ViewCanvas::DoSelectionCommand(int32_t code, int32_t flags)
             ownerPane->colourBar->SetColor(kept);
         return 1;
     }
-    case FourCC('D', 'L', 'A', 'Y'):
-    case FourCC('N', 'L', 'A', 'Y'):
+    case kCommandDeleteLayer:
+    case kCommandNewLayer:
         ownerPane->Notify(
-            nullptr, code == FourCC('N', 'L', 'A', 'Y') ? kEventAdd : kEventRemove, kCodeLayers, 0);
+            nullptr, code == kCommandNewLayer ? kEventAdd : kEventRemove, kCodeLayers, 0);
         return 1;
-    case FourCC('E', 'L', 'I', 'T'):
+    case kCommandEditLighting:
         // The lighting window on the whole model, not on an object.
-        ownerPane->CreateObject(nullptr, -1, 'Q');
+        ownerPane->CreateObject(nullptr, -1, kLightingWindowKind);
         return 1;
-    case FourCC('G', 'R', 'U', 'P'):
-    case FourCC('U', 'G', 'R', 'P'):
-        Group(code == FourCC('G', 'R', 'U', 'P') ? 1 : 0);
+    case kCommandGroup:
+    case kCommandUngroup:
+        Group(code == kCommandGroup ? 1 : 0);
         return 1;
-    case FourCC('H', 'I', 'A', 'L'):
-    case FourCC('S', 'H', 'A', 'L'):
-        SetObjectFlag(2, flags, code == FourCC('H', 'I', 'A', 'L') ? 1 : 0);
+    case kCommandHideSelected:
+    case kCommandUnhideAll:
+        SetObjectFlag(2, flags, code == kCommandHideSelected ? 1 : 0);
         return 1;
-    case FourCC('L', 'O', 'C', 'K'):
-    case FourCC('U', 'N', 'L', 'K'):
-        SetObjectFlag(1, flags, code == FourCC('L', 'O', 'C', 'K') ? 1 : 0);
+    case kCommandLockSelected:
+    case kCommandUnlockAll:
+        SetObjectFlag(1, flags, code == kCommandLockSelected ? 1 : 0);
         return 1;
-    case FourCC('O', 'P', 'A', 'K'):
+    case kCommandOpaque:
         SetOpacity(0xFFFF);
         return 1;
-    case FourCC('T', 'L', 'U', 'C'):
+    case kCommandTranslucent:
         SetOpacity(0x8000);
         return 1;
-    case FourCC('T', 'P', 'A', 'R'):
+    case kCommandTransparent:
         SetOpacity(0);
         return 1;
-    case FourCC('S', 'I', 'D', 'S'): {
+    case kCommandSides: {
         // With Ctrl the view's number of sides is taken unasked.
         const int32_t present = ownerPane->GetPolygonSides();
         const int32_t n = (flags & kModifierControl)
@@ -561,16 +556,16 @@ int ViewCanvas::DoSelectionCommand(int32_t code, int32_t flags)
             SetSides(n, 1);
         return 1;
     }
-    case FourCC('S', 'K', 'E', 'W'):
+    case kCommandUnskew:
         ResetTransform(kToolSkew);
         return 1;
-    case FourCC('U', 'S', 'C', 'L'):
+    case kCommandUnscale:
         ResetTransform(kToolResize);
         return 1;
-    case FourCC('U', 'R', 'O', 'T'):
+    case kCommandUnrotate:
         ResetTransform(kToolRotate);
         return 1;
-    case FourCC('V', 'R', 'G', 'B'): {
+    case kCommandReturn: {
         Window* window = GetWindow();
         if (ownerPane->document == nullptr || window == nullptr
             || !IsBorrowedWindow(ownerPane->document, window))

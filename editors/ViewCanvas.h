@@ -200,10 +200,10 @@ public:
     // Before an editor opens on what a click hit (the drag list): in a design view, a warning
     // unless exactly one object was hit, and 1 (refused) when a hit object is rigid; else 0.
     int CheckEditListSize();
-    // Path tools: 1 when the point closes the outline.
-    int ClosePathCheck(int x, int y, int flags);
-    // Whether a vertex at the pixel keeps the outline convex; 1 accepted.
-    int CheckPathPoint(int x, int y);
+    // Path tools: whether the point closes the outline.
+    bool ClosePathCheck(int x, int y, int flags);
+    // Whether a vertex at the pixel keeps the outline convex.
+    bool CheckPathPoint(int x, int y);
     // The drag's angle in degrees (16.16) about the rotation centre, snapped with Shift.
     Fixed DragAngle(int x, int y, int flags) const;
     // The pixel to the rulers (lastWorldPoint), with the drag's angle (pointAngle) for the

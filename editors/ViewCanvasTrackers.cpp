@@ -358,34 +358,34 @@ void ViewCanvas::CommitDrag(int x, int y, int flags)
 
 // ---- Paths ----
 
-int ViewCanvas::ClosePathCheck(int x, int y, int flags)
+bool ViewCanvas::ClosePathCheck(int x, int y, int flags)
 {
     const size_t n = pixelPath_.size();
     if (PointerEvent(flags).doubleClick()) {
         if (n > 2)
-            return 1;
+            return true;
         SysBeep(1);
-        return 0;
+        return false;
     }
     if (n >= 3) {
         const ScrollPoint first = pixelPath_.front(), last = pixelPath_.back();
         if (std::abs(x - first.x) <= 4 && std::abs(y - first.y) <= 4 && first.x != last.x
             && first.y != last.y)
-            return 1;
+            return true;
     }
-    return 0;
+    return false;
 }
 
-int ViewCanvas::CheckPathPoint(int x, int y)
+bool ViewCanvas::CheckPathPoint(int x, int y)
 {
     const size_t n = pixelPath_.size();
     if (n == 0)
-        return 1;
+        return true;
     const ScrollPoint last = pixelPath_.back();
     if (last.x == x && last.y == y)
-        return 0;
+        return false;
     if (n < 2)
-        return 1;
+        return true;
     // The outline stays convex when every turn at the new corner and at its neighbours, the
     // last and the first corners, goes the way the outline winds.
     auto turn = [](ScrollPoint a, ScrollPoint b, ScrollPoint c) {
@@ -394,12 +394,12 @@ int ViewCanvas::CheckPathPoint(int x, int y)
     const ScrollPoint p{x, y}, first = pixelPath_[0], second = pixelPath_[1];
     const int64_t winding = n >= 3 ? turn(first, second, pixelPath_[2]) : turn(first, second, p);
     if (winding == 0)
-        return 0;
+        return false;
     for (int64_t t :
         {turn(pixelPath_[n - 2], last, p), turn(last, p, first), turn(p, first, second)})
         if (t == 0 || (t > 0) != (winding > 0))
-            return 0;
-    return 1;
+            return false;
+    return true;
 }
 
 // ---- Trackers ----
@@ -473,7 +473,7 @@ void ViewCanvas::DragObjects(LibraryDropTarget* target)
         return;
     // The questions take the mouse: the drag is over.
     ReleaseCapture();
-    Refresh(1);
+    Refresh(kDrawWhole);
     char name[256];
     std::snprintf(name, sizeof name, "Object %i", target->ItemCount() + 1);
     for (;;) {

@@ -7,6 +7,7 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/DesignCanvas.h"
+#include "editors/DesignClipboard.h"
 #include "editors/DesignDrops.h"
 #include "editors/DesignEditing.h"
 #include "editors/ViewCanvas.h"
@@ -424,7 +425,7 @@ void ViewPane::SetMode(int32_t value)
 {
     mode = value;
     if ((value & 0xFFFF) == 0 && mainPalette != nullptr)
-        mainPalette->Refresh(1);
+        mainPalette->Refresh(kDrawWhole);
 }
 
 void ViewPane::NotifyUp(int32_t what, int32_t code, void* sender, int32_t value)
@@ -451,7 +452,7 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
     case kToolEightSides:
         currentTool = kToolPolygon;
         if (twice)
-            PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
+            PostFrameCommand(kCommandNewObjectDefaults);
         break;
     case kToolRectangle:
     case kToolIrregular:
@@ -470,10 +471,10 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
         // Double clicks undo what the tool does: hidden and locked objects come back, the
         // rotation and the skew go.
         if (twice && canvas != nullptr) {
-            const int32_t undoing = tool == kToolHide ? FourCC('S', 'H', 'A', 'L')
-                : tool == kToolLock                   ? FourCC('U', 'N', 'L', 'K')
-                : tool == kToolRotate                 ? FourCC('U', 'R', 'O', 'T')
-                                                      : FourCC('S', 'K', 'E', 'W');
+            const int32_t undoing = tool == kToolHide ? kCommandUnhideAll
+                : tool == kToolLock                   ? kCommandUnlockAll
+                : tool == kToolRotate                 ? kCommandUnrotate
+                                                      : kCommandUnskew;
             canvas->DoCommand(undoing, arg);
         }
         break;
@@ -487,31 +488,31 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
         currentTool = kToolSelect;
         // A double click on the arrow selects everything first.
         if (twice && canvas != nullptr)
-            canvas->DoCommand(FourCC('S', 'E', 'A', 'L'), arg);
-        PostFrameCommand(FourCC('A', 'R', 'R', 'O'));
+            canvas->DoCommand(kCommandSelectAll, arg);
+        PostFrameCommand(kCommandArrowChosen);
         break;
     case kToolHand:
         currentTool = kToolHand;
         if (twice)
-            PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
+            PostFrameCommand(kCommandNewObjectDefaults);
         break;
     case kToolResize:
         currentTool = kToolResize;
         if (twice && canvas != nullptr)
-            canvas->DoCommand(FourCC('U', 'S', 'C', 'L'), arg);
+            canvas->DoCommand(kCommandUnscale, arg);
         break;
     case kToolTransparent:
     case kToolTranslucent:
     case kToolOpaque:
         if (twice && canvas != nullptr)
-            canvas->DoCommand(tool == kToolTransparent ? FourCC('T', 'P', 'A', 'R')
-                    : tool == kToolTranslucent         ? FourCC('T', 'L', 'U', 'C')
-                                                       : FourCC('O', 'P', 'A', 'K'),
+            canvas->DoCommand(tool == kToolTransparent ? kCommandTransparent
+                    : tool == kToolTranslucent         ? kCommandTranslucent
+                                                       : kCommandOpaque,
                 arg);
         break;
     case kToolLighting:
         if (twice)
-            PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+            PostFrameCommand(kCommandEditLighting);
         currentTool = kToolLighting;
         break;
     case kToolFlatShading:
@@ -536,25 +537,25 @@ void ViewPane::DoToolCommand(int32_t tool, int32_t arg, int32_t how)
             Zoom(2.0);
         break;
     case kToolViewTop:
-        PostFrameCommand(FourCC('V', 'T', 'O', 'P'));
+        PostFrameCommand(kCommandViewTop);
         break;
     case kToolViewFront:
-        PostFrameCommand(FourCC('V', 'F', 'R', 'N'));
+        PostFrameCommand(kCommandViewFront);
         break;
     case kToolViewRight:
-        PostFrameCommand(FourCC('V', 'R', 'I', 'T'));
+        PostFrameCommand(kCommandViewRight);
         break;
     case kToolViewInside:
-        PostFrameCommand(FourCC('V', 'I', 'N', 'S'));
+        PostFrameCommand(kCommandViewInside);
         break;
     case kToolViewOutside:
-        PostFrameCommand(FourCC('V', 'O', 'U', 'T'));
+        PostFrameCommand(kCommandViewOutside);
         break;
     case kToolViewBoth:
-        PostFrameCommand(FourCC('B', 'O', 'T', 'H'));
+        PostFrameCommand(kCommandViewBothSides);
         break;
     case kButtonReturn:
-        PostFrameCommand(FourCC('V', 'R', 'G', 'B'));
+        PostFrameCommand(kCommandReturn);
         if (auto* back = dynamic_cast<ReturnButtonGroup*>(returnGroup))
             back->Reset();
         break;
@@ -580,7 +581,7 @@ void ViewPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         // selection takes it at once.
         colour = colourBar->GetColor();
         if (kind == kDesignViewKind && canvas != nullptr)
-            canvas->DoCommand(ColorBar::kCommandColor, 0);
+            canvas->DoCommand(kCommandColor, 0);
         return;
     }
     // The texture double-clicked in the Textures windoid: a design view's selection takes it,
@@ -626,7 +627,10 @@ int ViewPane::ClipboardLeadsWith(ChunkStream* stream, int32_t word)
 // Only a prism record can be pasted into a view.
 int ViewPane::GetSelectionState() { return canvas != nullptr ? canvas->GetSelectionState() : 0; }
 
-int ViewPane::CanAccept(ChunkStream* stream) { return ClipboardLeadsWith(stream, FourCC('P', 'R', 'S', 'M')); }
+int ViewPane::CanAccept(ChunkStream* stream)
+{
+    return ClipboardLeadsWith(stream, kClipboardObjectsWord);
+}
 
 void ViewPane::SetColor(const RGB16& value)
 {
@@ -635,7 +639,7 @@ void ViewPane::SetColor(const RGB16& value)
         colourBar->SelectInPalette(value);
         colourBar->SetColor(value);
         if (colourBar->IsAttached())
-            colourBar->Refresh(3);
+            colourBar->Refresh(kDrawActive);
     }
 }
 
@@ -700,7 +704,7 @@ void ViewPane::SetOrientation(int orientation)
     NotifyUp(kEventRedraw, kCodeCanvas);
     if (canvas != nullptr) {
         canvas->UpdateInfoFields(InfoPhase::kPointer);
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
     }
     RedrawRulers();
 }
@@ -787,7 +791,7 @@ void ViewPane::RedrawGuides()
         if (r != nullptr)
             r->Refresh(kDrawInPlace);
     if (canvas != nullptr)
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
 }
 
 void ViewPane::ReapplyZoom()
@@ -812,7 +816,7 @@ void ViewPane::AlignCanvasOrigin(int redraw)
         return;
     if (canvas->IsAttached())
         canvas->AdjustToWindow();
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
 }
 
 FixedPoint2 ViewPane::SyncRulers(Fixed h, Fixed v)
@@ -826,7 +830,7 @@ void ViewPane::RedrawRulers()
 {
     for (Pane* p : {static_cast<Pane*>(hRuler), static_cast<Pane*>(vRuler), designToolPane})
         if (p != nullptr)
-            p->Refresh(1);
+            p->Refresh(kDrawWhole);
 }
 
 void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
@@ -838,7 +842,7 @@ void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
 ViewEntry* ViewPane::CreateObject(ModelObject* object, int32_t surfaceIndex, int32_t kind)
 {
     // Only the lighting window has something to show for no object: the whole model.
-    if ((object == nullptr && kind != 'Q') || document == nullptr)
+    if ((object == nullptr && kind != kLightingWindowKind) || document == nullptr)
         return nullptr;
     ObjectEditorTarget target;
     target.object = object;
@@ -885,8 +889,10 @@ FixedPoint2 ViewPane::SnapPoint(int32_t x, int32_t y, Fixed* angle)
         record.start = record.base = record.current;
     } else {
         // The kept measure is in world units: back to view units for the conversion.
-        record.start = viewState->TransformPoint(0, measure_.start.x, measure_.start.y, measure_.start.z);
-        record.base = viewState->TransformPoint(0, measure_.base.x, measure_.base.y, measure_.base.z);
+        record.start = viewState->TransformPoint(
+            kWorldToView, measure_.start.x, measure_.start.y, measure_.start.z);
+        record.base = viewState->TransformPoint(
+            kWorldToView, measure_.base.x, measure_.base.y, measure_.base.z);
     }
     if (phase != infoPhase_) {
         infoPhase_ = phase;
@@ -900,7 +906,7 @@ void ViewPane::UpdateInfoPoints(MeasureRecord* record)
 {
     if (viewState != nullptr) {
         for (FixedPoint3* p : {&record->start, &record->current, &record->base})
-            *p = viewState->TransformPoint(1, p->x, p->y, p->z);
+            *p = viewState->TransformPoint(kViewToWorld, p->x, p->y, p->z);
     }
     measure_ = *record;
     if (infoBar != nullptr)
@@ -988,7 +994,7 @@ void ViewPane::RulerMarkerChanged(int32_t action, RulerMarker* marker)
     }
     NotifyUp(kEventEdit, code);
     if (canvas != nullptr)
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
 }
 
 // A double click on a design view's range marker aligns the selection to the depth range.
@@ -1099,7 +1105,7 @@ void ViewPane::ApplyPreferences(Preferences* preferences, int32_t force)
         RedrawRulers();
     }
     if (canvasChanged)
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1120,6 +1126,6 @@ int ViewPane::OnLayerAction(Layer* layer, int32_t action, int32_t code)
     target.list = GetLayerList();
     const int answer = ::OnLayerAction(target, layer, action, code);
     if (canvas != nullptr)
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
     return answer;
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kCommandReturn = FourCC('V', 'R', 'G', 'B');
 
 // What a document lent: the mode, and for the design and the tumble window the window and its
 // own panes, kept aside in their order.
@@ -62,8 +61,8 @@ bool LendsWindow(const Document* document, const ViewEntry* child)
     const BorrowState* state = StateOf(document, false);
     if (state == nullptr || child == nullptr || child->GetWindow() == nullptr)
         return false;
-    return (child->kind == 'M' && child->GetWindow() == state->designWindow)
-        || (child->kind == 'O' && child->GetWindow() == state->tumbleWindow);
+    return (child->kind == kDesignViewKind && child->GetWindow() == state->designWindow)
+        || (child->kind == kTumbleEditorKind && child->GetWindow() == state->tumbleWindow);
 }
 
 // The controllers from the front: the current one, then the newest first.
@@ -152,7 +151,7 @@ bool RestoreOne(Document* document, bool tumble, Window* window, bool quiet)
         if (window->GetHWND() != nullptr && IsWindowEnabled(window->GetHWND())
             && (frame == nullptr || GetActiveWindowObject(frame) == window))
             window->Activated();
-        PostFrameCommand(FourCC('A', 'R', 'R', 'O'));
+        PostFrameCommand(kCommandArrowChosen);
     }
     return true;
 }
@@ -214,12 +213,12 @@ Window* CreateWindowByKind(Document* document, int32_t kind)
         if (window == nullptr || window->GetHWND() == nullptr || LendsWindow(document, child))
             continue;
         switch (child->kind) {
-        case 'N':
+        case kSurfaceEditorKind:
             // The open surface editor makes way for the new editor in its window.
             CloseController(document, child);
             DestroyPanesIn(window);
             return window;
-        case 'O': {
+        case kTumbleEditorKind: {
             // The tumble editor's Slices windoid goes out of sight while it lends.
             child->WindowActivated(0);
             BorrowState* state = StateOf(document, true);
@@ -228,7 +227,7 @@ Window* CreateWindowByKind(Document* document, int32_t kind)
             state->mode = kBorrowTumble;
             return window;
         }
-        case 'M': {
+        case kDesignViewKind: {
             child->WindowActivated(0);
             if (auto* view = dynamic_cast<DesignWindowChild*>(child))
                 view->HidePalettes();
@@ -319,7 +318,7 @@ ReturnPalettePane::ReturnPalettePane(Document* document, PaletteOwner* owner, in
 void ReturnPalettePane::Pressed()
 {
     group_->Reset();
-    Refresh(1);
+    Refresh(kDrawWhole);
     PostFrameCommand(kCommandReturn);
 }
 

@@ -516,7 +516,7 @@ void ColorBar::TrackControls(int, int, int flags, int inside)
     RGB16 colour = colour_;
     if (palette_->Pick(visibleRect_.right + 2, 0, &colour, &screen)) {
         colour_ = colour;
-        Refresh(1);
+        Refresh(kDrawWhole);
         NotifyOwner();
     }
 }
@@ -596,7 +596,7 @@ int ColorSwatchButton::Click(int x, int y, int)
         RGB16 colour = colour_;
         if (palette_->Pick(swatch_.left, swatch_.top, &colour, &screen)) {
             colour_ = colour;
-            owner_->Refresh(1);
+            owner_->Refresh(kDrawWhole);
         }
         for (HWND w : disabled)
             if (IsWindow(w) && w != active)

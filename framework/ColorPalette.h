@@ -2,6 +2,7 @@
 // of recent colours, standard colours), the colour bar of the view panes and the swatch button
 // of dialogs.
 #pragma once
+#include "framework/Commands.h"
 #include "framework/Controls.h"
 #include "framework/Palette.h"
 #include "platform/ColorEnvironment.h"
@@ -98,7 +99,6 @@ void ReleaseDocumentColorPalette(Preferences* preferences);
 // double click or the command 'COLR' applies it.
 class ColorBar : public Pane {
 public:
-    static constexpr int32_t kCommandColor = FourCC('C', 'O', 'L', 'R');
     static constexpr const char* kHelpText = "Use the Color Bar to change the color of an object.";
 
     explicit ColorBar(int flags = 0) : Pane(flags) {}

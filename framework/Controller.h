@@ -2,6 +2,7 @@
 // receives tool commands and notifications, and passes what it does not handle to the next
 // controller up (its supervisor, a view's document).
 #pragma once
+#include "model/WindowKinds.h"
 #include "platform/Fixed.h"
 #include "win32/windows.h"
 
@@ -12,13 +13,6 @@ class File;
 class Pane;
 class Preferences;
 class Window;
-
-enum ControllerKind : int32_t {
-    kDesignViewKind = 77,
-    kSurfaceEditorKind = 78,
-    kTumbleEditorKind = 79,
-    kLightingWindowKind = 81,
-};
 
 class Controller {
 public:

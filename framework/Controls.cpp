@@ -632,7 +632,7 @@ void PopupMenuControl::Changed()
 {
     if (!owner_)
         return;
-    owner_->Refresh(1);
+    owner_->Refresh(kDrawWhole);
     owner_->ControlChanged(this, id_, 0, 0);
 }
 

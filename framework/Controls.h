@@ -263,10 +263,22 @@ private:
     char allowedChars_[80] = {};
 };
 
-// Lengths (16.16 inches) and angles (16.16 radians) as text. Modes: 1 feet and inches (0x10:
-// decimals), 2 metric, 4 radians, 8 degrees. Writes at most `size` bytes; returns the length.
+// How a length (16.16 inches) or an angle (16.16 radians) is written: one unit, and for feet and
+// inches kLengthDecimals to write the inches in decimals rather than in fractions.
+enum LengthTextMode : int {
+    kLengthFeetInches = 1,
+    kLengthMetric = 2,
+    kAngleRadians = 4,
+    kAngleDegrees = 8,
+    kLengthUnitMask = 15,
+    kLengthDecimals = 0x10,
+};
+
+// Lengths and angles as text in `mode` (LengthTextMode); a mode of no unit writes only the sign.
+// Writes at most `size` bytes; returns the length.
 int FormatFeetInches(char* buffer, int size, int32_t value, int mode);
-// 1 and the 16.16 value on success, 0 when the text is no valid entry (mode 2: plain number).
+// 1 and the 16.16 value on success, 0 when the text is no valid entry (kLengthMetric: a plain
+// number).
 int ParseFeetInches(const char* text, int32_t* value, int mode);
 
 // ---------------------------------------------------------------------------------------------

@@ -122,7 +122,7 @@ int DesignFrameDocument::OpenChildWindow(int32_t kind)
 
 int32_t DesignFrameDocument::WindowNotify(void* window, int32_t code)
 {
-    return model_ ? model_->WindowNotify(window, code) : 'K';
+    return model_ ? model_->WindowNotify(window, code) : kNoViewKind;
 }
 
 void* DesignFrameDocument::GetChildWindow(int32_t kind) const
@@ -134,7 +134,7 @@ void* DesignFrameDocument::GetChildWindow(int32_t kind) const
 int32_t DesignFrameDocument::CurrentViewKind() const
 {
     ViewEntry* child = model_ ? model_->CurrentChild() : nullptr;
-    return child ? child->kind : 'K';
+    return child ? child->kind : kNoViewKind;
 }
 
 int DesignFrameDocument::CurrentViewHasSelection() const
@@ -169,12 +169,12 @@ ViewEntry* (*NewDesignWindowHook)(Document* document, int32_t kind) = nullptr;
 
 ViewEntry* NewGalleryWindowChild(Document* document, int32_t kind)
 {
-    if (kind == 'M' && NewDesignWindowHook)
+    if (kind == kDesignViewKind && NewDesignWindowHook)
         return NewDesignWindowHook(document, kind);
     // The kinds other layers make; a kind nobody registered cannot be made.
     if (DocumentWindowFactory factory = GetDocumentWindowFactory(kind))
         return factory(document, kind);
-    if (kind != 'P' && kind != 'S')
+    if (kind != kWalkWindowKind && kind != kGalleryPanelKind)
         return nullptr;
     auto* child = new GalleryWindowChild(document, kind);
     if (!child->GetWindow()) {
@@ -194,7 +194,7 @@ GalleryWindowChild::GalleryWindowChild(Document*, int32_t kind)
     GetLimitedWorkRect(&work);
     const int w = work.right - work.left, h = work.bottom - work.top;
     RECT r{w / 2 - w / 3, h / 2 - h / 3, w / 2 + w / 3, h / 2 + h / 3};
-    const bool panel = kind == 'S';
+    const bool panel = kind == kGalleryPanelKind;
     window_ = new Window;
     window_->Create(&r, "Gallery", panel ? 100 : 50, panel ? 250 : 50, 32000, 32000, 430, 430,
         panel ? kWindowTopLevel | kWindowCaption | kWindowSizable | kWindowSysMenu

@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int32_t kTypeDocument = FourCC('G', 'W', 'X', 0);
-constexpr int32_t kCreator = FourCC('Z', 'L', 'M', ' ');
 const char* const kDocumentFilter = "Gridwork (*.GWX)|*.GWX|";
 
 void AlertWithName(const char* pattern, const char* name)
@@ -184,14 +182,15 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
     case kCommandLastWindowClosed:
         if (auto* self = dynamic_cast<DocumentFrame*>(this); self && self->GetDocument()) {
             FrameDocument* document = self->GetDocument();
-            for (int32_t kind : {'M', 'N', 'O', 'P', 'Q', 'S'})
+            for (int32_t kind : {kDesignViewKind, kSurfaceEditorKind, kTumbleEditorKind,
+                     kWalkWindowKind, kLightingWindowKind, kGalleryPanelKind})
                 if (document->GetChildWindow(kind))
                     return; // a window came back meanwhile
             if (ConfirmClose() == 1) {
                 Destroy();
                 delete this;
             } else if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(self) != 0) {
-                self->OpenChildWindow('M');
+                self->OpenChildWindow(kDesignViewKind);
             }
         }
         break;
@@ -223,7 +222,7 @@ int DocumentFrame::Open(int mode, File* file)
     char title[256];
     GetTitle(title);
     SetTitle(title);
-    frontKind_ = 'K';
+    frontKind_ = kNoViewKind;
     TakeDocument(services_->NewDocument());
     if (!document_ || document_->InitNew(mode) != 0) {
         delete document_;
@@ -235,10 +234,10 @@ int DocumentFrame::Open(int mode, File* file)
     if (file)
         file_ = file;
     else if (mode >= kOpenMapFirst && mode <= kOpenMapImport)
-        file_ = new File(kFileOpenDialog, FourCC('M', 'A', 'P', 0), FourCC(' ', ' ', ' ', ' '),
-            "Map files (*.map)|*.map|", "Import Hexen 2 Map File");
+        file_ = new File(kFileOpenDialog, kFileTypeMap, kFileAnyCreator, "Map files (*.map)|*.map|",
+            "Import Hexen 2 Map File");
     else
-        file_ = new File(mode, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+        file_ = new File(mode, kFileTypeDocument, kFileCreator, kDocumentFilter, "Save As");
     // A parked frame comes into view with its first window; the document makes none of its own
     // yet, so the frame is brought into view here.
     Unpark();
@@ -248,7 +247,7 @@ int DocumentFrame::Open(int mode, File* file)
     // The document shows itself in its design window where the program has one, in the
     // layout it was saved with when the program can restore it.
     if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(this) != 0)
-        OpenChildWindow('M');
+        OpenChildWindow(kDesignViewKind);
     return 1;
 }
 
@@ -270,7 +269,7 @@ int DocumentFrame::Load(int kind)
         delete document_;
         document_ = preloaded_;
         preloaded_ = nullptr;
-        file_->SetTypeAndFilter(kTypeDocument, kDocumentFilter);
+        file_->SetTypeAndFilter(kFileTypeDocument, kDocumentFilter);
         {
             char name[256];
             file_->GetName(name);
@@ -424,7 +423,8 @@ int DocumentFrame::Save(int kind)
     if (kind == kFileWrite) {
         // A file of its own stands in for the document's while the copy is written.
         File* own = file_;
-        file_ = new File(kFileSaveDialog, kTypeDocument, kCreator, kDocumentFilter, "Save a Copy");
+        file_ = new File(
+            kFileSaveDialog, kFileTypeDocument, kFileCreator, kDocumentFilter, "Save a Copy");
         state = file_->ChooseFile() == 0 ? TransferThroughFile(kFileWrite) : kTransferCancelled;
         delete file_;
         file_ = own;
@@ -520,7 +520,7 @@ void DocumentFrame::WindowNotify(Window* window, int code)
     if (!document_)
         return;
     // The panel is told of before it shows, hides or goes: the document area follows it.
-    if (window && window == document_->GetChildWindow('S')
+    if (window && window == document_->GetChildWindow(kGalleryPanelKind)
         && (code == kWindowShowing || code == kWindowHiding || code == kWindowClosing)) {
         panelShown_ = code == kWindowShowing;
         Arrange(0, 0);
@@ -529,8 +529,8 @@ void DocumentFrame::WindowNotify(Window* window, int code)
     // A windoid that is not one of the document's windows (a palette, the walk view's cube)
     // says nothing of the view in front: the walk window minimised and restored is still the
     // walk window.
-    const bool foreign = window && window->IsWindoid() && kind == 'K'
-        && window != document_->GetChildWindow('S');
+    const bool foreign = window && window->IsWindoid() && kind == kNoViewKind
+        && window != document_->GetChildWindow(kGalleryPanelKind);
     if (kind > 0 && !foreign)
         frontKind_ = kind;
 }
@@ -588,7 +588,7 @@ int DocumentFrame::SendByMail(const char* title, int wasUntitled)
     }
     // A file of its own stands in for the document's while the attachment is written.
     File* own = file_;
-    file_ = new File(kFileSave, kTypeDocument, kCreator, kDocumentFilter, "Save As");
+    file_ = new File(kFileSave, kFileTypeDocument, kFileCreator, kDocumentFilter, "Save As");
     PathRecord record;
     record.Set(temporary);
     file_->SetPathRecord(&record);
@@ -609,8 +609,9 @@ int DocumentFrame::SendByMail(const char* title, int wasUntitled)
 
 Window* DocumentFrame::GetPanelWindow()
 {
-    return document_ && panelShown_ ? static_cast<Window*>(document_->GetChildWindow('S'))
-                                    : nullptr;
+    return document_ && panelShown_
+        ? static_cast<Window*>(document_->GetChildWindow(kGalleryPanelKind))
+        : nullptr;
 }
 
 int DocumentFrame::DocumentAreaLeft() const

@@ -99,7 +99,7 @@ private:
     DocumentServices* services_;
     FrameDocument* document_ = nullptr;
     FrameDocument* preloaded_ = nullptr;
-    int frontKind_ = 'K';
+    int frontKind_ = kNoViewKind;
     int panelShown_ = 0;
 };
 

@@ -72,7 +72,7 @@ Window* GetDesignWindow(FrameWindow* frame)
 {
     auto* documentFrame = frame ? dynamic_cast<DocumentFrame*>(frame->GetTarget()) : nullptr;
     FrameDocument* document = documentFrame ? documentFrame->GetDocument() : nullptr;
-    return document ? static_cast<Window*>(document->GetChildWindow('M')) : nullptr;
+    return document ? static_cast<Window*>(document->GetChildWindow(kDesignViewKind)) : nullptr;
 }
 
 void BringFrameToFront(FrameWindow* frame)
@@ -86,15 +86,15 @@ void BringFrameToFront(FrameWindow* frame)
     Window* front = nullptr;
     if (document) {
         const int32_t kind = document->CurrentViewKind();
-        if (kind != 'K')
+        if (kind != kNoViewKind)
             front = static_cast<Window*>(document->GetChildWindow(kind));
         if (!front)
-            front = static_cast<Window*>(document->GetChildWindow('M'));
+            front = static_cast<Window*>(document->GetChildWindow(kDesignViewKind));
     }
     if (front)
         front->BringToFront();
     else if (documentFrame && document)
-        documentFrame->OpenChildWindow('M');
+        documentFrame->OpenChildWindow(kDesignViewKind);
 }
 
 namespace {

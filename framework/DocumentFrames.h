@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/Commands.h"
+
 class Document;
 class ViewEntry;
 class DocumentFrame;
@@ -31,10 +33,6 @@ DocumentWindowFactory GetDocumentWindowFactory(int32_t kind);
 // Opens a newly loaded document's windows where its layout says; 0 when it did, else the frame
 // opens its design window at the program's default place.
 extern int (*RestoreDocumentWindowsHook)(DocumentFrame* frame);
-
-// Posted to a frame whose document's last window was closed: the frame closes (with the save
-// question), or, when the person keeps the document, shows it again.
-constexpr int32_t kCommandLastWindowClosed = ('L' << 24) | ('W' << 16) | ('C' << 8) | 'L';
 
 // The window placements' view of the current frame (WindowEnvironmentHook); the shell installs it
 // at start-up.

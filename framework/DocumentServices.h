@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/WindowKinds.h"
+
 class DocumentHost;
 class File;
 class Preferences;
@@ -40,10 +42,10 @@ public:
     // one there is brought to the front (0, or negative); a window's notification (1 or 4
     // activated, 5 destroyed) answered with the kind letter of the front child, 'K' for none.
     virtual int OpenChildWindow(int32_t) { return -1; }
-    virtual int32_t WindowNotify(void*, int32_t) { return 'K'; }
+    virtual int32_t WindowNotify(void*, int32_t) { return kNoViewKind; }
     // The current view: its kind letter ('K' the document itself), whether it has a selection
     // and whether it can take what the clipboard holds.
-    virtual int32_t CurrentViewKind() const { return 'K'; }
+    virtual int32_t CurrentViewKind() const { return kNoViewKind; }
     virtual int CurrentViewHasSelection() const { return 0; }
     virtual int CurrentViewCanPaste() const { return 0; }
     // The window of the document's last child of that kind, or null.

@@ -130,16 +130,16 @@ FrameDocument* EditMenu::GetOwnerData() const
 int32_t EditMenu::CurrentKind() const
 {
     FrameDocument* document = GetOwnerData();
-    return document ? document->CurrentViewKind() : 'L';
+    return document ? document->CurrentViewKind() : kNoDocumentKind;
 }
 
 void EditMenu::UpdateItems()
 {
     const int32_t kind = CurrentKind();
-    if (kind == 'L')
+    if (kind == kNoDocumentKind)
         return;
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    const bool gallery = kind == 'P' || kind == 'S';
+    const bool gallery = kind == kWalkWindowKind || kind == kGalleryPanelKind;
     const bool selection = document_->CurrentViewHasSelection() != 0;
     const bool paste = document_->CurrentViewCanPaste() != 0;
     EnableItem(kUndo, 0);
@@ -156,15 +156,16 @@ int (*GalleryEditStatesHook)(int* selection, int* paste) = nullptr;
 uint32_t DocumentEditStates(int32_t kind, int32_t undoKind, int selection, int paste, int owner)
 {
     bool undo = false;
-    if (kind == 'M')
+    if (kind == kDesignViewKind)
         undo = (undoKind & (1 | 4)) != 0;
-    else if (kind == 'N')
+    else if (kind == kSurfaceEditorKind)
         undo = (undoKind & (2 | 4)) != 0;
-    else if (kind == 'O')
+    else if (kind == kTumbleEditorKind)
         undo = (undoKind & (1 | 2 | 4)) != 0;
-    const bool none = kind == 'K' || kind == 'L' || kind == 'P' || kind == 'S';
+    const bool none = kind == kNoViewKind || kind == kNoDocumentKind || kind == kWalkWindowKind
+        || kind == kGalleryPanelKind;
     const bool editing = !none;
-    const bool selecting = kind == 'M' || kind == 'N';
+    const bool selecting = kind == kDesignViewKind || kind == kSurfaceEditorKind;
     uint32_t on = 0;
     auto set = [&](int n, bool flag) {
         if (flag)

@@ -1,26 +1,11 @@
 // The Help ("About") and Edit menus of the editor's frames. The start-up frame gets the plain
 // Edit menu, a document frame the document's, which follows the current view and the undo.
 #pragma once
+#include "framework/Commands.h"
 #include "framework/Framework.h"
 
 class ChangeGroup;
 class FrameDocument;
-
-// Edit commands posted to the frame.
-constexpr int32_t kCommandUndo = FourCC('U', 'N', 'D', 'O');
-constexpr int32_t kCommandCut = FourCC('C', 'U', 'T', 'T');
-constexpr int32_t kCommandCopy = FourCC('C', 'O', 'P', 'Y');
-constexpr int32_t kCommandDuplicate = FourCC('D', 'U', 'P', 'L');
-constexpr int32_t kCommandPaste = FourCC('P', 'A', 'S', 'T');
-constexpr int32_t kCommandDelete = FourCC('C', 'L', 'E', 'R');
-constexpr int32_t kCommandSelectAll = FourCC('S', 'E', 'A', 'L');
-constexpr int32_t kCommandUnselectAll = FourCC('D', 'E', 'A', 'L');
-constexpr int32_t kCommandHideSelected = FourCC('H', 'I', 'A', 'L');
-constexpr int32_t kCommandUnhideAll = FourCC('S', 'H', 'A', 'L');
-constexpr int32_t kCommandIncreaseGrid = FourCC('I', 'N', 'C', 'G');
-constexpr int32_t kCommandDecreaseGrid = FourCC('D', 'E', 'C', 'G');
-constexpr int32_t kCommandLockSelected = FourCC('L', 'O', 'C', 'K');
-constexpr int32_t kCommandUnlockAll = FourCC('U', 'N', 'L', 'K');
 
 class HelpMenu : public Menu {
 public:

@@ -209,7 +209,7 @@ int ExportFramePicture(FrameWindow* frame, int32_t format)
     const bool movie = format == 4 || format == 5 || format == 26 || format == 28;
     if (movie) {
         // A movie walks the recorded path of the walk window's observer.
-        if (!model->FindChildWindow('P')) {
+        if (!model->FindChildWindow(kWalkWindowKind)) {
             AlertBox("Open the walk window and record a path there before exporting a movie.");
             return -1;
         }
@@ -235,9 +235,6 @@ int ExportFramePicture(FrameWindow* frame, int32_t format)
 // ---- Hexen II import ------------------------------------------------------------------------
 
 namespace {
-constexpr int32_t kTypeMap = FourCC('M', 'A', 'P', 0);
-constexpr int32_t kTypeWad = FourCC('W', 'A', 'D', 0);
-constexpr int32_t kBlanks = FourCC(' ', ' ', ' ', ' ');
 int32_t g_importValue = 0;
 } // namespace
 
@@ -248,8 +245,8 @@ int ImportHexenMap()
         return 0;
     // The map is chosen and read before the front document is closed, so that a cancel or an
     // unreadable file leaves that document as it is.
-    auto* chosen = new File(
-        kFileOpenDialog, kTypeMap, kBlanks, "Map files (*.map)|*.map|", "Import Hexen 2 Map File");
+    auto* chosen = new File(kFileOpenDialog, kFileTypeMap, kFileAnyCreator,
+        "Map files (*.map)|*.map|", "Import Hexen 2 Map File");
     char path[2048] = {};
     if (chosen->ChooseFile() != 0 || chosen->GetFullPath(path) != 0) {
         delete chosen;
@@ -273,7 +270,7 @@ int ImportHexenMap()
     };
     s.close = [] {};
     s.chooseWad = [](const char* title, std::string* wad) {
-        File file(kFileOpenDialog, kTypeWad, kTypeWad, nullptr, title);
+        File file(kFileOpenDialog, kFileTypeWad, kFileTypeWad, nullptr, title);
         char found[2048] = {};
         if (file.ChooseFile() != 0 || file.GetFullPath(found) != 0)
             return false;

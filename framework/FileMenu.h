@@ -1,19 +1,8 @@
 // The File menu, the commands it posts and the progress window of its reads and writes.
 #pragma once
+#include "framework/Commands.h"
 #include "framework/Menu.h"
 
-// Commands the File menu posts to its frame; the frame may be gone once one has run.
-constexpr int32_t kCommandNew = FourCC('N', 'E', 'W', 'D');
-constexpr int32_t kCommandOpen = FourCC('O', 'P', 'E', 'N');
-constexpr int32_t kCommandClose = FourCC('C', 'L', 'O', 'S');
-constexpr int32_t kCommandSave = FourCC('S', 'A', 'V', 'E');
-constexpr int32_t kCommandSaveAs = FourCC('S', 'A', 'V', 'A');
-constexpr int32_t kCommandSaveCopy = FourCC('S', 'C', 'P', 'Y');
-constexpr int32_t kCommandImportMap = FourCC('I', 'M', 'P', 'M');
-constexpr int32_t kCommandSendMail = FourCC('M', 'A', 'I', 'L');
-// The printer set-up of the frame, and printing the front view on one page.
-constexpr int32_t kCommandPageSetup = -130;
-constexpr int32_t kCommandPrint = FourCC('P', 'R', 'N', 'T');
 
 class FileMenu : public Menu {
 public:

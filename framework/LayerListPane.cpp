@@ -61,7 +61,7 @@ Layer* LayerListPane::GetCurrentLayer() const { return static_cast<Layer*>(GetSe
 void LayerListPane::ShowLayersOf(DesignDocument* document)
 {
     TakeLayers(document ? document->layers : nullptr);
-    Refresh(3);
+    Refresh(kDrawActive);
 }
 
 void LayerListPane::TakeLayers(DynArray* layers)
@@ -173,7 +173,7 @@ void LayerListPane::ShowLayerMenu(int x, int y, int)
     const int chosen = menu->PopUpAt(this, x, y);
     delete menu;
     DoLayerMenuItem(chosen);
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void LayerListPane::DoLayerMenuItem(int item)

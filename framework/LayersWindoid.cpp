@@ -39,7 +39,7 @@ public:
                 document->HandleEvent(kEventRedraw, kCodeGeometry);
         }
         KeepInFront();
-        list_->Refresh(1);
+        list_->Refresh(kDrawWhole);
     }
     int OnLayerAction(Layer* layer, int action, int code) override
     {

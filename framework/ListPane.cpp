@@ -134,7 +134,7 @@ void ListPane::DrawRows(int start, int kind)
 
 void ListPane::Draw(int kind, int, int vScroll)
 {
-    if (kind < 1 || kind > 8 || !GetCurrentDC())
+    if (!IsScreenDrawKind(kind) || !GetCurrentDC())
         return;
     PortSetPenMode(7);
     PortSetPattern(1);
@@ -309,7 +309,7 @@ int ListPane::KeyDown(int key, int modifiers)
         next = (modifiers & kModifierShift) ? count - 1 : selected_ + 1;
     }
     SelectItem(next);
-    Refresh(1);
+    Refresh(kDrawWhole);
     if (ListItem* item = GetSelectedItem())
         item->Activate(0, 0, modifiers);
     return 1;
@@ -410,7 +410,7 @@ void DragListPane::MouseUp(int x, int y, int flags)
         if (drop != from) {
             selected_ = from;
             MoveItem(from, drop);
-            Refresh(1);
+            Refresh(kDrawWhole);
         } else {
             selected_ = from;
         }
@@ -477,7 +477,7 @@ void WindoidListPane::Draw(int kind, int hScroll, int vScroll)
         ListPane::Draw(kind, hScroll, vScroll);
         return;
     }
-    if (kind < 1 || kind > 8 || BeginDraw() != 0)
+    if (!IsScreenDrawKind(kind) || BeginDraw() != 0)
         return;
     RECT all = visibleRect_;
     PortSetPenMode(7);

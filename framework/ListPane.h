@@ -2,6 +2,7 @@
 // a vertical scroll bar counted in rows, selection by mouse and by Ctrl+arrow keys, and, in
 // DragListPane, reordering by dragging a dotted outline of the row.
 #pragma once
+#include "framework/Commands.h"
 #include "framework/Framework.h"
 #include "model/ListItem.h"
 
@@ -104,9 +105,6 @@ public:
 
 // The list pane of the floating windoids: grey surround with a frame and a shadow, the layer
 // commands 'NLAY' and 'DLAY' passed to its owner, right clicks to its own operation.
-constexpr int32_t kCommandNewLayer = FourCC('N', 'L', 'A', 'Y');
-constexpr int32_t kCommandDeleteLayer = FourCC('D', 'L', 'A', 'Y');
-
 class WindoidListPane : public DragListPane {
 public:
     explicit WindoidListPane(int flags = 0);

@@ -112,7 +112,7 @@ void ButtonGroup::SwitchTool(int index, int mode)
         if (b && b->GetSubPalette()) {
             b->CycleSubPalette();
             if (pane_)
-                pane_->Refresh(1);
+                pane_->Refresh(kDrawWhole);
             TellOwner(owner_, b->GetIcon(), 0);
             return;
         }

@@ -456,7 +456,7 @@ void Pane::UpdateScrollBars(int redraw)
     RefreshDepth();
     LayoutChanged();
     if (redraw)
-        Refresh(active_ ? 3 : 4);
+        Refresh(active_ ? kDrawActive : kDrawInactive);
 }
 
 int Pane::ScrollBy(int dx, int dy)
@@ -488,7 +488,7 @@ void Pane::ScrollTo(int h, int v, int kind)
     SetHScrollValue(std::clamp(h, min, std::max(min, max)));
     GetVScrollRange(&min, &max);
     SetVScrollValue(std::clamp(v, min, std::max(min, max)));
-    Refresh(kind ? kind : 2);
+    Refresh(kind ? kind : kDrawScrolled);
 }
 
 void Pane::TrackScrollDrag(int, int)
@@ -512,7 +512,7 @@ void Pane::TrackScrollDrag(int, int)
         SetHScrollValue(std::clamp(GetHScrollValue() + (int)(last.x - p.x), hMin, hMax));
         last = p;
         Focus();
-        Draw(2, GetHScrollValue(), GetVScrollValue());
+        Draw(kDrawScrolled, GetHScrollValue(), GetVScrollValue());
     }
     Unfocus();
 }
@@ -524,7 +524,7 @@ void Pane::Refresh(int kind)
     int h = GetHScrollValue(), v = GetVScrollValue();
     Focus();
     Draw(kind, h, v);
-    if (dimInactive_ && (kind == 4 || kind == 6 || kind == 8) && GetCurrentDC()) {
+    if (dimInactive_ && IsInactiveDrawKind(kind) && GetCurrentDC()) {
         PortSetPenMode(2);
         PortSetPattern(3);
         RECT r = visibleRect_;
@@ -719,7 +719,7 @@ LRESULT CALLBACK Pane::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         RECT u;
         bool region = GetUpdateRect(hwnd, &u, FALSE) && !IsRectEmpty(&u);
         pane->painting_ = 1;
-        pane->Refresh(region ? 7 : 1);
+        pane->Refresh(region ? kDrawUpdateRegion : kDrawWhole);
         pane->painting_ = 0;
         // A pane that drew nothing (hidden, minimised) still owes the system its paint.
         ValidateRect(hwnd, nullptr);

@@ -19,16 +19,35 @@ struct PopUpPlacement {
     const RECT* beside = nullptr;
 };
 
-// What a pane's Draw (or Refresh) is asked for; the kinds not named here draw the whole pane
-// (4, 6 and 8 dim it while its window is inactive).
+// What a pane's Draw (or Refresh) is asked for; a kind a pane does not tell apart draws the
+// whole pane. The inactive kinds are dimmed when the pane dims while its window is inactive.
 enum PaneDrawKind : int {
     kDrawPaletteChanges = -1000, // only a palette's buttons whose state changed
     kDrawShifted = -2, // the content moved by (h, v) pixels, not read from the scroll bars
     kDrawInPlace = -1, // what changed, as laid out: nothing measured or counted again
+    kDrawWhole = 1, // the whole pane, laid out again
     kDrawScrolled = 2, // the scroll bars moved
+    kDrawActive = 3, // the whole pane of the active window, its selection drawn afresh
+    kDrawInactive = 4, // the whole pane of an inactive window
+    kDrawInactiveSecond = 6, // two more inactive kinds, dimmed as kDrawInactive; the editor
+    kDrawInactiveThird = 8, // itself sends neither
+    kDrawUpdateRegion = 7, // a paint of the region the system marked as needing it
     kDrawPrint = 10, // into the printer's page
     kDrawPicture = 11, // a picture of the content: no screen-only marks
 };
+
+// Whether `kind` is one of the screen's own draws of the whole pane (1 to 8), which the lists
+// and grids take; the others they pass over.
+constexpr bool IsScreenDrawKind(int kind)
+{
+    return kind >= kDrawWhole && kind <= kDrawInactiveThird;
+}
+
+// Whether a draw of `kind` is dimmed in a pane that dims while its window is inactive.
+constexpr bool IsInactiveDrawKind(int kind)
+{
+    return kind == kDrawInactive || kind == kDrawInactiveSecond || kind == kDrawInactiveThird;
+}
 
 // A rectangular area of a window with its own child window, scroll bars, controls and menus.
 // While it draws (between Focus and Unfocus) it is the current drawing port.

@@ -61,7 +61,7 @@ void Pane::PopUp(const PopUpPlacement* placement)
     window->Create(&r, "Pop Up", 0, 0, 32000, 32000, 0, 0, kWindowPopUp, 2);
     window->AddPane(this);
     window->Show();
-    Refresh(1);
+    Refresh(kDrawWhole);
     if (hwnd_)
         SetCapture(hwnd_);
     SetPopUpActive(1);
@@ -291,7 +291,7 @@ bool Pane::DrawFittedOnPage(Port* port)
     const HDC savedDC = GetCurrentDC();
     redirectPort_ = view;
     view->BeginDraw();
-    Draw(10, GetHScrollValue(), GetVScrollValue());
+    Draw(kDrawPrint, GetHScrollValue(), GetVScrollValue());
     view->EndDraw();
     redirectPort_ = port;
     SetCurrentPort(savedPort);

@@ -187,7 +187,7 @@ void ProgressDialog::Layout()
     }
     SetTotal(total_);
     Show();
-    Refresh(1);
+    Refresh(kDrawWhole);
     // What a window closed just before left behind is drawn over as the work begins, where
     // this one does not cover it.
     ValidateHiddenBelow(GetWindow()->GetHWND());
@@ -232,7 +232,7 @@ void ProgressDialog::Restart(const char* message, const char* line, int32_t tota
     SetTotal(total);
     position_ = 0;
     drawnFill_ = -1;
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void ProgressDialog::DrawBar(HDC dc, int kind)
@@ -451,7 +451,7 @@ void ProgressDialog::ShowPicture(K_Offscreen* picture, const char* text, int len
         if (line)
             line->SetRect(&lineRect);
     Show();
-    Refresh(1);
+    Refresh(kDrawWhole);
 }
 
 void ProgressDialog::Finish(bool finished)
@@ -475,7 +475,7 @@ void ProgressDialog::Finish(bool finished)
         button_ = AddButton(r, "OK", 1, IDOK);
         SetFocusControl(button_);
         total_ = -1;
-        Refresh(1);
+        Refresh(kDrawWhole);
         Run();
     }
     CloseDialog();

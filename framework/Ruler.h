@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/Commands.h"
 #include "framework/Framework.h"
 #include "model/ValueChange.h"
 #include "platform/ColorEnvironment.h"
@@ -91,10 +92,6 @@ public:
     virtual int ShowUnits() { return 0; }
 };
 
-// Moves the origin marker back to 0.
-constexpr int32_t kCommandOrigin = FourCC('O', 'R', 'G', 'N');
-// Offers the choice of the unit the rulers show; a double click on a ruler's scale posts it.
-constexpr int32_t kCommandUnits = FourCC('U', 'N', 'I', 'T');
 
 enum RulerFlags : uint8_t {
     kRulerTickBand = 1,

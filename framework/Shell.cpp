@@ -18,6 +18,7 @@
 #include "model/Document.h"
 #include "model/FeatureOutline.h"
 #include "model/TextureStore.h"
+#include "model/TextureTags.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
@@ -37,6 +38,9 @@
 #include <string>
 
 namespace {
+
+// The marker of an object library file (the library names it too, as its chunk type).
+constexpr int32_t kLibraryFileMarker = MakeTag("KCLP");
 
 struct AppState {
     HINSTANCE instance = nullptr;
@@ -165,7 +169,7 @@ void StopTextureList()
     delete list;
 }
 
-void StartFileCreator() { App().creator = FourCC('Z', 'L', 'M', ' '); }
+void StartFileCreator() { App().creator = kFileCreator; }
 void StartClipboard() { App().clipboard = new ChunkStream(kStreamWriting); }
 void StopClipboard()
 {
@@ -394,7 +398,7 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
             CanonicalFileName(&whole);
             auto* file = new File(kFileFromPath, 0, 0, nullptr, nullptr);
             file->InitFromPath(whole.c_str());
-            file->AddFilter(FourCC('G', 'W', 'X', 0), "Gridwork (*.GWX)|*.GWX|");
+            file->AddFilter(kFileTypeDocument, "Gridwork (*.GWX)|*.GWX|");
             OpenDocumentFile(file, kFileFromPath);
         } else {
             std::vector<std::string> names;
@@ -489,7 +493,7 @@ thread_local LoopMode* g_loop = nullptr;
 static int HandleLoopMessage(MSG* msg, int flags, LoopMode* mode)
 {
     if (msg->message == WM_TIMER)
-        PostFrameCommand(FourCC('O', 'R', 'B', 'T'));
+        PostFrameCommand(kCommandOrbitTick);
     HWND active = GetActiveWindow();
     if (active) {
         char cls[64] = {};
@@ -670,8 +674,8 @@ static bool CloseFrontDocument()
 // that holds the read document, or null.
 static int OpenChosenDocument(DocumentServices* services)
 {
-    auto* chosen = new File(kFileOpenDialog, FourCC('G', 'W', 'X', 0), FourCC('Z', 'L', 'M', ' '),
-        "Gridwork (*.GWX)|*.GWX|", "Open");
+    auto* chosen = new File(
+        kFileOpenDialog, kFileTypeDocument, kFileCreator, "Gridwork (*.GWX)|*.GWX|", "Open");
     const int choice = chosen->ChooseFile();
     char path[1024] = {};
     chosen->GetFullPath(path);
@@ -689,14 +693,14 @@ static int OpenChosenDocument(DocumentServices* services)
         return 1;
     }
     const int32_t marker = services->ReadMarker(chosen);
-    if (marker == FourCC('K', 'C', 'L', 'P')) {
+    if (marker == kLibraryFileMarker) {
         // Object libraries open in their library window, beside the document in front.
         if (OpenLibraryFileHook)
             return OpenLibraryFileHook(chosen) == 0;
         delete chosen;
         return 0;
     }
-    if (marker != FourCC('K', 'M', 'D', 'L')) {
+    if (marker != texture_tags::kTagModelForm) {
         // Not a document: it replaces the current one with a new untitled document, after the
         // save question, and says it cannot load.
         delete chosen;
@@ -737,7 +741,7 @@ int OpenDocumentFile(File* file, int mode)
     if (!file && mode == kFileOpenDialog)
         return OpenChosenDocument(services);
     int32_t marker = file ? services->ReadMarker(file) : 0;
-    if (marker == FourCC('K', 'C', 'L', 'P')) {
+    if (marker == kLibraryFileMarker) {
         if (OpenLibraryFileHook)
             return OpenLibraryFileHook(file) == 0;
         delete file;
@@ -753,7 +757,7 @@ int OpenDocumentFile(File* file, int mode)
         return 0;
     }
     auto* frame = new DocumentFrame(services);
-    if (file && marker != FourCC('K', 'M', 'D', 'L')) {
+    if (file && marker != texture_tags::kTagModelForm) {
         frame->Initialize(kOpenUntitled, nullptr, 2);
         char path[1024] = {};
         file->GetFullPath(path);

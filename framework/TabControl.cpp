@@ -440,7 +440,7 @@ int TabControl::SelectTab(int index)
 void TabControl::RedrawOwner()
 {
     if (owner_)
-        owner_->Refresh(1);
+        owner_->Refresh(kDrawWhole);
 }
 
 int TabControl::HasKeyFocus() const

@@ -349,7 +349,7 @@ Window* GalleryPanelOf(FrameWindow* frame)
         return shown;
     if (auto* documentFrame = dynamic_cast<DocumentFrame*>(frame))
         if (FrameDocument* document = documentFrame->GetDocument())
-            return static_cast<Window*>(document->GetChildWindow('S'));
+            return static_cast<Window*>(document->GetChildWindow(kGalleryPanelKind));
     return nullptr;
 }
 } // namespace

@@ -600,9 +600,9 @@ int FormatFeetInches(char* buffer, int size, int32_t value, int mode)
             (long long)(((fixed & 0xFFFF) * 10000) >> 16));
         out += part;
     };
-    switch (mode & 15) {
-    case 1: {
-        if (!(mode & 0x10)) {
+    switch (mode & kLengthUnitMask) {
+    case kLengthFeetInches: {
+        if (!(mode & kLengthDecimals)) {
             // Below 1/4096 goes; a run of set bits from 1/4096 up is carried into the first
             // clear bit above it.
             v &= ~(int64_t)0xF;
@@ -620,7 +620,7 @@ int FormatFeetInches(char* buffer, int size, int32_t value, int mode)
             out += part;
         }
         if (fraction) {
-            if ((mode & 0x10) || (fraction & 0x700)) {
+            if ((mode & kLengthDecimals) || (fraction & 0x700)) {
                 if (inches)
                     out.back() = '.';
                 else
@@ -643,14 +643,14 @@ int FormatFeetInches(char* buffer, int size, int32_t value, int mode)
         }
         break;
     }
-    case 2:
+    case kLengthMetric:
         decimals(v * 1665 / 65536);
         break;
-    case 4:
+    case kAngleRadians:
         decimals(v);
         out += 'r';
         break;
-    case 8:
+    case kAngleDegrees:
         decimals(v * 0x394BB8 / 65536);
         out += (char)146;
         break;
@@ -758,7 +758,7 @@ int ParseFeetInches(const char* text, int32_t* value, int mode)
 {
     if (!text)
         return 0;
-    const int plain = (mode & 15) == 2;
+    const int plain = (mode & kLengthUnitMask) == kLengthMetric;
     const char* p = text;
     int numbers = 0, negative = 0;
     int64_t feet = 0, inches = 0;

@@ -21,7 +21,7 @@ Window* ChildWindow(FrameWindow* frame, int kind)
 int CurrentKind(FrameWindow* frame)
 {
     DocumentFrame* df = DocumentFrameOf(frame);
-    return df && df->GetDocument() ? df->GetFrontKind() : 'L';
+    return df && df->GetDocument() ? df->GetFrontKind() : kNoDocumentKind;
 }
 } // namespace
 
@@ -100,29 +100,30 @@ void WindowMenu::UpdateItems()
 {
     FrameWindow* frame = GetOwner();
     const int c = CurrentKind(frame);
-    Window* design = ChildWindow(frame, 'M');
-    Window* walk = ChildWindow(frame, 'P');
-    EnableItem(kDesign, c != 'L' && c != 'N');
-    EnableItem(kWalk, c != 'L');
+    Window* design = ChildWindow(frame, kDesignViewKind);
+    Window* walk = ChildWindow(frame, kWalkWindowKind);
+    EnableItem(kDesign, c != kNoDocumentKind && c != kSurfaceEditorKind);
+    EnableItem(kWalk, c != kNoDocumentKind);
     int tiling = 0;
-    if (c != 'L') {
+    if (c != kNoDocumentKind) {
         CheckItem(kDesign, design && design->IsVisible());
         CheckItem(kWalk, walk && walk->IsVisible());
         tiling = design || walk;
     }
     Window* tools = frame ? frame->GetToolWindoid() : nullptr;
-    EnableItem(kTools, tools && c != 'P');
+    EnableItem(kTools, tools && c != kWalkWindowKind);
     CheckItem(kTools, tools && tools->IsVisible());
     // The layers belong to the design views: only one of them in front offers the windoid.
     const int exportable = ExportableDocument(frame) != nullptr;
-    EnableItem(kLayers, c == 'M' && exportable);
+    EnableItem(kLayers, c == kDesignViewKind && exportable);
     CheckItem(kLayers, (VisibleWindoids(frame) & kLayersShown) != 0);
     EnableItem(kTileHorizontal, tiling);
     EnableItem(kTileVertical, tiling);
     // Textures are offered with the document itself in front (before it has a design view), in
     // the design views, in the editors lent a design view's window, and in the walk view (a
     // click in texture mode or a drop).
-    const int textures = c == 'M' || c == 'K' || c == 'N' || c == 'O' || c == 'Q' || c == 'P';
+    const int textures = c == kDesignViewKind || c == kNoViewKind || c == kSurfaceEditorKind
+        || c == kTumbleEditorKind || c == kLightingWindowKind || c == kWalkWindowKind;
     EnableItem(kTextures, textures && exportable && TexturesWindoidHook);
     CheckItem(kTextures, TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1);
     EnableItem(k3DGalleries, GalleryCommandHook != nullptr);
@@ -190,7 +191,7 @@ int WindowMenu::DoCommand(int item, int)
     switch (item) {
     case kDesign:
     case kWalk:
-        if (Window* w = ChildWindow(frame, item == kDesign ? 'M' : 'P')) {
+        if (Window* w = ChildWindow(frame, item == kDesign ? kDesignViewKind : kWalkWindowKind)) {
             if (w->IsVisible() && IsIconic(w->GetHWND())) {
                 // A minimised window is asked for back, not hidden.
                 SendMessageA(w->GetHWND(), WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -204,9 +205,9 @@ int WindowMenu::DoCommand(int item, int)
             // A document whose design window was closed gets it back; the walk window is made
             // the first time it is asked for.
             if (item == kDesign)
-                df->OpenChildWindow('M');
+                df->OpenChildWindow(kDesignViewKind);
             else if (FrameDocument* document = df->GetDocument())
-                document->OpenChildWindow('P');
+                document->OpenChildWindow(kWalkWindowKind);
         }
         return 1;
     case kTools:

@@ -96,7 +96,7 @@ public:
         // The show commands are posted, so this window may go only after the click is over.
         ChooseGalleryEntry(owner_, GetValue());
         if (owner_ && owner_->selector && owner_->selector->GetHWND())
-            owner_->selector->Refresh(1);
+            owner_->selector->Refresh(kDrawWhole);
     }
 
 private:
@@ -124,7 +124,7 @@ public:
 
     void Draw(int kind, int, int) override
     {
-        if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+        if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
             return;
         const RECT all = visibleRect_;
         ToolButton face;
@@ -257,7 +257,7 @@ public:
     }
     void Draw(int kind, int, int) override
     {
-        if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+        if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
             return;
         const RECT all = visibleRect_;
         const int middle = (all.left + all.right) / 2;
@@ -285,11 +285,11 @@ public:
     {
         GiveKeysToLibraryOf(this);
         pressed_ = x < (visibleRect_.left + visibleRect_.right) / 2 ? 0 : 1;
-        Refresh(1);
+        Refresh(kDrawWhole);
         owner_->RotateItem(pressed_);
         // The button springs back up.
         pressed_ = -1;
-        Refresh(1);
+        Refresh(kDrawWhole);
     }
     void MouseMoved(int x, int y, int) override
     {
@@ -407,7 +407,7 @@ int ChooseEntryOfKind(int kind, int entry)
         if (kind != 3)
             return -1;
         // "Name the New Library": an empty library written under the chosen name.
-        File chooser(kFileSaveDialog, kLibraryFileType, MakeTag("ZLM "), kGalleryFilter,
+        File chooser(kFileSaveDialog, kLibraryFileType, kFileCreator, kGalleryFilter,
             "Name the New Library");
         chooser.SetName("untitled");
         // The box starts in the galleries folder, made when missing: a gallery saved there is
@@ -426,7 +426,7 @@ int ChooseEntryOfKind(int kind, int entry)
             AlertBox(text);
             return -1;
         }
-        auto* file = new File(kFileNamed, kLibraryFileType, MakeTag("ZLM "), nullptr, nullptr);
+        auto* file = new File(kFileNamed, kLibraryFileType, kFileCreator, nullptr, nullptr);
         PathRecord record;
         record.Set(path);
         file->SetPathRecord(&record);
@@ -633,8 +633,8 @@ int DoGalleryCommand(FrameWindow*, int32_t code)
     // Edit > Copy, Cut, Paste, Duplicate and Delete act on the library whose window has the
     // keyboard focus, never on the design view behind it: Paste adds the objects copied in a
     // design view as a new item, Delete asks first.
-    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate
-        || code == kLibraryCut || code == kLibraryClear) {
+    if (code == kCommandCopy || code == kCommandPaste || code == kCommandDuplicate
+        || code == kCommandCut || code == kCommandDelete) {
         LibraryWindow* library = LibraryWithFocus();
         if (!library)
             return 0;

@@ -12,7 +12,7 @@ void ItemNamePane::ComputeLayout(RECT* rect, POINT*, int, int)
 
 void ItemNamePane::Draw(int kind, int, int)
 {
-    if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+    if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
         return;
     const RECT all = visibleRect_;
     PortSetPenMode(7);

@@ -239,7 +239,7 @@ int OpenGalleryDocument(const File* galleryFile, int galleryKind)
         return -1;
     char path[1024] = {};
     galleryFile->GetFullPath(path);
-    auto* file = new File(kFileNamed, kLibraryFileType, MakeTag("ZLM "), nullptr, nullptr);
+    auto* file = new File(kFileNamed, kLibraryFileType, kFileCreator, nullptr, nullptr);
     PathRecord record;
     record.Set(path);
     file->SetPathRecord(&record);

@@ -203,5 +203,5 @@ void LibraryWindow::RotateItem(int direction)
         int16_t((observer->heading + (direction == 0 ? 4 : -4)) & 255));
     observer->FindContainingSpace();
     if (view && view->IsAttached())
-        view->Refresh(1);
+        view->Refresh(kDrawWhole);
 }

@@ -129,7 +129,7 @@ void LibraryItemGrid::ComputeLayout(RECT* rect, POINT*, int, int)
 
 void LibraryItemGrid::Draw(int kind, int, int)
 {
-    if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+    if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
         return;
     const RECT all = visibleRect_;
     PortSetPenMode(7);
@@ -221,12 +221,12 @@ void LibraryItemGrid::MouseDown(int x, int y, int flags)
 int LibraryItemGrid::DoCommand(int32_t code, int32_t arg)
 {
     // Delete asks first, as the item menu does: the item is not kept anywhere else.
-    if (code == kLibraryClear)
+    if (code == kCommandDelete)
         return RemoveSelectedAsked() ? 0 : -1;
-    if (code == kLibraryCopy || code == kLibraryPaste || code == kLibraryDuplicate
-        || code == kLibraryCut) {
+    if (code == kCommandCopy || code == kCommandPaste || code == kCommandDuplicate
+        || code == kCommandCut) {
         const int r = owner_->DoCommand(code, arg);
-        if (code != kLibraryCopy)
+        if (code != kCommandCopy)
             owner_->RedrawAll();
         return r;
     }
@@ -267,10 +267,10 @@ int LibraryItemGrid::KeyDown(int key, int modifiers)
     // The item commands on their usual keys: objects copied in a design view are pasted into
     // the library as a new item.
     if (GetKeyState(VK_CONTROL) < 0) {
-        const int32_t code = key == 'C' ? kLibraryCopy
-            : key == 'V'                ? kLibraryPaste
-            : key == 'D'                ? kLibraryDuplicate
-            : key == 'X'                ? kLibraryCut
+        const int32_t code = key == 'C' ? kCommandCopy
+            : key == 'V'                ? kCommandPaste
+            : key == 'D'                ? kCommandDuplicate
+            : key == 'X'                ? kCommandCut
                                         : 0;
         if (code != 0) {
             DoCommand(code, modifiers);
@@ -279,7 +279,7 @@ int LibraryItemGrid::KeyDown(int key, int modifiers)
     }
     // Delete (the frame's key handling hands it on as Backspace when no menu item took it).
     if (key == VK_DELETE || key == VK_BACK) {
-        DoCommand(kLibraryClear, modifiers);
+        DoCommand(kCommandDelete, modifiers);
         return 1;
     }
     int to = selected_;

@@ -206,13 +206,13 @@ void LibraryWindow::RedrawAll()
 {
     for (Pane* p : PanesInOrder())
         if (p && p->IsAttached())
-            p->Refresh(1);
+            p->Refresh(kDrawWhole);
 }
 
 void LibraryWindow::RedrawPane(Pane* pane)
 {
     if (pane && pane->IsAttached())
-        pane->Refresh(1);
+        pane->Refresh(kDrawWhole);
 }
 
 void LibraryWindow::RelayoutPane(Pane* pane)
@@ -272,7 +272,7 @@ void LibraryWindow::HandleEvent(void*, int32_t type, int32_t code, int32_t)
     case kEventRemove:
         // The item pop-up's "Remove Object", after the person said so.
         if (code == kLibraryGridEvent)
-            lastResult_ = DoCommand(kLibraryClear, 0);
+            lastResult_ = DoCommand(kCommandDelete, 0);
         break;
     case kEventRedraw:
         if (code == kCodeObjects || code == kCodeApply || code == kDocumentRedraw)
@@ -287,7 +287,7 @@ void LibraryWindow::HandleEvent(void*, int32_t type, int32_t code, int32_t)
     case kEventEdit:
         // "Change Name..." or a drop named the selected cell: the name goes into the file.
         if (code == kLibraryGridEvent)
-            lastResult_ = DoCommand(kLibraryRename, 0);
+            lastResult_ = DoCommand(kCommandRename, 0);
         break;
     case kEventUpdate:
         if (code == kLibraryGridEvent) {
@@ -494,7 +494,7 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
     const int selected = grid ? grid->GetSelected() : -1;
     int r = 0;
     switch (code) {
-    case kLibraryCopy: {
+    case kCommandCopy: {
         if (!HasItems() || !clipboard || selected < 0)
             return -1;
         // The clipboard keeps what it held unless the copy is whole.
@@ -517,7 +517,7 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
             r = clipboard->TransferBytes(bytes.data(), size);
         break;
     }
-    case kLibraryPaste: {
+    case kCommandPaste: {
         if (!clipboard || !grid)
             return -1;
         int32_t size = 0;
@@ -553,7 +553,7 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
         ShowItem(at);
         break;
     }
-    case kLibraryClear: {
+    case kCommandDelete: {
         if (!HasItems() || selected < 0)
             return -1;
         if ((r = index.DeleteItem(file, selected)) != 0)
@@ -572,14 +572,14 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
         }
         break;
     }
-    case kLibraryCut: {
+    case kCommandCut: {
         if (!HasItems() || !clipboard || selected < 0)
             return -1;
         // A cut whose removal fails leaves the clipboard as it was too.
         const std::vector<uint8_t> held = ClipboardBytes(clipboard);
-        if ((r = DoCommand(kLibraryCopy, modifiers)) != 0)
+        if ((r = DoCommand(kCommandCopy, modifiers)) != 0)
             return r;
-        if ((r = DoCommand(kLibraryClear, modifiers)) != 0) {
+        if ((r = DoCommand(kCommandDelete, modifiers)) != 0) {
             clipboard->SetMode(1);
             clipboard->Seek(0);
             clipboard->SetSize(0);
@@ -590,11 +590,11 @@ int LibraryWindow::DoCommand(int32_t code, int32_t modifiers)
         }
         return r;
     }
-    case kLibraryDuplicate:
-        if ((r = DoCommand(kLibraryCopy, modifiers)) != 0)
+    case kCommandDuplicate:
+        if ((r = DoCommand(kCommandCopy, modifiers)) != 0)
             return r;
-        return DoCommand(kLibraryPaste, modifiers);
-    case kLibraryRename: {
+        return DoCommand(kCommandPaste, modifiers);
+    case kCommandRename: {
         const LibraryGridCell* cell = grid ? grid->Cell(selected) : nullptr;
         if (!cell)
             return -1;

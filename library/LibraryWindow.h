@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/Commands.h"
 #include "library/LibraryIndex.h"
 #include "library/LibraryItemGrid.h"
 #include "walkview/WalkWindow.h"
@@ -25,12 +26,6 @@ class Pane;
 class Window;
 
 // The item commands.
-constexpr int32_t kLibraryCopy = MakeTag("COPY");
-constexpr int32_t kLibraryCut = MakeTag("CUTT");
-constexpr int32_t kLibraryPaste = MakeTag("PAST");
-constexpr int32_t kLibraryClear = MakeTag("CLER");
-constexpr int32_t kLibraryDuplicate = MakeTag("DUPL");
-constexpr int32_t kLibraryRename = MakeTag("NNAM");
 
 // Pane kinds of the library window.
 enum : int32_t {

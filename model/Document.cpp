@@ -497,12 +497,13 @@ int Document::ScaleModel(Fixed factor)
 
 namespace {
 
-bool IsGallery(int32_t kind) { return kind == 'P' || kind == 'S'; }
+bool IsGallery(int32_t kind) { return kind == kWalkWindowKind || kind == kGalleryPanelKind; }
 // The kinds of window a document makes itself: the galleries, the design window and the surface,
 // tumble and lighting editors (those only once the program can make them).
 bool IsChildWindowKind(int32_t kind)
 {
-    return IsGallery(kind) || kind == 'M' || kind == 'N' || kind == 'O' || kind == 'Q';
+    return IsGallery(kind) || kind == kDesignViewKind || kind == kSurfaceEditorKind
+        || kind == kTumbleEditorKind || kind == kLightingWindowKind;
 }
 
 } // namespace
@@ -539,7 +540,7 @@ ViewEntry* Document::CreateChildWindow(const int32_t rect[4], int32_t kind)
             host->ChildWindowNotify(window, kWindowActivated);
         else
             WindowNotify(window, kWindowActivated);
-        if (kind != 'S')
+        if (kind != kGalleryPanelKind)
             child->ShowWindow();
     }
     return child;
@@ -563,7 +564,7 @@ int32_t Document::WindowNotify(void* window, int32_t code)
         && (!window || (*it)->GetWindow() != window || Lends(this, *it)))
         ++it;
     if (it == children.end())
-        return 'K';
+        return kNoViewKind;
     ViewEntry* child = *it;
     if (!IsChildWindowKind(child->kind))
         return -1;
@@ -577,7 +578,7 @@ int32_t Document::WindowNotify(void* window, int32_t code)
     } else if (code == kWindowClosing) {
         // The design window is the document's own: closing it as the last one closes the
         // document. A gallery or walk window closed last leaves the document in front.
-        const bool last = children.size() == 1 && child->kind == 'M';
+        const bool last = children.size() == 1 && child->kind == kDesignViewKind;
         // The last window's place is kept while it still stands, for a save that follows; a
         // moved window alone is no change.
         if (last && preferences) {
@@ -591,7 +592,7 @@ int32_t Document::WindowNotify(void* window, int32_t code)
         delete child;
         if (last && host)
             host->ChildWindowNotify(nullptr, kLastChildWindowClosed);
-        return children.empty() ? 'K' : (current ? current->kind : 'K');
+        return children.empty() ? kNoViewKind : (current ? current->kind : kNoViewKind);
     }
     return child->kind;
 }
@@ -1161,7 +1162,7 @@ int DesignDocument::WritePicture(File* file, int32_t format)
 {
     if (format == 4 || format == 5 || format == 26 || format == 28) {
         for (ViewEntry* child : children)
-            if (child && child->kind == 'P')
+            if (child && child->kind == kWalkWindowKind)
                 return child->Export(file, format);
         return -1;
     }

@@ -7,6 +7,7 @@
 
 #include "model/DocumentEvents.h"
 #include "model/TextureStore.h"
+#include "model/WindowKinds.h"
 #include "platform/Fixed.h"
 #include "model/ObserverPlacement.h"
 #include "platform/Persistent.h"

@@ -25,6 +25,14 @@ enum : int32_t {
 };
 constexpr int32_t kFileOptionNew = 0x10;
 
+// The types and the creator the editor's files are told by: its documents, the maps it imports,
+// the WAD files it reads textures from, and the creator of every file it writes (blanks: any).
+constexpr int32_t kFileTypeDocument = MakeTag("GWX");
+constexpr int32_t kFileTypeMap = MakeTag("MAP");
+constexpr int32_t kFileTypeWad = MakeTag("WAD");
+constexpr int32_t kFileCreator = MakeTag("ZLM ");
+constexpr int32_t kFileAnyCreator = MakeTag("    ");
+
 // What the person answered to "Where is ...?" while references are read together: by the path a
 // reference named, the path chosen for it (empty when the question was cancelled).
 using MissingFileAnswers = std::map<std::string, std::string>;

@@ -39,5 +39,5 @@ void PathButtons::ShowMode(int32_t mode)
         SetSelected(i, 0);
     SetSelected(mode == kPathRecording ? 0 : mode == kPathPlaying ? 2 : 1, 1);
     if (GetPane())
-        GetPane()->Refresh(1);
+        GetPane()->Refresh(kDrawWhole);
 }

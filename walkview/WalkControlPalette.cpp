@@ -100,9 +100,9 @@ void WalkControlPalette::Press(int index, int)
     else if (index >= 5 && index <= 10)
         MoveStep(index);
     else if (index == 12)
-        PostFrameCommand(MakeTag("TILT"));
+        PostFrameCommand(kCommandLevelObserver);
     else if (index == 13)
-        PostFrameCommand(MakeTag("CTRO"));
+        PostFrameCommand(kCommandObserverHome);
     if (index >= 5 && strip)
         strip->Focus();
 }

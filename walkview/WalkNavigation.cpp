@@ -1,5 +1,6 @@
 #include "walkview/WalkNavigation.h"
 
+#include "framework/Commands.h"
 #include "platform/ChunkStream.h"
 #include "platform/InputFlags.h"
 #include "platform/PreferenceGroups.h"
@@ -366,22 +367,22 @@ int WalkNavigator::MouseUp(int mode)
 
 int WalkNavigator::DoCommand(int32_t code, PathObserver* observer, Preferences* preferences)
 {
-    if (code == MakeTag("CTRO")) {
+    if (code == kCommandObserverHome) {
         const FixedPoint3 home = preferences ? preferences->Defaults()->origin : FixedPoint3{};
         if (observer)
             observer->PlaceAt(home.x, home.y, home.z, 0, 0, 0);
         Notify(kEventRedraw, kWalkMoved);
         return 1;
     }
-    if (code == MakeTag("TILT")) {
+    if (code == kCommandLevelObserver) {
         if (observer)
             observer->Level();
         Notify(kEventUpdate, kWalkMoved);
         return 1;
     }
-    if (code == MakeTag("ELIT")) {
+    if (code == kCommandEditLighting) {
         Notify(kEventEdit, kWalkEditLighting);
         return 1;
     }
-    return code == MakeTag("ORBT") ? 1 : 0;
+    return code == kCommandOrbitTick ? 1 : 0;
 }

@@ -421,7 +421,7 @@ void WalkView::MouseDown(int x, int y, int flags)
             WalkObjectChosenHook();
         // A right click also opens the object's properties in the design views.
         if (flags & kMouseRightHeld)
-            PostFrameCommand(MakeTag("OBJP"));
+            PostFrameCommand(kCommandEntityProperties);
         break;
     }
     case kWalkModeTexture:
@@ -438,7 +438,7 @@ void WalkView::MouseUp(int, int, int) { navigator.MouseUp(Mode()); }
 
 int WalkView::DoCommand(int32_t code, int32_t)
 {
-    if (code == MakeTag("PRNT")) {
+    if (code == kCommandPrint) {
         // The scene on one page of the frame's printer; without this the command went on to
         // another window of the frame, which printed a design view instead.
         Window* window = GetWindow();

@@ -252,7 +252,7 @@ std::vector<Window*> WalkWindow::DesignWindoids() const
     std::vector<Window*> windoids;
     if (!document)
         return windoids;
-    if (auto* design = dynamic_cast<DesignWindowChild*>(document->FindChildWindow('M')))
+    if (auto* design = dynamic_cast<DesignWindowChild*>(document->FindChildWindow(kDesignViewKind)))
         windoids.push_back(design->GetToolWindoid());
     windoids.push_back(FindLayersWindoid(FrontDocumentWindow()));
     if (Window* slices = FindSlicesWindoid(document))
@@ -392,7 +392,7 @@ void WalkWindow::Notify(void* sender, int32_t kindOf, int32_t code, int32_t valu
             const RGB16 c = colorBar->GetColor();
             targetObject->SetColor(ModelColor{c.red, c.green, c.blue}, 0xFFFF, 1);
             if (view)
-                view->Refresh(1);
+                view->Refresh(kDrawWhole);
             if (document)
                 document->SetDirty(1);
         } else if (code == kWalkEditLighting) {
@@ -437,7 +437,7 @@ void WalkWindow::Redraw(bool reseat)
     if (reseat && observer)
         observer->FindContainingSpace();
     if (view)
-        view->Refresh(1);
+        view->Refresh(kDrawWhole);
 }
 
 void WalkWindow::Update(int32_t kindOf, int32_t code)

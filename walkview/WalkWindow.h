@@ -34,7 +34,6 @@ enum : int32_t {
     kWalkPanePathButtons = 29,
     kWalkPaneView = 38,
     kWalkPaneControls = 39,
-    kWalkWindowKind = 80,
 };
 
 // Path modes of the walk window.

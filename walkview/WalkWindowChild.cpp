@@ -154,7 +154,7 @@ bool WalkWindowChild::PutsAway(const void* windoid) const
 
 ViewEntry* NewWalkWindowChild(Document* document, int32_t kind)
 {
-    if (kind != 'P' || !dynamic_cast<DesignDocument*>(document))
+    if (kind != kWalkWindowKind || !dynamic_cast<DesignDocument*>(document))
         return nullptr;
     auto* child = new WalkWindowChild(document);
     if (!child->GetWindow()) {
@@ -166,14 +166,14 @@ ViewEntry* NewWalkWindowChild(Document* document, int32_t kind)
 
 void InstallWalkWindows()
 {
-    SetDocumentWindowFactory('P', NewWalkWindowChild);
+    SetDocumentWindowFactory(kWalkWindowKind, NewWalkWindowChild);
     // The textured faces the window shows find their texture coordinates here.
     InstallSurfaceTextureCoords();
 }
 
 void RemoveWalkWindows()
 {
-    if (GetDocumentWindowFactory('P') == NewWalkWindowChild)
-        SetDocumentWindowFactory('P', nullptr);
+    if (GetDocumentWindowFactory(kWalkWindowKind) == NewWalkWindowChild)
+        SetDocumentWindowFactory(kWalkWindowKind, nullptr);
     ComputeSurfaceTextureCoordsHook = nullptr;
 }

@@ -17,7 +17,7 @@ int CopyDraggedLibraryItem(Pane* source)
         return 1;
     for (LibraryDocument* library : OpenLibraries())
         if (library->GetWindow() == source->GetWindow() && library->Controller() != nullptr)
-            return library->Controller()->DoCommand(kLibraryCopy, 0) == 0 ? 0 : -1;
+            return library->Controller()->DoCommand(kCommandCopy, 0) == 0 ? 0 : -1;
     return 1;
 }
 
@@ -39,7 +39,7 @@ public:
     }
     int AddClipboardItem(const char* name) override
     {
-        if (int r = window->DoCommand(kLibraryPaste, 0); r != 0)
+        if (int r = window->DoCommand(kCommandPaste, 0); r != 0)
             return r;
         LibraryGridCell* cell = window->grid->Cell(window->grid->GetSelected());
         if (cell == nullptr)

@@ -107,7 +107,7 @@ std::string ObjectLengthText(const Unit& unit, Fixed value)
         const double inches = FixedToDouble(value) * ScaleOf(unit) * InchesPer(unit.code);
         const double clamped = std::fmax(std::fmin(inches, 32767.0), -32767.0);
         char text[64] = {};
-        FormatFeetInches(text, int(sizeof text), DoubleToFixed(clamped), 1);
+        FormatFeetInches(text, int(sizeof text), DoubleToFixed(clamped), kLengthFeetInches);
         return Trim(text);
     }
     char text[kUnitTextSize] = {};
@@ -130,7 +130,7 @@ int ObjectLengthValue(const Unit& unit, const char* text, Fixed* value)
         model = bareValue / ScaleOf(unit);
     } else if (Imperial(unit)) {
         Fixed inches = 0;
-        if (!ParseFeetInches(text, &inches, 1))
+        if (!ParseFeetInches(text, &inches, kLengthFeetInches))
             return 0;
         model = FixedToDouble(inches) / (ScaleOf(unit) * InchesPer(unit.code));
     } else {

@@ -88,7 +88,7 @@ void TextureListPane::DrawRows(int start, int)
 void TextureListPane::Draw(int kind, int, int vScroll)
 {
     Follow();
-    if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+    if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
         return;
     PortSetPenMode(7);
     PortSetPattern(1);
@@ -116,7 +116,7 @@ void TextureListPane::ShowSelectionInSwatch()
         return;
     swatch_->SetItem(GetSelectedRow());
     if (swatch_->GetHWND())
-        swatch_->Refresh(1);
+        swatch_->Refresh(kDrawWhole);
 }
 
 void TextureListPane::MouseDown(int x, int y, int flags)
@@ -134,7 +134,7 @@ void TextureListPane::MouseDown(int x, int y, int flags)
     HitRow(x, y);
     if (TextureRow* now = GetSelectedRow())
         now->selected = 1;
-    Refresh(1);
+    Refresh(kDrawWhole);
     if (selected_ != old)
         ShowSelectionInSwatch();
     if (!PointerEvent(flags).shift() && GetSelectedRow()) {
@@ -147,7 +147,7 @@ void TextureListPane::MouseDown(int x, int y, int flags)
         dragged_ = nullptr;
         // A drop may have given the texture its first user: the swatch's "Used" says so now.
         if (swatch_ && swatch_->GetHWND())
-            swatch_->Refresh(1);
+            swatch_->Refresh(kDrawWhole);
     }
 }
 
@@ -165,7 +165,7 @@ void TextureListPane::Select(int index)
     if (selected_ != old) {
         ShowSelectionInSwatch();
         if (hwnd_)
-            Refresh(1);
+            Refresh(kDrawWhole);
     }
 }
 
@@ -346,9 +346,9 @@ void TextureListPane::TextureEvent(int, int code)
             if (TextureRow* row = RowAt(i); row && row->GetTexture())
                 row->SetName(row->GetTexture()->GetName());
     if (hwnd_)
-        Refresh(1);
+        Refresh(kDrawWhole);
     if (swatch_ && swatch_->GetHWND())
-        swatch_->Refresh(1);
+        swatch_->Refresh(kDrawWhole);
     if (document_ && code == kCodeTextureList)
         document_->HandleEvent(kEventRedraw, code);
     // A double-clicked texture: the document's windows hear of it, and the active editor puts

@@ -3,6 +3,7 @@
 // or double-clicked to put its texture on what the active editor has picked.
 #pragma once
 #include "editors/TextureAssign.h"
+#include "framework/Commands.h"
 #include "framework/ListPane.h"
 #include "media/dialogs/TextureDialogs.h"
 #include "media/panels/TextureRow.h"
@@ -10,8 +11,6 @@
 class DesignDocument;
 class FrameWindow;
 class TextureSwatchPane;
-
-constexpr int32_t kCommandSelectNoTexture = FourCC('S', 'N', 'T', 'X');
 
 class TextureListPane : public ListPane, public TextureOptionsOwner, public TextureDragSource {
 public:

@@ -81,9 +81,9 @@ void AnnounceTexture(void* owner, TextureEntry* entry)
             continue;
         list->AddTexture(entry);
         if (list->GetHWND())
-            list->Refresh(1);
+            list->Refresh(kDrawWhole);
         if (windoid.swatch && windoid.swatch->GetHWND())
-            windoid.swatch->Refresh(1);
+            windoid.swatch->Refresh(kDrawWhole);
     }
 }
 
@@ -214,8 +214,8 @@ int ShowTexturesWindoid(FrameWindow* frame, int how)
     if (!existing->window->IsVisible())
         existing->window->Show();
     existing->list->AdjustToWindow();
-    existing->list->Refresh(1);
-    existing->swatch->Refresh(1);
+    existing->list->Refresh(kDrawWhole);
+    existing->swatch->Refresh(kDrawWhole);
     return 0;
 }
 

@@ -96,7 +96,7 @@ void TextureSwatchPane::Draw(int kind, int, int)
 {
     if (list_)
         list_->Follow();
-    if (kind < 1 || kind > 8 || !hwnd_ || BeginDraw() != 0)
+    if (!IsScreenDrawKind(kind) || !hwnd_ || BeginDraw() != 0)
         return;
     UpdateTexts();
     RECT all = visibleRect_;

@@ -432,7 +432,7 @@ TEST_F(DesignToolsTest, DraggingTheObserverRedrawsItsIconAloneAndLeavesNoMark)
         Drag(g.fromX, g.fromY, g.toX, g.toY, g.modifier);
         Pump();
         const TestImage after = CanvasPicture();
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
         Pump();
         const TestImage redrawn = CanvasPicture();
         ASSERT_EQ(after.width, redrawn.width);

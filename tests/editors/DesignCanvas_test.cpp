@@ -221,7 +221,7 @@ TEST_F(DesignCanvasShellTest, EachOrientationDrawsTheObjectsWhereItProjectsThem)
             = canvas->GetViewState()->ProjectPoint(FixedPoint3{F(200), F(-170), F(floor + 50)});
         const FixedPoint2 shown = canvas->ScreenToWorld(area.right / 2, area.bottom / 2, 1);
         canvas->ShiftOrigin(room.x, room.y, shown.x, shown.y);
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
         Pump();
         const ScrollPoint mid = pixel(335, -185, floor + 60);
         ASSERT_GE(mid.x, 0);

@@ -128,8 +128,8 @@ protected:
         for (int i = 0; i < 3; ++i)
             dropsKeptFactories[i] = GetDocumentWindowFactory(kDropsEditorKinds[i]);
         // The editor kinds start unregistered, whatever a test before this one installed.
-        SetDocumentWindowFactory('N', nullptr);
-        SetDocumentWindowFactory('O', nullptr);
+        SetDocumentWindowFactory(kSurfaceEditorKind, nullptr);
+        SetDocumentWindowFactory(kTumbleEditorKind, nullptr);
         g_dropsEditors = DropsEditorLog();
         TestClearSoundLog();
     }
@@ -611,8 +611,8 @@ TEST_F(DesignDropsTest, TheEditorToolsOpenTheirEditorOnTheClickedObjectThroughTh
 {
     StartUntitled();
     Boxes();
-    SetDocumentWindowFactory('N', DropsNewEditor);
-    SetDocumentWindowFactory('O', DropsNewEditor);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DropsNewEditor);
+    SetDocumentWindowFactory(kTumbleEditorKind, DropsNewEditor);
     // Selected by a click, then clicked on its edge with the Edit Surface tool.
     view->DoToolCommand(kToolSelect, 0, 1);
     ClickAt(OnBox(1));
@@ -627,7 +627,7 @@ TEST_F(DesignDropsTest, TheEditorToolsOpenTheirEditorOnTheClickedObjectThroughTh
     EXPECT_GE(g_dropsEditors.target.surfaceIndex, 0);
     EXPECT_NE(g_dropsEditors.target.surface, nullptr);
     EXPECT_EQ(g_dropsEditors.target.surface, boxes[1]->GetSurface(g_dropsEditors.target.surfaceIndex));
-    EXPECT_NE(Model()->FindChildWindow('N'), nullptr);
+    EXPECT_NE(Model()->FindChildWindow(kSurfaceEditorKind), nullptr);
     EXPECT_EQ(PendingObjectEditorTarget(), nullptr);
     // The same surface again: the window stays as it is.
     ClickAt(OnBox(1));
@@ -660,8 +660,8 @@ TEST_F(DesignDropsTest, OneClickWithAnEditorToolOnAnUnselectedObjectOpensItsEdit
 {
     StartUntitled();
     Boxes();
-    SetDocumentWindowFactory('N', DropsNewEditor);
-    SetDocumentWindowFactory('O', DropsNewEditor);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DropsNewEditor);
+    SetDocumentWindowFactory(kTumbleEditorKind, DropsNewEditor);
     // Nothing selected before: one click, on an edge or inside the outline, is enough.
     struct Case {
         int tool;
@@ -678,7 +678,7 @@ TEST_F(DesignDropsTest, OneClickWithAnEditorToolOnAnUnselectedObjectOpensItsEdit
         ClickAt(Screen(240 + 80 * c.box + c.dx, -100));
         EXPECT_EQ(g_dropsEditors.kind, c.kind);
         EXPECT_EQ(g_dropsEditors.target.object, boxes[size_t(c.box)]);
-        if (c.kind == 'N') {
+        if (c.kind == kSurfaceEditorKind) {
             EXPECT_GE(g_dropsEditors.target.surfaceIndex, 0);
             EXPECT_EQ(g_dropsEditors.target.surface,
                 boxes[size_t(c.box)]->GetSurface(g_dropsEditors.target.surfaceIndex));
@@ -713,17 +713,17 @@ TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
     const int32_t count = Model()->CountObjects();
     const std::string undo = UndoText();
     // No surface editor registered: no window, nothing changed.
-    SetDocumentWindowFactory('N', nullptr);
+    SetDocumentWindowFactory(kSurfaceEditorKind, nullptr);
     view->DoToolCommand(kToolEditSurface, 0, 1);
     ClickAt(OnBox(0));
-    EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kSurfaceEditorKind), nullptr);
     EXPECT_EQ(Model()->CountObjects(), count);
     EXPECT_EQ(UndoText(), undo);
     EXPECT_TRUE(Alerts().empty());
     EXPECT_EQ(canvas->GetTrackState(), TrackState::kIdle);
     EXPECT_EQ(canvas->GetDragCount(), 0u);
     // A group has no surface to edit.
-    SetDocumentWindowFactory('N', DropsNewEditor);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DropsNewEditor);
     SelectObjects(canvas, Pick({0, 1}));
     GroupSelection(canvas, 1);
     Pump();
@@ -732,7 +732,7 @@ TEST_F(DesignDropsTest, AKindNobodyRegisteredAndAGroupOpenNothing)
     ASSERT_TRUE(group[0]->IsGroup());
     ClickAt(OnBox(0));
     EXPECT_EQ(g_dropsEditors.made, 0);
-    EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kSurfaceEditorKind), nullptr);
 }
 
 // Before an editor opens on what a click hit, the view checks it: a rigid object opens none and
@@ -741,13 +741,13 @@ TEST_F(DesignDropsTest, AnEditorToolOpensOnlyOnOneHitObjectThatIsNotRigid)
 {
     StartUntitled();
     Boxes();
-    SetDocumentWindowFactory('N', DropsNewEditor);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DropsNewEditor);
     TestClearMessageBoxLog();
     boxes[1]->flags |= kDesignRigid;
     view->DoToolCommand(kToolEditSurface, 0, 1);
     ClickAt(OnBox(1));
     EXPECT_EQ(g_dropsEditors.made, 0);
-    EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kSurfaceEditorKind), nullptr);
     EXPECT_TRUE(TestMessageBoxLog().empty());
     EXPECT_EQ(canvas->GetTrackState(), TrackState::kIdle);
 
@@ -763,7 +763,7 @@ TEST_F(DesignDropsTest, AnEditorToolOpensOnlyOnOneHitObjectThatIsNotRigid)
     EXPECT_EQ(log[0].caption, "BAD");
     EXPECT_EQ(log[0].type & 0xF, UINT(MB_OK));
     EXPECT_EQ(g_dropsEditors.made, 0);
-    EXPECT_EQ(Model()->FindChildWindow('N'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kSurfaceEditorKind), nullptr);
 
     // The same object once it may be edited: one click opens its editor, without a word.
     boxes[1]->flags &= ~kDesignRigid;

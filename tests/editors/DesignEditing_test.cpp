@@ -263,12 +263,17 @@ const EditingCase kEditingCases[] = {
         [](EditingStep t) { return (t.First()->flags & kDesignHidden) != 0; }},
     {"lock", [](EditingStep t) { t.Chords(VK_CONTROL, 'J'); }, "Lock", true,
         [](EditingStep t) { return (t.First()->flags & kDesignLocked) != 0; }},
-    {"flip", [](EditingStep) { PostFrameCommand(FourCC('F', 'L', 'I', 'P')); }, "Flip", true, nullptr},
-    {"smooth shading", [](EditingStep) { PostFrameCommand(FourCC('G', 'O', 'U', 'R')); },
-        "Shading", true, [](EditingStep t) { return t.First()->GetShading(2) != 0; }},
-    {"colour", [](EditingStep t) { SetSelectionColor(t.Canvas(), {0x1200, 0x3400, 0x5600}); },
+    {"flip", [](EditingStep) { PostFrameCommand(kCommandFlip); }, "Flip", true, nullptr},
+    {"smooth shading", [](EditingStep) { PostFrameCommand(kCommandSmoothShading); }, "Shading",
+        true, [](EditingStep t) { return t.First()->GetShading(2) != 0; }},
+    {"colour",
+        [](EditingStep t) {
+            SetSelectionColor(t.Canvas(), {0x1200, 0x3400, 0x5600});
+        },
         "Color", true,
-        [](EditingStep t) { return t.First()->GetColor(2) == ModelColor{0x1200, 0x3400, 0x5600}; }},
+        [](EditingStep t) {
+            return t.First()->GetColor(2) == ModelColor{0x1200, 0x3400, 0x5600};
+        }},
     {"translucent", [](EditingStep t) { SetSelectionOpacity(t.Canvas(), 0x8000); }, "Opacity", true,
         [](EditingStep t) { return t.First()->GetOpacity() == 0x8000; }},
     {"resize",
@@ -282,9 +287,14 @@ const EditingCase kEditingCases[] = {
             return mx.x - mn.x > F(100);
         }},
     {"rotate",
-        [](EditingStep t) { RotateObjects(t.Canvas(), {t.First()}, {0, 0, F(0.5)}, {F(70), F(-60), 0}); },
+        [](EditingStep t) {
+            RotateObjects(t.Canvas(), {t.First()}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
+        },
         "Rotate", true, nullptr},
-    {"move", [](EditingStep t) { MoveObjects(t.Canvas(), {t.First()}, {F(24), F(-8), F(4)}); },
+    {"move",
+        [](EditingStep t) {
+            MoveObjects(t.Canvas(), {t.First()}, {F(24), F(-8), F(4)});
+        },
         "Move", true, [](EditingStep t) { return EditingLow(t.First()).x == F(64); }},
     {"vertex",
         [](EditingStep t) {
@@ -295,13 +305,9 @@ const EditingCase kEditingCases[] = {
             });
         },
         "Reshape", true, nullptr},
-    {"skew",
-        [](EditingStep t) {
-            EditingSkew(t);
-        },
-        "Skew", true, nullptr},
-    {"align to the depth range",
-        [](EditingStep t) { t.View()->SnapToRuler(0x10000 | 3); }, "Align", true,
+    {"skew", [](EditingStep t) { EditingSkew(t); }, "Skew", true, nullptr},
+    {"align to the depth range", [](EditingStep t) { t.View()->SnapToRuler(0x10000 | 3); }, "Align",
+        true,
         [](EditingStep t) {
             FixedPoint3 mn, mx;
             t.First()->GetExtent(&mn, &mx);
@@ -332,20 +338,20 @@ const EditingCase kEditingCases[] = {
             ApplySelectionTexture(t.Canvas(), t.Doc()->textures.Get(0));
             Undo_Clear();
         }},
-    {"rotation reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolRotate); }, "Rotate",
-        true, nullptr,
+    {"rotation reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolRotate); },
+        "Rotate", true, nullptr,
         [](EditingStep t) {
             RotateObjects(t.Canvas(), {t.First()}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
             Undo_Clear();
         }},
-    {"skew reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolSkew); }, "Skew", true,
-        nullptr,
+    {"skew reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolSkew); }, "Skew",
+        true, nullptr,
         [](EditingStep t) {
             EditingSkew(t);
             Undo_Clear();
         }},
-    {"scale reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolResize); }, "Resize", true,
-        nullptr,
+    {"scale reset", [](EditingStep t) { ResetSelectionTransform(t.Canvas(), kToolResize); },
+        "Resize", true, nullptr,
         [](EditingStep t) {
             EditingRecord(t, "Resize", 31, [](ChangeRecord* r) {
                 static_cast<ScaleChange*>(r)->SetSecondValues({F(2), F(1.5), kFixedOne}, {0, 0, 0});
@@ -354,12 +360,13 @@ const EditingCase kEditingCases[] = {
         }},
     {"anchor", [](EditingStep t) { SetSelectionAnchor(t.Canvas(), "http://example.org/crate"); },
         "Anchor URL", true, nullptr},
-    {"group", [](EditingStep t) {
+    {"group",
+        [](EditingStep t) {
             SelectObjects(t.Canvas(), {t.First(), t.Second()});
             t.Chords(VK_CONTROL, 'G');
         },
-        "", true, [](EditingStep t) { return t.First()->parent != t.Doc()->world->root; },
-        nullptr, false},
+        "", true, [](EditingStep t) { return t.First()->parent != t.Doc()->world->root; }, nullptr,
+        false},
     {"ungroup",
         [](EditingStep t) {
             TestKeyDown(VK_SHIFT);
@@ -470,7 +477,7 @@ TEST_F(DesignEditingTest, DuplicateOffsetsByAGridStepThenRepeatsTheStepFromTheLa
     Scene();
     Fixed gx = 0, gy = 0;
     view->GetGridSteps(&gx, &gy);
-    const FixedPoint3 step = canvas->GetViewState()->TransformPoint(1, gx, gy, 0);
+    const FixedPoint3 step = canvas->GetViewState()->TransformPoint(kViewToWorld, gx, gy, 0);
     const FixedPoint3 origin = EditingLow(first);
     Chord(VK_CONTROL, 'D');
     std::vector<DesignObject*> sel = SelectedObjects(canvas);
@@ -679,7 +686,7 @@ TEST_F(DesignEditingTest, HideAndLockTakeObjectsOutOfTheSelectionAndUnhideAllSho
     EXPECT_TRUE(second->flags & kDesignHidden);
     EXPECT_TRUE(SelectedObjects(canvas).empty());
     // Unhide All is no step of its own: the hide stays the one to undo.
-    PostFrameCommand(FourCC('S', 'H', 'A', 'L'));
+    PostFrameCommand(kCommandUnhideAll);
     Pump();
     EXPECT_FALSE(first->flags & kDesignHidden);
     EXPECT_EQ(UndoText(), "Undo Hide");
@@ -757,7 +764,7 @@ TEST_F(DesignEditingTest, ResettingTheRotationIsAStepOfItsOwn)
     RotateObjects(canvas, {first}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
     ASSERT_TRUE(first->IsRotated());
     const EditingBytes turned = Saved("turned.GWX");
-    PostFrameCommand(FourCC('U', 'R', 'O', 'T'));
+    PostFrameCommand(kCommandUnrotate);
     Pump();
     EXPECT_FALSE(first->IsRotated());
     EXPECT_EQ(UndoText(), "Undo Rotate");
@@ -801,11 +808,11 @@ TEST_F(DesignEditingTest, TheStripNamesTheEntityClassUnderThePointerAndTheLinkOp
     EntityPropertiesDialogHook = DesignStripDialog;
     g_designStripDialogs = 0;
     SelectObjects(canvas, {first, second});
-    PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
+    PostFrameCommand(kCommandEntityProperties);
     Pump();
     EXPECT_EQ(g_designStripDialogs, 0);
     SelectObjects(canvas, {second});
-    PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
+    PostFrameCommand(kCommandEntityProperties);
     Pump();
     EXPECT_EQ(g_designStripDialogs, 1);
     EXPECT_EQ(g_designStripDialogClass, 3);
@@ -929,10 +936,9 @@ TEST_F(DesignEditingTest, ADoubleClickedRangeMarkerPutsTheSelectionOnTheDepthRan
 TEST_F(DesignEditingTest, TheViewCommandsTurnTheViewAndTheOppositeViewSwapsIt)
 {
     Open();
-    const std::pair<int32_t, int> views[] = {{FourCC('V', 'F', 'R', 'N'), 3},
-        {FourCC('V', 'O', 'P', 'P'), 4}, {FourCC('V', 'O', 'P', 'P'), 3},
-        {FourCC('V', 'L', 'F', 'T'), 6}, {FourCC('V', 'O', 'P', 'P'), 5},
-        {FourCC('V', 'B', 'O', 'T'), 2}, {FourCC('V', 'T', 'O', 'P'), 1}};
+    const std::pair<int32_t, int> views[] = {{kCommandViewFront, 3}, {kCommandViewOpposite, 4},
+        {kCommandViewOpposite, 3}, {kCommandViewLeft, 6}, {kCommandViewOpposite, 5},
+        {kCommandViewBottom, 2}, {kCommandViewTop, 1}};
     for (const auto& [code, orientation] : views) {
         PostFrameCommand(code);
         Pump();
@@ -1038,7 +1044,7 @@ struct FailedEditCase {
 
 const FailedEditCase kFailedEditCases[] = {
     {"nudge", [](EditingStep t) { t.PressKey(VK_RIGHT); }},
-    {"delete", [](EditingStep) { PostFrameCommand(FourCC('C', 'L', 'E', 'R')); }},
+    {"delete", [](EditingStep) { PostFrameCommand(kCommandDelete); }},
     {"copy and paste",
         [](EditingStep t) {
             t.Chords(VK_CONTROL, 'C');
@@ -1046,16 +1052,16 @@ const FailedEditCase kFailedEditCases[] = {
         }},
     {"duplicate", [](EditingStep t) { t.Chords(VK_CONTROL, 'D'); }},
     {"hide", [](EditingStep t) { t.Chords(VK_CONTROL, 'H'); }},
-    {"flip", [](EditingStep) { PostFrameCommand(FourCC('F', 'L', 'I', 'P')); }},
-    {"smooth shading", [](EditingStep) { PostFrameCommand(FourCC('G', 'O', 'U', 'R')); }},
-    {"translucent", [](EditingStep) { PostFrameCommand(FourCC('T', 'L', 'U', 'C')); }},
+    {"flip", [](EditingStep) { PostFrameCommand(kCommandFlip); }},
+    {"smooth shading", [](EditingStep) { PostFrameCommand(kCommandSmoothShading); }},
+    {"translucent", [](EditingStep) { PostFrameCommand(kCommandTranslucent); }},
     {"colour bar's colour",
         [](EditingStep t) {
             t.View()->colour = RGB16{0x1200, 0x3400, 0x5600};
-            PostFrameCommand(FourCC('C', 'O', 'L', 'R'));
+            PostFrameCommand(kCommandColor);
         }},
-    {"scale reset", [](EditingStep) { PostFrameCommand(FourCC('U', 'S', 'C', 'L')); }},
-    {"cone", [](EditingStep) { PostFrameCommand(FourCC('C', 'O', 'N', 'V')); }},
+    {"scale reset", [](EditingStep) { PostFrameCommand(kCommandUnscale); }},
+    {"cone", [](EditingStep) { PostFrameCommand(kCommandConical); }},
     {"align to the depth range", [](EditingStep t) { t.View()->SnapToRuler(0x10000 | 3); },
         [](EditingStep t) {
             DefaultPreferences* range = t.Doc()->GetPreferences()->Defaults();

@@ -130,11 +130,11 @@ TEST_F(DesignViewCommandsTest, TheColourDialogColoursTheSelectionAndItsCancelCha
     CommandsScene();
     const ModelColor before = first->GetColor(2);
     TestScriptColor(FALSE, 0);
-    PostFrameCommand(FourCC('C', 'L', 'R', 'P'));
+    PostFrameCommand(kCommandChooseColor);
     Pump();
     EXPECT_EQ(first->GetColor(2), before);
     TestScriptColor(TRUE, RGB(0x40, 0x80, 0xC0));
-    PostFrameCommand(FourCC('C', 'L', 'R', 'P'));
+    PostFrameCommand(kCommandChooseColor);
     Pump();
     const ModelColor now = first->GetColor(2);
     EXPECT_EQ(now.red >> 8, 0x40);
@@ -156,14 +156,20 @@ struct DesignViewCommandsCase {
 TEST_F(DesignViewCommandsTest, TheFramesOpacityCommandsActOnTheSelectionAsOneStep)
 {
     const DesignViewCommandsCase cases[] = {
-        {"translucent", FourCC('T', 'L', 'U', 'C'),
-            [](DesignObject* a, DesignObject* b) { return a->GetOpacity() == 0x8000 && b->GetOpacity() == 0x8000; },
+        {"translucent", kCommandTranslucent,
+            [](DesignObject* a, DesignObject* b) {
+                return a->GetOpacity() == 0x8000 && b->GetOpacity() == 0x8000;
+            },
             "Undo Opacity", 0xFFFF},
-        {"transparent", FourCC('T', 'P', 'A', 'R'),
-            [](DesignObject* a, DesignObject* b) { return a->GetOpacity() == 0 && b->GetOpacity() == 0; },
+        {"transparent", kCommandTransparent,
+            [](DesignObject* a, DesignObject* b) {
+                return a->GetOpacity() == 0 && b->GetOpacity() == 0;
+            },
             "Undo Opacity", 0xFFFF},
-        {"opaque again", FourCC('O', 'P', 'A', 'K'),
-            [](DesignObject* a, DesignObject* b) { return a->GetOpacity() >= 0xF000 && b->GetOpacity() >= 0xF000; },
+        {"opaque again", kCommandOpaque,
+            [](DesignObject* a, DesignObject* b) {
+                return a->GetOpacity() >= 0xF000 && b->GetOpacity() >= 0xF000;
+            },
             "Undo Opacity", 0x8000},
     };
     CommandsScene();
@@ -194,11 +200,11 @@ TEST_F(DesignViewCommandsTest, GroupAndUngroupFromTheFrameJoinAndPartTheSelectio
 {
     CommandsScene();
     SelectObjects(canvas, {first, second});
-    PostFrameCommand(FourCC('G', 'R', 'U', 'P'));
+    PostFrameCommand(kCommandGroup);
     Pump();
     EXPECT_EQ(first->parent, second->parent);
     ASSERT_TRUE(static_cast<DesignObject*>(first->parent)->IsGroup());
-    PostFrameCommand(FourCC('U', 'G', 'R', 'P'));
+    PostFrameCommand(kCommandUngroup);
     Pump();
     EXPECT_FALSE(static_cast<DesignObject*>(first->parent)->IsGroup());
     EXPECT_EQ(first->parent, second->parent);
@@ -248,7 +254,7 @@ TEST_F(DesignViewCommandsTest, TheDefaultsCommandOpensThePreferencesOnTheNewObje
             page = prefs->GetSelectedPage();
         TestKeyPress(VK_ESCAPE);
     });
-    PostFrameCommand(FourCC('D', 'E', 'F', 'L'));
+    PostFrameCommand(kCommandNewObjectDefaults);
     Pump();
     RemovePreferencesDialog();
     EXPECT_EQ(dialogs, 1);
@@ -290,32 +296,32 @@ TEST_F(DesignViewCommandsTest, TheObserverAndCentrePointCommandsMoveWhatTheySay)
 
     // Level: no roll, no pitch; the heading stays.
     observer->PlaceAt(F(10), F(20), F(70), F(12), F(30), F(64));
-    command(FourCC('T', 'I', 'L', 'T'));
+    command(kCommandLevelObserver);
     EXPECT_EQ(observer->orientation, (FixedPoint3{0, 0, F(64)}));
     EXPECT_EQ(at(), (FixedPoint3{F(10), F(20), F(70)}));
 
-    command(FourCC('C', 'T', 'R', 'V'));
+    command(kCommandObserverToCentrePoint);
     EXPECT_EQ(at(), centre);
     EXPECT_EQ(observer->orientation.z, F(64));
 
     // Onto the centre point across the view; its height (the Top view's depth) stays.
     observer->PlaceAt(F(10), F(20), F(70), 0, 0, 0);
-    command(FourCC('C', 'T', 'R', 'O'));
+    command(kCommandObserverHome);
     EXPECT_EQ(at(), (FixedPoint3{F(100), F(50), F(70)}));
 
     // The view scrolls to the centre point, then to the observer.
     ASSERT_FALSE(inTheMiddle(centre));
-    command(FourCC('O', 'C', 'T', 'O'));
+    command(kCommandViewOnCentrePoint);
     EXPECT_TRUE(inTheMiddle(centre));
     observer->PlaceAt(F(-300), F(260), F(70), 0, 0, 0);
     ASSERT_FALSE(inTheMiddle(at()));
-    command(FourCC('C', 'T', 'O', 'V'));
+    command(kCommandViewOnObserver);
     EXPECT_TRUE(inTheMiddle(at()));
 
     // The centre point comes into the middle of the view, at its own depth, and is the
     // preferences' again.
     ASSERT_FALSE(inTheMiddle(canvas->centrePoint));
-    command(FourCC('O', 'C', 'T', 'R'));
+    command(kCommandCentrePointToView);
     EXPECT_TRUE(inTheMiddle(canvas->centrePoint));
     EXPECT_EQ(canvas->centrePoint.z, centre.z);
     EXPECT_EQ(preferences->Defaults()->origin, canvas->centrePoint);
@@ -323,7 +329,7 @@ TEST_F(DesignViewCommandsTest, TheObserverAndCentrePointCommandsMoveWhatTheySay)
     // The observer comes into the middle, at its own depth.
     observer->PlaceAt(F(400), F(-300), F(90), 0, 0, 0);
     ASSERT_FALSE(inTheMiddle(at()));
-    command(FourCC('O', 'T', 'C', 'V'));
+    command(kCommandObserverToView);
     EXPECT_TRUE(inTheMiddle(at()));
     EXPECT_EQ(at().z, F(90));
 }
@@ -394,13 +400,10 @@ TEST_F(DesignViewCommandsTest, TheViewCanvasTableActsThroughTheDesignViewsOperat
         std::function<bool()> done;
     };
     const Row rows[] = {
-        {"translucent", FourCC('T', 'L', 'U', 'C'), [] {},
-            [&] { return first->GetOpacity() == 0x8000; }},
-        {"transparent", FourCC('T', 'P', 'A', 'R'), [] {},
-            [&] { return first->GetOpacity() == 0; }},
-        {"opaque", FourCC('O', 'P', 'A', 'K'), [] {},
-            [&] { return first->GetOpacity() >= 0xF000; }},
-        {"colour", FourCC('C', 'O', 'L', 'R'),
+        {"translucent", kCommandTranslucent, [] {}, [&] { return first->GetOpacity() == 0x8000; }},
+        {"transparent", kCommandTransparent, [] {}, [&] { return first->GetOpacity() == 0; }},
+        {"opaque", kCommandOpaque, [] {}, [&] { return first->GetOpacity() >= 0xF000; }},
+        {"colour", kCommandColor,
             [&] {
                 view->colour = picked;
                 view->colourBar->SetColor(picked);
@@ -408,9 +411,9 @@ TEST_F(DesignViewCommandsTest, TheViewCanvasTableActsThroughTheDesignViewsOperat
             [&] {
                 return first->GetColor(2) == ModelColor{picked.red, picked.green, picked.blue};
             }},
-        {"select all", FourCC('S', 'E', 'A', 'L'), [] {}, [&] { return Selected() == 3; }},
-        {"unselect all", FourCC('D', 'E', 'A', 'L'), [] {}, [&] { return Selected() == 0; }},
-        {"group", FourCC('G', 'R', 'U', 'P'),
+        {"select all", kCommandSelectAll, [] {}, [&] { return Selected() == 3; }},
+        {"unselect all", kCommandUnselectAll, [] {}, [&] { return Selected() == 0; }},
+        {"group", kCommandGroup,
             [&] {
                 SelectObjects(canvas, {first, second});
             },
@@ -418,26 +421,23 @@ TEST_F(DesignViewCommandsTest, TheViewCanvasTableActsThroughTheDesignViewsOperat
                 return first->parent == second->parent
                     && static_cast<DesignObject*>(first->parent)->IsGroup();
             }},
-        {"ungroup", FourCC('U', 'G', 'R', 'P'), [] {},
+        {"ungroup", kCommandUngroup, [] {},
             [&] { return !static_cast<DesignObject*>(first->parent)->IsGroup(); }},
-        {"hide", FourCC('H', 'I', 'A', 'L'), [&] { SelectObjects(canvas, {first}); },
+        {"hide", kCommandHideSelected, [&] { SelectObjects(canvas, {first}); },
             [&] { return (first->flags & kDesignHidden) != 0; }},
-        {"show", FourCC('S', 'H', 'A', 'L'), [] {},
-            [&] { return (first->flags & kDesignHidden) == 0; }},
-        {"lock", FourCC('L', 'O', 'C', 'K'), [&] { SelectObjects(canvas, {third}); },
+        {"show", kCommandUnhideAll, [] {}, [&] { return (first->flags & kDesignHidden) == 0; }},
+        {"lock", kCommandLockSelected, [&] { SelectObjects(canvas, {third}); },
             [&] { return (third->flags & kDesignLocked) != 0; }},
-        {"unlock", FourCC('U', 'N', 'L', 'K'), [] {},
-            [&] { return (third->flags & kDesignLocked) == 0; }},
-        {"unrotate", FourCC('U', 'R', 'O', 'T'),
+        {"unlock", kCommandUnlockAll, [] {}, [&] { return (third->flags & kDesignLocked) == 0; }},
+        {"unrotate", kCommandUnrotate,
             [&] {
                 SelectObjects(canvas, {first});
                 RotateObjects(canvas, {first}, {0, 0, F(0.5)}, {F(70), F(-60), 0});
             },
             [&] { return !first->IsRotated(); }},
-        {"delete", FourCC('C', 'L', 'E', 'R'), [&] { SelectObjects(canvas, {second}); },
+        {"delete", kCommandDelete, [&] { SelectObjects(canvas, {second}); },
             [&] { return Model()->CountObjects() == objects - 1; }},
-        {"undo", FourCC('U', 'N', 'D', 'O'), [] {},
-            [&] { return Model()->CountObjects() == objects; }},
+        {"undo", kCommandUndo, [] {}, [&] { return Model()->CountObjects() == objects; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

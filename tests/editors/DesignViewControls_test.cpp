@@ -264,7 +264,7 @@ TEST_F(ViewCtlTest, FlipSidesAndLevelsAreEnabledOnlyForASelectionTheyChange)
         boxShown = true;
         TestKeyPress(VK_ESCAPE);
     });
-    EXPECT_EQ(canvas->DoCommand(FourCC('S', 'I', 'D', 'S'), kModifierControl), 1);
+    EXPECT_EQ(canvas->DoCommand(kCommandSides, kModifierControl), 1);
     Pump();
     ClearBoxScripts();
     EXPECT_FALSE(boxShown);
@@ -393,7 +393,7 @@ TEST_F(ViewCtlTest, UndoingADeletedGroupInAnotherViewShowsItsMembers)
     const TestImage undone = golden::WindowPicture(canvas->GetHWND());
 
     root->RebuildOutlines(2);
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
     Pump();
     const TestImage rebuilt = golden::WindowPicture(canvas->GetHWND());
     ASSERT_EQ(undone.width, rebuilt.width);
@@ -422,7 +422,7 @@ TEST_F(ViewCtlTest, TheDesignMenuAndABottomViewLookAsReviewed)
         1, 20, mx - 80, my - 60);
     DesignObject* hexagon = Hexagon(mx + 150, my + 90);
     SelectObjects(canvas, {slab, hexagon});
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
     Pump();
     golden::Compare(WindowPicture(), "design_view_bottom.png");
     // The views with the bottom one checked; Flip and Sides... on for the selection, Levels...

@@ -63,7 +63,7 @@ protected:
     void Find()
     {
         ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(child, nullptr);
         view = dynamic_cast<DesignPane*>(child->GetViewPane());
         ASSERT_NE(view, nullptr);
@@ -165,11 +165,11 @@ TEST_F(DesignViewPaneTest, TheSwitchButtonsAndCommandsTurnTheViewKeepingItsMiddl
     const Case cases[] = {
         {1, 0, 3, "Front View", 1, 3, 2, 1},
         {2, 0, 5, "Right View", 2, 3, 1, 2},
-        {-1, FourCC('V', 'O', 'P', 'P'), 6, "Left View", 2, 3, 1, -1},
-        {-1, FourCC('V', 'B', 'O', 'T'), 2, "Bottom View", 1, 2, 3, -1},
-        {-1, FourCC('V', 'B', 'A', 'K'), 4, "Back View", 1, 3, 2, -1},
-        {-1, FourCC('V', 'L', 'F', 'T'), 6, "Left View", 2, 3, 1, -1},
-        {-1, FourCC('V', 'R', 'I', 'T'), 5, "Right View", 2, 3, 1, 2},
+        {-1, kCommandViewOpposite, 6, "Left View", 2, 3, 1, -1},
+        {-1, kCommandViewBottom, 2, "Bottom View", 1, 2, 3, -1},
+        {-1, kCommandViewBack, 4, "Back View", 1, 3, 2, -1},
+        {-1, kCommandViewLeft, 6, "Left View", 2, 3, 1, -1},
+        {-1, kCommandViewRight, 5, "Right View", 2, 3, 1, 2},
         {0, 0, 1, "Top View", 1, 2, 3, 0},
     };
     for (const Case& k : cases) {
@@ -178,7 +178,7 @@ TEST_F(DesignViewPaneTest, TheSwitchButtonsAndCommandsTurnTheViewKeepingItsMiddl
         const ScrollPoint extent = canvas->VisibleExtent();
         const ScrollPoint middle{extent.x / 2, extent.y / 2};
         const FixedPoint2 seen = canvas->ScreenToWorld(middle.x, middle.y, 1);
-        FixedPoint3 world = canvas->GetViewState()->ViewToWorld(1, seen.x, seen.y);
+        FixedPoint3 world = canvas->GetViewState()->ViewToWorld(seen.x, seen.y);
         // At the middle of the depth range along the depth axis of the view left.
         const int along = canvas->GetViewState()->GetDepthAxis();
         Fixed upper = 0, lower = 0;
@@ -250,7 +250,7 @@ TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWh
     EXPECT_EQ(view->GetHorizontalRuler()->GetMarker(3)->position, DesignViewF(-10));
     EXPECT_EQ(view->GetVerticalRuler()->GetMarker(3)->secondPosition, DesignViewF(20));
     // The front view's depth ruler runs along y, centred on the range's middle.
-    Command(FourCC('V', 'F', 'R', 'N'));
+    Command(kCommandViewFront);
     EXPECT_EQ(depth->GetAxis(), 2);
     EXPECT_EQ(depth->GetMarker(3)->position, DesignViewF(-20));
     EXPECT_NEAR(depth->ValueToPixel(0, 1), length / 2, 1);
@@ -286,24 +286,24 @@ TEST_F(DesignViewPaneTest, TheViewCommandsActOnTheViewAndNoneRunsDuringADrag)
 {
     Open();
     const double zoom = view->GetZoom();
-    Command(FourCC('M', 'A', 'G', 'N'));
+    Command(kCommandZoomIn);
     EXPECT_DOUBLE_EQ(view->GetZoom(), zoom * 2);
-    Command(FourCC('M', 'I', 'N', 'I'));
-    Command(FourCC('M', 'I', 'N', 'I'));
+    Command(kCommandZoomOut);
+    Command(kCommandZoomOut);
     EXPECT_DOUBLE_EQ(view->GetZoom(), zoom / 2);
     // The grid's division steps up and back down on both rulers.
     Ruler* h = view->GetHorizontalRuler();
     const int label = h->LabelStep();
-    Command(FourCC('I', 'N', 'C', 'G'));
+    Command(kCommandIncreaseGrid);
     EXPECT_NE(h->LabelStep(), label);
     EXPECT_EQ(view->GetVerticalRuler()->LabelStep(), h->LabelStep());
-    Command(FourCC('D', 'E', 'C', 'G'));
+    Command(kCommandDecreaseGrid);
     EXPECT_EQ(h->LabelStep(), label);
     // Scrolled away, 'CTRW' brings both bars back to 0.
     canvas->ScrollTo(300, -200, 2);
     Pump();
     ASSERT_NE(canvas->GetHScrollValue(), 0);
-    Command(FourCC('C', 'T', 'R', 'W'));
+    Command(kCommandScrollToOrigin);
     EXPECT_EQ(canvas->GetHScrollValue(), 0);
     EXPECT_EQ(canvas->GetVScrollValue(), 0);
     // While a drag runs, no command is taken.
@@ -315,15 +315,14 @@ TEST_F(DesignViewPaneTest, TheViewCommandsActOnTheViewAndNoneRunsDuringADrag)
     Pump();
     ASSERT_NE(canvas->GetTrackState(), TrackState::kIdle);
     const double held = view->GetZoom();
-    for (int32_t code : {FourCC('M', 'A', 'G', 'N'), FourCC('V', 'F', 'R', 'N'),
-             FourCC('C', 'T', 'R', 'W')}) {
+    for (int32_t code : {kCommandZoomIn, kCommandViewFront, kCommandScrollToOrigin}) {
         EXPECT_EQ(canvas->DoCommand(code, 0), 0);
     }
     EXPECT_DOUBLE_EQ(view->GetZoom(), held);
     EXPECT_EQ(canvas->GetViewState()->GetOrientation(), 1);
     TestMouseUp(p.x, p.y);
     Pump();
-    EXPECT_EQ(canvas->DoCommand(FourCC('V', 'F', 'R', 'N'), 0), 1);
+    EXPECT_EQ(canvas->DoCommand(kCommandViewFront, 0), 1);
     EXPECT_EQ(canvas->GetViewState()->GetOrientation(), 3);
 }
 
@@ -482,13 +481,13 @@ TEST_F(DesignViewPaneTest, ZoomStopsAtTheRulersScalesAndScrollingAtTheWorldsEdge
     // Zooming in and out far past the scales the rulers have ends at a last zoom either way.
     double last = 0;
     for (int i = 0; i < 24; i++)
-        Command(FourCC('M', 'A', 'G', 'N'));
+        Command(kCommandZoomIn);
     last = view->GetZoom();
-    Command(FourCC('M', 'A', 'G', 'N'));
+    Command(kCommandZoomIn);
     EXPECT_LE(view->GetZoom(), last * 2);
     EXPECT_EQ(canvas->GetZoom(), DesignViewF(view->GetZoom()));
     for (int i = 0; i < 48; i++)
-        Command(FourCC('M', 'I', 'N', 'I'));
+        Command(kCommandZoomOut);
     EXPECT_GT(view->GetZoom(), 0);
     // The scroll bars go no further than their range, and the view no further than the world.
     canvas->ScrollTo(1000000, 1000000, 2);
@@ -541,7 +540,7 @@ TEST_F(DesignViewPaneTest, APictureOfTheViewHoldsTheViewsOwnPixels)
     canvas->SetGuideFlags(0);
     ObserverPlacement* observer = d->observer;
     d->observer = nullptr;
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
     Pump();
     ExportPreferences* e = d->GetPreferences()->Export();
     e->value10 = 0;
@@ -675,7 +674,7 @@ TEST_F(DesignViewPaneTest, ASmallImportedLevelLooksAsReviewedFromThreeSides)
     const FixedPoint2 room = canvas->GetViewState()->ProjectPoint(
         FixedPoint3{DesignViewF(160), DesignViewF(128), DesignViewF(64)});
     canvas->ShiftOrigin(room.x, room.y, middle.x, middle.y);
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
     Pump();
     const Case cases[] = {{0, "design_view_top.png"}, {1, "design_view_front.png"},
         {2, "design_view_right.png"}};
@@ -755,9 +754,8 @@ TEST_F(DesignViewPaneTest, TurningTheViewKeepsTheLevelInSight)
         Pump();
     }
     ASSERT_TRUE(shows());
-    for (int32_t code : {FourCC('V', 'F', 'R', 'N'), FourCC('V', 'R', 'I', 'T'),
-             FourCC('V', 'F', 'R', 'N'), FourCC('V', 'T', 'O', 'P'), FourCC('V', 'L', 'F', 'T'),
-             FourCC('V', 'B', 'A', 'K')}) {
+    for (int32_t code : {kCommandViewFront, kCommandViewRight, kCommandViewFront, kCommandViewTop,
+             kCommandViewLeft, kCommandViewBack}) {
         Command(code);
         EXPECT_TRUE(shows()) << "the level out of sight after turning with " << std::hex << code;
     }
@@ -779,8 +777,8 @@ TEST_F(DesignViewPaneTest, TurningTheViewKeepsTheSelectionsCentreWhereItWasOnThe
         return canvas->WorldToScreen(v.x, v.y, 1);
     };
     const ScrollPoint before = pixel();
-    for (int32_t code : {FourCC('V', 'F', 'R', 'N'), FourCC('V', 'R', 'I', 'T'),
-             FourCC('V', 'B', 'O', 'T'), FourCC('V', 'T', 'O', 'P')}) {
+    for (int32_t code :
+        {kCommandViewFront, kCommandViewRight, kCommandViewBottom, kCommandViewTop}) {
         Command(code);
         const ScrollPoint now = pixel();
         EXPECT_NEAR(now.x, before.x, 1) << code;

@@ -19,8 +19,8 @@ TEST(DesignViewStateTest, WorldToViewAndBackReturnsThePoint)
     for (int o = 1; o <= 8; o++) {
         SCOPED_TRACE(o);
         v.SetOrientation(o);
-        const FixedPoint3 s = v.TransformPoint(0, p.x, p.y, p.z);
-        const FixedPoint3 back = v.TransformPoint(1, s.x, s.y, s.z);
+        const FixedPoint3 s = v.TransformPoint(kWorldToView, p.x, p.y, p.z);
+        const FixedPoint3 back = v.TransformPoint(kViewToWorld, s.x, s.y, s.z);
         EXPECT_EQ(back.x, p.x);
         EXPECT_EQ(back.y, p.y);
         EXPECT_EQ(back.z, o == 7 ? 0 : p.z);
@@ -30,20 +30,20 @@ TEST(DesignViewStateTest, WorldToViewAndBackReturnsThePoint)
         {F(-3), F(7), F(-5)}, {F(-5), F(7), F(3)}, {F(5), F(7), F(-3)}};
     for (int o = 1; o <= 6; o++) {
         v.SetOrientation(o);
-        EXPECT_EQ(v.TransformPoint(0, p.x, p.y, p.z), want[o - 1]) << o;
+        EXPECT_EQ(v.TransformPoint(kWorldToView, p.x, p.y, p.z), want[o - 1]) << o;
         // The 16-bit form agrees on whole numbers.
         uint32_t xy = 0;
         int16_t z = 0;
         v.TransformShortPoint(
-            0, uint32_t(uint16_t(3)) | (uint32_t(uint16_t(-5)) << 16), 7, &xy, &z);
+            kWorldToView, uint32_t(uint16_t(3)) | (uint32_t(uint16_t(-5)) << 16), 7, &xy, &z);
         EXPECT_EQ(int16_t(xy & 0xFFFF), want[o - 1].x >> 16) << o;
         EXPECT_EQ(int16_t(xy >> 16), want[o - 1].y >> 16) << o;
         EXPECT_EQ(z, want[o - 1].z >> 16) << o;
     }
     v.SetOrientation(9);
-    EXPECT_EQ(v.TransformPoint(0, p.x, p.y, p.z), (FixedPoint3{0, 0, 0}));
+    EXPECT_EQ(v.TransformPoint(kWorldToView, p.x, p.y, p.z), (FixedPoint3{0, 0, 0}));
     v.SetOrientation(1);
-    EXPECT_EQ(v.TransformPoint(2, p.x, p.y, p.z), (FixedPoint3{0, 0, 0}));
+    EXPECT_EQ(v.TransformPoint(TransformDirection(2), p.x, p.y, p.z), (FixedPoint3{0, 0, 0}));
 }
 
 TEST(DesignViewStateTest, PixelsRoundHalfAwayFromZeroWithYDown)

@@ -68,7 +68,7 @@ protected:
     void Attach()
     {
         ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(child, nullptr);
         view = child->GetViewPane();
         ASSERT_NE(view, nullptr);

@@ -98,9 +98,9 @@ protected:
         StoreWindowLayoutHook = nullptr;
         WindowLayoutChangedHook = nullptr;
         RestoreDocumentWindowsHook = nullptr;
-        SetDocumentWindowFactory('N', nullptr);
-        SetDocumentWindowFactory('O', nullptr);
-        SetDocumentWindowFactory('Q', nullptr);
+        SetDocumentWindowFactory(kSurfaceEditorKind, nullptr);
+        SetDocumentWindowFactory(kTumbleEditorKind, nullptr);
+        SetDocumentWindowFactory(kLightingWindowKind, nullptr);
         Undo_Clear();
     }
     // The stored placements' kinds, in their order.
@@ -128,7 +128,7 @@ protected:
     DesignWindowChild* Design()
     {
         DesignDocument* d = Model();
-        return d ? dynamic_cast<DesignWindowChild*>(d->FindChildWindow('M')) : nullptr;
+        return d ? dynamic_cast<DesignWindowChild*>(d->FindChildWindow(kDesignViewKind)) : nullptr;
     }
     HWND DesignHwnd()
     {
@@ -240,18 +240,18 @@ TEST_F(DocumentWindowsTest, AControllerThatGetsNoWindowIsNotKept)
     // A design window whose window could not be made.
     NewDesignWindowHook = DocWindowsWindowless;
     d->DestroyChildren();
-    EXPECT_EQ(d->CreateChildWindow(nullptr, 'M'), nullptr);
+    EXPECT_EQ(d->CreateChildWindow(nullptr, kDesignViewKind), nullptr);
     EXPECT_TRUE(d->Children().empty());
     EXPECT_EQ(DocWindowsTestChild::alive, 0);
     // An editor kind nobody can make yet gives nothing; one whose maker finds no window neither.
-    EXPECT_EQ(d->CreateChildWindow(nullptr, 'N'), nullptr);
-    SetDocumentWindowFactory('N', DocWindowsWindowless);
-    EXPECT_EQ(d->CreateChildWindow(nullptr, 'N'), nullptr);
+    EXPECT_EQ(d->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWindowless);
+    EXPECT_EQ(d->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
     EXPECT_TRUE(d->Children().empty());
     EXPECT_EQ(DocWindowsTestChild::alive, 0);
     // With a window it is made, listed and current.
-    SetDocumentWindowFactory('N', DocWindowsWithWindow);
-    ViewEntry* made = d->CreateChildWindow(nullptr, 'N');
+    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
+    ViewEntry* made = d->CreateChildWindow(nullptr, kSurfaceEditorKind);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(d->Children().size(), 1u);
     EXPECT_EQ(d->CurrentChild(), made);
@@ -562,10 +562,11 @@ TEST_F(DocumentWindowsTest, TilingPlacesTheWindowsBesideTheTexturesPanel)
     ASSERT_EQ(Start(""), 0);
     Pump();
     ASSERT_NE(DesignHwnd(), nullptr);
-    SetDocumentWindowFactory('N', DocWindowsWithWindow);
-    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
     Pump();
-    HWND surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow())->GetHWND();
+    HWND surface = static_cast<Window*>(Model()->FindChildWindow(kSurfaceEditorKind)->GetWindow())
+                       ->GetHWND();
     RECT area;
     GetWindowRect(Frame()->GetMDIClient(), &area);
     WindowMenuKey('X', WindowMenu::kTextures);
@@ -720,7 +721,7 @@ TEST_F(DocumentWindowsTest, ADesignWindowFloatsAndComesBackMaximised)
         EXPECT_EQ(GetParent(pane->GetHWND()), top);
     EXPECT_TRUE(IsWindowEnabled(Frame()->GetHWND())) << "the frame still works";
     EXPECT_EQ(Model()->Children().size(), 1u);
-    EXPECT_EQ(Model()->FindChildWindow('M'), child);
+    EXPECT_EQ(Model()->FindChildWindow(kDesignViewKind), child);
 
     ASSERT_EQ(Model()->SetChildWindowMode(child, 0), 0);
     Pump();
@@ -854,10 +855,11 @@ TEST_F(DocumentWindowsTest, TheWindowMenuListsTheDocumentsWindowsAndBringsTheCho
     ASSERT_EQ(Start(""), 0);
     Pump();
     ASSERT_NE(Design(), nullptr);
-    SetDocumentWindowFactory('N', DocWindowsWithWindow);
-    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
     Pump();
-    Window* surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow());
+    Window* surface
+        = static_cast<Window*>(Model()->FindChildWindow(kSurfaceEditorKind)->GetWindow());
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(GetActiveWindowObject(Front()), surface);
     WindowMenu* menu = UpdatedWindowMenu(nullptr);
@@ -900,8 +902,8 @@ TEST_F(DocumentWindowsTest, TheWindowMenuItemsHaveKeysOfTheirOwn)
 {
     ASSERT_EQ(Start(""), 0);
     Pump();
-    SetDocumentWindowFactory('N', DocWindowsWithWindow);
-    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
     Pump();
     WindowMenu* menu = UpdatedWindowMenu(nullptr);
     ASSERT_NE(menu, nullptr);
@@ -919,7 +921,8 @@ TEST_F(DocumentWindowsTest, TheWindowMenuItemsHaveKeysOfTheirOwn)
     }
     // The digit of the second window chooses it, and the galleries' items are there.
     WindowMenuKey('2', menu->FirstListedItem() + 1);
-    EXPECT_EQ(GetActiveWindowObject(Front()), Model()->FindChildWindow('N')->GetWindow());
+    EXPECT_EQ(
+        GetActiveWindowObject(Front()), Model()->FindChildWindow(kSurfaceEditorKind)->GetWindow());
     char text[64];
     menu->GetItemText(WindowMenu::k3DGalleries, text);
     EXPECT_EQ(std::string(text), "3-D Galleries");
@@ -950,14 +953,15 @@ TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
     // other window last leaves the document in front with no window, and Window > Design
     // brings the design window back.
     ClearBoxLog();
-    SetDocumentWindowFactory('N', DocWindowsWithWindow);
-    ASSERT_NE(Model()->CreateChildWindow(nullptr, 'N'), nullptr);
+    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
+    ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
     Pump();
     WindowMenuKey('1', WindowMenu::k2DGalleries + 2);
     CloseBox(DesignHwnd());
     ASSERT_NE(Frame(), nullptr);
-    EXPECT_EQ(Model()->FindChildWindow('M'), nullptr);
-    Window* surface = static_cast<Window*>(Model()->FindChildWindow('N')->GetWindow());
+    EXPECT_EQ(Model()->FindChildWindow(kDesignViewKind), nullptr);
+    Window* surface
+        = static_cast<Window*>(Model()->FindChildWindow(kSurfaceEditorKind)->GetWindow());
     CloseBox(surface->GetHWND());
     Pump();
     ASSERT_NE(Frame(), nullptr);

@@ -35,7 +35,7 @@ protected:
         ASSERT_EQ(Start(""), 0);
         Pump();
         ASSERT_NE(Model(), nullptr);
-        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(child, nullptr);
         view = child->GetViewPane();
         ASSERT_NE(view, nullptr);
@@ -54,8 +54,8 @@ protected:
     void TearDown() override
     {
         DesignWindowsShellTest::TearDown();
-        SetDocumentWindowFactory('Q', nullptr);
-        SetDocumentWindowFactory('O', nullptr);
+        SetDocumentWindowFactory(kLightingWindowKind, nullptr);
+        SetDocumentWindowFactory(kTumbleEditorKind, nullptr);
         Undo_Clear();
     }
 };

@@ -139,7 +139,7 @@ TEST_F(LightingControlsTest, TheReturnButtonBringsTheDesignViewBack)
     ToolPalettePane* back = pane->GetReturnPane();
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetPalette()->GetId(0), kButtonReturn);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     ASSERT_EQ(GetActiveWindowObject(nullptr), pane->GetLightingWindow());
     // The lighting window holds the design view's own window; the button gives it back.

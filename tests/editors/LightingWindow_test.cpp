@@ -108,7 +108,7 @@ protected:
     // The lighting window gives the design view its window back, and the view is active again.
     void BackToTheDesignView()
     {
-        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(design, nullptr);
         ReturnBorrowedWindow(Model(), nullptr);
         Pump();
@@ -210,7 +210,7 @@ TEST_F(LightingWindowTest, RevertDropsTheEditsAndClosingAsksAboutEditsNotApplied
     ClearBoxLog();
     pane->GetLightingWindow()->Close();
     Pump();
-    EXPECT_EQ(Model()->FindChildWindow('Q'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kLightingWindowKind), nullptr);
     EXPECT_TRUE(BoxLog().empty());
 
     struct Case {
@@ -229,7 +229,7 @@ TEST_F(LightingWindowTest, RevertDropsTheEditsAndClosingAsksAboutEditsNotApplied
         Pump();
         ASSERT_EQ(BoxLog().size(), 1u);
         EXPECT_EQ(BoxLog()[0].text, "Apply changes to Lighting Model?");
-        EXPECT_EQ(Model()->FindChildWindow('Q'), nullptr);
+        EXPECT_EQ(Model()->FindChildWindow(kLightingWindowKind), nullptr);
         ASSERT_EQ(Target().size(), c.lights);
         if (c.lights == 2) {
             EXPECT_EQ(Target()[1], (LightingSeen{{0, 0, 256}, {0x8000, 0x8000, 0x8000}, 1}));
@@ -403,7 +403,7 @@ TEST_F(LightingWindowTest, APasteOfARecordThatIsNotOneOfLightsIsRefusedWhole)
         EXPECT_EQ(pane->CanAcceptClipboard(), ours ? 1 : 0);
         if (!ours) {
             EXPECT_TRUE(BoxLog().empty());
-            List()->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+            List()->DoCommand(kCommandPaste, 0);
         }
         EXPECT_EQ(List()->GetRowCount(), 1);
         EXPECT_EQ(Working()->GetCount(), 1);
@@ -425,20 +425,21 @@ TEST_F(LightingWindowTest, TheDesignViewsCommandOpensItOnTheWholeModel)
 {
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 64);
-    DesignWindowChild* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    DesignWindowChild* design
+        = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     // Even with one object selected: the command is about the model's lighting.
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     SelectObjects(canvas, {static_cast<DesignObject*>(Model()->world->root->GetMember(0))});
     ASSERT_EQ(SelectedObjects(canvas).size(), 1u);
-    PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+    PostFrameCommand(kCommandEditLighting);
     Pump();
     auto* opened = FindLightingWindow(Model());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetTarget(), Model()->world->root);
     // Asked again, the one window comes back rather than a second.
-    PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+    PostFrameCommand(kCommandEditLighting);
     Pump();
     EXPECT_EQ(FindLightingWindow(Model()), opened);
 }
@@ -485,7 +486,7 @@ TEST_F(LightingWindowTest, TheToolWindoidHoldsItsColumnAndTheColourBarColoursThe
     GetWindowRect(pane->GetAxisPane()->GetHWND(), &toggles);
     tools->GetScreenRect(&over);
     EXPECT_FALSE(IntersectRect(&both, &toggles, &over));
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
 

@@ -254,15 +254,15 @@ TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingS
 {
     ASSERT_EQ(Start(""), 0);
     AddWall();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     // Nothing selected: there is no surface to open.
-    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceWindowKind), nullptr);
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
     SelectObjects(canvas, {wall});
     auto* child = dynamic_cast<SurfaceWindowChild*>(
-        Model()->CreateChildWindow(nullptr, kSurfaceWindowKind));
+        Model()->CreateChildWindow(nullptr, kSurfaceEditorKind));
     ASSERT_NE(child, nullptr);
     SurfacePane* opened = child->GetPane();
     ASSERT_NE(opened, nullptr);
@@ -399,7 +399,7 @@ TEST_F(SurfaceEditorTest, OnlyTheSurfaceIsSmoothShadedAndFeaturesAreRefused)
     ASSERT_NE(Canvas()->IsSurfaceSelected(), 0);
     const int side = Canvas()->GetOrientation() == 7 ? 0 : 2;
     ASSERT_EQ(surface->GetShading(side), 0);
-    PostFrameCommand(FourCC('G', 'O', 'U', 'R'));
+    PostFrameCommand(kCommandSmoothShading);
     Pump();
     EXPECT_EQ(surface->GetShading(side), 1);
     ASSERT_NE(Undo_CurrentGroup(), nullptr);
@@ -410,7 +410,7 @@ TEST_F(SurfaceEditorTest, OnlyTheSurfaceIsSmoothShadedAndFeaturesAreRefused)
     EXPECT_EQ(surface->GetShading(side), 0);
     Undo();
     EXPECT_EQ(surface->GetShading(side), 1);
-    PostFrameCommand(FourCC('F', 'L', 'A', 'T'));
+    PostFrameCommand(kCommandFlatShading);
     Pump();
     EXPECT_EQ(surface->GetShading(side), 0);
     EXPECT_TRUE(Alerts().empty());
@@ -425,8 +425,8 @@ TEST_F(SurfaceEditorTest, OnlyTheSurfaceIsSmoothShadedAndFeaturesAreRefused)
         int32_t code;
         std::vector<std::string> alerts;
     } const cases[] = {
-        {FourCC('G', 'O', 'U', 'R'), {"Surface features cannot be smooth shaded."}},
-        {FourCC('F', 'L', 'A', 'T'), {}},
+        {kCommandSmoothShading, {"Surface features cannot be smooth shaded."}},
+        {kCommandFlatShading, {}},
     };
     for (const Case& c : cases) {
         ClearBoxLog();
@@ -619,13 +619,13 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     Button(1);
     Drag(At(0.3, 0.0), At(0.55, 0.7));
     ASSERT_EQ(SurfaceFeatures(surface).size(), 1u);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     SelectObjects(canvas, {wall});
     // Through the design view that waits aside while the editor holds its window.
-    ASSERT_NE(canvas->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    ASSERT_NE(canvas->DoCommand(kCommandDelete, 0), 0);
     Pump();
     EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
     EXPECT_FALSE(surface->IsOpenInEditor());
@@ -1130,7 +1130,7 @@ TEST_F(SurfaceToolsTest, EachToolIsOneNamedStepThatUndoAndRedoTakeBackAndRedoByt
         Button(0);
         Click(At(0.4, 0.5));
         ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{f});
-        PostFrameCommand(FourCC('C', 'L', 'E', 'R'));
+        PostFrameCommand(kCommandDelete);
         Pump();
         ASSERT_TRUE(SurfaceFeatures(surface).empty());
     }
@@ -1878,7 +1878,7 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     Button(0);
     Click(At(0.2, 0.4));
     ASSERT_EQ(Canvas()->Selection(), std::vector<DesignFeature*>{decals[0]});
-    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
@@ -1954,7 +1954,7 @@ protected:
         ASSERT_EQ(Start(""), 0);
         AddWall();
         Pump();
-        design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(design, nullptr);
         designWindow = design->GetDesignWindow();
         ASSERT_NE(designWindow, nullptr);
@@ -2747,7 +2747,7 @@ TEST_F(SurfacePaneTest, TheEditSurfaceToolBorrowsTheDesignWindowAndTheReturnButt
     Pump();
     Pump();
     EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
-    EXPECT_EQ(Model()->FindChildWindow(kSurfaceWindowKind), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kSurfaceEditorKind), nullptr);
     EXPECT_EQ(designWindow->Panes(), designPanes);
     EXPECT_EQ(Caption(designWindow->GetHWND()), designCaption);
     EXPECT_EQ(design->GetDesignWindow(), designWindow);

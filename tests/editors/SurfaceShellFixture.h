@@ -29,8 +29,8 @@ protected:
         DesignShellTest::TearDown();
         RemoveEditorHooks();
         NewDesignWindowHook = nullptr;
-        SetDocumentWindowFactory('Q', nullptr);
-        SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
+        SetDocumentWindowFactory(kLightingWindowKind, nullptr);
+        SetDocumentWindowFactory(kSurfaceEditorKind, nullptr);
         OutlineTextureHook = nullptr;
         Undo_Clear();
     }

@@ -244,7 +244,7 @@ protected:
         canvas->trackball.SetAngles(a, b, g);
         canvas->trackball.Orthonormalize();
         editor->CanvasTurned();
-        canvas->Refresh(1);
+        canvas->Refresh(kDrawWhole);
         Pump();
     }
     std::string RowText(int row)
@@ -262,16 +262,16 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 64);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
     // Nothing selected: there is no object to tumble, and no window.
-    EXPECT_EQ(Model()->CreateChildWindow(nullptr, 'O'), nullptr);
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kTumbleEditorKind), nullptr);
     // The design view's command asks the document for the kind: the editor comes up on the
     // selected object, titled as the tumble editor, with its Slices windoid.
     SelectObjects(designCanvas, {box});
-    ViewEntry* child = Model()->CreateChildWindow(nullptr, 'O');
+    ViewEntry* child = Model()->CreateChildWindow(nullptr, kTumbleEditorKind);
     Pump();
     auto* openedChild = dynamic_cast<TumbleWindowChild*>(child);
     ASSERT_NE(openedChild, nullptr);
@@ -283,11 +283,11 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     EXPECT_EQ(Caption(opened->GetSlicesWindoid()->GetHWND()), "Slices");
     EXPECT_EQ(opened->GetSliceList()->GetRowCount(), 0);
     // Asked again, the one window comes back.
-    EXPECT_EQ(Model()->CreateChildWindow(nullptr, 'O'), child);
+    EXPECT_EQ(Model()->CreateChildWindow(nullptr, kTumbleEditorKind), child);
     // Closing it takes the Slices windoid with it.
     opened->GetTumbleWindow()->Close();
     Pump();
-    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     for (Window* w : Frame()->Windows())
         EXPECT_NE(Caption(w->GetHWND()), "Slices");
 }
@@ -375,7 +375,7 @@ TEST_F(TumbleEditorTest, TheMouseTurnsTheObjectAndTheCubeAndAFlingCoastsOnTheClo
 
     // Flung with momentum on: it goes on turning by its last step at each tick of the clock,
     // and the cube with it; a click stops it.
-    canvas->DoCommand(FourCC('M', 'O', 'M', 'N'), 0);
+    canvas->DoCommand(kCommandMomentum, 0);
     ASSERT_EQ(canvas->momentum, 1);
     Drag({CanvasAt(-20, -5), CanvasAt(-12, -2), CanvasAt(-4, 1)}, true);
     ASSERT_TRUE(canvas->IsCoasting());
@@ -491,7 +491,7 @@ TEST_F(TumbleEditorTest, SlicesDrawnAcrossTheViewCutTheObjectOnTheirSide)
         EXPECT_TRUE(Model()->IsDirty());
         editor->GetTumbleWindow()->Close();
         Pump();
-        ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+        ASSERT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     }
 }
 
@@ -681,7 +681,7 @@ TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne
         EXPECT_NEAR(canvas->trackball.matrix[k], second[k], 40) << k;
 
     // A slice gone from another view (Undo in the design view) leaves the list at once.
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     design->BringToFront();
     Pump();
@@ -888,7 +888,7 @@ TEST_F(TumbleEditorTest, SlicesTravelThroughTheClipboardAndADamagedRecordPastesN
         SCOPED_TRACE(c.what);
         ASSERT_EQ(streambytes::Replace(*clip, c.bytes), 0);
         ClearBoxLog();
-        canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+        canvas->DoCommand(kCommandPaste, 0);
         Pump();
         EXPECT_EQ(box->CountSlices(), 1);
         ASSERT_EQ(BoxLog().size(), 1u);
@@ -924,7 +924,7 @@ TEST_F(TumbleEditorTest, ItsPalettesStandInTheToolWindoidAndNoWindoidCoversItsCu
         EXPECT_EQ(p->GetWindow(), tools);
         EXPECT_TRUE(p->IsAttached());
     }
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
     // Window > Tools is enabled and checked.
@@ -1027,13 +1027,13 @@ TEST_F(TumbleEditorTest, SelectAllPicksEveryFaceAndUnselectAllNone)
     for (SurfaceRender* f : canvas->model->Faces())
         all.push_back(f->face);
     ASSERT_EQ(all.size(), 6u);
-    PostFrameCommand(FourCC('S', 'E', 'A', 'L'));
+    PostFrameCommand(kCommandSelectAll);
     Pump();
     std::vector<int32_t> picked = canvas->selectedFaces;
     std::sort(picked.begin(), picked.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(picked, all);
-    PostFrameCommand(FourCC('D', 'E', 'A', 'L'));
+    PostFrameCommand(kCommandUnselectAll);
     Pump();
     EXPECT_TRUE(canvas->selectedFaces.empty());
 }
@@ -1106,7 +1106,7 @@ TEST_F(TumbleEditorTest, FacePropertiesGoToThePickedFacesOrTheWholeObjectAsOneSt
 
     // Smooth shading (the design views' 'GOUR' command) and opacity: the picked faces, a step
     // each.
-    ASSERT_NE(editor->GetTumbleWindow()->DoCommand(FourCC('G', 'O', 'U', 'R'), 0), 0);
+    ASSERT_NE(editor->GetTumbleWindow()->DoCommand(kCommandSmoothShading, 0), 0);
     for (Surface* s : picked)
         EXPECT_EQ(s->GetShading(2), 1);
     for (Surface* s : others)
@@ -1234,7 +1234,7 @@ TEST_F(TumbleEditorTest, TheSlicesWindoidHidesWhileAnotherWindowIsActive)
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designWindow = static_cast<Window*>(design->GetWindow());
     ASSERT_NE(designWindow, nullptr);
@@ -1287,7 +1287,7 @@ TEST_F(TumbleEditorTest, APastedSliceIsScaledFromTheUnitItWasCopiedIn)
     auto pasteBytes = [&](std::vector<uint8_t> bytes) {
         ASSERT_EQ(streambytes::Replace(*clip, bytes), 0);
         ClearBoxLog();
-        canvas->DoCommand(FourCC('P', 'A', 'S', 'T'), 0);
+        canvas->DoCommand(kCommandPaste, 0);
         Pump();
     };
     // The document now measures in half inches: the slice pasted keeps its size in the world,
@@ -1517,7 +1517,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
 
     // Back in the design view (the editor gives the window back), Window > Textures; the slate
     // chosen there.
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     ReturnBorrowedWindow(Model(), nullptr);
     Pump();
@@ -1586,7 +1586,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     ASSERT_EQ(box->CountSlices(), 1);
     ASSERT_EQ(editor->GetCurrentSlice(), box->GetSlice(0));
     ASSERT_EQ(canvas->sliceShown, 1);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
@@ -1599,7 +1599,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     EXPECT_EQ(editor->GetSliceList()->GetRowCount(), 0);
     EXPECT_EQ(editor->GetCurrentSlice(), nullptr);
     EXPECT_EQ(canvas->sliceShown, 0);
-    canvas->Refresh(1);
+    canvas->Refresh(kDrawWhole);
     Pump();
     EXPECT_EQ(int(canvas->model->Faces().size()), 6);
 
@@ -1613,10 +1613,10 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
         EXPECT_TRUE(TumbleSameColor(f->outsideBase, red));
 
     // Deleting the object in the design view closes the editor and its Slices windoid.
-    ASSERT_NE(designCanvas->DoCommand(FourCC('C', 'L', 'E', 'R'), 0), 0);
+    ASSERT_NE(designCanvas->DoCommand(kCommandDelete, 0), 0);
     Pump();
     Pump();
-    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     for (Window* w : Frame()->Windows())
         EXPECT_NE(Caption(w->GetHWND()), "Slices");
     editor = nullptr;
@@ -1628,7 +1628,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     AddTetrahedron(0, 8);
     Undo_NewGroup(kChangeModel);
     Pump();
-    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
 }
 
 // Each slice edit in the tumble editor, and each undo of one, shows at once in the document's
@@ -1659,7 +1659,7 @@ TEST_F(TumbleWalkTest, EverySliceEditAndItsUndoShowAtOnceInTheWalkWindow)
     DesignObject* box = AddBox(32);
     // Window > Walk, the observer south of the box looking north at it.
     MenuItemByKeys('W', 'W');
-    auto* walkChild = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    auto* walkChild = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow(kWalkWindowKind));
     ASSERT_NE(walkChild, nullptr);
     WalkWindow* walk = walkChild->Controller();
     ASSERT_NE(walk, nullptr);
@@ -1752,12 +1752,12 @@ TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
     const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     ViewPane* view = design->GetViewPane();
     // The Top view draws the whole box first.
     design->BringToFront();
-    view->GetCanvas()->Refresh(1);
+    view->GetCanvas()->Refresh(kDrawWhole);
     Pump();
     // The columns of the view's picture that show the box's colour.
     auto outlineWidth = [&] {
@@ -1789,7 +1789,7 @@ TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
     editor->GetReturnPane()->GetPalette()->GetButtonRect(0, &b);
     Click(editor->GetReturnPane(), (b.left + b.right) / 2, (b.top + b.bottom) / 2);
     Pump();
-    ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+    ASSERT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     // The view shows the box from its centre rightwards (the world's origin at its corner):
     // what is left of that is the part up to the line.
     EXPECT_NEAR(outlineWidth(), whole * (kept - 32) / 32, 2);
@@ -1812,14 +1812,14 @@ TEST_F(TumbleEditorTest, ASlicedSelectedBoxsOutlineStopsAtTheCut)
     const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     ViewPane* view = design->GetViewPane();
     auto* designCanvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
     design->BringToFront();
     SelectObjects(designCanvas, {box});
-    view->GetCanvas()->Refresh(1);
+    view->GetCanvas()->Refresh(kDrawWhole);
     Pump();
     constexpr uint32_t kFill = 0xFFE0A0;
     // The right-most column of the box's fill, and of any outline or handle ink (black or the
@@ -1861,7 +1861,7 @@ TEST_F(TumbleEditorTest, ASlicedSelectedBoxsOutlineStopsAtTheCut)
     editor->GetReturnPane()->GetPalette()->GetButtonRect(0, &b);
     Click(editor->GetReturnPane(), (b.left + b.right) / 2, (b.top + b.bottom) / 2);
     Pump();
-    ASSERT_EQ(Model()->FindChildWindow('O'), nullptr);
+    ASSERT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     ASSERT_EQ(design->HasSelection(), 1);
     for (int zoom = 1; zoom <= 2; zoom++) {
         SCOPED_TRACE(zoom);

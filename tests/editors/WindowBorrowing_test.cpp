@@ -34,7 +34,7 @@ protected:
         AddTetrahedron(0, 64);
         Model()->SetDirty(0);
         object = static_cast<DesignObject*>(Model()->world->root->GetMember(0));
-        design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(design, nullptr);
         window = design->GetDesignWindow();
         ASSERT_NE(window, nullptr);
@@ -62,7 +62,7 @@ protected:
         if (FindTumbleEditor(Model()) != nullptr)
             OpenLightingWindow(Model(), object);
         else
-            PostFrameCommand(FourCC('E', 'L', 'I', 'T'));
+            PostFrameCommand(kCommandEditLighting);
         Pump();
         Pump();
         return FindLightingWindow(Model());
@@ -141,7 +141,7 @@ TEST_F(WindowBorrowingTest, TheTumbleEditorTakesTheDesignWindowAndItsReturnButto
 
     // The return button: the editor and its Slices windoid go, the design view is back.
     ClickReturn(editor->GetReturnPane());
-    EXPECT_EQ(Model()->FindChildWindow('O'), nullptr);
+    EXPECT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
     for (Window* w : Frame()->Windows())
         EXPECT_NE(Caption(w->GetHWND()), "Slices");
     ExpectDesignViewBack();
@@ -181,7 +181,7 @@ TEST_F(WindowBorrowingTest, TheLightingWindowTakesTheDesignWindowAndTheCloseBoxG
     ASSERT_NE(lit->lights, nullptr);
     EXPECT_EQ(lit->lights->GetCount(), lights);
     EXPECT_EQ(FindLightingWindow(Model()), nullptr);
-    ASSERT_EQ(Model()->FindChildWindow('M'), design);
+    ASSERT_EQ(Model()->FindChildWindow(kDesignViewKind), design);
     designPicture = golden::WindowPicture(window->GetHWND()); // the new light lights the view
     ExpectDesignViewBack();
 }

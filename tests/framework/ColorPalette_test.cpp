@@ -304,7 +304,7 @@ TEST_F(ColorBarShellTest, HoldingTheBarOpensThePaletteAndAReleasePicksAColour)
     TestClick(at.x, at.y);
     Pump();
     EXPECT_EQ(owner.applied, 4);
-    EXPECT_EQ(bar->DoCommand(ColorBar::kCommandColor, 0), 1);
+    EXPECT_EQ(bar->DoCommand(kCommandColor, 0), 1);
     EXPECT_EQ(bar->DoCommand(FourCC('N', 'O', 'N', 'E'), 0), 0);
     EXPECT_EQ(owner.applied, 5);
     TestMouseMove(at.x + 2, at.y);

@@ -449,7 +449,7 @@ TEST_F(ControlsTest, APaneIsTheDrawingPortOnlyWhileItDraws)
     ShowDialog();
     EXPECT_EQ(pane->GetKind(), kPortPane);
     EXPECT_EQ(GetFocusedPane(), nullptr);
-    pane->Refresh(1);
+    pane->Refresh(kDrawWhole);
     EXPECT_TRUE(pane->focusedWhileDrawing);
     EXPECT_EQ(GetFocusedPane(), nullptr);
     EXPECT_EQ(GetCurrentDC(), nullptr);
@@ -472,7 +472,7 @@ TEST_F(ControlsTest, APaneIsTheDrawingPortOnlyWhileItDraws)
     // A hidden window's pane draws nothing.
     ShowWindow(dialog->GetHWND(), SW_HIDE);
     pane->drawKinds.clear();
-    pane->Refresh(1);
+    pane->Refresh(kDrawWhole);
     EXPECT_TRUE(pane->drawKinds.empty());
     ShowWindow(dialog->GetHWND(), SW_SHOW);
 }

@@ -57,7 +57,7 @@ TEST_F(ControlsTest, PaneWithEveryControlKind)
         list->AddString(s);
     SendMessageA(list->GetWindow(), LB_SETCURSEL, 1, 0);
     combo->SetValue(3);
-    pane->Refresh(1);
+    pane->Refresh(kDrawWhole);
     Pump();
     // The caret blinks in the focused field: the focus goes to the default button.
     ok->SetFocus();

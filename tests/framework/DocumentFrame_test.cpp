@@ -624,7 +624,7 @@ TEST_F(DocumentFrameTest, GalleryWindowsFollowTheDocument)
         }
         return found;
     };
-    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    ASSERT_EQ(frame->OpenChildWindow(kWalkWindowKind), 0);
     ASSERT_EQ(galleries().size(), 1u);
     Window* walk = galleries()[0];
     EXPECT_TRUE(walk->IsVisible());
@@ -638,16 +638,16 @@ TEST_F(DocumentFrameTest, GalleryWindowsFollowTheDocument)
     EXPECT_EQ((r.top + r.bottom) / 2, h / 2);
     EXPECT_NEAR(r.right - r.left, 2 * (w / 3), 4);
     EXPECT_NEAR(r.bottom - r.top, 2 * (h / 3), 4);
-    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    ASSERT_EQ(frame->OpenChildWindow(kWalkWindowKind), 0);
     EXPECT_EQ(galleries().size(), 1u);
     // The panel gallery is made hidden.
-    ASSERT_EQ(frame->OpenChildWindow('S'), 0);
+    ASSERT_EQ(frame->OpenChildWindow(kGalleryPanelKind), 0);
     ASSERT_EQ(galleries().size(), 2u);
     Window* panel = galleries()[1];
     EXPECT_FALSE(panel->IsVisible());
     // A kind that no layer registered (another test's start-up may have) cannot be made.
-    SetDocumentWindowFactory('Q', nullptr);
-    EXPECT_NE(frame->OpenChildWindow('Q'), 0);
+    SetDocumentWindowFactory(kLightingWindowKind, nullptr);
+    EXPECT_NE(frame->OpenChildWindow(kLightingWindowKind), 0);
 
     // Closing the walk gallery destroys it; the last one gone leaves the document in front.
     walk->Close();
@@ -658,12 +658,12 @@ TEST_F(DocumentFrameTest, GalleryWindowsFollowTheDocument)
     EXPECT_EQ(frame->GetFrontKind(), 'K');
 
     // A document replaced or closed takes its windows with it.
-    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    ASSERT_EQ(frame->OpenChildWindow(kWalkWindowKind), 0);
     Chord(VK_CONTROL, 'N');
     ASSERT_NE(Frame(), nullptr);
     frame = Frame();
     EXPECT_TRUE(galleries().empty());
-    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    ASSERT_EQ(frame->OpenChildWindow(kWalkWindowKind), 0);
     Chord(VK_CONTROL, 'W');
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_EQ(FindWindowA(nullptr, "Gallery"), nullptr);
@@ -798,7 +798,7 @@ TEST_F(DocumentFrameTest, TheDocumentAreaMakesRoomForTheGalleryPanel)
     };
     EXPECT_EQ(area().left, 0);
     EXPECT_EQ(area().right, client.right);
-    ASSERT_EQ(frame->OpenChildWindow('S'), 0);
+    ASSERT_EQ(frame->OpenChildWindow(kGalleryPanelKind), 0);
     EXPECT_EQ(frame->GetPanelWindow(), nullptr);
     EXPECT_EQ(area().left, 0);
     Window* panel = nullptr;

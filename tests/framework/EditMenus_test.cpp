@@ -153,25 +153,21 @@ TEST_F(EditMenusTest, TheDocumentMenuFollowsTheFrontWindowAndPostsItsCommands)
     edit->UpdateAll();
     EXPECT_EQ(Enabled(edit), "0-00000-00000000-1");
     // A gallery in front changes nothing.
-    ASSERT_EQ(frame->OpenChildWindow('P'), 0);
+    ASSERT_EQ(frame->OpenChildWindow(kWalkWindowKind), 0);
     EXPECT_EQ(frame->GetFrontKind(), 'P');
     edit->UpdateAll();
     EXPECT_EQ(Enabled(edit), "0-00000-00000000-1");
 
     // Each item posts its code to the frame.
-    const std::pair<int, int32_t> posts[] = {{EditMenu::kUndo, FourCC('U', 'N', 'D', 'O')},
-        {EditMenu::kCut, FourCC('C', 'U', 'T', 'T')}, {EditMenu::kCopy, FourCC('C', 'O', 'P', 'Y')},
-        {EditMenu::kDuplicate, FourCC('D', 'U', 'P', 'L')},
-        {EditMenu::kPaste, FourCC('P', 'A', 'S', 'T')},
-        {EditMenu::kDelete, FourCC('C', 'L', 'E', 'R')},
-        {EditMenu::kSelectAll, FourCC('S', 'E', 'A', 'L')},
-        {EditMenu::kUnselectAll, FourCC('D', 'E', 'A', 'L')},
-        {EditMenu::kHideSelected, FourCC('H', 'I', 'A', 'L')},
-        {EditMenu::kUnhideAll, FourCC('S', 'H', 'A', 'L')},
-        {EditMenu::kIncreaseGrid, FourCC('I', 'N', 'C', 'G')},
-        {EditMenu::kDecreaseGrid, FourCC('D', 'E', 'C', 'G')},
-        {EditMenu::kLockSelected, FourCC('L', 'O', 'C', 'K')},
-        {EditMenu::kUnlockAll, FourCC('U', 'N', 'L', 'K')}};
+    const std::pair<int, int32_t> posts[] = {{EditMenu::kUndo, kCommandUndo},
+        {EditMenu::kCut, kCommandCut}, {EditMenu::kCopy, kCommandCopy},
+        {EditMenu::kDuplicate, kCommandDuplicate}, {EditMenu::kPaste, kCommandPaste},
+        {EditMenu::kDelete, kCommandDelete}, {EditMenu::kSelectAll, kCommandSelectAll},
+        {EditMenu::kUnselectAll, kCommandUnselectAll},
+        {EditMenu::kHideSelected, kCommandHideSelected}, {EditMenu::kUnhideAll, kCommandUnhideAll},
+        {EditMenu::kIncreaseGrid, kCommandIncreaseGrid},
+        {EditMenu::kDecreaseGrid, kCommandDecreaseGrid},
+        {EditMenu::kLockSelected, kCommandLockSelected}, {EditMenu::kUnlockAll, kCommandUnlockAll}};
     PostedCommand();
     for (const auto& [item, code] : posts) {
         EXPECT_EQ(edit->DoCommand(item, 0), 1) << item;

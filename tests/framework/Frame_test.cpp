@@ -615,12 +615,12 @@ TEST_F(FrameTest, PanesDrawThroughTheOneSharedBuffer)
     w->AddPane(small);
     w->Show();
     Pump();
-    small->Refresh(1);
+    small->Refresh(kDrawWhole);
     ASSERT_TRUE(Pane::Buffer());
     EXPECT_EQ(Pane::Buffer()->GetWidth(), 40);
     EXPECT_EQ(Pane::BufferOwner(), small);
     EXPECT_EQ(GetFocusedPane(), nullptr); // drawing over, no pane is the port
-    large->Refresh(1);
+    large->Refresh(kDrawWhole);
     EXPECT_EQ(Pane::Buffer()->GetWidth(), 120);
     EXPECT_EQ(Pane::BufferOwner(), large);
     TestImage shot;

@@ -86,7 +86,7 @@ protected:
     // The level's top view, where objects are drawn and copied.
     DesignCanvas* TopViewCanvas()
     {
-        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         return child ? dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas()) : nullptr;
     }
     // Each item of the library as read again: does it carry an icon?
@@ -327,7 +327,7 @@ TEST_F(GalleryWindowsTest, ObjectsCopiedInTheDesignViewAreAddedToTheLibrary)
     const int rendered = Library()->IconsRendered();
 
     // The design view: both objects selected and copied.
-    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(child, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
@@ -447,7 +447,7 @@ TEST_F(GalleryWindowsTest, TheGridHandsADraggedItemToTheViewThatTakesIt)
     ClickCell(1);
     Pane* source = Library()->grid;
     EXPECT_EQ(source->WindoidKind(), 1);
-    ASSERT_EQ(source->DoCommand(kLibraryCopy, 0), 0);
+    ASSERT_EQ(source->DoCommand(kCommandCopy, 0), 0);
 
     ChunkStream expected(1);
     File* file = LibraryWinFile(path);
@@ -537,7 +537,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     InstallLibraryDrops();
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar"});
-    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(child, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
@@ -722,7 +722,7 @@ TEST_F(GalleryWindowsTest, AnObjectDraggedSlowlyOntoTheGalleryShownBesideTheView
     EXPECT_EQ(gallery.bottom, panel.bottom);
 
     // A box in the view right of the gallery, selected.
-    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(child, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
@@ -791,7 +791,7 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
     RECT gallery{};
     GetWindowRect(ShownGallery(3)->GetWindow()->GetHWND(), &gallery);
 
-    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(child, nullptr);
     ViewPane* view = child->GetViewPane();
     auto* canvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
@@ -1125,7 +1125,7 @@ TEST_F(GalleryWalkTest, AnObjectChosenInTheWalkWindowBringsTheObjectGalleryInFro
     observer->FindContainingSpace();
     // Window > Walk.
     GalleryWindowMenu('W');
-    auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
+    auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow(kWalkWindowKind));
     ASSERT_NE(child, nullptr);
     WalkWindow* walk = child->Controller();
     ASSERT_NE(walk, nullptr);
@@ -1346,7 +1346,7 @@ TEST_F(GalleryWindowsTest, TheGalleryTabsAreTheSharedPages)
     auto click = [&](TabStripPane* p, int i) {
         p->GetWindow()->BringToFront();
         Pump();
-        p->Refresh(1);
+        p->Refresh(kDrawWhole);
         const TabRecord& t = p->Tab(i);
         POINT at{(t.left + t.right) / 2, 12};
         ClientToScreen(p->GetHWND(), &at);

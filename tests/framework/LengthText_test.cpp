@@ -52,7 +52,7 @@ TEST(LengthText, DecimalTextsReadBackAsTheyShow)
             ASSERT_EQ(text.substr(text.size() - std::strlen(u.suffix)), u.suffix);
             const std::string number = text.substr(0, text.size() - std::strlen(u.suffix));
             int32_t back = 0;
-            ASSERT_EQ(ParseFeetInches(number.c_str(), &back, 2), 1);
+            ASSERT_EQ(ParseFeetInches(number.c_str(), &back, kLengthMetric), 1);
             const double shown = FixedToDouble(value) * FixedToDouble(LengthTextFixed(u.scale));
             // Four decimals cut, or carried up from a last 9, and the parser's own 16.16 step.
             EXPECT_NEAR(FixedToDouble(back), shown, 0.0001 + 2.0 / 65536);
@@ -62,7 +62,7 @@ TEST(LengthText, DecimalTextsReadBackAsTheyShow)
             const std::string again = LengthTextOf(unit, Fixed(std::lround(back / scale)));
             int32_t twice = 0;
             ASSERT_EQ(ParseFeetInches(again.substr(0, again.size() - std::strlen(u.suffix)).c_str(),
-                          &twice, 2),
+                          &twice, kLengthMetric),
                 1)
                 << again;
             EXPECT_NEAR(FixedToDouble(twice), FixedToDouble(back), 0.0001 + (scale + 2) / 65536)
@@ -80,9 +80,9 @@ TEST(LengthText, FeetAndInchesAgreeWithTheTenthsOfAFoot)
     for (int n = -40; n <= 400; n++) {
         SCOPED_TRACE(n);
         char feetInches[64];
-        FormatFeetInches(feetInches, sizeof feetInches, n << 16, 1);
+        FormatFeetInches(feetInches, sizeof feetInches, n << 16, kLengthFeetInches);
         int32_t back = 0;
-        ASSERT_EQ(ParseFeetInches(feetInches, &back, 1), 1) << feetInches;
+        ASSERT_EQ(ParseFeetInches(feetInches, &back, kLengthFeetInches), 1) << feetInches;
         EXPECT_EQ(back, n << 16) << feetInches;
 
         const std::string tenths = LengthTextOf(inches, n << 16);

@@ -123,7 +123,7 @@ TEST_F(LibraryWindowTest, RenameRemoveAndDuplicateChangeTheFileInPlace)
 
     // Duplicate: the copy goes before the selected item and is selected and shown.
     ClickCell(1);
-    ASSERT_EQ(Library()->DoCommand(kLibraryDuplicate, 0), 0);
+    ASSERT_EQ(Library()->DoCommand(kCommandDuplicate, 0), 0);
     EXPECT_EQ(CellNames(), (std::vector<std::string>{"Brazier", "Door", "Door"}));
     EXPECT_EQ(ReadBackNames(path), (std::vector<std::string>{"Brazier", "Door", "Door"}));
     EXPECT_EQ(Library()->grid->GetSelected(), 1);
@@ -151,8 +151,8 @@ TEST_F(LibraryWindowTest, RenameRemoveAndDuplicateChangeTheFileInPlace)
     EXPECT_TRUE(ReadBackNames(path).empty());
     EXPECT_EQ(SceneObjects(), 0);
     // With nothing left the commands have nothing to do.
-    EXPECT_EQ(Library()->DoCommand(kLibraryDuplicate, 0), -1);
-    EXPECT_EQ(Library()->DoCommand(kLibraryClear, 0), -1);
+    EXPECT_EQ(Library()->DoCommand(kCommandDuplicate, 0), -1);
+    EXPECT_EQ(Library()->DoCommand(kCommandDelete, 0), -1);
 }
 
 // A disk that fills while the changed library is written: the alert says the library was not
@@ -171,7 +171,7 @@ TEST_F(LibraryWindowTest, AFailedWriteLeavesTheOldLibrary)
     PressButton("Remove");
     ItemMenu(0, 1);
     Library()->grid->Select(1);
-    EXPECT_NE(Library()->DoCommand(kLibraryDuplicate, 0), 0);
+    EXPECT_NE(Library()->DoCommand(kCommandDuplicate, 0), 0);
 
     EXPECT_EQ(LibraryWinBytes(path), before);
     EXPECT_EQ(CellNames(), (std::vector<std::string>{"Pillar", "Torch"}));

@@ -345,38 +345,35 @@ TEST(FeetInches, FormatsEachMode)
         int mode;
         const char* text;
     } cases[] = {
-        {66 << 16, 1, " 5'6\""},
-        {60 << 16, 1, " 5'0\""},
-        {(6 << 16) + 0x8000, 1, " 6 1/2\""},
-        {-(18 << 16), 1, "-1'6\""},
-        {0, 1, " 0\""},
-        {(3 << 16) + 0x2000, 1, " 3 1/8\""},
-        {(3 << 16) + 0x0400, 1, " 3.0156\""}, // 1/64 is written in decimals
-        {(2 << 16) + 0x8000, 0x11, " 2.5000\""},
-        {(1 << 16) + 0x10, 1, " 1 "}, // below 1/32: nothing more, not even the mark
-        {(1 << 16) + 0x30, 1, " 1 "}, // carried, still below 1/32
-        {(1 << 16) + 0xFFF8, 1, " 2\""}, // rounded up to the next inch
-        {100 << 16, 2, " 2.5405"},
-        {(1 << 16) + 0x8000, 4, " 1.5000r"},
-        {5, 7, " "},
+        {66 << 16, kLengthFeetInches, " 5'6\""}, {60 << 16, kLengthFeetInches, " 5'0\""},
+        {(6 << 16) + 0x8000, kLengthFeetInches, " 6 1/2\""},
+        {-(18 << 16), kLengthFeetInches, "-1'6\""}, {0, kLengthFeetInches, " 0\""},
+        {(3 << 16) + 0x2000, kLengthFeetInches, " 3 1/8\""},
+        {(3 << 16) + 0x0400, kLengthFeetInches, " 3.0156\""}, // 1/64 is written in decimals
+        {(2 << 16) + 0x8000, kLengthFeetInches | kLengthDecimals, " 2.5000\""},
+        {(1 << 16) + 0x10, kLengthFeetInches, " 1 "}, // below 1/32: nothing more, not even the mark
+        {(1 << 16) + 0x30, kLengthFeetInches, " 1 "}, // carried, still below 1/32
+        {(1 << 16) + 0xFFF8, kLengthFeetInches, " 2\""}, // rounded up to the next inch
+        {100 << 16, kLengthMetric, " 2.5405"}, {(1 << 16) + 0x8000, kAngleRadians, " 1.5000r"},
+        {5, kLengthMetric | kAngleRadians | kLengthFeetInches, " "}, // no one unit
     };
     for (const auto& c : cases) {
         char buffer[64];
         const int n = FormatFeetInches(buffer, sizeof buffer, c.value, c.mode);
         EXPECT_STREQ(buffer, c.text) << c.value << " mode " << c.mode;
-        if ((c.mode & 15) != 7) {
+        if ((c.mode & kLengthUnitMask) != (kLengthMetric | kAngleRadians | kLengthFeetInches)) {
             EXPECT_EQ(n, (int)std::strlen(c.text));
         }
     }
     // Degrees end with character 146.
     char degrees[64];
-    FormatFeetInches(degrees, sizeof degrees, 0x19220, 8); // about pi / 2
+    FormatFeetInches(degrees, sizeof degrees, 0x19220, kAngleDegrees); // about pi / 2
     EXPECT_EQ((unsigned char)degrees[std::strlen(degrees) - 1], 146);
     EXPECT_EQ(std::string(degrees, 4), " 90.");
     // A short buffer is never written past.
     char shortBuffer[8];
     std::memset(shortBuffer, 'Z', sizeof shortBuffer);
-    FormatFeetInches(shortBuffer, 4, 66 << 16, 1);
+    FormatFeetInches(shortBuffer, 4, 66 << 16, kLengthFeetInches);
     EXPECT_STREQ(shortBuffer, " 5'");
     EXPECT_EQ(shortBuffer[4], 'Z');
 }
@@ -389,25 +386,25 @@ TEST(FeetInches, ParsesEntriesAndRefusesBadOnes)
         int ok;
         int32_t value;
     } cases[] = {
-        {"5' 6\"", 1, 1, 66 << 16},
-        {"6\"", 1, 1, 6 << 16},
-        {"1/2\"", 1, 1, 0x8000},
-        {"5'", 1, 1, 60 << 16},
-        {"3'4'", 1, 0, 0},
-        {"2.1", 1, 1, (int32_t)((2 * 65536 + 6553) * 12)},
-        {"-2", 1, 1, -(24 << 16)},
-        {"+1 3", 1, 1, 15 << 16},
-        {"1 -3", 1, 0, 0},
-        {"\"", 1, 0, 0},
-        {"4x", 1, 0, 0},
-        {"3/", 1, 0, 0},
-        {"3/0", 1, 0, 0},
-        {"7", 2, 1, 7 << 16},
-        {"7'", 2, 0, 0},
-        {"7\"", 2, 0, 0},
-        {"40000", 2, 0, 0},
-        {"30000", 1, 0, 0}, // 30000 feet is past every 16.16 length
-        {"", 1, 1, 0},
+        {"5' 6\"", kLengthFeetInches, 1, 66 << 16},
+        {"6\"", kLengthFeetInches, 1, 6 << 16},
+        {"1/2\"", kLengthFeetInches, 1, 0x8000},
+        {"5'", kLengthFeetInches, 1, 60 << 16},
+        {"3'4'", kLengthFeetInches, 0, 0},
+        {"2.1", kLengthFeetInches, 1, (int32_t)((2 * 65536 + 6553) * 12)},
+        {"-2", kLengthFeetInches, 1, -(24 << 16)},
+        {"+1 3", kLengthFeetInches, 1, 15 << 16},
+        {"1 -3", kLengthFeetInches, 0, 0},
+        {"\"", kLengthFeetInches, 0, 0},
+        {"4x", kLengthFeetInches, 0, 0},
+        {"3/", kLengthFeetInches, 0, 0},
+        {"3/0", kLengthFeetInches, 0, 0},
+        {"7", kLengthMetric, 1, 7 << 16},
+        {"7'", kLengthMetric, 0, 0},
+        {"7\"", kLengthMetric, 0, 0},
+        {"40000", kLengthMetric, 0, 0},
+        {"30000", kLengthFeetInches, 0, 0}, // 30000 feet is past every 16.16 length
+        {"", kLengthFeetInches, 1, 0},
     };
     for (const auto& c : cases) {
         int32_t v = 12345;
@@ -416,7 +413,7 @@ TEST(FeetInches, ParsesEntriesAndRefusesBadOnes)
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
-    EXPECT_EQ(ParseFeetInches(nullptr, nullptr, 1), 0);
+    EXPECT_EQ(ParseFeetInches(nullptr, nullptr, kLengthFeetInches), 0);
 }
 
 } // namespace

@@ -145,7 +145,7 @@ protected:
     Preferences* Prefs() { return Model()->GetPreferences(); }
     ViewPane* View()
     {
-        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         return child ? child->GetViewPane() : nullptr;
     }
     // Opens the dialog by `open`, the steps run inside; the last one ends the dialog should it

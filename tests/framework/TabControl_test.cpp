@@ -23,7 +23,7 @@ protected:
             EXPECT_EQ(tabs->AddTab(names[i].c_str(), int32_t(100 + i)), int32_t(100 + i));
         pane->AddControl(tabs);
         ShowDialog();
-        pane->Refresh(1);
+        pane->Refresh(kDrawWhole);
         Pump();
         return tabs;
     }
@@ -230,7 +230,7 @@ TEST_F(TabControlTest, AStripWithNoCurrentTabDrawsNoneInFront)
     ShowDialog();
     EXPECT_EQ(strip->Current(), -1);
     EXPECT_EQ(strip->GetCurrentPage(), -1);
-    pane->Refresh(1);
+    pane->Refresh(kDrawWhole);
     Pump();
     TestImage shot;
     ASSERT_TRUE(TestCaptureWindow(pane->GetHWND(), &shot));

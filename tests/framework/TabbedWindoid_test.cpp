@@ -29,7 +29,7 @@ struct TabsWindoidClient : TabbedWindoidClient {
 // Clicks the middle of tab i of the pane, as drawn, and lets the shell handle it.
 void ClickTab(TabStripPane* p, int i)
 {
-    p->Refresh(1);
+    p->Refresh(kDrawWhole);
     const TabRecord& t = p->Tab(i);
     POINT at{(t.left + t.right) / 2, 12};
     ClientToScreen(p->GetHWND(), &at);
@@ -173,7 +173,7 @@ TEST_F(TabbedWindoidTest, OutOfRangeChoicesChangeNothing)
     EXPECT_EQ(Names(other), std::vector<std::string>{"Textures"});
     EXPECT_EQ(other->Current(), -1);
     EXPECT_EQ(Names(textures), (std::vector<std::string>{"Textures", "Textures"}));
-    other->Refresh(1);
+    other->Refresh(kDrawWhole);
     Close(other->GetWindow());
     EXPECT_EQ(Names(textures), std::vector<std::string>{"Textures"});
     // Its own page removed: no page is current and the strip still draws.
@@ -181,11 +181,11 @@ TEST_F(TabbedWindoidTest, OutOfRangeChoicesChangeNothing)
     EXPECT_EQ(TabRegistry::Instance()->CurrentPage(), -1);
     EXPECT_EQ(textures->TabCount(), 0);
     EXPECT_EQ(textures->Current(), -1);
-    textures->Refresh(1);
+    textures->Refresh(kDrawWhole);
     const int page = textures->AddPage("Notes");
     EXPECT_EQ(TabRegistry::Instance()->CurrentPage(), page);
     EXPECT_EQ(textures->Current(), 0);
-    textures->Refresh(1);
+    textures->Refresh(kDrawWhole);
     EXPECT_EQ(Names(textures), std::vector<std::string>{"Notes"});
 }
 
@@ -202,8 +202,8 @@ TEST_F(TabbedWindoidPanelTest, TheGalleryPageShowsAndHidesThePanel)
     ASSERT_EQ(Start(""), 0);
     DocumentFrame* frame = Frame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->OpenChildWindow('S'), 0);
-    Window* panel = static_cast<Window*>(frame->GetDocument()->GetChildWindow('S'));
+    ASSERT_EQ(frame->OpenChildWindow(kGalleryPanelKind), 0);
+    Window* panel = static_cast<Window*>(frame->GetDocument()->GetChildWindow(kGalleryPanelKind));
     ASSERT_NE(panel, nullptr);
     panel->Show();
     Pump();

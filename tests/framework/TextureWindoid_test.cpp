@@ -300,20 +300,20 @@ TEST_F(TexturesWindoidTest, TheGridFollowsTheDocumentsList)
     // A texture that leaves the document by another way loses its cell at the next drawing,
     // and the swatch no longer shows it.
     Model()->textures.Get(1)->Destroy();
-    list->Refresh(1);
+    list->Refresh(kDrawWhole);
     EXPECT_EQ(CellNames(), (std::vector<std::string>{"", "a"}));
     EXPECT_EQ(list->GetSelectedIndex(), 1);
-    swatch->Refresh(1);
+    swatch->Refresh(kDrawWhole);
     EXPECT_EQ(swatch->NameText(), "a");
     // One that came without being announced gets its cell.
     auto* c = new TextureEntry(&Model()->textures);
     c->SetName("c");
-    list->Refresh(1);
+    list->Refresh(kDrawWhole);
     EXPECT_EQ(CellNames(), (std::vector<std::string>{"", "a", "c"}));
     // Names ending exactly in ".bmp" or ".BMP" get no cell; other endings do.
     for (const char* name : {"skin.BMP", "skin.bmp", "skin.Bmp", "skin.bmpx"})
         (new TextureEntry(&Model()->textures))->SetName(name);
-    list->Refresh(1);
+    list->Refresh(kDrawWhole);
     EXPECT_EQ(CellNames(), (std::vector<std::string>{"", "a", "c", "skin.Bmp", "skin.bmpx"}));
 }
 
@@ -498,7 +498,7 @@ TEST_F(TexturesWindoidTest, ClicksAndTheNoTextureCommandSelectCells)
     ASSERT_EQ(list->CellCount(), 10);
     // Ten cells fill three rows of four, four and two.
     EXPECT_EQ(list->GetRowCount(), 3);
-    list->Refresh(1);
+    list->Refresh(kDrawWhole);
     // A click right of the last cell of the third row selects the last texture.
     RECT last;
     list->RowAt(9)->GetRect(&last);
@@ -519,7 +519,7 @@ TEST_F(TexturesWindoidTest, ClicksAndTheNoTextureCommandSelectCells)
     EXPECT_EQ(list->DoCommand(kCommandSelectNoTexture, 0), 1);
     EXPECT_EQ(list->GetSelectedIndex(), 0);
     EXPECT_EQ(swatch->NameText(), "No Texture");
-    EXPECT_EQ(list->DoCommand(FourCC('N', 'L', 'A', 'Y'), 0), 0);
+    EXPECT_EQ(list->DoCommand(kCommandNewLayer, 0), 0);
 }
 
 TEST_F(TexturesWindoidTest, RemoveAsksAndCancelKeepsTheTexture)
@@ -539,8 +539,8 @@ TEST_F(TexturesWindoidTest, RemoveAsksAndCancelKeepsTheTexture)
     EXPECT_EQ(object->GetTexture(0), stone);
     EXPECT_EQ(object->GetTexture(2), stone);
     EXPECT_EQ(ApplyTextureToSelection(Model(), stone, 1), 0);
-    list->Refresh(1);
-    swatch->Refresh(1);
+    list->Refresh(kDrawWhole);
+    swatch->Refresh(kDrawWhole);
     EXPECT_EQ(swatch->UsedShown(), 1);
     std::string asked;
     OnNextBox([&asked](ModalDialog* d) {

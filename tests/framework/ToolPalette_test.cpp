@@ -486,7 +486,7 @@ TEST_F(ToolPaletteShellTest, TheOpenSubPaletteAsAPersonSeesIt)
     sub.AddButton(kToolShapeUpperEllipsoid);
     sub.SetOwner(&owner);
     shapes->SetSubPalette(1, &sub);
-    below->Refresh(1);
+    below->Refresh(kDrawWhole);
     Pump();
     RECT button;
     shapes->GetButtonRect(1, &button);

@@ -293,7 +293,7 @@ TEST_F(LayersWindoidTest, TheWindoidLooksAsReviewed)
     TestAdvanceClock(2000);
     TestClick(RowPoint(2).x, RowPoint(2).y);
     Pump();
-    list->Refresh(1);
+    list->Refresh(kDrawWhole);
     Pump();
     EXPECT_EQ(list->GetSelectedIndex(), 2);
     golden::Compare(WindoidPicture(), "layers_windoid.png");

@@ -213,7 +213,7 @@ TEST_F(ListPaneTest, TheScrollBarMovesTheRowsAndAShortenedListStartsAtItsTop)
         ASSERT_EQ(pane->DeleteSelected(), 1);
     }
     pane->AdjustToWindow();
-    pane->Refresh(1);
+    pane->Refresh(kDrawWhole);
     EXPECT_EQ(pane->FirstRow(), 0);
     EXPECT_EQ(pane->LastRow(), 2);
     int min = -1, max = -1;

@@ -55,7 +55,7 @@ struct Recorder : ViewEntry {
 std::vector<std::string>* g_log = nullptr;
 ViewEntry* NewRecorder(Document*, int32_t kind)
 {
-    return kind == 'P' || kind == 'S' ? new Recorder(g_log) : nullptr;
+    return kind == kWalkWindowKind || kind == kGalleryPanelKind ? new Recorder(g_log) : nullptr;
 }
 
 struct Host : DocumentHost {
@@ -255,7 +255,7 @@ TEST_F(DocumentServicesTest, GalleryChildrenAreMadeOnceAndLeaveTheFrontKind)
     Recorder* s = Open('S');
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(log, std::vector<std::string>{"event 1 1030"});
-    EXPECT_EQ(d->FindChildWindow('S'), s);
+    EXPECT_EQ(d->FindChildWindow(kGalleryPanelKind), s);
     // Kinds the document does not make.
     EXPECT_EQ(Open('M'), nullptr);
 
@@ -275,7 +275,7 @@ TEST_F(DocumentServicesTest, GalleryChildrenAreMadeOnceAndLeaveTheFrontKind)
     EXPECT_EQ(d->WindowNotify(p->GetWindow(), 5), 'K');
     EXPECT_EQ(log, std::vector<std::string>{"gone P"});
     EXPECT_EQ(d->CurrentChild(), nullptr);
-    EXPECT_EQ(d->FindChildWindow('P'), nullptr);
+    EXPECT_EQ(d->FindChildWindow(kWalkWindowKind), nullptr);
     EXPECT_EQ(d->WindowNotify(s->GetWindow(), 5), 'K');
     EXPECT_TRUE(d->Children().empty());
 }

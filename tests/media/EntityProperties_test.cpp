@@ -212,7 +212,7 @@ TEST_F(EntityDialogTest, TheViewOpensNoDialogUnlessExactlyOneObjectIsSelected)
             opened++;
             d->EndWith(2);
         });
-        PostFrameCommand(FourCC('O', 'B', 'J', 'P'));
+        PostFrameCommand(kCommandEntityProperties);
         for (int i = 0; i < 5; i++)
             Pump();
         ClearBoxScripts();

@@ -84,7 +84,7 @@ protected:
         observer->SetPosition(at);
         observer->SetAngles(0, 0, 192);
         observer->FindContainingSpace();
-        jpegWalk->view->Refresh(1);
+        jpegWalk->view->Refresh(kDrawWhole);
         Pump();
     }
     // The walk view's pixels on the desktop, without its aids.
@@ -322,7 +322,8 @@ TEST_F(JpegExportTest, KindsWithoutAWriterReportAFailure)
     File file(kFileFromPath, 0, 0, nullptr, nullptr);
     const std::filesystem::path never = dir / "never.pic";
     file.InitFromPath(never.string().c_str());
-    auto* view = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'))->GetViewPane();
+    auto* view = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind))
+                     ->GetViewPane();
     EXPECT_LT(view->Export(&file, 3), 0);
 
     // PICT through the export command: its panel, its save dialog, then the report.

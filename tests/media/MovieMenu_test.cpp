@@ -91,7 +91,7 @@ protected:
         observer->SetPosition(start);
         observer->SetAngles(0, 0, 0);
         observer->FindContainingSpace();
-        walk->view->Refresh(1);
+        walk->view->Refresh(kDrawWhole);
         Pump();
         MovieMenuPress(walk->toolPalette, 0);
         ASSERT_EQ(observer->recording, 1);
@@ -108,7 +108,7 @@ protected:
         const int16_t options = walk->view->navigator.options;
         walk->view->navigator.options = int16_t(options & ~(kWalkCrossHair | kWalkZoneTicks));
         observer->GoToPoint(point);
-        walk->view->Refresh(1);
+        walk->view->Refresh(kDrawWhole);
         Pump();
         TestImage shot;
         EXPECT_TRUE(TestCaptureDesktop(&shot));

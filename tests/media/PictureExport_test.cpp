@@ -79,7 +79,7 @@ protected:
     {
         unsetenv("KELBOR_PRINT_FOLDER");
         ViewExportTest::TearDown();
-        SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
+        SetDocumentWindowFactory(kSurfaceEditorKind, nullptr);
     }
     // A File menu item by its underlined letter, its panel driven by the steps.
     void FileItemWithPanel(int letter, std::vector<std::function<void()>> steps)

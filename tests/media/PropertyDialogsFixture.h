@@ -34,7 +34,7 @@ protected:
     WalkWindow* OpenWalkSized(DesignDocument* d, int w, int h)
     {
         MenuItemByKeys('W', 'W');
-        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
+        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow(kWalkWindowKind));
         EXPECT_NE(child, nullptr);
         WalkWindow* walk = child ? child->Controller() : nullptr;
         EXPECT_TRUE(walk && walk->view);
@@ -77,7 +77,7 @@ protected:
         ASSERT_EQ(Start(""), 0);
         Pump();
         ASSERT_NE(Model(), nullptr);
-        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        auto* child = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(child, nullptr);
         ASSERT_NE(child->GetViewPane(), nullptr);
         canvas = dynamic_cast<DesignCanvas*>(child->GetViewPane()->GetCanvas());
@@ -126,7 +126,7 @@ protected:
     // The entity dialog from the view's command, as the canvas's double click opens it too.
     void RunEntityDialog(std::vector<std::function<void()>> steps)
     {
-        RunDialog([] { PostFrameCommand(FourCC('O', 'B', 'J', 'P')); }, std::move(steps));
+        RunDialog([] { PostFrameCommand(kCommandEntityProperties); }, std::move(steps));
     }
     void RunObjectProperties(std::vector<std::function<void()>> steps)
     {

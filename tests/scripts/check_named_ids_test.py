@@ -4,7 +4,10 @@
 # flag constant, a tracker's number, a key compared, stepped, set, switched on or handed to a key
 # handler, a file's own name for a virtual key or a menu key, a menu key or its modifiers) and
 # leaves alone the numbers that are neither: control ids, a pane's creation flags, another
-# object's flags, keys the platform does not name, comments and strings.
+# object's flags, keys the platform does not name, comments and strings. It sees a command by its
+# four characters or a file's own name for one, a pane's draw kind, a window kind by its letter, a
+# transform direction and a length's text mode by number, and leaves alone a format's own
+# constant or chunk of a command's characters, the model's chunk tags and a test's made-up codes.
 import sys
 
 sys.dont_write_bytecode = True  # no cache folder beside the sources
@@ -46,5 +49,29 @@ expected = {
     "framework/Keys.cpp:16: menu key modifier 0x2000 by number: modifiers |= 0x2000;",
     "framework/Keys.cpp:17: menu key 0x8000 by number: "
     "return MenuBar::FindCommandForKey(key, 0x8000);",
+    "editors/Protocols.cpp:2: command VTOP by its characters",
+    "editors/Protocols.cpp:2: a command named outside framework/Commands.h: kSurfaceCommandTop",
+    "editors/Protocols.cpp:6: command VTOP by its characters",
+    "editors/Protocols.cpp:7: command ZOOM by its characters",
+    "editors/Protocols.cpp:8: command COLR by its characters",
+    "editors/Protocols.cpp:10: draw kind 1 by number: Refresh(1);",
+    "editors/Protocols.cpp:11: draw kind 3 by number: pane->Refresh(active ? 3 : 4);",
+    "editors/Protocols.cpp:11: draw kind 4 by number: pane->Refresh(active ? 3 : 4);",
+    "editors/Protocols.cpp:12: window kind 'M' by its letter: document->FindChildWindow('M');",
+    "editors/Protocols.cpp:13: window kind 'Q' by its letter: "
+    "SetDocumentWindowFactory('Q', NewLighting);",
+    "editors/Protocols.cpp:14: window kind 'P' by its letter: if (kind == 'P' || kind != 'S')",
+    "editors/Protocols.cpp:14: window kind 'S' by its letter: if (kind == 'P' || kind != 'S')",
+    "editors/Protocols.cpp:15: transform direction 1 by number: "
+    "return view->TransformPoint(1, x, y, z).x + view->ViewToWorld(0, x, y).y;",
+    "editors/Protocols.cpp:15: transform direction 0 by number: "
+    "return view->TransformPoint(1, x, y, z).x + view->ViewToWorld(0, x, y).y;",
+    "editors/Protocols.cpp:16: length text mode 0x11 by number: "
+    "FormatFeetInches(text, sizeof text, value, 0x11);",
+    "editors/Protocols.cpp:17: length text mode 2 by number: "
+    "return ParseFeetInches(text, &value, 2) + (mode & 15);",
+    "editors/Protocols.cpp:17: length text mode 15 by number: "
+    "return ParseFeetInches(text, &value, 2) + (mode & 15);",
+    "tests/Commands_test.cpp:5: command COLR by its characters",
 }
 expect_report("check-named-ids", "named_ids", expected)

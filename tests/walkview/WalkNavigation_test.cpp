@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/Commands.h"
 #include "platform/ChunkStream.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
@@ -390,17 +391,17 @@ TEST_F(WalkNavigationTest, HelpLineClicksAndCommands)
         int answer;
         Sent sent;
     } commands[] = {
-        {MakeTag("TILT"), "TILT", 1, {{7, kWalkMoved}}},
-        {MakeTag("CTRO"), "CTRO", 1, {{5, kWalkMoved}}},
-        {MakeTag("ELIT"), "ELIT", 1, {{6, kWalkEditLighting}}},
-        {MakeTag("ORBT"), "ORBT", 1, {}},
-        {MakeTag("OBJP"), "OBJP", 0, {}},
+        {kCommandLevelObserver, "TILT", 1, {{7, kWalkMoved}}},
+        {kCommandObserverHome, "CTRO", 1, {{5, kWalkMoved}}},
+        {kCommandEditLighting, "ELIT", 1, {{6, kWalkEditLighting}}},
+        {kCommandOrbitTick, "ORBT", 1, {}},
+        {kCommandEntityProperties, "OBJP", 0, {}},
     };
     for (const auto& c : commands) {
         sent.clear();
         EXPECT_EQ(nav.DoCommand(c.code, observer, preferences), c.answer) << c.name;
         EXPECT_EQ(sent, c.sent) << c.name;
-        if (c.code == MakeTag("TILT")) {
+        if (c.code == kCommandLevelObserver) {
             EXPECT_EQ(observer->pitch, 0);
             EXPECT_EQ(observer->roll, 0);
             EXPECT_EQ(observer->heading, 77);

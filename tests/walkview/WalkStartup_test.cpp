@@ -60,7 +60,7 @@ protected:
         observer = dynamic_cast<PathObserver*>(d->observer);
         ASSERT_NE(observer, nullptr);
         MenuItemByKeys('W', 'W');
-        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow('P'));
+        auto* child = dynamic_cast<WalkWindowChild*>(d->FindChildWindow(kWalkWindowKind));
         ASSERT_NE(child, nullptr);
         walk = child->Controller();
         ASSERT_NE(walk, nullptr);
@@ -79,7 +79,7 @@ protected:
         r->shading = shading;
         r->drawing = drawing;
         walk->ApplyPreferences(Model()->GetPreferences(), 1);
-        walk->view->Refresh(1);
+        walk->view->Refresh(kDrawWhole);
         Pump();
         TestImage shot;
         EXPECT_TRUE(TestCaptureDesktop(&shot));

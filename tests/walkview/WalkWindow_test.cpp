@@ -193,7 +193,7 @@ protected:
     void OpenWalkWindowWhereItOpens()
     {
         WindowMenuWalk();
-        child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+        child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow(kWalkWindowKind));
         ASSERT_NE(child, nullptr);
         walk = child->Controller();
         ASSERT_NE(walk, nullptr);
@@ -240,7 +240,7 @@ protected:
     void OpenWalkWindow()
     {
         WindowMenuWalk();
-        child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+        child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow(kWalkWindowKind));
         ASSERT_NE(child, nullptr);
         walk = child->Controller();
         ASSERT_NE(walk, nullptr);
@@ -277,7 +277,7 @@ protected:
     }
     void Redraw()
     {
-        walk->view->Refresh(1);
+        walk->view->Refresh(kDrawWhole);
         Pump();
     }
     void ClickAt(Pane* pane, int x, int y, int modifierKey = 0)
@@ -327,7 +327,7 @@ protected:
     // them; answers the design view's canvas (null, and the test failed, when there is none).
     DesignCanvas* DesignViewBesideTheWalkWindow()
     {
-        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         EXPECT_NE(design, nullptr);
         auto* canvas
             = design ? dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas()) : nullptr;
@@ -361,7 +361,7 @@ protected:
 TEST_F(WalkWindowShellTest, OpensFromTheWindowMenuOnTheDocumentsObserver)
 {
     OpenLevel(2);
-    ASSERT_EQ(Model()->FindChildWindow('P'), nullptr);
+    ASSERT_EQ(Model()->FindChildWindow(kWalkWindowKind), nullptr);
     OpenWalkWindow();
     HWND hwnd = child->GetWalkWindow()->GetHWND();
     EXPECT_EQ(Caption(hwnd), "Walk Window");
@@ -380,7 +380,7 @@ TEST_F(WalkWindowShellTest, OpensFromTheWindowMenuOnTheDocumentsObserver)
 
     WindowMenuWalk();
     EXPECT_FALSE(child->GetWalkWindow()->IsVisible());
-    EXPECT_EQ(Model()->FindChildWindow('P'), child) << "hidden, not made again";
+    EXPECT_EQ(Model()->FindChildWindow(kWalkWindowKind), child) << "hidden, not made again";
     WindowMenuWalk();
     EXPECT_TRUE(child->GetWalkWindow()->IsVisible());
 }
@@ -1048,7 +1048,7 @@ TEST_F(WalkWindowShellTest, ASelectSurfaceClickOpensTheSurfaceEditorThroughTheDe
     Pump();
     ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
     // (With one object selected, a surface editor asked for on no surface would open on it.)
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
@@ -1066,7 +1066,7 @@ TEST_F(WalkWindowShellTest, ASelectSurfaceClickOpensTheSurfaceEditorThroughTheDe
 TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
 {
     OpenLevel(1 | 2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     Window* tools = design->GetToolWindoid();
     ASSERT_NE(tools, nullptr);
@@ -2059,7 +2059,7 @@ std::vector<POINT> WalkWinBoxPoints(HWND hwnd)
 TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsMinimised)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     // The frame against the screen's right edge, as a frame filling the screen stands.
     RECT f;
@@ -2125,7 +2125,7 @@ TEST_F(WalkWindowShellTest, TheSurfaceEditorsToolsLeaveTheWalkWindowsButtonsFree
     SurfacePane* editor = FindSurfaceEditor(Model());
     ASSERT_NE(editor, nullptr);
     Pump();
-    auto* entry = dynamic_cast<SurfaceWindowChild*>(Model()->FindChildWindow('N'));
+    auto* entry = dynamic_cast<SurfaceWindowChild*>(Model()->FindChildWindow(kSurfaceEditorKind));
     ASSERT_NE(entry, nullptr);
     Window* tools = entry->GetToolWindoid();
     ASSERT_NE(tools, nullptr);
@@ -2160,7 +2160,7 @@ TEST_F(WalkWindowShellTest, TheSurfaceEditorsToolsLeaveTheWalkWindowsButtonsFree
 TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsItsPaint)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
@@ -2248,7 +2248,7 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowStaysInSightAndComesBackByItsBox
 TEST_F(WalkWindowShellTest, AMinimisedWalkWindowChosenOverAMaximisedViewPaintsAgain)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     OpenWalkWindowWhereItOpens();
     Window* window = child->GetWalkWindow();
@@ -2322,7 +2322,7 @@ TEST_F(WalkWindowShellTest, AClickInsideTheInactiveDesignViewActivatesItAndActs)
     d->world->root->AddChild(box);
     box->SetLayer(d->LayerAt(0), 1);
     box->Update();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
@@ -2475,7 +2475,7 @@ TEST_F(WalkExportTest, ThePictureIsTheWindowInFront)
 {
     OpenLevel(0);
     OpenWalkWindow();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     TestKeyDown(VK_CONTROL);
     TestKeyPress(VK_F6);
@@ -2519,7 +2519,7 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     Pump();
     AddTetrahedron(0, 64);
     MenuItemByKeys('W', 'L');
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     Window* tools = design->GetToolWindoid();
     Window* layers = FindLayersWindoid(Front());
@@ -2623,7 +2623,7 @@ TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSigh
     ASSERT_EQ(Start(""), 0);
     Pump();
     AddTetrahedron(0, 64);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTMAXBUTTON));
     Pump();
@@ -2633,7 +2633,7 @@ TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSigh
     SaveCloseAndReopen(dir / "maximised.GWX");
     if (HasFatalFailure())
         return;
-    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow('P'));
+    child = dynamic_cast<WalkWindowChild*>(Model()->FindChildWindow(kWalkWindowKind));
     ASSERT_NE(child, nullptr);
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
     const HWND client = Frame()->GetMDIClient();
@@ -2850,7 +2850,7 @@ TEST_F(WalkWindowShellTest, TheTexturesDockHoldsThroughEveryFrameAndWindowState)
 TEST_F(WalkWindowShellTest, AMaximisedFrameLeavesTheWalkWindowsBoxesFreeOfTheDesignTools)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
@@ -2885,7 +2885,7 @@ TEST_F(WalkWindowShellTest, AMaximisedFrameLeavesTheWalkWindowsBoxesFreeOfTheDes
 TEST_F(WalkWindowShellTest, AMinimisedWalkWindowsIconStaysClearAndTheActivationMovesOn)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designView = dynamic_cast<DesignPane*>(design->GetViewPane());
     ASSERT_NE(designView, nullptr);
@@ -3013,7 +3013,7 @@ TEST_F(WalkWindowShellTest,
     AWalkWindowMinimisedFromTheMenuBarLeavesTheTopViewFreeAndComesBackByItsNumber)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     auto* designView = dynamic_cast<DesignPane*>(design->GetViewPane());
     ASSERT_NE(designView, nullptr);
@@ -3063,7 +3063,7 @@ TEST_F(WalkWindowShellTest, ALevelReopenedWithTheTopViewInFrontOffersToolsAndLay
     ASSERT_EQ(Start(""), 0);
     Pump();
     AddTetrahedron(0, 64);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
     OpenWalkWindowWhereItOpens();
     ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
@@ -3072,9 +3072,9 @@ TEST_F(WalkWindowShellTest, ALevelReopenedWithTheTopViewInFrontOffersToolsAndLay
     SaveCloseAndReopen(dir / "both.GWX");
     if (HasFatalFailure())
         return;
-    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow('M'));
+    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
     ASSERT_NE(design, nullptr);
-    ASSERT_NE(Model()->FindChildWindow('P'), nullptr);
+    ASSERT_NE(Model()->FindChildWindow(kWalkWindowKind), nullptr);
     const bool designInFront = GetActiveWindowObject(Front()) == design->GetDesignWindow();
     if (!designInFront)
         ADD_FAILURE() << "the walk window came back in front";
