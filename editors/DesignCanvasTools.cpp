@@ -22,6 +22,7 @@
 #include "model/Document.h"
 #include "model/ObjectChange.h"
 #include "model/PtrAt.h"
+#include "model/TextureServices.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
 #include "platform/InputFlags.h"
@@ -936,7 +937,7 @@ void DesignCanvas::CreateObject(int, int, int)
         r->SetWithMembers(0);
     }
     if (auto* r = MakeChange<WordPairChange>(g, change::kTexture))
-        r->SetValues(CurrentTextureHook != nullptr ? CurrentTextureHook(doc) : nullptr, 1);
+        r->SetValues(Textures().CurrentTexture(doc), 1);
     if (auto* r = MakeChange<ShortChange>(g, change::kShading))
         r->SetValues(0, 1);
     g->AddTarget(o, nullptr, kChangeModel);

@@ -33,8 +33,6 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
-TextureEntry* (*CurrentTextureHook)(DesignDocument* document) = nullptr;
-bool (*ChosenTextureHook)(DesignDocument* document, TextureEntry** texture) = nullptr;
 const char* (*EntityClassNameHook)(int32_t classId) = nullptr;
 
 namespace {

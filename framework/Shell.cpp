@@ -71,10 +71,6 @@ void StartStartupFrame()
     frame->Initialize(kOpenStartUntitled, nullptr, 1);
     SetStartupFrame(frame);
 }
-void TextureProgressOpen(const char* message, int32_t total)
-{
-    OpenProgressWindow(message, "", total);
-}
 
 WalkViewTables& WalkTables()
 {
@@ -357,11 +353,6 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
         GraphicsStartedHook();
     CurrentWindowHook = CurrentWindowForPlatform;
     InstallShellHooks();
-    TextureProgress.open = TextureProgressOpen;
-    TextureProgress.line = SetProgressLine;
-    TextureProgress.value = SetProgressValue;
-    TextureProgress.step = StepProgress;
-    TextureProgress.close = CloseProgressWindow;
     if (!MakeSharedOffscreen(&App().pictureScratch) || !MakeSharedOffscreen(&PaneBufferSlot())) {
         AlertBox("Insufficient memory to continue!");
         return kStartNoMemory;
@@ -474,7 +465,6 @@ void ExitApplication()
     CurrentWindowHook = nullptr;
     CloseProgressWindow();
     RemoveShellHooks();
-    TextureProgress = TextureProgressHooks{};
     ShutdownGraphics();
 }
 

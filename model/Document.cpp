@@ -15,6 +15,7 @@
 #include "model/ModelObject.h"
 #include "model/SlabPool.h"
 #include "model/TextureEntry.h"
+#include "model/TextureServices.h"
 #include "model/TextureTags.h"
 #include "model/TraceRecord.h"
 #include "model/World.h"
@@ -665,8 +666,6 @@ void Document::SetPathRecording(int32_t on)
         observer->SetRecording(on ? 1 : 0, on ? 1 : 0);
 }
 
-int (*AddTexturesDialogHook)(std::vector<std::string>* paths) = nullptr;
-
 int Document::AddTextures()
 {
     if (textures.GetCount() > kMaxTextures - 1) {
@@ -679,7 +678,7 @@ int Document::AddTextures()
         return 0;
     }
     std::vector<std::string> paths;
-    if (!AddTexturesDialogHook || AddTexturesDialogHook(&paths) != 0)
+    if (Textures().ChooseTextureFiles(&paths) != 0)
         return 0;
     std::vector<const char*> list;
     for (const std::string& p : paths)

@@ -36,7 +36,7 @@ void InstallGridwork()
     // Painters, render services and picture codecs that offscreens reach through the drawing
     // layer: in place before it starts, which builds the shade tables and resets the depth rows.
     InstallMediaServices();
-    InstallTextureReaders();
+    InstallGridworkTextures();
     // The walk view's tables are made and freed with the other subsystems, and every document
     // gets the walk view's observer.
     InstallWalkViewTables();
@@ -92,6 +92,6 @@ void RemoveGridwork()
     RemoveWalkWindows();
     NewObserverHook = nullptr;
     SetWalkViewTables(WalkViewTables{});
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
     RemoveMediaServices();
 }

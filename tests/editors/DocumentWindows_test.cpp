@@ -413,7 +413,7 @@ TEST_F(DocumentWindowsTest, AHiddenToolWindoidStaysHiddenWhenTheLevelIsOpenedAga
 // Textures windoid on show, and a texture added but not yet given to any object.
 TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureComeBack)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
     ASSERT_NE(DesignHwnd(), nullptr);
@@ -482,7 +482,7 @@ TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureCo
     EXPECT_STREQ(Model()->textures.Get(0)->GetName(), "grey");
     EXPECT_EQ(Frame()->IsDirty(), 0);
     RemoveTexturePanes();
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
 }
 
 // With the Textures panel on show a maximised design view fits beside it, and restored it takes
@@ -490,7 +490,7 @@ TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureCo
 // maximised beside the panel as it was saved.
 TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBackSo)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     const std::filesystem::path path = SavedLevel();
     ASSERT_NE(DesignHwnd(), nullptr);
@@ -550,14 +550,14 @@ TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBack
     GetWindowRect(Frame()->GetMDIClient(), &whole);
     EXPECT_TRUE(EqualRect(&whole, &area)) << "the panel hidden, the area is whole again";
     RemoveTexturePanes();
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
 }
 
 // Tiled with the Textures panel docked, the windows share the area beside it: none lies under
 // the panel, and together they reach from its edge to the frame's right edge.
 TEST_F(DocumentWindowsTest, TilingPlacesTheWindowsBesideTheTexturesPanel)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     ASSERT_EQ(Start(""), 0);
     Pump();
@@ -590,7 +590,7 @@ TEST_F(DocumentWindowsTest, TilingPlacesTheWindowsBesideTheTexturesPanel)
     }
     EXPECT_EQ(client.right, area.right);
     RemoveTexturePanes();
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
 }
 
 // Right after a level opens, with its Top View in front, Window > Tools and Layers are offered,
@@ -1040,7 +1040,7 @@ TEST_F(DocumentWindowsTest, ALevelSavedWhileTheTumbleEditorHoldsTheDesignWindowR
 
 TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
     FrameWindow* frame = Frame();
@@ -1071,7 +1071,7 @@ TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
 
 TEST_F(DocumentWindowsTest, WholeWindowModeHidesTheWindoidsAndBringsBackThoseThatShowed)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
     FrameWindow* frame = Frame();

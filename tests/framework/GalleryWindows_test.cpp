@@ -20,6 +20,7 @@
 #include "framework/TabControl.h"
 #include "apps/gridwork/LibraryDrops.h"
 #include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/TextureReaders.h"
 #include "model/TextureEntry.h"
 #include "model/Surface.h"
 #include "model/SurfaceRender.h"
@@ -534,6 +535,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
 {
     InstallMediaServices();
     InstallTexturePanes();
+    InstallGridworkTextures();
     InstallLibraryDrops();
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar"});
@@ -700,6 +702,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     SelectObjects(canvas, {});
     EXPECT_EQ(canvas->CanDragToLibrary(), 0);
     RemoveTexturePanes();
+    RemoveGridworkTextures();
     RemoveMediaServices();
 }
 
@@ -1310,6 +1313,7 @@ TEST_F(GalleryWindowsTest, TheGalleryTabsAreTheSharedPages)
 {
     InstallMediaServices();
     InstallTexturePanes();
+    InstallGridworkTextures();
     ASSERT_EQ(Start(""), 0);
     GalleryFolders();
     SetActiveWindow(GetFrameHWND());
@@ -1365,6 +1369,8 @@ TEST_F(GalleryWindowsTest, TheGalleryTabsAreTheSharedPages)
     EXPECT_TRUE(gallery->IsVisible());
 
     RemoveTexturePanes();
+
+    RemoveGridworkTextures();
     RemoveMediaServices();
 }
 

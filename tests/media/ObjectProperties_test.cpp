@@ -547,9 +547,9 @@ TEST_F(ObjectPropsTest, TheAppearancePageShowsTheShadingOpacityAndTexture)
     const std::string bmp = (dir / "kstone.bmp").string();
     WriteTinyBmp(bmp);
     TextureEntry* stone = nullptr;
-    InstallTextureReaders();
+    InstallGridworkTextures();
     const int added = AddTexture(&Model()->textures, "kstone", bmp.c_str(), &stone);
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
     ASSERT_EQ(added, 0);
     ASSERT_NE(stone, nullptr);
     const struct {

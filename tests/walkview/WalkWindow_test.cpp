@@ -40,6 +40,7 @@
 #include "editors/dialogs/PreferencesDialog.h"
 #include "tests/framework/PreferencesDriver.h"
 #include "apps/gridwork/WalkViewTables.h"
+#include "apps/gridwork/TextureReaders.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/ChangeGroup.h"
@@ -97,6 +98,7 @@ protected:
         InstallWalkViewTables();
         InstallWalkWindows();
         InstallTexturePanes();
+        InstallGridworkTextures();
     }
     void TearDown() override
     {
@@ -106,6 +108,7 @@ protected:
                 Model()->textures.Remove(t);
         DesignShellTest::TearDown();
         RemoveTexturePanes();
+        RemoveGridworkTextures();
         // The documents are gone: the level's textures can go.
         level.reset();
         RemoveMediaServices();
