@@ -20,6 +20,7 @@
 #include "model/DocumentEvents.h"
 #include "model/ObserverPlacement.h"
 #include "model/Document.h"
+#include "model/EditingServices.h"
 #include "model/ObjectChange.h"
 #include "model/PtrAt.h"
 #include "model/TextureServices.h"
@@ -702,8 +703,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
         } else {
             o->SetMark(kMarkSelected);
         }
-        if (RefreshOutlinesHook != nullptr)
-            RefreshOutlinesHook(o, 1);
+        Editing().RefreshOutlines(o, 1);
     }
     dragList.clear();
     Invalidate();
@@ -949,8 +949,7 @@ void DesignCanvas::CreateObject(int, int, int)
     } else {
         o->SetMark(kMarkNone);
     }
-    if (RefreshOutlinesHook != nullptr)
-        RefreshOutlinesHook(o, 1);
+    Editing().RefreshOutlines(o, 1);
     Invalidate();
     // The document takes the new object into the model's bounds.
     ownerPane->Notify(nullptr, kEventEdit, kCodeObjectMade, 0);

@@ -110,9 +110,11 @@ extern const char* (*EntityClassNameHook)(int32_t classId);
 // 4, a double click on a ruler's scale page 5.
 extern int (*ShowPreferencesPageHook)(Document* document, int32_t page);
 
-// Installed at start-up: the Edit menu follows the undo step, and an object that leaves the
-// model leaves every view's selection.
-void InstallEditingHooks();
+// An object that leaves the model leaves every view's selection (at once, or when the last
+// `HeldObjectRemoval` goes).
+void ForgetRemovedObject(DesignObject* object);
+// The Edit menu follows the undo step: a new step of an edit changes the front document.
+void UndoStepChanged(ChangeGroup* group);
 
 // While one lives, objects that leave the model are noted; the last one to go takes them out of
 // every view's selection at once. An edit that removes many objects (the undo of a paste) holds

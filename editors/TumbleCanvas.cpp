@@ -22,6 +22,7 @@
 #include "platform/Services.h"
 #include "platform/Transform.h"
 #include "model/DocumentEvents.h"
+#include "model/EditingServices.h"
 
 namespace {
 
@@ -733,8 +734,7 @@ int TumbleCanvas::Perform(ChangeGroup* group)
         return kResultFailed;
     }
     const int r = group->Apply();
-    if (UndoChangedHook != nullptr)
-        UndoChangedHook(group);
+    Editing().UndoChanged(group);
     return r;
 }
 
@@ -894,8 +894,7 @@ int TumbleCanvas::UndoStep()
         // records are lit again from what the surfaces now say.
         group->Invert();
         group->Apply();
-        if (UndoChangedHook != nullptr)
-            UndoChangedHook(group);
+        Editing().UndoChanged(group);
         if (owner_ != nullptr && owner_->TargetAlive())
             target_->Rebuild();
         model->MarkForBuild();
@@ -917,8 +916,7 @@ int TumbleCanvas::UndoStep()
         : -1;
     group->Invert();
     group->Apply();
-    if (UndoChangedHook != nullptr)
-        UndoChangedHook(group);
+    Editing().UndoChanged(group);
     ModelChanged();
     sliceShown = 0;
     // The step that made a slice, undone or done again: a made slice's record turns into a

@@ -29,7 +29,8 @@
 
 namespace {
 DesignDocumentServices g_documents;
-}
+DesignViewEditing g_editing;
+} // namespace
 
 void InstallGridwork()
 {
@@ -52,7 +53,10 @@ void InstallGridwork()
     InstallSoundTable();
     // The texture dialogs and each document's Textures windoid.
     InstallTexturePanes();
-    // Objects get their outlines in the design views, refreshed as they change.
+    // Objects get their outlines in the design views, refreshed as they change; the Edit menu
+    // follows the undo step and removed objects leave the selections.
+    InstallEditingServices(&g_editing);
+    // Layer actions reach the views' selections.
     InstallEditorHooks();
     // The design views' strip names the entity classes of the game's catalogue.
     EntityClassNameHook = EntityClassDisplayName;
@@ -83,6 +87,7 @@ void RemoveGridwork()
     SetGallerySteps(GallerySteps());
     EntityClassNameHook = nullptr;
     RemoveEditorHooks();
+    InstallEditingServices(nullptr);
     RemoveTexturePanes();
     SoundTableStartHook = nullptr;
     SoundTableDestroyHook = nullptr;

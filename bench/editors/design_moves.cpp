@@ -44,6 +44,8 @@ struct MovesEditor {
     {
         TestResetDesktop(1600, 1200);
         SetDocumentServices(&documents);
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
         InstallDesignWindows();
         SetShowCommand(SW_SHOWNORMAL);
@@ -66,6 +68,7 @@ struct MovesEditor {
         }
         NewDesignWindowHook = nullptr;
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         SetDocumentServices(nullptr);
     }
     DesignObject* Box(double x, double y, double z, double size)

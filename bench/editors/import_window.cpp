@@ -111,6 +111,8 @@ struct ImportEditor {
         // In place before the editor starts, as the program has them.
         InstallMediaServices();
         SetDocumentServices(&documents);
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
         InstallDesignWindows();
         SetShowCommand(SW_SHOWNORMAL);
@@ -126,6 +128,7 @@ struct ImportEditor {
         RemoveMediaServices();
         NewDesignWindowHook = nullptr;
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         SetDocumentServices(nullptr);
         if (sdl)
             KelborStopDesktop();

@@ -45,6 +45,8 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
         InstallDesignWindows();
         InstallViewPictureExport();
@@ -57,6 +59,7 @@ protected:
         RemoveViewPictureExport();
         NewDesignWindowHook = nullptr;
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         Undo_Clear();
     }
     // The front document's design window and its panes.

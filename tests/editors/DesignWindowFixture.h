@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
         InstallDesignWindows();
     }
@@ -30,6 +32,7 @@ protected:
         DesignShellTest::TearDown();
         NewDesignWindowHook = nullptr;
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         Undo_Clear();
     }
     // A box w by d, `height` tall, its lower corner at (x, y, z), in the front document's layer

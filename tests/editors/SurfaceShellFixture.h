@@ -22,12 +22,15 @@ protected:
         DesignShellTest::SetUp();
         InstallDesignWindows();
         // As the editor's start-up does: removed objects leave every view.
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
     }
     void TearDown() override
     {
         DesignShellTest::TearDown();
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         NewDesignWindowHook = nullptr;
         SetDocumentWindowFactory('Q', nullptr);
         SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);

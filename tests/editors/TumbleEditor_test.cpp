@@ -121,10 +121,12 @@ std::vector<size_t> TumbleFacingFaces(TumbleCanvas* canvas)
     return out;
 }
 
-// The editor's hooks of the running program, for one test.
+// The editor's hooks and editing services of the running program, for one test.
 struct TumbleProgramHooks {
     TumbleProgramHooks() { InstallEditorHooks(); }
     ~TumbleProgramHooks() { RemoveEditorHooks(); }
+    DesignViewEditing editing;
+    ScopedService<EditingServices> installed{InstallEditingServices, &editing};
 };
 
 class TumbleEditorTest : public EditorWindowsShellTest {

@@ -63,6 +63,8 @@ protected:
     {
         LibraryWindowTest::SetUp();
         // The design views, where objects are copied from and items dropped.
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
         InstallDesignWindows();
     }
@@ -72,6 +74,7 @@ protected:
         NewDesignWindowHook = nullptr;
         RemoveLibraryDrops();
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         Undo_Clear();
     }
     // A library of three named items opened through File > Open; its window, or null.

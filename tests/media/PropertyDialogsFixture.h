@@ -56,6 +56,8 @@ protected:
         DesignShellTest::SetUp();
         // As the program does once its drawing layer has started.
         InstallMediaServices();
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
         InstallDesignWindows();
         InstallEntityPropertiesDialog();
@@ -69,6 +71,7 @@ protected:
         EntityPropertiesDialogHook = nullptr;
         ObjectPropertiesDialogHook = nullptr;
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         RemoveMediaServices();
         Undo_Clear();
     }

@@ -325,6 +325,8 @@ protected:
     struct EditorHooksInPlace {
         EditorHooksInPlace() { InstallEditorHooks(); }
         ~EditorHooksInPlace() { RemoveEditorHooks(); }
+        DesignViewEditing editing;
+        ScopedService<EditingServices> installed{InstallEditingServices, &editing};
     };
     // The document's design view at the left and the walk window beside it, as a person puts
     // them; answers the design view's canvas (null, and the test failed, when there is none).
