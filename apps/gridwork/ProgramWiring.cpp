@@ -30,6 +30,7 @@
 namespace {
 DesignDocumentServices g_documents;
 DesignViewEditing g_editing;
+DesignWindowing g_windowing;
 } // namespace
 
 void InstallGridwork()
@@ -67,7 +68,7 @@ void InstallGridwork()
     // Documents are design documents read from and written to document files.
     SetDocumentServices(&g_documents);
     // and open in their design windows.
-    InstallDesignWindows();
+    InstallGridworkWindows();
     // The walk window's lighting command opens the lighting window on its object.
     WalkEditLightingHook
         = [](Document* document, ModelObject* object) { OpenLightingWindow(document, object); };
@@ -76,12 +77,27 @@ void InstallGridwork()
     InstallObjectPropertiesDialog();
 }
 
+void InstallGridworkWindows()
+{
+    InstallDesignWindows();
+    // The windows' layout is kept with the document and comes back with it; lent windows go
+    // back to their lenders.
+    InstallWindowLayoutServices(&g_windowing);
+    InstallWindowServices(&g_windowing);
+}
+
+void RemoveGridworkWindows()
+{
+    InstallWindowServices(nullptr);
+    InstallWindowLayoutServices(nullptr);
+}
+
 void RemoveGridwork()
 {
     ObjectPropertiesDialogHook = nullptr;
     EntityPropertiesDialogHook = nullptr;
     WalkEditLightingHook = nullptr;
-    NewDesignWindowHook = nullptr;
+    RemoveGridworkWindows();
     SetDocumentServices(nullptr);
     RemoveLibraryDrops();
     SetGallerySteps(GallerySteps());

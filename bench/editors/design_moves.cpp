@@ -48,6 +48,9 @@ struct MovesEditor {
         InstallEditingServices(&editing);
         InstallEditorHooks();
         InstallDesignWindows();
+        static DesignWindowing windowing;
+        InstallWindowLayoutServices(&windowing);
+        InstallWindowServices(&windowing);
         SetShowCommand(SW_SHOWNORMAL);
         started = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL) == 0;
         SetShowCommand(SW_SHOW);
@@ -66,7 +69,8 @@ struct MovesEditor {
         if (started) {
             StopEditorShell();
         }
-        NewDesignWindowHook = nullptr;
+        InstallWindowServices(nullptr);
+        InstallWindowLayoutServices(nullptr);
         RemoveEditorHooks();
         InstallEditingServices(nullptr);
         SetDocumentServices(nullptr);

@@ -25,6 +25,7 @@
 #include "game/ImportReport.h"
 #include "game/MapImport.h"
 #include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "model/Document.h"
 #include "win32/desktop.h"
 #include "win32/testing.h"
@@ -114,7 +115,7 @@ struct ImportEditor {
         static DesignViewEditing editing;
         InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         SetShowCommand(SW_SHOWNORMAL);
         started = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL) == 0;
         SetShowCommand(SW_SHOW);
@@ -126,7 +127,7 @@ struct ImportEditor {
             StopEditorShell();
         }
         RemoveMediaServices();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveEditorHooks();
         InstallEditingServices(nullptr);
         SetDocumentServices(nullptr);

@@ -7,6 +7,7 @@
 // sides.
 #include "tests/framework/DesignShellFixture.h"
 
+#include "apps/gridwork/ProgramWiring.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignViewPane.h"
 #include "editors/DesignViewState.h"
@@ -48,7 +49,7 @@ protected:
         static DesignViewEditing editing;
         InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         InstallViewPictureExport();
         ImportReportShownHook = ClickDialogOk;
     }
@@ -57,7 +58,7 @@ protected:
         DesignShellTest::TearDown();
         ImportReportShownHook = nullptr;
         RemoveViewPictureExport();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveEditorHooks();
         InstallEditingServices(nullptr);
         Undo_Clear();

@@ -21,7 +21,8 @@
 #include "model/TextureStore.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentFile.h"
-#include "model/WindowLayoutHooks.h"
+#include "model/WindowLayoutServices.h"
+#include "framework/WindowServices.h"
 #include "platform/Preferences.h"
 #include "platform/WindowPlacement.h"
 #include "win32/golden_util.h"
@@ -95,9 +96,6 @@ protected:
     void TearDown() override
     {
         DesignWindowsShellTest::TearDown();
-        StoreWindowLayoutHook = nullptr;
-        WindowLayoutChangedHook = nullptr;
-        RestoreDocumentWindowsHook = nullptr;
         SetDocumentWindowFactory('N', nullptr);
         SetDocumentWindowFactory('O', nullptr);
         SetDocumentWindowFactory('Q', nullptr);
@@ -237,8 +235,16 @@ TEST_F(DocumentWindowsTest, AControllerThatGetsNoWindowIsNotKept)
     ASSERT_NE(d, nullptr);
     const size_t before = d->Children().size();
     DocWindowsTestChild::alive = 0;
-    // A design window whose window could not be made.
-    NewDesignWindowHook = DocWindowsWindowless;
+    // A design window whose window could not be made, and no layout kept for it.
+    class Windowless : public WindowServices {
+    public:
+        ViewEntry* NewDesignWindow(Document* document, int32_t kind) override
+        {
+            return DocWindowsWindowless(document, kind);
+        }
+    } windowless;
+    ScopedService<WindowServices> windows(InstallWindowServices, &windowless);
+    ScopedService<WindowLayoutServices> layout(InstallWindowLayoutServices, nullptr);
     d->DestroyChildren();
     EXPECT_EQ(d->CreateChildWindow(nullptr, 'M'), nullptr);
     EXPECT_TRUE(d->Children().empty());

@@ -3,6 +3,7 @@
 #pragma once
 #include "tests/framework/DesignShellFixture.h"
 
+#include "apps/gridwork/ProgramWiring.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
 #include "editors/SurfaceWindowChild.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         // As the editor's start-up does: removed objects leave every view.
         static DesignViewEditing editing;
         InstallEditingServices(&editing);
@@ -31,7 +32,7 @@ protected:
         DesignShellTest::TearDown();
         RemoveEditorHooks();
         InstallEditingServices(nullptr);
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         SetDocumentWindowFactory('Q', nullptr);
         SetDocumentWindowFactory(kSurfaceWindowKind, nullptr);
         OutlineTextureHook = nullptr;

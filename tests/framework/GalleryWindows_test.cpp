@@ -21,6 +21,7 @@
 #include "apps/gridwork/LibraryDrops.h"
 #include "apps/gridwork/MediaServices.h"
 #include "apps/gridwork/TextureReaders.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "model/TextureEntry.h"
 #include "model/Surface.h"
 #include "model/SurfaceRender.h"
@@ -66,12 +67,12 @@ protected:
         static DesignViewEditing editing;
         InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
     }
     void TearDown() override
     {
         LibraryWindowTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveLibraryDrops();
         RemoveEditorHooks();
         InstallEditingServices(nullptr);

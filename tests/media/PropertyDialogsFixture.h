@@ -13,6 +13,7 @@
 #include "editors/ViewPane.h"
 #include "framework/PropertyDialogs.h"
 #include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "editors/dialogs/EntityPropertiesDialog.h"
 #include "media/dialogs/ObjectPropertiesDialog.h"
 #include "model/ChangeGroup.h"
@@ -59,7 +60,7 @@ protected:
         static DesignViewEditing editing;
         InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         InstallEntityPropertiesDialog();
         InstallObjectPropertiesDialog();
     }
@@ -67,7 +68,7 @@ protected:
     {
         dialogsteps::Clear();
         DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         EntityPropertiesDialogHook = nullptr;
         ObjectPropertiesDialogHook = nullptr;
         RemoveEditorHooks();

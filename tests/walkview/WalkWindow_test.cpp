@@ -41,6 +41,7 @@
 #include "tests/framework/PreferencesDriver.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "apps/gridwork/TextureReaders.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/ChangeGroup.h"
@@ -94,7 +95,7 @@ protected:
         DesignShellTest::SetUp();
         // In place before the editor starts, as the program has them.
         InstallMediaServices();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         InstallWalkViewTables();
         InstallWalkWindows();
         InstallTexturePanes();
@@ -112,7 +113,7 @@ protected:
         // The documents are gone: the level's textures can go.
         level.reset();
         RemoveMediaServices();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveWalkWindows();
         NewObserverHook = nullptr;
         SetWalkViewTables(WalkViewTables{});
