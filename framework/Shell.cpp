@@ -17,6 +17,7 @@
 #include "model/ChangeGroup.h"
 #include "model/Document.h"
 #include "model/FeatureOutline.h"
+#include "model/SoundServices.h"
 #include "model/TextureStore.h"
 #include "platform/ChunkStream.h"
 #include "platform/File.h"
@@ -109,16 +110,8 @@ void StopObserverLists()
         WalkTables().freeObserverLists();
 }
 
-void StartSoundTable()
-{
-    if (SoundTableStartHook)
-        SoundTableStartHook();
-}
-void StopSoundTable()
-{
-    if (SoundTableDestroyHook)
-        SoundTableDestroyHook();
-}
+void StartSoundTable() { SoundService().StartSoundTable(); }
+void StopSoundTable() { SoundService().DestroySoundTable(); }
 
 GallerySteps& GalleryRoutines()
 {
@@ -244,8 +237,6 @@ void RemoveShellHooks()
 } // namespace
 
 void (*GraphicsStartedHook)() = nullptr;
-void (*SoundTableStartHook)() = nullptr;
-void (*SoundTableDestroyHook)() = nullptr;
 
 HINSTANCE AppInstance() { return App().instance; }
 void SetAppInstance(HINSTANCE instance) { App().instance = instance; }

@@ -19,16 +19,9 @@ int32_t WindowServices::VisibleWindoids(FrameWindow* frame)
     return layers && layers->IsVisible() ? kLayersWindoidBit : 0;
 }
 
-namespace {
+WindowServices& Windowing() { return SlotOf<WindowServices>().Get(); }
 
-ServiceSlot<WindowServices>& Slot()
+WindowServices* InstallWindowServices(WindowServices* services)
 {
-    static ServiceSlot<WindowServices> slot;
-    return slot;
+    return SlotOf<WindowServices>().Install(services);
 }
-
-} // namespace
-
-WindowServices& Windowing() { return Slot().Get(); }
-
-WindowServices* InstallWindowServices(WindowServices* services) { return Slot().Install(services); }

@@ -10,19 +10,9 @@ void EditingServices::UndoChanged(ChangeGroup*) {}
 
 void EditingServices::ObjectRemoved(DesignObject*) {}
 
-namespace {
-
-ServiceSlot<EditingServices>& Slot()
-{
-    static ServiceSlot<EditingServices> slot;
-    return slot;
-}
-
-} // namespace
-
-EditingServices& Editing() { return Slot().Get(); }
+EditingServices& Editing() { return SlotOf<EditingServices>().Get(); }
 
 EditingServices* InstallEditingServices(EditingServices* services)
 {
-    return Slot().Install(services);
+    return SlotOf<EditingServices>().Install(services);
 }

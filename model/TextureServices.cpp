@@ -32,19 +32,9 @@ void TextureServices::ProgressStep() {}
 
 void TextureServices::CloseProgress() {}
 
-namespace {
-
-ServiceSlot<TextureServices>& Slot()
-{
-    static ServiceSlot<TextureServices> slot;
-    return slot;
-}
-
-} // namespace
-
-TextureServices& Textures() { return Slot().Get(); }
+TextureServices& Textures() { return SlotOf<TextureServices>().Get(); }
 
 TextureServices* InstallTextureServices(TextureServices* services)
 {
-    return Slot().Install(services);
+    return SlotOf<TextureServices>().Install(services);
 }

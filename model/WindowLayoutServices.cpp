@@ -8,19 +8,9 @@ bool WindowLayoutServices::LendsWindow(const Document*, const ViewEntry*) { retu
 
 void WindowLayoutServices::GiveBackBorrowedWindows(Document*, void*) {}
 
-namespace {
-
-ServiceSlot<WindowLayoutServices>& Slot()
-{
-    static ServiceSlot<WindowLayoutServices> slot;
-    return slot;
-}
-
-} // namespace
-
-WindowLayoutServices& WindowLayout() { return Slot().Get(); }
+WindowLayoutServices& WindowLayout() { return SlotOf<WindowLayoutServices>().Get(); }
 
 WindowLayoutServices* InstallWindowLayoutServices(WindowLayoutServices* services)
 {
-    return Slot().Install(services);
+    return SlotOf<WindowLayoutServices>().Install(services);
 }

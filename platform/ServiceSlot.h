@@ -20,6 +20,14 @@ private:
     Service* current_ = nullptr;
 };
 
+// The one slot of each kind of service in the program.
+template <class Service>
+ServiceSlot<Service>& SlotOf()
+{
+    static ServiceSlot<Service> slot;
+    return slot;
+}
+
 // Installs a service for the life of the guard, then puts back the one it replaced.
 template <class Service>
 class ScopedService {

@@ -31,6 +31,7 @@ namespace {
 DesignDocumentServices g_documents;
 DesignViewEditing g_editing;
 DesignWindowing g_windowing;
+SoundTableServices g_sounds;
 } // namespace
 
 void InstallGridwork()
@@ -51,7 +52,7 @@ void InstallGridwork()
     // Edit > Preferences edits the front document's preferences.
     InstallPreferencesDialog();
     // The sound table lists the sounds documents name and plays them for the walk view.
-    InstallSoundTable();
+    InstallSoundServices(&g_sounds);
     // The texture dialogs and each document's Textures windoid.
     InstallTexturePanes();
     // Objects get their outlines in the design views, refreshed as they change; the Edit menu
@@ -105,8 +106,7 @@ void RemoveGridwork()
     RemoveEditorHooks();
     InstallEditingServices(nullptr);
     RemoveTexturePanes();
-    SoundTableStartHook = nullptr;
-    SoundTableDestroyHook = nullptr;
+    InstallSoundServices(nullptr);
     RemovePreferencesDialog();
     RemoveOptionPanels();
     SendDocumentByMailHook = nullptr;

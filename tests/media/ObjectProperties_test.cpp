@@ -25,8 +25,14 @@ protected:
     void SetUp() override
     {
         PropertyDialogsTest::SetUp();
-        InstallSoundTable();
+        InstallSoundServices(&sounds_);
     }
+    void TearDown() override
+    {
+        PropertyDialogsTest::TearDown();
+        InstallSoundServices(nullptr);
+    }
+    SoundTableServices sounds_;
     template <class Page>
     static Page* Shown()
     {

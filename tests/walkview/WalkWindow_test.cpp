@@ -46,6 +46,7 @@
 #include "model/AttributeList.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentFile.h"
+#include "model/SoundServices.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "platform/WindowPlacement.h"
@@ -570,9 +571,14 @@ TEST_F(WalkWindowShellTest, WithCollisionDetectTheObserverWalksAlongTheFloor)
     ASSERT_TRUE(walk->view->HasOption(kWalkCollision));
     static std::vector<std::string> heard;
     heard.clear();
-    CollisionSoundHook = [](const char* name, int32_t, uint8_t, uint8_t, int32_t) {
-        heard.push_back(name);
-    };
+    class : public SoundServices {
+    public:
+        void PlayWalkSound(const char* name, int32_t, uint8_t, uint8_t, int32_t) override
+        {
+            heard.push_back(name);
+        }
+    } listener;
+    ScopedService<SoundServices> soundsInstalled(InstallSoundServices, &listener);
     GiveSoundRecord(level->roomA, kAttributeWave, "thud", {0, 0, 1, 0}, 127, 1);
     const int16_t onFloor[3] = {100, 60, 0};
     Place(onFloor, 192);
@@ -599,7 +605,6 @@ TEST_F(WalkWindowShellTest, WithCollisionDetectTheObserverWalksAlongTheFloor)
     EXPECT_EQ(observer->x, 230) << "through the doorway, along the floor";
     EXPECT_EQ(observer->z, 0);
     EXPECT_TRUE(heard.empty());
-    CollisionSoundHook = nullptr;
 }
 
 // The pointer over the decal shows its label; texture mode paints the texture chosen in the
