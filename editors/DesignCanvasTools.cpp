@@ -20,8 +20,10 @@
 #include "model/DocumentEvents.h"
 #include "model/ObserverPlacement.h"
 #include "model/Document.h"
+#include "model/EditingServices.h"
 #include "model/ObjectChange.h"
 #include "model/PtrAt.h"
+#include "model/TextureServices.h"
 #include "model/World.h"
 #include "platform/DynArray.h"
 #include "platform/InputFlags.h"
@@ -701,8 +703,7 @@ void DesignCanvas::ApplyToolEdit(int flags)
         } else {
             o->SetMark(kMarkSelected);
         }
-        if (RefreshOutlinesHook != nullptr)
-            RefreshOutlinesHook(o, 1);
+        Editing().RefreshOutlines(o, 1);
     }
     ClearDragList();
     Invalidate();
@@ -938,7 +939,7 @@ void DesignCanvas::CreateObject(int, int, int)
         r->SetWithMembers(0);
     }
     if (auto* r = MakeChange<WordPairChange>(g, change::kTexture))
-        r->SetValues(CurrentTextureHook != nullptr ? CurrentTextureHook(doc) : nullptr, 1);
+        r->SetValues(Textures().CurrentTexture(doc), 1);
     if (auto* r = MakeChange<ShortChange>(g, change::kShading))
         r->SetValues(0, 1);
     g->AddTarget(o, nullptr, kChangeModel);
@@ -950,8 +951,7 @@ void DesignCanvas::CreateObject(int, int, int)
     } else {
         o->SetMark(kMarkNone);
     }
-    if (RefreshOutlinesHook != nullptr)
-        RefreshOutlinesHook(o, 1);
+    Editing().RefreshOutlines(o, 1);
     Invalidate();
     // The document takes the new object into the model's bounds.
     ownerPane->Notify(nullptr, kEventEdit, kCodeObjectMade, 0);

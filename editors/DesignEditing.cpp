@@ -33,8 +33,6 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
-TextureEntry* (*CurrentTextureHook)(DesignDocument* document) = nullptr;
-bool (*ChosenTextureHook)(DesignDocument* document, TextureEntry** texture) = nullptr;
 const char* (*EntityClassNameHook)(int32_t classId) = nullptr;
 
 namespace {
@@ -308,26 +306,6 @@ void ForgetRemovedObjects(const std::vector<DesignObject*>& objects)
     }
 }
 
-void ForgetRemovedObject(DesignObject* object)
-{
-    if (g_removalHolds > 0)
-        g_heldRemovals.push_back(object);
-    else
-        ForgetRemovedObjects({object});
-}
-
-// A new step of an edit (a guide moved on a ruler as much as an object in a view) changes the
-// front document. The Edit menu reads the step whenever it is opened or its keys are looked up.
-// A cleared step (a document set up or closed) changes nothing: no frame is asked then.
-void UndoStepChanged(ChangeGroup* group)
-{
-    if (group == nullptr || group->GetKind() == kChangeNone)
-        return;
-    auto* frame = dynamic_cast<DocumentFrame*>(FrontDocumentWindow());
-    if (frame != nullptr && frame->GetDocument() != nullptr)
-        frame->GetDocument()->SetDirty(1);
-}
-
 // Puts read objects into the model as one change group: moved by `by` (world), added to the
 // root in the current layer, selected. Objects that are not put in are destroyed.
 int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
@@ -377,6 +355,26 @@ int AddReadObjects(DesignCanvas* canvas, std::vector<DesignObject*>& objects,
 }
 
 } // namespace
+
+void ForgetRemovedObject(DesignObject* object)
+{
+    if (g_removalHolds > 0)
+        g_heldRemovals.push_back(object);
+    else
+        ForgetRemovedObjects({object});
+}
+
+// A new step of an edit (a guide moved on a ruler as much as an object in a view) changes the
+// front document. The Edit menu reads the step whenever it is opened or its keys are looked up.
+// A cleared step (a document set up or closed) changes nothing: no frame is asked then.
+void UndoStepChanged(ChangeGroup* group)
+{
+    if (group == nullptr || group->GetKind() == kChangeNone)
+        return;
+    auto* frame = dynamic_cast<DocumentFrame*>(FrontDocumentWindow());
+    if (frame != nullptr && frame->GetDocument() != nullptr)
+        frame->GetDocument()->SetDirty(1);
+}
 
 // ---- Selection -------------------------------------------------------------------------------
 
@@ -954,12 +952,6 @@ int ApplyViewColor(DesignCanvas* canvas, const RGB16& colour)
 }
 
 int (*ShowPreferencesPageHook)(Document* document, int32_t page) = nullptr;
-
-void InstallEditingHooks()
-{
-    UndoChangedHook = UndoStepChanged;
-    ObjectRemovedHook = ForgetRemovedObject;
-}
 
 HeldObjectRemoval::HeldObjectRemoval() { g_removalHolds++; }
 

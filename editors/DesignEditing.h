@@ -105,22 +105,16 @@ FixedPoint3 PlacementMove(const FixedPoint3& boxMin, const FixedPoint3& boxMax,
 // installed by the game layer. Without it every entity shows as "Geometry".
 extern const char* (*EntityClassNameHook)(int32_t classId);
 
-// The document's current texture, the one new objects take: the texture selected in its Textures
-// windoid, or null. Installed by the layer that has the windoid; without it objects have none.
-extern TextureEntry* (*CurrentTextureHook)(DesignDocument* document);
-// The same choice where "none" must be told from "no choice": true with the texture of the
-// selected cell (null for the "no texture" cell), false when the document has no Textures list
-// or no cell of it is selected. Installed with CurrentTextureHook.
-extern bool (*ChosenTextureHook)(DesignDocument* document, TextureEntry** texture);
-
 // The Preferences dialog on one page of a document's preferences (4: new objects' defaults, 5:
 // units); installed by the layer that has the dialog. A double-clicked drawing tool opens page
 // 4, a double click on a ruler's scale page 5.
 extern int (*ShowPreferencesPageHook)(Document* document, int32_t page);
 
-// Installed at start-up: the Edit menu follows the undo step, and an object that leaves the
-// model leaves every view's selection.
-void InstallEditingHooks();
+// An object that leaves the model leaves every view's selection (at once, or when the last
+// `HeldObjectRemoval` goes).
+void ForgetRemovedObject(DesignObject* object);
+// The Edit menu follows the undo step: a new step of an edit changes the front document.
+void UndoStepChanged(ChangeGroup* group);
 
 // While one lives, objects that leave the model are noted; the last one to go takes them out of
 // every view's selection at once. An edit that removes many objects (the undo of a paste) holds

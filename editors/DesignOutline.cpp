@@ -64,8 +64,6 @@ bool InRect(IntPoint p, const IntRect& r)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-Outline* MakeOutline(ViewState* view) { return new DesignOutline(view); }
-
 void CollectFaces(const DynArray* nodes, RenderNode* node, std::vector<SurfaceRender*>& out)
 {
     out.clear();
@@ -97,14 +95,6 @@ std::vector<SurfaceRender*> OutlineFaces(const DynArray* nodes, RenderNode* node
     std::vector<SurfaceRender*> out;
     CollectFaces(nodes, node, out);
     return out;
-}
-
-void InstallDesignOutlines() { NewOutlineHook = MakeOutline; }
-
-void RemoveDesignOutlines()
-{
-    if (NewOutlineHook == MakeOutline)
-        NewOutlineHook = nullptr;
 }
 
 DesignOutline::DesignOutline(ViewState* v)

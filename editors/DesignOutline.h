@@ -89,6 +89,3 @@ private:
 // The faces an outline draws: every polygon of the object's render nodes.
 std::vector<SurfaceRender*> OutlineFaces(const DynArray* nodes, RenderNode* node);
 
-// Design views make their objects' outlines through the model's hook while installed.
-void InstallDesignOutlines();
-void RemoveDesignOutlines();

@@ -180,13 +180,14 @@ ViewEntry* NewDesignWindowChild(Document* document, int32_t kind)
     return child;
 }
 
+ViewEntry* DesignWindowing::NewDesignWindow(Document* document, int32_t kind)
+{
+    return NewDesignWindowChild(document, kind);
+}
+
 void InstallDesignWindows()
 {
-    NewDesignWindowHook = NewDesignWindowChild;
     InstallLightingWindow();
     InstallTumbleEditor();
     InstallSurfaceEditor();
-    InstallWindowBorrowing();
-    // The windows' layout is kept with the document and comes back with it.
-    InstallDocumentWindows();
 }

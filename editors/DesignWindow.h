@@ -2,7 +2,9 @@
 // the rulers around the canvas. The document makes it through its frame when it opens.
 #pragma once
 #include "editors/PaneWindowEntry.h"
+#include "framework/WindowServices.h"
 #include "model/Document.h"
+#include "model/WindowLayoutServices.h"
 
 class Pane;
 class ViewPane;
@@ -49,5 +51,21 @@ private:
 
 // Makes the design window ('M') of a document; null for other kinds or without a frame.
 ViewEntry* NewDesignWindowChild(Document* document, int32_t kind);
-// The program's documents open in their design windows.
+// The design windows as the shell and the model reach them: a document's design window, its
+// windows' layout kept with the document and restored with it, the windoids it shows, and window
+// borrowing (a lent window's notices, its close and its return, editors/WindowBorrowing.h).
+class DesignWindowing : public WindowLayoutServices, public WindowServices {
+public:
+    void StoreWindowLayout(Document* document, Preferences* preferences) override;
+    int WindowLayoutChanged(const Document* document) override;
+    bool LendsWindow(const Document* document, const ViewEntry* child) override;
+    void GiveBackBorrowedWindows(Document* document, void* window) override;
+    ViewEntry* NewDesignWindow(Document* document, int32_t kind) override;
+    int RestoreDocumentWindows(DocumentFrame* frame) override;
+    bool TakeWindowClose(Window* window) override;
+    int32_t VisibleWindoids(FrameWindow* frame) override;
+};
+
+// The editors that open in a document's windows (surface, tumble, lighting) register their
+// window kinds.
 void InstallDesignWindows();

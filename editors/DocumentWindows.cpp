@@ -17,7 +17,7 @@
 #include "framework/LayersWindoid.h"
 #include "framework/WindowMenu.h"
 #include "model/Document.h"
-#include "model/WindowLayoutHooks.h"
+#include "model/WindowLayoutServices.h"
 #include "platform/PortDrawing.h"
 #include "platform/Preferences.h"
 #include "platform/WindowPlacement.h"
@@ -170,23 +170,6 @@ void Maximise(FrameWindow* frame, ViewEntry* child)
     if (client && window && window->GetHWND())
         SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window->GetHWND()), 0);
 }
-
-// The layout is the design windows': while the program makes none (the hook taken back), the
-// hooks leave everything as it is.
-bool DesignWindowsInstalled() { return NewDesignWindowHook == NewDesignWindowChild; }
-
-void StoreLayoutHook(Document* document, Preferences* preferences)
-{
-    if (DesignWindowsInstalled())
-        SaveWindowLayout(document, preferences);
-}
-
-int LayoutChangedHook(const Document* document)
-{
-    return DesignWindowsInstalled() ? WindowLayoutChanged(document) : 0;
-}
-
-int RestoreHook(DocumentFrame* frame) { return DesignWindowsInstalled() ? RestoreWindowLayout(frame) : -1; }
 
 // Whole-window mode: the windoids that showed before it, and where the view's window stood.
 struct WholeWindowState {
@@ -576,13 +559,23 @@ int RestoreWindowLayout(DocumentFrame* frame)
     return 0;
 }
 
-void InstallDocumentWindows()
+void DesignWindowing::StoreWindowLayout(Document* document, Preferences* preferences)
 {
-    StoreWindowLayoutHook = StoreLayoutHook;
-    WindowLayoutChangedHook = LayoutChangedHook;
-    RestoreDocumentWindowsHook = RestoreHook;
-    VisibleWindoidsHook = [](FrameWindow* frame) -> int32_t {
-        DesignDocument* document = frame ? ExportableDocument(frame) : nullptr;
-        return document ? GetVisibleWindoids(document) : 0;
-    };
+    SaveWindowLayout(document, preferences);
+}
+
+int DesignWindowing::WindowLayoutChanged(const Document* document)
+{
+    return ::WindowLayoutChanged(document);
+}
+
+int DesignWindowing::RestoreDocumentWindows(DocumentFrame* frame)
+{
+    return RestoreWindowLayout(frame);
+}
+
+int32_t DesignWindowing::VisibleWindoids(FrameWindow* frame)
+{
+    DesignDocument* document = frame ? ExportableDocument(frame) : nullptr;
+    return document ? GetVisibleWindoids(document) : 0;
 }

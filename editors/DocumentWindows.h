@@ -71,5 +71,3 @@ int RestoreWindowLayout(DocumentFrame* frame);
 // Controllers whose window is gone are dropped from the document.
 void RemoveWindowlessChildren(Document* document);
 
-// Installs the layout's hooks (InstallDesignWindows does).
-void InstallDocumentWindows();

@@ -8,12 +8,9 @@
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
 
-namespace {
+class Outline* DesignViewEditing::NewOutline(ViewState* view) { return new DesignOutline(view); }
 
-// A rebuilt object rebuilds every outline; an updated one only where the outline's form may
-// have changed (the projected box), the rest re-projected on their next use; -1: the outlines
-// are rebuilt already, only the views are to draw them.
-void RefreshObjectOutlines(DesignObject* object, int rebuild)
+void DesignViewEditing::RefreshOutlines(DesignObject* object, int rebuild)
 {
     if (object == nullptr)
         return;
@@ -23,34 +20,20 @@ void RefreshObjectOutlines(DesignObject* object, int rebuild)
     InvalidateDesignCanvasesOf(object->world);
 }
 
-// A feature's view outlines are projected from its world points when drawn: they are marked.
-void RefreshFeatureOutlines(DesignFeature* feature)
+void DesignViewEditing::RefreshFeatureOutlines(DesignFeature* feature)
 {
     if (feature != nullptr)
         feature->viewDirty = 1;
 }
 
-} // namespace
+void DesignViewEditing::UndoChanged(ChangeGroup* current) { UndoStepChanged(current); }
+
+void DesignViewEditing::ObjectRemoved(DesignObject* object) { ForgetRemovedObject(object); }
 
 void InstallEditorHooks()
 {
-    InstallDesignOutlines();
-    RefreshOutlinesHook = RefreshObjectOutlines;
-    RefreshFeatureOutlinesHook = RefreshFeatureOutlines;
-    // The Edit menu names the undo step; removed objects leave the views' selections.
-    InstallEditingHooks();
     // Layer actions reach the views' selections.
     InstallDesignDrops();
 }
 
-void RemoveEditorHooks()
-{
-    RemoveDesignOutlines();
-    if (RefreshOutlinesHook == RefreshObjectOutlines)
-        RefreshOutlinesHook = nullptr;
-    if (RefreshFeatureOutlinesHook == RefreshFeatureOutlines)
-        RefreshFeatureOutlinesHook = nullptr;
-    UndoChangedHook = nullptr;
-    ObjectRemovedHook = nullptr;
-    RemoveDesignDrops();
-}
+void RemoveEditorHooks() { RemoveDesignDrops(); }

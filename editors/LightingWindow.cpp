@@ -26,6 +26,7 @@
 #include "platform/LightList.h"
 #include "platform/PortDrawing.h"
 #include "model/DocumentEvents.h"
+#include "model/EditingServices.h"
 
 namespace {
 
@@ -313,8 +314,7 @@ void LightingPane::Apply()
     }
     group->SetName("Lighting");
     group->Apply();
-    if (UndoChangedHook != nullptr)
-        UndoChangedHook(group);
+    Editing().UndoChanged(group);
     if (document_ != nullptr)
         document_->SetDirty(1);
     InvalidateDesignCanvases();

@@ -15,6 +15,7 @@
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
+#include "model/EditingServices.h"
 #include "model/FeatureChange.h"
 #include "model/FeatureOutline.h"
 #include "platform/DynArray.h"
@@ -553,8 +554,7 @@ void SurfaceCanvas::Perform(ChangeGroup* group, const char* name)
     group->Apply();
     if (surface_ != nullptr)
         surface_->PlaceFeatures(1);
-    if (UndoChangedHook != nullptr)
-        UndoChangedHook(group);
+    Editing().UndoChanged(group);
     if (owner_ != nullptr)
         owner_->EditDone();
 }
@@ -760,8 +760,7 @@ int SurfaceCanvas::UndoSurfaceEdit()
     group->Apply();
     surface_->PlaceFeatures(1);
     KeepLiveSelection();
-    if (UndoChangedHook != nullptr)
-        UndoChangedHook(group);
+    Editing().UndoChanged(group);
     if (owner_ != nullptr)
         owner_->EditDone();
     Refresh(kDrawWhole);

@@ -11,6 +11,7 @@
 #include "framework/ColorPalette.h"
 #include "framework/LayerListPane.h"
 #include "model/DocumentEvents.h"
+#include "model/TextureServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/InputFlags.h"
 
@@ -306,8 +307,8 @@ void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value
         return;
     case kCodeTexture:
         pickedTexture_ = nullptr;
-        if (c != nullptr && CurrentTextureHook != nullptr)
-            c->ApplyChosenTexture(CurrentTextureHook(document));
+        if (c != nullptr)
+            c->ApplyChosenTexture(Textures().CurrentTexture(document));
         return;
     case kCodeTextureList:
         return;

@@ -23,6 +23,7 @@
 #include "platform/Services.h"
 #include "platform/Transform.h"
 #include "model/DocumentEvents.h"
+#include "model/EditingServices.h"
 
 namespace {
 
@@ -735,8 +736,7 @@ int TumbleCanvas::Perform(ChangeGroup* group)
         return kResultFailed;
     }
     const int r = group->Apply();
-    if (UndoChangedHook != nullptr)
-        UndoChangedHook(group);
+    Editing().UndoChanged(group);
     return r;
 }
 
@@ -896,8 +896,7 @@ int TumbleCanvas::UndoStep()
         // records are lit again from what the surfaces now say.
         group->Invert();
         group->Apply();
-        if (UndoChangedHook != nullptr)
-            UndoChangedHook(group);
+        Editing().UndoChanged(group);
         if (owner_ != nullptr && owner_->TargetAlive())
             target_->Rebuild();
         model->MarkForBuild();
@@ -919,8 +918,7 @@ int TumbleCanvas::UndoStep()
         : -1;
     group->Invert();
     group->Apply();
-    if (UndoChangedHook != nullptr)
-        UndoChangedHook(group);
+    Editing().UndoChanged(group);
     ModelChanged();
     sliceShown = 0;
     // The step that made a slice, undone or done again: a made slice's record turns into a

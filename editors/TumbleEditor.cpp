@@ -23,6 +23,7 @@
 #include "model/Slice.h"
 #include "model/World.h"
 #include "model/DocumentEvents.h"
+#include "model/TextureServices.h"
 #include "platform/ChunkStream.h"
 
 namespace {
@@ -624,8 +625,7 @@ void TumblePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
         break;
     case kCodeTexture:
         // The Textures windoid's current texture.
-        if (CurrentTextureHook != nullptr)
-            c->ApplyFaceTexture(CurrentTextureHook(document));
+        c->ApplyFaceTexture(Textures().CurrentTexture(document));
         break;
     case kCodeViewTurned:
         CanvasTurned();

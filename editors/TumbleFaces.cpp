@@ -18,6 +18,7 @@
 #include "model/Surface.h"
 #include "platform/DynArray.h"
 #include "model/DocumentEvents.h"
+#include "model/EditingServices.h"
 
 namespace {
 
@@ -137,8 +138,7 @@ int TumbleCanvas::EditFaces(int what, const ModelColor& color, int value, Textur
         for (Surface* s : surfaces)
             group->AddFeatureTarget(s, nullptr);
         group->Apply();
-        if (UndoChangedHook != nullptr)
-            UndoChangedHook(group);
+        Editing().UndoChanged(group);
     } else {
         ChangeGroup* group = Undo_NewGroup(kChangeModel);
         ChangeRecord* made = nullptr;

@@ -17,6 +17,7 @@
 #include "framework/PanePicture.h"
 #include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
+#include "model/TextureServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/PortDrawing.h"
@@ -588,8 +589,8 @@ void ViewPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
     // as one step.
     if (code == kCodeTexture) {
         auto* design = dynamic_cast<DesignCanvas*>(canvas);
-        if (kind == kDesignViewKind && design != nullptr && CurrentTextureHook != nullptr)
-            ApplySelectionTexture(design, CurrentTextureHook(document));
+        if (kind == kDesignViewKind && design != nullptr)
+            ApplySelectionTexture(design, Textures().CurrentTexture(document));
         return;
     }
     // Only the tool palette's zoom buttons reach here until the mode group exists.

@@ -8,9 +8,9 @@
 #include "framework/WindowEntry.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/Framework.h"
-#include "framework/WindowCloseHook.h"
+#include "framework/WindowServices.h"
 #include "model/Document.h"
-#include "model/WindowLayoutHooks.h"
+#include "model/WindowLayoutServices.h"
 
 namespace {
 
@@ -334,9 +334,14 @@ int ReturnPalettePane::DoCommand(int32_t code, int32_t arg)
     return 1;
 }
 
-void InstallWindowBorrowing()
+bool DesignWindowing::LendsWindow(const Document* document, const ViewEntry* child)
 {
-    LendsWindowHook = LendsWindow;
-    GiveBackBorrowedWindowsHook = GiveBackBeforeClosing;
-    WindowCloseHook = GiveBackOnClose;
+    return ::LendsWindow(document, child);
 }
+
+void DesignWindowing::GiveBackBorrowedWindows(Document* document, void* window)
+{
+    GiveBackBeforeClosing(document, window);
+}
+
+bool DesignWindowing::TakeWindowClose(Window* window) { return GiveBackOnClose(window); }

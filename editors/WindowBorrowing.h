@@ -64,5 +64,3 @@ private:
     ReturnButtonGroup* group_ = nullptr;
 };
 
-// Installs the hook that gives lent windows back before they close (InstallDesignWindows does).
-void InstallWindowBorrowing();

@@ -5,7 +5,8 @@
 #include "model/ChangeGroup.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
-#include "model/WindowLayoutHooks.h"
+#include "framework/WindowServices.h"
+#include "model/WindowLayoutServices.h"
 #include "platform/File.h"
 #include "platform/PortDrawing.h"
 
@@ -165,12 +166,10 @@ void DesignFrameDocument::SetHost(DocumentHost* host)
 
 // ---- Gallery windows -------------------------------------------------------------------------
 
-ViewEntry* (*NewDesignWindowHook)(Document* document, int32_t kind) = nullptr;
-
 ViewEntry* NewGalleryWindowChild(Document* document, int32_t kind)
 {
-    if (kind == kDesignViewKind && NewDesignWindowHook)
-        return NewDesignWindowHook(document, kind);
+    if (kind == kDesignViewKind)
+        return Windowing().NewDesignWindow(document, kind);
     // The kinds other layers make; a kind nobody registered cannot be made.
     if (DocumentWindowFactory factory = GetDocumentWindowFactory(kind))
         return factory(document, kind);

@@ -66,6 +66,3 @@ private:
     FixedPoint3 position_{}, orientation_{};
 };
 ViewEntry* NewGalleryWindowChild(Document* document, int32_t kind);
-// The design window ('M') of a document, made by the layer with the design views; without it a
-// document opens without one.
-extern ViewEntry* (*NewDesignWindowHook)(Document* document, int32_t kind);

@@ -334,6 +334,9 @@ int AskOpenFile(const char* filter, const char* title, const char* extension, co
 // The caption's standard dialog identifier: "OK" 1, "Cancel" 2, "&Yes" 6, "&No" 7, else 5011.
 int CaptionResult(const char* caption);
 
-// Installs the boxes as the platform's alert and the texture store's conflict question.
+// The question for a texture whose name is taken: the message with 3 or 6 buttons ("Use New",
+// "Use Old", "Rename New" and their "All" forms); the button, or 0 when closed.
+int TextureConflictBox(const char* message, int buttons);
+// Installs the boxes as the platform's alert.
 void InstallStandardBoxes();
 void RemoveStandardBoxes();

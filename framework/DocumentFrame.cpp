@@ -17,7 +17,8 @@
 #include "model/Document.h"
 #include "model/DocumentEvents.h"
 #include "model/ModelObject.h"
-#include "model/WindowLayoutHooks.h"
+#include "framework/WindowServices.h"
+#include "model/WindowLayoutServices.h"
 
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -189,7 +190,7 @@ void DocumentFrameBase::DoCommand(int32_t code, int32_t arg)
             if (ConfirmClose() == 1) {
                 Destroy();
                 delete this;
-            } else if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(self) != 0) {
+            } else if (Windowing().RestoreDocumentWindows(self) != 0) {
                 self->OpenChildWindow(kDesignViewKind);
             }
         }
@@ -246,7 +247,7 @@ int DocumentFrame::Open(int mode, File* file)
         return 0;
     // The document shows itself in its design window where the program has one, in the
     // layout it was saved with when the program can restore it.
-    if (!RestoreDocumentWindowsHook || RestoreDocumentWindowsHook(this) != 0)
+    if (Windowing().RestoreDocumentWindows(this) != 0)
         OpenChildWindow(kDesignViewKind);
     return 1;
 }

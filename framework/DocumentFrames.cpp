@@ -10,7 +10,6 @@
 #include "platform/Path.h"
 #include "platform/WindowPlacement.h"
 
-int (*RestoreDocumentWindowsHook)(DocumentFrame* frame) = nullptr;
 
 namespace {
 

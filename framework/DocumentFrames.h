@@ -30,9 +30,6 @@ using DocumentWindowFactory = ViewEntry* (*)(Document* document, int32_t kind);
 void SetDocumentWindowFactory(int32_t kind, DocumentWindowFactory factory);
 DocumentWindowFactory GetDocumentWindowFactory(int32_t kind);
 
-// Opens a newly loaded document's windows where its layout says; 0 when it did, else the frame
-// opens its design window at the program's default place.
-extern int (*RestoreDocumentWindowsHook)(DocumentFrame* frame);
 
 // The window placements' view of the current frame (WindowEnvironmentHook); the shell installs it
 // at start-up.

@@ -17,6 +17,7 @@
 #include "model/ChangeGroup.h"
 #include "model/Document.h"
 #include "model/FeatureOutline.h"
+#include "model/SoundServices.h"
 #include "model/TextureStore.h"
 #include "model/TextureTags.h"
 #include "platform/ChunkStream.h"
@@ -75,10 +76,6 @@ void StartStartupFrame()
     frame->Initialize(kOpenStartUntitled, nullptr, 1);
     SetStartupFrame(frame);
 }
-void TextureProgressOpen(const char* message, int32_t total)
-{
-    OpenProgressWindow(message, "", total);
-}
 
 WalkViewTables& WalkTables()
 {
@@ -117,16 +114,8 @@ void StopObserverLists()
         WalkTables().freeObserverLists();
 }
 
-void StartSoundTable()
-{
-    if (SoundTableStartHook)
-        SoundTableStartHook();
-}
-void StopSoundTable()
-{
-    if (SoundTableDestroyHook)
-        SoundTableDestroyHook();
-}
+void StartSoundTable() { SoundService().StartSoundTable(); }
+void StopSoundTable() { SoundService().DestroySoundTable(); }
 
 GallerySteps& GalleryRoutines()
 {
@@ -252,8 +241,6 @@ void RemoveShellHooks()
 } // namespace
 
 void (*GraphicsStartedHook)() = nullptr;
-void (*SoundTableStartHook)() = nullptr;
-void (*SoundTableDestroyHook)() = nullptr;
 
 HINSTANCE AppInstance() { return App().instance; }
 void SetAppInstance(HINSTANCE instance) { App().instance = instance; }
@@ -361,11 +348,6 @@ int InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandL
         GraphicsStartedHook();
     CurrentWindowHook = CurrentWindowForPlatform;
     InstallShellHooks();
-    TextureProgress.open = TextureProgressOpen;
-    TextureProgress.line = SetProgressLine;
-    TextureProgress.value = SetProgressValue;
-    TextureProgress.step = StepProgress;
-    TextureProgress.close = CloseProgressWindow;
     if (!MakeSharedOffscreen(&App().pictureScratch) || !MakeSharedOffscreen(&PaneBufferSlot())) {
         AlertBox("Insufficient memory to continue!");
         return kStartNoMemory;
@@ -478,7 +460,6 @@ void ExitApplication()
     CurrentWindowHook = nullptr;
     CloseProgressWindow();
     RemoveShellHooks();
-    TextureProgress = TextureProgressHooks{};
     ShutdownGraphics();
 }
 

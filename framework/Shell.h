@@ -67,10 +67,8 @@ struct WalkViewTables {
     void (*freeObserverLists)() = nullptr;
 };
 void SetWalkViewTables(const WalkViewTables& tables);
-// The program's one sound table lives in media/ too: `InstallSoundTable` hands over its start-up
-// and shut-down steps. Null steps do nothing.
-extern void (*SoundTableStartHook)();
-extern void (*SoundTableDestroyHook)();
+// The program's one sound table lives in media/ too: the shell's steps make and free it through
+// the sound services (model/SoundServices.h).
 const std::vector<SubsystemStep>& StartupSteps();
 const std::vector<SubsystemStep>& ShutdownSteps();
 void SetSubsystemObserver(void (*observer)(const char* name, int starting));

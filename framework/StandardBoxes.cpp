@@ -202,14 +202,6 @@ int RunQuestion(const char* text, int normalWidth, const std::vector<QuestionBut
     return RunAndClose(dialog);
 }
 
-int TextureConflictBox(const char* message, int buttons)
-{
-    if (buttons == 6)
-        return ChoiceBox6(message, "Use New", "Use Old", "Rename New", "Use All New",
-            "Use All Old", "Rename All New", 4);
-    return ChoiceBox3(message, "Use New", "Use Old", "Rename New", 4);
-}
-
 void AlertHook(const char* text) { (new AlertDialog())->Run(text); }
 
 int RunTextEntry(
@@ -415,16 +407,18 @@ int AskOpenFile(const char* filter, const char* title, const char* extension, co
     return GetOpenFileNameA(&ofn) ? 1 : 0;
 }
 
-void InstallStandardBoxes()
+int TextureConflictBox(const char* message, int buttons)
 {
-    AlertBoxHook = AlertHook;
-    TextureConflictHook = TextureConflictBox;
+    if (buttons == 6)
+        return ChoiceBox6(message, "Use New", "Use Old", "Rename New", "Use All New", "Use All Old",
+            "Rename All New", 4);
+    return ChoiceBox3(message, "Use New", "Use Old", "Rename New", 4);
 }
+
+void InstallStandardBoxes() { AlertBoxHook = AlertHook; }
 
 void RemoveStandardBoxes()
 {
     if (AlertBoxHook == AlertHook)
         AlertBoxHook = nullptr;
-    if (TextureConflictHook == TextureConflictBox)
-        TextureConflictHook = nullptr;
 }

@@ -7,7 +7,7 @@
 #include "framework/Controls.h"
 #include "framework/Dialogs.h"
 #include "framework/InfoLine.h"
-#include "framework/WindowCloseHook.h"
+#include "framework/WindowServices.h"
 
 #include "model/DocumentEvents.h"
 #include "platform/ColorEnvironment.h"
@@ -314,11 +314,10 @@ void Window::Destroy()
     delete this;
 }
 
-bool (*WindowCloseHook)(Window* window) = nullptr;
-
 void Window::Close()
 {
-    if (WindowCloseHook && WindowCloseHook(this))
+    // A lent window goes back to its lender and stays.
+    if (Windowing().TakeWindowClose(this))
         return;
     PostFrameCommand(kCommandRebuildMenus);
     FrameWindow* owner = owner_;

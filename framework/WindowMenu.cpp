@@ -3,6 +3,7 @@
 #include "framework/DocumentServices.h"
 #include "framework/GallerySteps.h"
 #include "framework/LayersWindoid.h"
+#include "framework/WindowServices.h"
 #include "platform/PortDrawing.h"
 
 namespace {
@@ -48,18 +49,11 @@ WindowMenu::WindowMenu(FrameWindow* frame) : Menu("Window", frame)
 }
 
 int (*TexturesWindoidHook)(FrameWindow* frame, int how) = nullptr;
-int32_t (*VisibleWindoidsHook)(FrameWindow* frame) = nullptr;
 
 namespace {
 constexpr int32_t kLayersShown = 0x80;
 
-int32_t VisibleWindoids(FrameWindow* frame)
-{
-    if (VisibleWindoidsHook)
-        return VisibleWindoidsHook(frame);
-    Window* layers = FindLayersWindoid(frame);
-    return layers && layers->IsVisible() ? kLayersShown : 0;
-}
+int32_t VisibleWindoids(FrameWindow* frame) { return Windowing().VisibleWindoids(frame); }
 } // namespace
 
 void KeepToolsOnScreen(Window* tools)

@@ -40,9 +40,6 @@ private:
 // The document's Textures windoid, kept by a higher layer: how 3 shows it, 4 hides it, 0 asks
 // whether it shows (1). Null: the Window menu offers no Textures item.
 extern int (*TexturesWindoidHook)(FrameWindow* frame, int how);
-// The frame's document's visible-windoid mask (0x80 the Layers windoid); null while the
-// program has no design documents.
-extern int32_t (*VisibleWindoidsHook)(FrameWindow* frame);
 // Window > Tools brings the tool windoid back onto the work area before showing it, 5 pixels
 // in from the edge it crossed.
 void KeepToolsOnScreen(Window* tools);

@@ -274,8 +274,7 @@ int32_t MapReader::LoadTextures(const std::vector<std::string>& wadPaths)
         return 0;
     std::vector<std::vector<WadLumpChoice>> lumps(wadPaths.size());
     for (size_t w = 0; w < wadPaths.size(); w++)
-        if (WadTextureListHook)
-            WadTextureListHook(wadPaths[w].c_str(), &lumps[w]);
+        Textures().ListWadTextures(wadPaths[w].c_str(), &lumps[w]);
     int32_t loaded = 0;
     const int32_t count = textures_->GetCount();
     for (int32_t i = 0; i < count; i++) {

@@ -1,4 +1,5 @@
 #include "model/AttributeList.h"
+#include "model/SoundServices.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -6,7 +7,6 @@
 
 #include "platform/DynArray.h"
 
-void (*AttributeSoundHook)(const char* name, const char* path) = nullptr;
 
 namespace {
 
@@ -303,11 +303,11 @@ int AttributeList::Read(ChunkStream* stream)
             return -1;
         }
         const uint8_t* payload = nullptr;
-        if (AttributeSoundHook != nullptr && record->GetSound(&payload) == 1) {
+        if (record->GetSound(&payload) == 1) {
             const uint8_t* soundName = nullptr;
             uint32_t soundNameLength = 0;
             record->GetName(&soundName, &soundNameLength);
-            AttributeSoundHook(reinterpret_cast<const char*>(soundName),
+            SoundService().SoundRead(reinterpret_cast<const char*>(soundName),
                 reinterpret_cast<const char*>(payload + kSoundPathOffset));
         }
         r = 0;

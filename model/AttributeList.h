@@ -7,10 +7,6 @@
 
 class DynArray;
 
-// Told of every sound a list reads ('@wav', '@snd'): the record's name and the payload's path.
-// The application's sound table installs it; null registers nothing.
-extern void (*AttributeSoundHook)(const char* name, const char* path);
-
 class AttributeList {
 public:
     // Invalid (no name, no array) when the name or the array cannot be had.

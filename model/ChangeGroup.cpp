@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-void (*UndoChangedHook)(ChangeGroup* current) = nullptr;
+#include "model/EditingServices.h"
 
 // Each family makes the records of its kind; null for codes it has none for.
 ChangeRecord* MakeObjectChangeRecord(int32_t code);
@@ -21,8 +21,8 @@ OwnedRecordList NewRecordList() { return OwnedRecordList(DynArray::Create(0, kPo
 
 void Notify(ChangeGroup* group)
 {
-    if (UndoChangedHook != nullptr)
-        UndoChangedHook(group);
+    // The Edit menu's Undo item and the document's modified state follow it.
+    Editing().UndoChanged(group);
 }
 
 } // namespace

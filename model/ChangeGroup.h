@@ -212,6 +212,3 @@ Record* MakeChange(ChangeGroup* group, int32_t code)
     return dynamic_cast<Record*>(MakeChangeRecord(group, code));
 }
 
-// Told whenever the current group is replaced or cleared (the Edit menu's Undo item and the
-// document's modified state follow it). Null until the editor installs it.
-extern void (*UndoChangedHook)(ChangeGroup* current);

@@ -5,6 +5,7 @@
 
 #include "model/ChunkRead.h"
 #include "model/DesignSurface.h"
+#include "model/EditingServices.h"
 #include "model/PtrAt.h"
 #include "model/Slice.h"
 #include "model/Surface.h"
@@ -13,8 +14,6 @@
 #include "platform/DynArray.h"
 #include "platform/LightList.h"
 
-void (*RefreshOutlinesHook)(DesignObject* object, int rebuild) = nullptr;
-void (*ObjectRemovedHook)(DesignObject* object) = nullptr;
 
 namespace {
 
@@ -64,17 +63,12 @@ void DesignObject::Rebuild()
     Rebuilt();
 }
 
-void DesignObject::Rebuilt()
-{
-    if (RefreshOutlinesHook != nullptr)
-        RefreshOutlinesHook(this, 1);
-}
+void DesignObject::Rebuilt() { Editing().RefreshOutlines(this, 1); }
 
 void DesignObject::Update()
 {
     ModelObject::Update();
-    if (RefreshOutlinesHook != nullptr)
-        RefreshOutlinesHook(this, 0);
+    Editing().RefreshOutlines(this, 0);
 }
 
 SlicePlane* DesignObject::NewSlice() { return new (std::nothrow) Slice(); }
@@ -286,8 +280,7 @@ int DesignObject::NotifyRemoval()
     for (int32_t i = 0; i < CountMembers(); i++)
         if (DesignObject* m = dynamic_cast<DesignObject*>(GetMember(i)))
             m->NotifyRemoval();
-    if (ObjectRemovedHook != nullptr)
-        ObjectRemovedHook(this);
+    Editing().ObjectRemoved(this);
     return 1;
 }
 

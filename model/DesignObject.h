@@ -209,8 +209,3 @@ public:
 // The vector from the point to its foot on the plane a·x + b·y + c·z + d = 0.
 FixedPoint3 PointToPlaneOffset(const FixedPoint3& point, Fixed a, Fixed b, Fixed c, Fixed d);
 
-// Services of the design views: rebuilding an object's outlines (argument as the views take it)
-// (1 all, 0 as needed, -1 none: only drawn again) and learning that an object leaves the
-// document. Null: no views.
-extern void (*RefreshOutlinesHook)(DesignObject* object, int rebuild);
-extern void (*ObjectRemovedHook)(DesignObject* object);

@@ -2,6 +2,7 @@
 // picking by the lock and layer rules, rectangle selection and drag feedback.
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
+#include "model/EditingServices.h"
 #include "model/Layer.h"
 #include "model/PtrAt.h"
 #include "model/ViewOutline.h"
@@ -11,7 +12,6 @@
 #include "platform/PortDrawing.h"
 #include "platform/Transform.h"
 
-Outline* (*NewOutlineHook)(ViewState* view) = nullptr;
 
 int ViewState::GetDepthAxis() const
 {
@@ -169,21 +169,22 @@ void DesignObject::BuildOutlines(ViewState* view)
     for (int32_t i = 0; i < CountMembers(); i++)
         if (DesignObject* m = MemberAt(this, i))
             m->BuildOutlines(view);
-    if (kind == kKindRoot || view == nullptr || view->number < 0 || NewOutlineHook == nullptr)
+    if (kind == kKindRoot || view == nullptr || view->number < 0 || GetOutline(view) != nullptr)
+        return;
+    // Without views that make outlines the object keeps no table of them.
+    Outline* o = Editing().NewOutline(view);
+    if (o == nullptr)
         return;
     if (outlines == nullptr)
         outlines = DynArray::Create(0, int32_t(sizeof(Outline*)), 4);
-    if (outlines == nullptr)
-        return;
     Outline* none = nullptr;
-    while (outlines->GetCount() <= view->number)
+    while (outlines != nullptr && outlines->GetCount() <= view->number)
         if (outlines->Append(&none) < 0)
-            return;
-    if (GetOutline(view) != nullptr)
+            break;
+    if (outlines == nullptr || outlines->GetCount() <= view->number) {
+        delete o;
         return;
-    Outline* o = NewOutlineHook(view);
-    if (o == nullptr)
-        return;
+    }
     o->view = view;
     outlines->SetItem(view->number, &o);
     BuildOutline(o);
@@ -233,16 +234,14 @@ void DesignObject::RebuildOutlines(int mode)
         RefreshOutlines(mode == 2 ? 1 : 0);
         // Features are projected from their world points when next drawn. Only surfaces that
         // exist can hold features: none is made here.
-        for (int32_t s = 0; RefreshFeatureOutlinesHook != nullptr && surfaces != nullptr
-             && s < surfaces->GetCount();
-             s++) {
+        for (int32_t s = 0; surfaces != nullptr && s < surfaces->GetCount(); s++) {
             Surface* surface = PtrAt<Surface>(surfaces, s);
             if (surface == nullptr || !(surface->flags & 0x38))
                 continue;
             for (int side = 0; side <= 2; side++)
                 for (int32_t i = 0; i < surface->CountFeatures(side); i++)
                     if (auto* f = dynamic_cast<DesignFeature*>(surface->GetFeature(side, i)))
-                        RefreshFeatureOutlinesHook(f);
+                        Editing().RefreshFeatureOutlines(f);
         }
     }
     for (int32_t i = 0; i < CountMembers(); i++)

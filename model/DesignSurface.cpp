@@ -1,5 +1,6 @@
 #include "model/DesignSurface.h"
 
+#include "model/EditingServices.h"
 #include "model/FeatureOutline.h"
 #include "model/ViewOutline.h"
 
@@ -11,7 +12,6 @@
 #include "platform/DynArray.h"
 #include "platform/Transform.h"
 
-void (*RefreshFeatureOutlinesHook)(DesignFeature* feature) = nullptr;
 
 namespace {
 
@@ -59,8 +59,7 @@ void DesignFeature::Destroy()
 void DesignFeature::Update()
 {
     SurfaceFeature::Update();
-    if (RefreshFeatureOutlinesHook != nullptr)
-        RefreshFeatureOutlinesHook(this);
+    Editing().RefreshFeatureOutlines(this);
     if (editorPoints != nullptr)
         PlaceInEditor(1);
 }

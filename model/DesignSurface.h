@@ -101,5 +101,3 @@ private:
     DesignFeature* Search(IntPoint* point, int flags, int handles, int mode, bool probe);
 };
 
-// Service of the design views: rebuilding a feature's view outlines from its world points.
-extern void (*RefreshFeatureOutlinesHook)(DesignFeature* feature);

@@ -15,10 +15,11 @@
 #include "model/ModelObject.h"
 #include "model/SlabPool.h"
 #include "model/TextureEntry.h"
+#include "model/TextureServices.h"
 #include "model/TextureTags.h"
 #include "model/TraceRecord.h"
 #include "model/World.h"
-#include "model/WindowLayoutHooks.h"
+#include "model/WindowLayoutServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/File.h"
@@ -287,25 +288,19 @@ std::string Document::LeftOutNote(const char* name) const
 // Documents.
 
 ViewEntry* (*NewWindowControllerHook)(Document* document, int32_t kind) = nullptr;
-void (*StoreWindowLayoutHook)(Document* document, Preferences* preferences) = nullptr;
-int (*WindowLayoutChangedHook)(const Document* document) = nullptr;
-
-bool (*LendsWindowHook)(const Document* document, const ViewEntry* child) = nullptr;
-void (*GiveBackBorrowedWindowsHook)(Document* document, void* window) = nullptr;
 
 namespace {
 
 bool Lends(const Document* document, const ViewEntry* child)
 {
-    return LendsWindowHook && LendsWindowHook(document, child);
+    return WindowLayout().LendsWindow(document, child);
 }
 
 } // namespace
 
 void Document::DestroyChildren()
 {
-    if (GiveBackBorrowedWindowsHook)
-        GiveBackBorrowedWindowsHook(this, nullptr);
+    WindowLayout().GiveBackBorrowedWindows(this, nullptr);
     std::vector<ViewEntry*> gone;
     gone.swap(children);
     current = nullptr;
@@ -554,11 +549,11 @@ int32_t Document::WindowNotify(void* window, int32_t code)
             if (child->GetWindow() != window)
                 child->OtherWindowClosing(window);
     // A lent window going away is first given back: what closes is then its lender's own view.
-    if (code == kWindowClosing && window && GiveBackBorrowedWindowsHook
+    if (code == kWindowClosing && window
         && std::any_of(children.begin(), children.end(), [&](const ViewEntry* child) {
                return child->GetWindow() == window && Lends(this, child);
            }))
-        GiveBackBorrowedWindowsHook(this, window);
+        WindowLayout().GiveBackBorrowedWindows(this, window);
     auto it = children.begin();
     while (it != children.end()
         && (!window || (*it)->GetWindow() != window || Lends(this, *it)))
@@ -582,8 +577,7 @@ int32_t Document::WindowNotify(void* window, int32_t code)
         // The last window's place is kept while it still stands, for a save that follows; a
         // moved window alone is no change.
         if (last && preferences) {
-            if (StoreWindowLayoutHook)
-                StoreWindowLayoutHook(this, preferences);
+            WindowLayout().StoreWindowLayout(this, preferences);
         }
         children.erase(it);
         if (current == child)
@@ -666,8 +660,6 @@ void Document::SetPathRecording(int32_t on)
         observer->SetRecording(on ? 1 : 0, on ? 1 : 0);
 }
 
-int (*AddTexturesDialogHook)(std::vector<std::string>* paths) = nullptr;
-
 int Document::AddTextures()
 {
     if (textures.GetCount() > kMaxTextures - 1) {
@@ -680,7 +672,7 @@ int Document::AddTextures()
         return 0;
     }
     std::vector<std::string> paths;
-    if (!AddTexturesDialogHook || AddTexturesDialogHook(&paths) != 0)
+    if (Textures().ChooseTextureFiles(&paths) != 0)
         return 0;
     std::vector<const char*> list;
     for (const std::string& p : paths)
@@ -816,8 +808,7 @@ int Document::TransferBody(ChunkStream* s)
         if (r == 0) {
             WriteLeadingChunks(body);
             StoreWindowLayout(preferences);
-            if (StoreWindowLayoutHook)
-                StoreWindowLayoutHook(this, preferences);
+            WindowLayout().StoreWindowLayout(this, preferences);
             r = OwnOrKept(
                 this, body, kTagPreferences,
                 [](ChunkStream* st, void* d) {

@@ -267,9 +267,6 @@ public:
     std::string importedMap;
 };
 
-// The Add Textures dialog: the paths picked; non-zero when cancelled.
-extern int (*AddTexturesDialogHook)(std::vector<std::string>* paths);
-
 // The progress window while a document is read: answers non-zero when the user cancels.
 extern int (*DocumentProgressHook)(int32_t position);
 // The credits a document read carries (a picture or null, a text of `length` bytes or null),

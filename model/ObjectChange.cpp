@@ -8,6 +8,7 @@
 #include "model/ChangeBytes.h"
 #include "model/DesignObject.h"
 #include "model/DesignSurface.h"
+#include "model/EditingServices.h"
 #include "model/MemberIndex.h"
 #include "model/PtrAt.h"
 #include "model/Slice.h"
@@ -572,8 +573,7 @@ int AddDeleteChange::Apply()
     if (code == change::kAdd) {
         // Members and features too: while it was out of the model the views may have turned.
         target->RefreshAllOutlines();
-        if (RefreshOutlinesHook != nullptr)
-            RefreshOutlinesHook(target, -1);
+        Editing().RefreshOutlines(target, -1);
         if (owner != nullptr) {
             owner->AddChild(target);
             PutBack(owner, place);

@@ -17,10 +17,6 @@
 
 using namespace texture_tags;
 
-int (*TexturePictureReaderHook)(
-    int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
-    = nullptr;
-
 namespace {
 
 const RGB16 kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
@@ -101,10 +97,10 @@ int ImageSource::LoadPicture(K_Offscreen** picture)
     }
     if (!IsFileBased())
         return 0;
-    if (!TexturePictureReaderHook || path_.empty())
+    if (path_.empty())
         return -1;
-    return TexturePictureReaderHook(
-        kind_, path_.c_str(), lump_.empty() ? nullptr : lump_.data(), int32_t(lump_.size()), picture);
+    return Textures().ReadPicture(kind_, path_.c_str(), lump_.empty() ? nullptr : lump_.data(),
+        int32_t(lump_.size()), picture);
 }
 
 void ImageSource::ReleaseFrames(int first)

@@ -235,8 +235,8 @@ void EndAnyTransfer(bool announce, bool writing)
         io.list = nullptr;
         std::vector<TextureEntry*> reload;
         for (TextureEntry* e : entries) {
-            if (announce && TextureAnnouncedHook)
-                TextureAnnouncedHook(list->owner, e);
+            if (announce)
+                Textures().TextureAnnounced(list->owner, e);
             // Users read before their texture's pixels were there are mapped again (each object
             // read was rebuilt, its surfaces placed, so they are not placed again); a write
             // leaves them where they are.
@@ -502,7 +502,7 @@ int ReadReference(ChunkStream* s, TextureEntry* e)
             return e->LoadImage(path, nullptr) == 0 ? 0 : 1;
         // A WAD2 file holds many textures: the entry's is the lump of its name.
         std::vector<WadLumpChoice> lumps;
-        if (!WadTextureListHook || WadTextureListHook(path, &lumps) != 0)
+        if (Textures().ListWadTextures(path, &lumps) != 0)
             return 1;
         for (const WadLumpChoice& lump : lumps)
             if (strncasecmp(lump.name, e->GetName(), sizeof lump.name) == 0)
@@ -711,9 +711,6 @@ int32_t TextureTypeForPath(const char* path)
     return code;
 }
 
-int (*TextureConflictHook)(const char* message, int buttons) = nullptr;
-void (*TextureAnnouncedHook)(void* owner, TextureEntry* entry) = nullptr;
-
 namespace {
 
 struct ConflictState {
@@ -750,8 +747,7 @@ int AddOne(
         if (list->owner) {
             ++entry->referenceCount;
             // The document's Textures windoid lists it.
-            if (TextureAnnouncedHook)
-                TextureAnnouncedHook(list->owner, entry);
+            Textures().TextureAnnounced(list->owner, entry);
         }
         *out = entry;
         return 0;
@@ -764,11 +760,11 @@ int AddOne(
         answer = kTextureUseNew;
     else if (c.renameAll)
         answer = kTextureRenameNew;
-    else if (TextureConflictHook) {
+    else {
         char message[160];
         std::snprintf(message, sizeof message,
             "Texture \"%s\" already exists in this model. Use the old or new texture?", name);
-        answer = TextureConflictHook(message, c.six ? 6 : 3);
+        answer = Textures().AskTextureConflict(message, c.six ? 6 : 3);
     }
     if (answer == kTextureUseAllNew) {
         c.allNew = true;
@@ -803,8 +799,8 @@ int AddOne(
             entry->Destroy();
             return r;
         }
-        if (list->owner && TextureAnnouncedHook)
-            TextureAnnouncedHook(list->owner, entry);
+        if (list->owner)
+            Textures().TextureAnnounced(list->owner, entry);
         *out = entry;
         return 0;
     }
@@ -827,11 +823,6 @@ int AddWadTexture(
 }
 
 // Textures of files.
-
-int (*WadTextureListHook)(const char* path, std::vector<WadLumpChoice>* out) = nullptr;
-int (*SelectTexturesHook)(const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked)
-    = nullptr;
-TextureProgressHooks TextureProgress;
 
 namespace {
 
@@ -885,15 +876,10 @@ void ShowLine(const char* pattern, const char* path)
     const char* slash = std::strrchr(path, '/');
     char text[400];
     std::snprintf(text, sizeof text, pattern, slash ? slash + 1 : path);
-    if (TextureProgress.line)
-        TextureProgress.line(text);
+    Textures().ProgressLine(text);
 }
 
-void Step()
-{
-    if (TextureProgress.step)
-        TextureProgress.step();
-}
+void Step() { Textures().ProgressStep(); }
 
 } // namespace
 
@@ -918,16 +904,14 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
     }
     std::vector<WadLumpChoice> lumps;
     if (type == MakeTag("WAD")) {
-        if (!WadTextureListHook)
-            return -1;
-        if (int r = WadTextureListHook(wadPath, &lumps); r != 0)
+        if (int r = Textures().ListWadTextures(wadPath, &lumps); r != 0)
             return r;
         std::sort(lumps.begin(), lumps.end(), [](const WadLumpChoice& a, const WadLumpChoice& b) {
             return std::strncmp(a.name, b.name, sizeof a.name) < 0;
         });
     }
     std::vector<int32_t> picked;
-    if (!SelectTexturesHook || SelectTexturesHook(lumps, &picked) != 0)
+    if (Textures().SelectTextures(lumps, &picked) != 0)
         return 0;
     const int32_t count = list->GetCount();
     if (int32_t(picked.size()) + count > kMaxTextures) {
@@ -952,10 +936,8 @@ int ImportWadTextures(TextureList* list, const char* wadPath, int32_t type, Text
 int AddTextureFile(TextureList* list, const char* path)
 {
     ++g_addingDepth;
-    if (TextureProgress.open)
-        TextureProgress.open("Kelbor Gridwork", 101);
-    if (TextureProgress.value)
-        TextureProgress.value(0);
+    Textures().OpenProgress("Kelbor Gridwork", 101);
+    Textures().ProgressValue(0);
     ResetTextureConflicts(false);
     const char* slash = std::strrchr(path, '/');
     char name[64];
@@ -971,8 +953,7 @@ int AddTextureFile(TextureList* list, const char* path)
         break;
     case MakeTag("BMP"):
         ShowLine("Adding BMP file \"%s\"...", path);
-        if (TextureProgress.value)
-            TextureProgress.value(50);
+        Textures().ProgressValue(50);
         Step();
         r = AddTexture(list, name, path, &entry);
         break;
@@ -1007,8 +988,7 @@ int AddTextureFile(TextureList* list, const char* path)
     default:
         break;
     }
-    if (TextureProgress.close)
-        TextureProgress.close();
+    Textures().CloseProgress();
     --g_addingDepth;
     return r;
 }

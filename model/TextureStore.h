@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/TextureServices.h"
 #include "platform/OwnedOffscreen.h"
 #include "win32/windows.h"
 
@@ -129,11 +130,6 @@ public:
     int32_t pixelUse = 0;
 };
 
-// Reads the picture of a file-based source (kind, path, lump bytes or null) into a new
-// offscreen; the media layer installs it. Without it file-based sources cannot load.
-extern int (*TexturePictureReaderHook)(
-    int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out);
-
 // The global texture transfer context.
 namespace TextureIO {
 
@@ -189,10 +185,6 @@ void SetReferenceBase(File* base);
 // pixels loaded for a first user, or to be embedded by a save).
 bool ImageRectsChanged(const TextureEntry* entry);
 
-// Told of each texture of a document's list at the end of a document's table transfer (the
-// document's Textures windoid lists it).
-extern void (*TextureAnnouncedHook)(void* owner, TextureEntry* entry);
-
 // Answers to a texture whose name is taken.
 enum : int32_t {
     kTextureUseNew = 1,
@@ -202,38 +194,13 @@ enum : int32_t {
     kTextureUseAllOld = 5,
     kTextureRenameAllNew = 6,
 };
-// The choice box of the framework: the message and 3 or 6 buttons; answers the button (1 to 6)
-// or 0 when the box was closed. Null answers 0.
-extern int (*TextureConflictHook)(const char* message, int buttons);
 // Every add command starts with no sticky answer; six buttons when `six`.
 void ResetTextureConflicts(bool six);
 
 // Adds one texture of a picture file to the list, asking what to do when the name is taken.
 int AddTexture(TextureList* list, const char* name, const char* path, TextureEntry** out);
 
-// One texture lump of a WAD2 file as the chooser lists it: its name and the 80-byte record the
-// WAD2 reader keeps for it.
-struct WadLumpChoice {
-    char name[64] = {};
-    uint8_t record[80] = {};
-};
 constexpr int32_t kNotWad2File = 666;
-// The texture lumps of a WAD2 file sorted by name; 0, or 666 (after its alert) for a file that
-// is not a WAD2 file. The library installs it.
-extern int (*WadTextureListHook)(const char* path, std::vector<WadLumpChoice>* out);
-// The "Select textures" dialog: the indexes picked, in order; non-zero when cancelled.
-extern int (*SelectTexturesHook)(
-    const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked);
-// The progress window while texture files are added (the framework installs it): opened with a
-// Stop button, message and total; a line of text; a value; one step; closed.
-struct TextureProgressHooks {
-    void (*open)(const char* message, int32_t total) = nullptr;
-    void (*line)(const char* text) = nullptr;
-    void (*value)(int32_t value) = nullptr;
-    void (*step)() = nullptr;
-    void (*close)() = nullptr;
-};
-extern TextureProgressHooks TextureProgress;
 
 // One lump of a WAD2 file as a texture named as the lump, asking on a taken name.
 int AddWadTexture(

@@ -1,5 +1,5 @@
 // What the model needs of the design views: a view's projection state and an object's projected
-// outline in one view. The design views provide both (and make outlines through NewOutlineHook);
+// outline in one view. The design views provide both (and make outlines through the editing services);
 // the model decides which outline is used, with what, in which order and under which lock rules.
 #pragma once
 
@@ -115,5 +115,3 @@ public:
     virtual void DrawScaled(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {}
 };
 
-// Makes a design view's outline; installed by the design views. Null: no outlines are made.
-extern class Outline* (*NewOutlineHook)(ViewState* view);

@@ -181,13 +181,6 @@ private:
     ObserverView* view_ = nullptr;
 };
 
-// Plays a named sound (loop flag, the record's two bytes, enable flag); the application installs
-// it with its sound table. Null: silent.
-extern void (*CollisionSoundHook)(
-    const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled);
-// Stops the sound playing; installed with the sound table. Null: nothing to stop.
-extern void (*StopObserverSoundHook)();
-
 // The module's clipper scratch lists: four of texture pairs, four of shades, each locked once.
 enum {
     kObserverListCount = 8

@@ -12,6 +12,7 @@
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
 #include "model/RenderNode.h"
+#include "model/SoundServices.h"
 #include "model/Surface.h"
 #include "model/SurfaceFeature.h"
 #include "model/SurfaceRender.h"
@@ -116,10 +117,6 @@ int Observer::SegmentHitsPlane(const SurfaceRender* polygon, const Segment& s, d
     }
     return 0;
 }
-
-void (*StopObserverSoundHook)() = nullptr;
-void (*CollisionSoundHook)(const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled)
-    = nullptr;
 
 int Observer::PointInOpenings(const SurfaceRender* polygon, const int16_t p[3])
 {
@@ -226,9 +223,10 @@ void Observer::PlayCollisionSound(const RenderNode* target)
 {
     SoundRecord sound;
     // Flags: loop, on entry, on collision, on activation.
-    if (FindObjectSound(target, &sound) != 1 || sound.flags[2] == 0 || CollisionSoundHook == nullptr)
+    if (FindObjectSound(target, &sound) != 1 || sound.flags[2] == 0)
         return;
-    CollisionSoundHook(sound.name.c_str(), sound.flags[0], sound.a, sound.b, sound.enabled);
+    SoundService().PlayWalkSound(
+        sound.name.c_str(), sound.flags[0], sound.a, sound.b, sound.enabled);
 }
 
 int Observer::SegmentHitsSpace(RenderNode* space, const Segment& s, double* t)

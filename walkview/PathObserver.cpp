@@ -1,4 +1,5 @@
 #include "walkview/PathObserver.h"
+#include "model/SoundServices.h"
 
 ObserverPlacement* NewPathObserver() { return new PathObserver(); }
 
@@ -69,10 +70,10 @@ void PathObserver::PlayObjectSound()
 {
     if (space == nullptr || space == lastSpace)
         return;
-    if (StopObserverSoundHook)
-        StopObserverSoundHook();
+    SoundService().StopWalkSound();
     lastSpace = space;
     SoundRecord sound;
-    if (FindObjectSound(space, &sound) == 1 && sound.enabled != 0 && CollisionSoundHook)
-        CollisionSoundHook(sound.name.c_str(), sound.flags[0], sound.a, sound.b, sound.enabled);
+    if (FindObjectSound(space, &sound) == 1 && sound.enabled != 0)
+        SoundService().PlayWalkSound(
+            sound.name.c_str(), sound.flags[0], sound.a, sound.b, sound.enabled);
 }

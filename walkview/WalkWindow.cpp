@@ -21,6 +21,7 @@
 #include "walkview/WalkControls.h"
 #include "walkview/WalkView.h"
 #include "model/DocumentEvents.h"
+#include "model/TextureServices.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ bool WalkWindow::ChosenTexture(TextureEntry** texture)
 {
     *texture = nullptr;
     auto* design = dynamic_cast<DesignDocument*>(document);
-    return design && ChosenTextureHook && ChosenTextureHook(design, texture);
+    return design && Textures().ChosenTexture(design, texture);
 }
 
 void* WalkWindow::GetSelectedTexture()

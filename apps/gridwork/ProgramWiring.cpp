@@ -29,14 +29,17 @@
 
 namespace {
 DesignDocumentServices g_documents;
-}
+DesignViewEditing g_editing;
+DesignWindowing g_windowing;
+SoundTableServices g_sounds;
+} // namespace
 
 void InstallGridwork()
 {
     // Painters, render services and picture codecs that offscreens reach through the drawing
     // layer: in place before it starts, which builds the shade tables and resets the depth rows.
     InstallMediaServices();
-    InstallTextureReaders();
+    InstallGridworkTextures();
     // The walk view's tables are made and freed with the other subsystems, and every document
     // gets the walk view's observer.
     InstallWalkViewTables();
@@ -49,10 +52,13 @@ void InstallGridwork()
     // Edit > Preferences edits the front document's preferences.
     InstallPreferencesDialog();
     // The sound table lists the sounds documents name and plays them for the walk view.
-    InstallSoundTable();
+    InstallSoundServices(&g_sounds);
     // The texture dialogs and each document's Textures windoid.
     InstallTexturePanes();
-    // Objects get their outlines in the design views, refreshed as they change.
+    // Objects get their outlines in the design views, refreshed as they change; the Edit menu
+    // follows the undo step and removed objects leave the selections.
+    InstallEditingServices(&g_editing);
+    // Layer actions reach the views' selections.
     InstallEditorHooks();
     // The design views' strip names the entity classes of the game's catalogue.
     EntityClassNameHook = EntityClassDisplayName;
@@ -63,7 +69,7 @@ void InstallGridwork()
     // Documents are design documents read from and written to document files.
     SetDocumentServices(&g_documents);
     // and open in their design windows.
-    InstallDesignWindows();
+    InstallGridworkWindows();
     // The walk window's lighting command opens the lighting window on its object.
     WalkEditLightingHook
         = [](Document* document, ModelObject* object) { OpenLightingWindow(document, object); };
@@ -72,26 +78,41 @@ void InstallGridwork()
     InstallObjectPropertiesDialog();
 }
 
+void InstallGridworkWindows()
+{
+    InstallDesignWindows();
+    // The windows' layout is kept with the document and comes back with it; lent windows go
+    // back to their lenders.
+    InstallWindowLayoutServices(&g_windowing);
+    InstallWindowServices(&g_windowing);
+}
+
+void RemoveGridworkWindows()
+{
+    InstallWindowServices(nullptr);
+    InstallWindowLayoutServices(nullptr);
+}
+
 void RemoveGridwork()
 {
     ObjectPropertiesDialogHook = nullptr;
     EntityPropertiesDialogHook = nullptr;
     WalkEditLightingHook = nullptr;
-    NewDesignWindowHook = nullptr;
+    RemoveGridworkWindows();
     SetDocumentServices(nullptr);
     RemoveLibraryDrops();
     SetGallerySteps(GallerySteps());
     EntityClassNameHook = nullptr;
     RemoveEditorHooks();
+    InstallEditingServices(nullptr);
     RemoveTexturePanes();
-    SoundTableStartHook = nullptr;
-    SoundTableDestroyHook = nullptr;
+    InstallSoundServices(nullptr);
     RemovePreferencesDialog();
     RemoveOptionPanels();
     SendDocumentByMailHook = nullptr;
     RemoveWalkWindows();
     NewObserverHook = nullptr;
     SetWalkViewTables(WalkViewTables{});
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
     RemoveMediaServices();
 }

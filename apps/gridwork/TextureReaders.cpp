@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "framework/Dialogs.h"
+#include "framework/FileMenu.h"
 #include "framework/Progress.h"
 #include "media/BmpFile.h"
 #include "media/ImageCodec.h"
 #include "media/PngImporter.h"
 #include "media/Wad2Reader.h"
 #include "media/WadTextureImporter.h"
+#include "media/dialogs/TextureDialogs.h"
+#include "media/panels/TexturePanes.h"
 #include "model/TextureStore.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
@@ -140,25 +144,81 @@ void ProgressTotal(int total)
     Progress_Step(0);
 }
 
-void ProgressValue(int value)
+void FollowRows(int value)
 {
     Progress_SetValue(value);
     Progress_Step(0);
 }
 
+GridworkTextures g_textures;
+
 } // namespace
 
-void InstallTextureReaders()
+int GridworkTextures::ReadPicture(
+    int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize, K_Offscreen** out)
 {
-    TexturePictureReaderHook = ReadPicture;
-    WadTextureListHook = ListWadTextures;
-    ImageProgressStartHook = ProgressTotal;
-    ImageProgressHook = ProgressValue;
+    return ::ReadPicture(kind, path, lump, lumpSize, out);
 }
-void RemoveTextureReaders()
+
+int GridworkTextures::ListWadTextures(const char* path, std::vector<WadLumpChoice>* out)
 {
-    TexturePictureReaderHook = nullptr;
-    WadTextureListHook = nullptr;
+    return ::ListWadTextures(path, out);
+}
+
+int GridworkTextures::SelectTextures(
+    const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked)
+{
+    return SelectTexturesDialog::Run(lumps, picked) ? 0 : 1;
+}
+
+int GridworkTextures::ChooseTextureFiles(std::vector<std::string>* paths)
+{
+    return AddTexturesDialog(paths);
+}
+
+int GridworkTextures::AskTextureConflict(const char* message, int buttons)
+{
+    return TextureConflictBox(message, buttons);
+}
+
+void GridworkTextures::TextureAnnounced(void* owner, TextureEntry* entry)
+{
+    AnnounceTexture(owner, entry);
+}
+
+TextureEntry* GridworkTextures::CurrentTexture(DesignDocument* document)
+{
+    return SelectedTextureOf(document);
+}
+
+bool GridworkTextures::ChosenTexture(DesignDocument* document, TextureEntry** texture)
+{
+    return ChosenTextureOf(document, texture);
+}
+
+void GridworkTextures::OpenProgress(const char* message, int32_t total)
+{
+    OpenProgressWindow(message, "", total);
+}
+
+void GridworkTextures::ProgressLine(const char* text) { SetProgressLine(text); }
+
+void GridworkTextures::ProgressValue(int32_t value) { SetProgressValue(value); }
+
+void GridworkTextures::ProgressStep() { StepProgress(); }
+
+void GridworkTextures::CloseProgress() { CloseProgressWindow(); }
+
+void InstallGridworkTextures()
+{
+    InstallTextureServices(&g_textures);
+    ImageProgressStartHook = ProgressTotal;
+    ImageProgressHook = FollowRows;
+}
+
+void RemoveGridworkTextures()
+{
+    InstallTextureServices(nullptr);
     ImageProgressStartHook = nullptr;
     ImageProgressHook = nullptr;
 }

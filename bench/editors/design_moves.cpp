@@ -44,8 +44,13 @@ struct MovesEditor {
     {
         TestResetDesktop(1600, 1200);
         SetDocumentServices(&documents);
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
         InstallDesignWindows();
+        static DesignWindowing windowing;
+        InstallWindowLayoutServices(&windowing);
+        InstallWindowServices(&windowing);
         SetShowCommand(SW_SHOWNORMAL);
         started = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL) == 0;
         SetShowCommand(SW_SHOW);
@@ -64,8 +69,10 @@ struct MovesEditor {
         if (started) {
             StopEditorShell();
         }
-        NewDesignWindowHook = nullptr;
+        InstallWindowServices(nullptr);
+        InstallWindowLayoutServices(nullptr);
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         SetDocumentServices(nullptr);
     }
     DesignObject* Box(double x, double y, double z, double size)

@@ -10,6 +10,7 @@
 
 #include "bench/support/BenchRates.h"
 #include "editors/DesignOutline.h"
+#include "editors/EditorHooks.h"
 #include "editors/DesignViewState.h"
 #include "apps/gridwork/MediaServices.h"
 #include "model/DesignObject.h"
@@ -57,7 +58,8 @@ void BM_DesignViewRedraw(benchmark::State& state)
     InitColorEnvironments();
     InitScreenPorts();
     InstallMediaServices();
-    InstallDesignOutlines();
+    static DesignViewEditing editing;
+    InstallEditingServices(&editing);
     {
         RedrawBitmap target;
         DesignLayersWorld w({"Walls", "Things"}, 0);
@@ -107,7 +109,7 @@ void BM_DesignViewRedraw(benchmark::State& state)
         state.counters["vs_fill"] = frameTime / fillTime;
         root->RemoveViewOutline(&view);
     }
-    RemoveDesignOutlines();
+    InstallEditingServices(nullptr);
     RemoveMediaServices();
     ShutdownScreenPorts();
     ShutdownColorEnvironments();

@@ -25,6 +25,7 @@
 #include "game/ImportReport.h"
 #include "game/MapImport.h"
 #include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "model/Document.h"
 #include "win32/desktop.h"
 #include "win32/testing.h"
@@ -111,8 +112,10 @@ struct ImportEditor {
         // In place before the editor starts, as the program has them.
         InstallMediaServices();
         SetDocumentServices(&documents);
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         SetShowCommand(SW_SHOWNORMAL);
         started = InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL) == 0;
         SetShowCommand(SW_SHOW);
@@ -124,8 +127,9 @@ struct ImportEditor {
             StopEditorShell();
         }
         RemoveMediaServices();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         SetDocumentServices(nullptr);
         if (sdl)
             KelborStopDesktop();

@@ -11,6 +11,7 @@
 #include "framework/Framework.h"
 #include "apps/gridwork/MediaServices.h"
 #include "apps/gridwork/WalkViewTables.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "model/Document.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Port.h"
@@ -33,7 +34,7 @@ struct WalkEditorShell {
         // In place before the editor starts, as the program has them.
         InstallMediaServices();
         SetDocumentServices(&documents);
-        InstallDesignWindows();
+        InstallGridworkWindows();
         InstallWalkViewTables();
         InstallWalkWindows();
         SetShowCommand(SW_SHOWNORMAL);
@@ -52,7 +53,7 @@ struct WalkEditorShell {
             StopEditorShell();
         }
         RemoveMediaServices();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveWalkWindows();
         NewObserverHook = nullptr;
         SetWalkViewTables(WalkViewTables{});

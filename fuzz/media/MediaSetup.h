@@ -24,7 +24,7 @@ inline void SetupMediaOnce(bool withTextures)
     SetupDisplayOnce();
     InstallMediaServices();
     if (withTextures) {
-        InstallTextureReaders();
+        InstallGridworkTextures();
         TextureIO::Init();
     }
 }

@@ -51,20 +51,10 @@ void StartSoundTable()
     if (TheTable() != nullptr)
         return;
     TheTable() = new SoundTable();
-    // Sounds met while documents are read are listed; the walk view plays through the table.
-    AttributeSoundHook = AddReadSound;
-    CollisionSoundHook = PlayObjectSound;
-    StopObserverSoundHook = StopObjectSound;
 }
 
 void DestroySoundTable()
 {
-    if (AttributeSoundHook == AddReadSound)
-        AttributeSoundHook = nullptr;
-    if (CollisionSoundHook == PlayObjectSound)
-        CollisionSoundHook = nullptr;
-    if (StopObserverSoundHook == StopObjectSound)
-        StopObserverSoundHook = nullptr;
     SoundTable* table = TheTable();
     TheTable() = nullptr;
     if (table != nullptr) {
@@ -208,8 +198,16 @@ bool SoundTable::GetPath(const char* name, const char** path) const
 
 SoundTable* GetSoundTable() { return TheTable(); }
 
-void InstallSoundTable()
+void SoundTableServices::StartSoundTable() { ::StartSoundTable(); }
+
+void SoundTableServices::DestroySoundTable() { ::DestroySoundTable(); }
+
+void SoundTableServices::SoundRead(const char* name, const char* path) { AddReadSound(name, path); }
+
+void SoundTableServices::PlayWalkSound(
+    const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled)
 {
-    SoundTableStartHook = StartSoundTable;
-    SoundTableDestroyHook = DestroySoundTable;
+    PlayObjectSound(name, loop, a, b, enabled);
 }
+
+void SoundTableServices::StopWalkSound() { StopObjectSound(); }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "model/SoundServices.h"
+
 class SoundEntry {
 public:
     SoundEntry(const char* name, const char* path);
@@ -57,6 +59,14 @@ private:
 
 // The one table of the program, while it runs; null before start-up and after shut-down.
 SoundTable* GetSoundTable();
-// Hands the table's start-up and shut-down steps to the editor's shell, which makes the table and
-// connects the sound attributes and the walk view's sounds to it.
-void InstallSoundTable();
+// The sound services of the table: the shell's steps make and free it; while it stands, the
+// sounds documents name are listed in it and the walk view's sounds play through it.
+class SoundTableServices : public SoundServices {
+public:
+    void StartSoundTable() override;
+    void DestroySoundTable() override;
+    void SoundRead(const char* name, const char* path) override;
+    void PlayWalkSound(
+        const char* name, int32_t loop, uint8_t a, uint8_t b, int32_t enabled) override;
+    void StopWalkSound() override;
+};

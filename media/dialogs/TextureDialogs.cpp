@@ -81,11 +81,6 @@ RadioButton* AddRadio(
 // A path as shown: whole, at most 254 characters; its text control wraps it at separators.
 std::string ShownPath(const char* path) { return std::string(path).substr(0, 254); }
 
-int SelectTexturesHookRun(const std::vector<WadLumpChoice>& lumps, std::vector<int32_t>* picked)
-{
-    return SelectTexturesDialog::Run(lumps, picked) ? 0 : 1;
-}
-
 } // namespace
 
 int AddTexturesDialog(std::vector<std::string>* paths)
@@ -336,18 +331,4 @@ int TextureOptionsDialog::Run(TextureOptionsOwner* owner)
     dialog->Events();
     dialog->CloseDialog();
     return result;
-}
-
-void InstallTextureDialogs()
-{
-    AddTexturesDialogHook = AddTexturesDialog;
-    SelectTexturesHook = SelectTexturesHookRun;
-}
-
-void RemoveTextureDialogs()
-{
-    if (AddTexturesDialogHook == AddTexturesDialog)
-        AddTexturesDialogHook = nullptr;
-    if (SelectTexturesHook == SelectTexturesHookRun)
-        SelectTexturesHook = nullptr;
 }

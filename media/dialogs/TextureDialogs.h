@@ -70,7 +70,3 @@ private:
     TextureEntry saved_;
     TextureEntry working_;
 };
-
-// Installs the dialogs behind the texture store's and the document's hooks.
-void InstallTextureDialogs();
-void RemoveTextureDialogs();

@@ -72,42 +72,6 @@ TexturesWindoid* WindoidOf(FrameWindow* frame)
     return it != TextureWindoids().end() ? &it->second : nullptr;
 }
 
-void AnnounceTexture(void* owner, TextureEntry* entry)
-{
-    for (auto& [frame, windoid] : TextureWindoids()) {
-        TextureListPane* list = windoid.list;
-        if (!list || !list->GetDocument()
-            || static_cast<void*>(static_cast<Document*>(list->GetDocument())) != owner)
-            continue;
-        list->AddTexture(entry);
-        if (list->GetHWND())
-            list->Refresh(kDrawWhole);
-        if (windoid.swatch && windoid.swatch->GetHWND())
-            windoid.swatch->Refresh(kDrawWhole);
-    }
-}
-
-// The cell selected in the Textures windoid bound to the document: false when there is none.
-bool ChosenTextureOf(DesignDocument* document, TextureEntry** texture)
-{
-    for (auto& [frame, windoid] : TextureWindoids())
-        if (windoid.list && document && windoid.list->GetDocument() == document) {
-            TextureRow* row = windoid.list->GetSelectedRow();
-            if (!row)
-                return false;
-            *texture = row->GetTexture();
-            return true;
-        }
-    return false;
-}
-
-// The document's current texture: the one selected in the Textures windoid bound to it.
-TextureEntry* SelectedTextureOf(DesignDocument* document)
-{
-    TextureEntry* texture = nullptr;
-    return ChosenTextureOf(document, &texture) ? texture : nullptr;
-}
-
 // Picture and WAD2 files dropped on the grid are added to the document's textures as the texture
 // store adds files (a WAD2 file asks which of its textures).
 LRESULT CALLBACK TextureGridProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -158,6 +122,40 @@ int TexturesWindoidMenuHook(FrameWindow* frame, int how)
 }
 
 } // namespace
+
+void AnnounceTexture(void* owner, TextureEntry* entry)
+{
+    for (auto& [frame, windoid] : TextureWindoids()) {
+        TextureListPane* list = windoid.list;
+        if (!list || !list->GetDocument()
+            || static_cast<void*>(static_cast<Document*>(list->GetDocument())) != owner)
+            continue;
+        list->AddTexture(entry);
+        if (list->GetHWND())
+            list->Refresh(kDrawWhole);
+        if (windoid.swatch && windoid.swatch->GetHWND())
+            windoid.swatch->Refresh(kDrawWhole);
+    }
+}
+
+bool ChosenTextureOf(DesignDocument* document, TextureEntry** texture)
+{
+    for (auto& [frame, windoid] : TextureWindoids())
+        if (windoid.list && document && windoid.list->GetDocument() == document) {
+            TextureRow* row = windoid.list->GetSelectedRow();
+            if (!row)
+                return false;
+            *texture = row->GetTexture();
+            return true;
+        }
+    return false;
+}
+
+TextureEntry* SelectedTextureOf(DesignDocument* document)
+{
+    TextureEntry* texture = nullptr;
+    return ChosenTextureOf(document, &texture) ? texture : nullptr;
+}
 
 // ---- The windoid -------------------------------------------------------------------------------
 
@@ -219,24 +217,10 @@ int ShowTexturesWindoid(FrameWindow* frame, int how)
     return 0;
 }
 
-void InstallTexturePanes()
-{
-    InstallTextureDialogs();
-    TextureAnnouncedHook = AnnounceTexture;
-    TexturesWindoidHook = TexturesWindoidMenuHook;
-    CurrentTextureHook = SelectedTextureOf;
-    ChosenTextureHook = ChosenTextureOf;
-}
+void InstallTexturePanes() { TexturesWindoidHook = TexturesWindoidMenuHook; }
 
 void RemoveTexturePanes()
 {
-    RemoveTextureDialogs();
-    if (TextureAnnouncedHook == AnnounceTexture)
-        TextureAnnouncedHook = nullptr;
     if (TexturesWindoidHook == TexturesWindoidMenuHook)
         TexturesWindoidHook = nullptr;
-    if (CurrentTextureHook == SelectedTextureOf)
-        CurrentTextureHook = nullptr;
-    if (ChosenTextureHook == ChosenTextureOf)
-        ChosenTextureHook = nullptr;
 }

@@ -7,7 +7,9 @@
 #include "media/panels/TextureRow.h"
 #include "media/panels/TextureSwatchPane.h"
 
+class DesignDocument;
 class FrameWindow;
+class TextureEntry;
 class Window;
 
 // The Textures windoid of the frame's design document: how 3 shows it (made when missing), 4
@@ -16,7 +18,13 @@ int ShowTexturesWindoid(FrameWindow* frame, int how);
 Window* FindTexturesWindoid(FrameWindow* frame);
 TextureListPane* FindTextureList(FrameWindow* frame);
 
-// Installs the texture dialogs, the windoid's announcements (each texture added to a document
-// gets its cell) and the Window menu's Textures item.
+// A texture added to the document (the owner): the cell of it in the document's windoids.
+void AnnounceTexture(void* owner, TextureEntry* entry);
+// The cell selected in the Textures windoid bound to the document: false when there is none.
+bool ChosenTextureOf(DesignDocument* document, TextureEntry** texture);
+// The document's current texture: the one selected in the Textures windoid bound to it.
+TextureEntry* SelectedTextureOf(DesignDocument* document);
+
+// Installs the Window menu's Textures item.
 void InstallTexturePanes();
 void RemoveTexturePanes();

@@ -119,7 +119,7 @@ protected:
     {
         DesignWindowShellTest::SetUp();
         InstallMediaServices();
-        InstallTextureReaders();
+        InstallGridworkTextures();
         InstallTexturePanes();
         InstallWalkViewTables();
         InstallGallerySteps();
@@ -139,7 +139,7 @@ protected:
         DesignWindowShellTest::TearDown();
         RemoveLibraryDrops();
         RemoveTexturePanes();
-        RemoveTextureReaders();
+        RemoveGridworkTextures();
         RemoveMediaServices();
         OpenLibraryFileHook = nullptr;
         SetGallerySteps(GallerySteps());
@@ -384,7 +384,7 @@ TEST_F(DesignDropsTest, NewObjectsTakeTheTextureSelectedInTheTexturesWindoid)
     for (const auto& s : steps) {
         SCOPED_TRACE(s.cell);
         ClickCell(s.cell);
-        ASSERT_EQ(CurrentTextureHook(Model()), s.want);
+        ASSERT_EQ(Textures().CurrentTexture(Model()), s.want);
         // A rectangle drawn by the mouse.
         view->DoToolCommand(kToolRectangle, 0, 1);
         const int32_t before = Model()->CountObjects();

@@ -183,12 +183,12 @@ protected:
     {
         DesignEditingTest::SetUp();
         InstallMediaServices();
-        InstallTextureReaders();
+        InstallGridworkTextures();
     }
     void TearDown() override
     {
         DesignEditingTest::TearDown();
-        RemoveTextureReaders();
+        RemoveGridworkTextures();
         RemoveMediaServices();
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editors/DesignOutline.h"
+#include "editors/EditorHooks.h"
 #include "editors/DesignViewState.h"
 #include "model/DesignSurface.h"
 #include "model/DesignTestWorld.h"
@@ -66,7 +67,8 @@ protected:
     void SetUp() override
     {
         PortFixture::SetUp();
-        InstallDesignOutlines();
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         OpenBitmapDC(kW, kH);
         // The top view on the left, the front view on the right (from 5 units below the
         // floor), both 100 x 75 units at two pixels a unit.
@@ -80,7 +82,7 @@ protected:
     void TearDown() override
     {
         CloseBitmapDC();
-        RemoveDesignOutlines();
+        InstallEditingServices(nullptr);
         PortFixture::TearDown();
     }
     void DrawView(Scene& s, DesignViewState* view)

@@ -7,6 +7,7 @@
 // sides.
 #include "tests/framework/DesignShellFixture.h"
 
+#include "apps/gridwork/ProgramWiring.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignViewPane.h"
 #include "editors/DesignViewState.h"
@@ -45,8 +46,10 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         InstallViewPictureExport();
         ImportReportShownHook = ClickDialogOk;
     }
@@ -55,8 +58,9 @@ protected:
         DesignShellTest::TearDown();
         ImportReportShownHook = nullptr;
         RemoveViewPictureExport();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         Undo_Clear();
     }
     // The front document's design window and its panes.

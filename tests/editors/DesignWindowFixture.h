@@ -5,6 +5,7 @@
 #include "tests/model/ModelTestSupport.h"
 #include "tests/win32/golden_util.h"
 
+#include "apps/gridwork/ProgramWiring.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
@@ -22,14 +23,17 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
     }
     void TearDown() override
     {
         DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         Undo_Clear();
     }
     // A box w by d, `height` tall, its lower corner at (x, y, z), in the front document's layer

@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         PortFixture::SetUp();
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
         OpenBitmapDC(kObsW, kObsH);
         // 80 x 60 units at two pixels a unit, the world's origin at the pane's bottom left.
@@ -45,6 +47,7 @@ protected:
         placement.path = nullptr;
         CloseBitmapDC();
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         PortFixture::TearDown();
     }
     TestImage Shot() const
@@ -288,9 +291,6 @@ TEST_F(DocumentObserverTest, ARectanglesCornerAndSideHandlesDrawTheRectangleThey
 
 TEST_F(DocumentObserverTest, InstalledHooksKeepOutlinesWithTheirObjects)
 {
-    EXPECT_NE(NewOutlineHook, nullptr);
-    EXPECT_NE(RefreshOutlinesHook, nullptr);
-    EXPECT_NE(RefreshFeatureOutlinesHook, nullptr);
     DesignLayersWorld w({"Walls"}, 0);
     DesignObject* box = w.Box(10, 10, 0, 10, 10);
     w.Root()->AddChild(box);
@@ -309,12 +309,19 @@ TEST_F(DocumentObserverTest, InstalledHooksKeepOutlinesWithTheirObjects)
     EXPECT_NE(Shot().At(2 * 35, kObsH - 2 * 15), 0xFFFFFFu);
     EXPECT_EQ(Shot().At(2 * 15, kObsH - 2 * 15), 0xFFFFFFu);
 
-    // Without the hooks the outline stays where the object was.
+    // Without the editing services the outline stays where the object was, and an object added
+    // then gets none.
     RemoveEditorHooks();
-    EXPECT_EQ(RefreshOutlinesHook, nullptr);
+    InstallEditingServices(nullptr);
     const IntRect before = o->bounds;
     box->Translate(20 << 16, 0, 0);
     EXPECT_EQ(o->bounds.left, before.left);
+    DesignObject* later = w.Box(40, 40, 0, 10, 10);
+    w.Root()->AddChild(later);
+    w.Root()->BuildOutlines(&top);
+    EXPECT_EQ(later->GetOutline(&top), nullptr);
+    static DesignViewEditing editing;
+    InstallEditingServices(&editing);
     InstallEditorHooks();
 }
 

@@ -21,7 +21,8 @@
 #include "model/TextureStore.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentFile.h"
-#include "model/WindowLayoutHooks.h"
+#include "model/WindowLayoutServices.h"
+#include "framework/WindowServices.h"
 #include "platform/Preferences.h"
 #include "platform/WindowPlacement.h"
 #include "win32/golden_util.h"
@@ -95,9 +96,6 @@ protected:
     void TearDown() override
     {
         DesignWindowsShellTest::TearDown();
-        StoreWindowLayoutHook = nullptr;
-        WindowLayoutChangedHook = nullptr;
-        RestoreDocumentWindowsHook = nullptr;
         SetDocumentWindowFactory(kSurfaceEditorKind, nullptr);
         SetDocumentWindowFactory(kTumbleEditorKind, nullptr);
         SetDocumentWindowFactory(kLightingWindowKind, nullptr);
@@ -237,8 +235,16 @@ TEST_F(DocumentWindowsTest, AControllerThatGetsNoWindowIsNotKept)
     ASSERT_NE(d, nullptr);
     const size_t before = d->Children().size();
     DocWindowsTestChild::alive = 0;
-    // A design window whose window could not be made.
-    NewDesignWindowHook = DocWindowsWindowless;
+    // A design window whose window could not be made, and no layout kept for it.
+    class Windowless : public WindowServices {
+    public:
+        ViewEntry* NewDesignWindow(Document* document, int32_t kind) override
+        {
+            return DocWindowsWindowless(document, kind);
+        }
+    } windowless;
+    ScopedService<WindowServices> windows(InstallWindowServices, &windowless);
+    ScopedService<WindowLayoutServices> layout(InstallWindowLayoutServices, nullptr);
     d->DestroyChildren();
     EXPECT_EQ(d->CreateChildWindow(nullptr, kDesignViewKind), nullptr);
     EXPECT_TRUE(d->Children().empty());
@@ -413,7 +419,7 @@ TEST_F(DocumentWindowsTest, AHiddenToolWindoidStaysHiddenWhenTheLevelIsOpenedAga
 // Textures windoid on show, and a texture added but not yet given to any object.
 TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureComeBack)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
     ASSERT_NE(DesignHwnd(), nullptr);
@@ -482,7 +488,7 @@ TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureCo
     EXPECT_STREQ(Model()->textures.Get(0)->GetName(), "grey");
     EXPECT_EQ(Frame()->IsDirty(), 0);
     RemoveTexturePanes();
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
 }
 
 // With the Textures panel on show a maximised design view fits beside it, and restored it takes
@@ -490,7 +496,7 @@ TEST_F(DocumentWindowsTest, AMaximisedViewTheTexturesWindoidAndAnUnusedTextureCo
 // maximised beside the panel as it was saved.
 TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBackSo)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     const std::filesystem::path path = SavedLevel();
     ASSERT_NE(DesignHwnd(), nullptr);
@@ -550,14 +556,14 @@ TEST_F(DocumentWindowsTest, AMaximisedViewFitsBesideTheTexturesPanelAndComesBack
     GetWindowRect(Frame()->GetMDIClient(), &whole);
     EXPECT_TRUE(EqualRect(&whole, &area)) << "the panel hidden, the area is whole again";
     RemoveTexturePanes();
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
 }
 
 // Tiled with the Textures panel docked, the windows share the area beside it: none lies under
 // the panel, and together they reach from its edge to the frame's right edge.
 TEST_F(DocumentWindowsTest, TilingPlacesTheWindowsBesideTheTexturesPanel)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     ASSERT_EQ(Start(""), 0);
     Pump();
@@ -591,7 +597,7 @@ TEST_F(DocumentWindowsTest, TilingPlacesTheWindowsBesideTheTexturesPanel)
     }
     EXPECT_EQ(client.right, area.right);
     RemoveTexturePanes();
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
 }
 
 // Right after a level opens, with its Top View in front, Window > Tools and Layers are offered,
@@ -1044,7 +1050,7 @@ TEST_F(DocumentWindowsTest, ALevelSavedWhileTheTumbleEditorHoldsTheDesignWindowR
 
 TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
     FrameWindow* frame = Frame();
@@ -1075,7 +1081,7 @@ TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
 
 TEST_F(DocumentWindowsTest, WholeWindowModeHidesTheWindoidsAndBringsBackThoseThatShowed)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     InstallTexturePanes();
     ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
     FrameWindow* frame = Frame();

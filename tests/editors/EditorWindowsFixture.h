@@ -4,6 +4,7 @@
 #pragma once
 #include "tests/framework/DesignShellFixture.h"
 
+#include "apps/gridwork/ProgramWiring.h"
 #include "editors/DesignWindow.h"
 #include "editors/ViewCanvas.h"
 #include "editors/ViewPane.h"
@@ -17,12 +18,12 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
-        InstallDesignWindows();
+        InstallGridworkWindows();
     }
     void TearDown() override
     {
         DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
     }
 };
 

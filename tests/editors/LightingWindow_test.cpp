@@ -3,6 +3,7 @@
 // recoloured, deleted) that the preview shows; "Apply Changes" gives the object the copy as one
 // step that Undo takes back, "Revert" drops the edits, closing with edits asks; lights travel
 // through the editor's clipboard and a record that is not one of lights pastes nothing.
+#include "apps/gridwork/TextureReaders.h"
 #include "tests/editors/EditorWindowsFixture.h"
 #include "tests/support/StreamBytes.h"
 #include "editors/DesignCanvas.h"
@@ -534,11 +535,13 @@ protected:
     {
         LightingWindowTest::SetUp();
         InstallTexturePanes();
+        InstallGridworkTextures();
     }
     void TearDown() override
     {
         LightingWindowTest::TearDown();
         RemoveTexturePanes();
+        RemoveGridworkTextures();
     }
 };
 

@@ -38,7 +38,7 @@ protected:
     {
         TestInteractiveCommonDialogs(FALSE);
         DesignWindowsShellTest::TearDown();
-        RemoveTextureReaders();
+        RemoveGridworkTextures();
     }
 };
 
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(MissingWadTest, AMovedWadIsAskedForOnceInTheLevelsFolder)
 {
-    InstallTextureReaders();
+    InstallGridworkTextures();
     ASSERT_EQ(Start(""), 0);
     ASSERT_NE(Model(), nullptr);
     // A level of four objects, each with its own texture of one WAD file.
@@ -58,7 +58,7 @@ TEST_F(MissingWadTest, AMovedWadIsAskedForOnceInTheLevelsFolder)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<WadLumpChoice> lumps;
-    ASSERT_EQ(WadTextureListHook(wad.c_str(), &lumps), 0);
+    ASSERT_EQ(Textures().ListWadTextures(wad.c_str(), &lumps), 0);
     ASSERT_EQ(lumps.size(), 4u);
     DesignDocument* d = Model();
     for (size_t i = 0; i < lumps.size(); i++) {

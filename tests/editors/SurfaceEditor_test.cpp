@@ -2,6 +2,7 @@
 // (by name, or through the document's window registry on the design view's selection), it
 // draws an opening and a decal, moves and reshapes them, and Edit > Undo takes back each step
 // and redoes it; the wall exported with its new opening leaves the opening open.
+#include "apps/gridwork/TextureReaders.h"
 #include "tests/editors/SurfaceShellFixture.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
@@ -1835,11 +1836,13 @@ protected:
     {
         SurfaceEditorTest::SetUp();
         InstallTexturePanes();
+        InstallGridworkTextures();
     }
     void TearDown() override
     {
         SurfaceEditorTest::TearDown();
         RemoveTexturePanes();
+        RemoveGridworkTextures();
     }
     // The Textures windoid shown, the cell chosen there by single clicks.
     void ChooseInTextures(int cell)
@@ -1884,7 +1887,7 @@ TEST_F(SurfaceChosenTextureTest, ADoubleClickedTextureGoesOntoTheActiveWindowsSe
     ASSERT_NE(designCanvas, nullptr);
     SelectObjects(designCanvas, {wall});
     ChooseInTextures(1);
-    ASSERT_EQ(CurrentTextureHook(Model()), slate);
+    ASSERT_EQ(Textures().CurrentTexture(Model()), slate);
 
     // The surface editor in front: its selected decal alone takes it.
     pane->GetChild()->BringToFront();
@@ -1937,13 +1940,16 @@ protected:
     void TearDown() override
     {
         SurfaceEditorTest::TearDown();
-        if (texturePanes_)
+        if (texturePanes_) {
             RemoveTexturePanes();
+            RemoveGridworkTextures();
+        }
     }
     // The Textures windoid's panes, as the running editor has them.
     void UseTexturePanes()
     {
         InstallTexturePanes();
+        InstallGridworkTextures();
         texturePanes_ = true;
     }
     bool texturePanes_ = false;

@@ -3,6 +3,7 @@
 #pragma once
 #include "tests/framework/DesignShellFixture.h"
 
+#include "apps/gridwork/ProgramWiring.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
 #include "editors/SurfaceWindowChild.h"
@@ -20,15 +21,18 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         // As the editor's start-up does: removed objects leave every view.
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
     }
     void TearDown() override
     {
         DesignShellTest::TearDown();
         RemoveEditorHooks();
-        NewDesignWindowHook = nullptr;
+        InstallEditingServices(nullptr);
+        RemoveGridworkWindows();
         SetDocumentWindowFactory(kLightingWindowKind, nullptr);
         SetDocumentWindowFactory(kSurfaceEditorKind, nullptr);
         OutlineTextureHook = nullptr;

@@ -3,6 +3,7 @@
 // the test clock), slices drawn across it with the Slice tool cut the object (a table of objects,
 // turns and lines), the Slices windoid lists them and shows the chosen one, and each slice edit
 // is one step that Edit > Undo takes back and a second Undo redoes.
+#include "apps/gridwork/TextureReaders.h"
 #include "tests/editors/EditorWindowsFixture.h"
 #include "tests/support/StreamBytes.h"
 #include "editors/DesignCanvas.h"
@@ -127,10 +128,12 @@ std::vector<size_t> TumbleFacingFaces(TumbleCanvas* canvas)
     return out;
 }
 
-// The editor's hooks of the running program, for one test.
+// The editor's hooks and editing services of the running program, for one test.
 struct TumbleProgramHooks {
     TumbleProgramHooks() { InstallEditorHooks(); }
     ~TumbleProgramHooks() { RemoveEditorHooks(); }
+    DesignViewEditing editing;
+    ScopedService<EditingServices> installed{InstallEditingServices, &editing};
 };
 
 class TumbleEditorTest : public EditorWindowsShellTest {
@@ -1488,11 +1491,13 @@ protected:
     {
         TumbleEditorTest::SetUp();
         InstallTexturePanes();
+        InstallGridworkTextures();
     }
     void TearDown() override
     {
         TumbleEditorTest::TearDown();
         RemoveTexturePanes();
+        RemoveGridworkTextures();
     }
     POINT CellPoint(int i) { return texturecells::CellPoint(textures, i); }
     void ClickCell(int cell, int clicks)
@@ -1530,7 +1535,7 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
     ASSERT_GE(textures->CellCount(), 2);
     ClickCell(1, 1);
     ClickCell(1, 1);
-    ASSERT_EQ(CurrentTextureHook(Model()), slate);
+    ASSERT_EQ(Textures().CurrentTexture(Model()), slate);
 
     // With the design view the active window, the object's faces take nothing.
     ClickCell(1, 2);

@@ -5,6 +5,7 @@
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
 
+#include "apps/gridwork/TextureReaders.h"
 #include "framework/Dialogs.h"
 #include "framework/FileMenu.h"
 #include "framework/Progress.h"
@@ -372,15 +373,16 @@ TEST_F(DialogsTest, ChoiceBoxesAnswerTheButtonNumber)
         EXPECT_FALSE(seen.hasIcon);
         EXPECT_EQ(seen.title, "");
     }
-    // The store's conflict question is the six-button box.
-    ASSERT_NE(TextureConflictHook, nullptr);
+    // Gridwork's texture store asks its conflict question in the six-button box.
+    GridworkTextures gridwork;
+    ScopedService<TextureServices> textures(InstallTextureServices, &gridwork);
     static Seen seen;
     seen = Seen();
     OnNextBox([](ModalDialog* d) {
         Look(d, &seen);
         ClickOn(ButtonNamed(d, "Use All New"));
     });
-    EXPECT_EQ(TextureConflictHook("Texture \"w\" already exists.", 6), kTextureUseAllNew);
+    EXPECT_EQ(Textures().AskTextureConflict("Texture \"w\" already exists.", 6), kTextureUseAllNew);
     EXPECT_EQ(seen.buttons.size(), 6u);
 }
 

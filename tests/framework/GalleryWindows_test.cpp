@@ -20,6 +20,8 @@
 #include "framework/TabControl.h"
 #include "apps/gridwork/LibraryDrops.h"
 #include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/TextureReaders.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "model/TextureEntry.h"
 #include "model/Surface.h"
 #include "model/SurfaceRender.h"
@@ -62,15 +64,18 @@ protected:
     {
         LibraryWindowTest::SetUp();
         // The design views, where objects are copied from and items dropped.
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
     }
     void TearDown() override
     {
         LibraryWindowTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveLibraryDrops();
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         Undo_Clear();
     }
     // A library of three named items opened through File > Open; its window, or null.
@@ -534,6 +539,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
 {
     InstallMediaServices();
     InstallTexturePanes();
+    InstallGridworkTextures();
     InstallLibraryDrops();
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar"});
@@ -700,6 +706,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
     SelectObjects(canvas, {});
     EXPECT_EQ(canvas->CanDragToLibrary(), 0);
     RemoveTexturePanes();
+    RemoveGridworkTextures();
     RemoveMediaServices();
 }
 
@@ -1310,6 +1317,7 @@ TEST_F(GalleryWindowsTest, TheGalleryTabsAreTheSharedPages)
 {
     InstallMediaServices();
     InstallTexturePanes();
+    InstallGridworkTextures();
     ASSERT_EQ(Start(""), 0);
     GalleryFolders();
     SetActiveWindow(GetFrameHWND());
@@ -1365,6 +1373,8 @@ TEST_F(GalleryWindowsTest, TheGalleryTabsAreTheSharedPages)
     EXPECT_TRUE(gallery->IsVisible());
 
     RemoveTexturePanes();
+
+    RemoveGridworkTextures();
     RemoveMediaServices();
 }
 

@@ -1,6 +1,7 @@
 // The editor's frame with its menu bar, info line and an open windoid, compared pixel for pixel
 // with a reviewed PNG beside this file. KELBOR_UPDATE_GOLDEN=1 writes a new picture instead.
 #include "ShellFixture.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "support/MenuPicture.h"
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
@@ -130,9 +131,9 @@ TEST_F(GoldenTest, StartupFrameForTheXvfbComparison)
     static DesignDocumentServices documents;
     SetDocumentServices(&documents);
     // As in the program, the untitled document shows in its design window.
-    InstallDesignWindows();
+    InstallGridworkWindows();
     struct NoDesignWindowsAfter {
-        ~NoDesignWindowsAfter() { NewDesignWindowHook = nullptr; }
+        ~NoDesignWindowsAfter() { RemoveGridworkWindows(); }
     } restore;
     TestResetDesktop(800, 600);
     ASSERT_EQ(Start(""), 0);

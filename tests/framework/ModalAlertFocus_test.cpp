@@ -2,6 +2,7 @@
 // it closes, not to the frame behind it: File > Game Options with a CD track the field refuses,
 // the real alert box answered by input, and the dialog still taking what is typed next.
 #include "DesignShellFixture.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "support/KeptFile.h"
 #include "DialogSteps.h"
 
@@ -26,7 +27,7 @@ protected:
     {
         DesignShellTest::SetUp();
         // The document's design window and its Tools windoid stand behind the dialog.
-        InstallDesignWindows();
+        InstallGridworkWindows();
         char program[2048] = {};
         ProgramDirectory(program);
         settings = std::string(program) + "hx2.ini";
@@ -41,7 +42,7 @@ protected:
         dialogsteps::Clear();
         kept.reset();
         DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
     }
     static GameSettingsDialog* AlertFocusDialog()
     {

@@ -7,6 +7,7 @@
 #ifndef KELBOR_GOLDEN_DIR
 #define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #endif
+#include "apps/gridwork/ProgramWiring.h"
 #include "win32/golden_util.h"
 
 #include "editors/DesignWindow.h"
@@ -125,7 +126,7 @@ protected:
     void SetUp() override
     {
         DesignShellTest::SetUp();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         InstallPreferencesDialog();
         // The pixel-level fills are there (once made available they stay so for the program).
         SetFlashGraphicsAvailable();
@@ -139,7 +140,7 @@ protected:
         RemovePreferencesDialog();
         PrefsSteps().clear();
         DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         std::filesystem::remove(file);
     }
     Preferences* Prefs() { return Model()->GetPreferences(); }

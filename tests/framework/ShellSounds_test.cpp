@@ -17,15 +17,15 @@ protected:
     {
         DesignShellTest::SetUp();
         TestResetShellAndMedia();
-        InstallSoundTable();
+        InstallSoundServices(&sounds_);
     }
     void TearDown() override
     {
         DesignShellTest::TearDown();
-        SoundTableStartHook = nullptr;
-        SoundTableDestroyHook = nullptr;
+        InstallSoundServices(nullptr);
         TestResetShellAndMedia();
     }
+    SoundTableServices sounds_;
 };
 
 } // namespace
@@ -36,9 +36,6 @@ TEST_F(ShellSoundsTest, ReadDocumentsListTheirSoundsAndTheWalkViewPlaysThem)
     ASSERT_EQ(Start(""), 0);
     SoundTable* table = GetSoundTable();
     ASSERT_NE(table, nullptr);
-    EXPECT_NE(AttributeSoundHook, nullptr);
-    EXPECT_NE(CollisionSoundHook, nullptr);
-    EXPECT_NE(StopObserverSoundHook, nullptr);
 
     // A level whose object sounds a gong when walked into.
     const std::string gong = (dir / "gong.wav").string();
@@ -77,9 +74,8 @@ TEST_F(ShellSoundsTest, ReadDocumentsListTheirSoundsAndTheWalkViewPlaysThem)
 
     // The walk view's collision sound goes through the table to PlaySound.
     // The clock holds still, so the sound's 375 ms are the test's to spend.
-    ASSERT_NE(CollisionSoundHook, nullptr);
     TestSetTickCount(100000);
-    CollisionSoundHook("gong", 0, 127, 0, 1);
+    SoundService().PlayWalkSound("gong", 0, 127, 0, 1);
     TestSoundInfo now;
     ASSERT_TRUE(TestCurrentSound(&now));
     EXPECT_EQ(now.source, gong);
@@ -91,21 +87,21 @@ TEST_F(ShellSoundsTest, ReadDocumentsListTheirSoundsAndTheWalkViewPlaysThem)
     EXPECT_FALSE(now.playing);
     // A disabled sound is not played; a looping one plays until the walk view stops it.
     const size_t played = TestSoundLog().size();
-    CollisionSoundHook("gong", 0, 127, 0, 0);
+    SoundService().PlayWalkSound("gong", 0, 127, 0, 0);
     EXPECT_EQ(TestSoundLog().size(), played);
-    CollisionSoundHook("gong", 1, 127, 0, 1);
+    SoundService().PlayWalkSound("gong", 1, 127, 0, 1);
     TestAdvanceClock(5000);
     ASSERT_TRUE(TestCurrentSound(&now));
     EXPECT_TRUE(now.playing);
     EXPECT_TRUE(now.loop);
-    StopObserverSoundHook();
+    SoundService().StopWalkSound();
     EXPECT_FALSE(TestCurrentSound(&now)); // nothing is current once stopped
     EXPECT_FALSE(now.playing);
 
-    // Shut-down takes the table and its hooks away.
+    // Shut-down takes the table away: the walk view's sounds play nothing after it.
     Stop();
     EXPECT_EQ(GetSoundTable(), nullptr);
-    EXPECT_EQ(AttributeSoundHook, nullptr);
-    EXPECT_EQ(CollisionSoundHook, nullptr);
-    EXPECT_EQ(StopObserverSoundHook, nullptr);
+    const size_t logged = TestSoundLog().size();
+    SoundService().PlayWalkSound("gong", 0, 127, 0, 1);
+    EXPECT_EQ(TestSoundLog().size(), logged);
 }

@@ -89,7 +89,7 @@ protected:
     {
         DesignShellTest::SetUp();
         InstallMediaServices();
-        InstallTextureReaders();
+        InstallGridworkTextures();
         InstallTexturePanes();
         ASSERT_EQ(Start(""), 0);
         ASSERT_NE(Model(), nullptr);
@@ -98,7 +98,7 @@ protected:
     {
         DesignShellTest::TearDown();
         RemoveTexturePanes();
-        RemoveTextureReaders();
+        RemoveGridworkTextures();
         RemoveMediaServices();
     }
     std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)

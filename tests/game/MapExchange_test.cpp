@@ -700,45 +700,38 @@ namespace {
 // WAD2 files as the library reads them: the textures of every file whose name ends so, and an
 // 8 x 8 picture for each.
 std::vector<std::string> g_listed;
-int ListWad(const char* path, std::vector<WadLumpChoice>* out)
-{
-    g_listed.push_back(path);
-    const std::string p = path;
-    if (p.size() < 9 || p.compare(p.size() - 9, 9, "walls.wad") != 0)
-        return kNotWad2File;
-    for (const char* name : {"brick", "stone"}) {
-        WadLumpChoice c;
-        std::strncpy(c.name, name, sizeof c.name - 1);
-        out->push_back(c);
+class WadReaderFake : public TextureServices {
+public:
+    int ListWadTextures(const char* path, std::vector<WadLumpChoice>* out) override
+    {
+        g_listed.push_back(path);
+        const std::string p = path;
+        if (p.size() < 9 || p.compare(p.size() - 9, 9, "walls.wad") != 0)
+            return kNotWad2File;
+        for (const char* name : {"brick", "stone"}) {
+            WadLumpChoice c;
+            std::strncpy(c.name, name, sizeof c.name - 1);
+            out->push_back(c);
+        }
+        return 0;
     }
-    return 0;
-}
-int ReadPicture(int32_t, const char*, const uint8_t*, int32_t, K_Offscreen** out)
-{
-    auto* o = new K_Offscreen;
-    const RECT r = {0, 0, 8, 8};
-    if (o->Init(&r, 32, nullptr, 0, 1) != 0) {
-        o->Dispose();
-        return -1;
+    int ReadPicture(int32_t, const char*, const uint8_t*, int32_t, K_Offscreen** out) override
+    {
+        auto* o = new K_Offscreen;
+        const RECT r = {0, 0, 8, 8};
+        if (o->Init(&r, 32, nullptr, 0, 1) != 0) {
+            o->Dispose();
+            return -1;
+        }
+        *out = o;
+        return 0;
     }
-    *out = o;
-    return 0;
-}
+};
 
 struct WadReaders {
-    decltype(WadTextureListHook) list = WadTextureListHook;
-    decltype(TexturePictureReaderHook) picture = TexturePictureReaderHook;
-    WadReaders()
-    {
-        g_listed.clear();
-        WadTextureListHook = ListWad;
-        TexturePictureReaderHook = ReadPicture;
-    }
-    ~WadReaders()
-    {
-        WadTextureListHook = list;
-        TexturePictureReaderHook = picture;
-    }
+    WadReaderFake fake;
+    ScopedService<TextureServices> installed{InstallTextureServices, &fake};
+    WadReaders() { g_listed.clear(); }
 };
 
 std::string TexturedRoom(const std::string& wad)

@@ -643,20 +643,24 @@ TEST(MapImport, BrushEntitiesAreGroupsCentredOnTheirMembersAndEveryAddedObjectIs
 
 namespace {
 int g_pictureReads = 0;
-int FailingPictureReader(int32_t, const char*, const uint8_t*, int32_t, K_Offscreen**)
-{
-    g_pictureReads++;
-    return -1;
-}
-int ThreeLumps(const char*, std::vector<WadLumpChoice>* out)
-{
-    for (const char* name : {"ash", "brick", "clay"}) {
-        WadLumpChoice c;
-        std::strncpy(c.name, name, sizeof c.name - 1);
-        out->push_back(c);
+// Every WAD2 file lists three textures whose pictures cannot be read.
+class ThreeFailingLumps : public TextureServices {
+public:
+    int ReadPicture(int32_t, const char*, const uint8_t*, int32_t, K_Offscreen**) override
+    {
+        g_pictureReads++;
+        return -1;
     }
-    return 0;
-}
+    int ListWadTextures(const char*, std::vector<WadLumpChoice>* out) override
+    {
+        for (const char* name : {"ash", "brick", "clay"}) {
+            WadLumpChoice c;
+            std::strncpy(c.name, name, sizeof c.name - 1);
+            out->push_back(c);
+        }
+        return 0;
+    }
+};
 } // namespace
 
 TEST(MapImport, CancelWhileTexturesLoadLeavesTheRestUnloadedAndKeepsTheDocument)
@@ -676,10 +680,8 @@ TEST(MapImport, CancelWhileTexturesLoadLeavesTheRestUnloadedAndKeepsTheDocument)
     }
     const std::string wad = TempPath("three.wad");
     std::ofstream(wad) << "WAD2";
-    auto* savedList = WadTextureListHook;
-    auto* savedReader = TexturePictureReaderHook;
-    WadTextureListHook = ThreeLumps;
-    TexturePictureReaderHook = FailingPictureReader;
+    ThreeFailingLumps lumps;
+    ScopedService<TextureServices> textures(InstallTextureServices, &lumps);
 
     int asks = 0;
     std::vector<int64_t> values;
@@ -712,8 +714,6 @@ TEST(MapImport, CancelWhileTexturesLoadLeavesTheRestUnloadedAndKeepsTheDocument)
     EXPECT_EQ(g_pictureReads, 3);
     EXPECT_EQ(d->textures.GetCount(), 3);
     d->Destroy();
-    WadTextureListHook = savedList;
-    TexturePictureReaderHook = savedReader;
 }
 
 TEST(ModelMapExport, EveryBrushOfRealDocumentsIsClosedAndConvex)

@@ -25,8 +25,14 @@ protected:
     void SetUp() override
     {
         PropertyDialogsTest::SetUp();
-        InstallSoundTable();
+        InstallSoundServices(&sounds_);
     }
+    void TearDown() override
+    {
+        PropertyDialogsTest::TearDown();
+        InstallSoundServices(nullptr);
+    }
+    SoundTableServices sounds_;
     template <class Page>
     static Page* Shown()
     {
@@ -547,9 +553,9 @@ TEST_F(ObjectPropsTest, TheAppearancePageShowsTheShadingOpacityAndTexture)
     const std::string bmp = (dir / "kstone.bmp").string();
     WriteTinyBmp(bmp);
     TextureEntry* stone = nullptr;
-    InstallTextureReaders();
+    InstallGridworkTextures();
     const int added = AddTexture(&Model()->textures, "kstone", bmp.c_str(), &stone);
-    RemoveTextureReaders();
+    RemoveGridworkTextures();
     ASSERT_EQ(added, 0);
     ASSERT_NE(stone, nullptr);
     const struct {

@@ -13,6 +13,7 @@
 #include "editors/ViewPane.h"
 #include "framework/PropertyDialogs.h"
 #include "apps/gridwork/MediaServices.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "editors/dialogs/EntityPropertiesDialog.h"
 #include "media/dialogs/ObjectPropertiesDialog.h"
 #include "model/ChangeGroup.h"
@@ -56,8 +57,10 @@ protected:
         DesignShellTest::SetUp();
         // As the program does once its drawing layer has started.
         InstallMediaServices();
+        static DesignViewEditing editing;
+        InstallEditingServices(&editing);
         InstallEditorHooks();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         InstallEntityPropertiesDialog();
         InstallObjectPropertiesDialog();
     }
@@ -65,10 +68,11 @@ protected:
     {
         dialogsteps::Clear();
         DesignShellTest::TearDown();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         EntityPropertiesDialogHook = nullptr;
         ObjectPropertiesDialogHook = nullptr;
         RemoveEditorHooks();
+        InstallEditingServices(nullptr);
         RemoveMediaServices();
         Undo_Clear();
     }

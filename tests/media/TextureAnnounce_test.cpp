@@ -15,6 +15,16 @@ namespace {
 std::vector<std::pair<void*, std::string>> g_announceSeen;
 int g_announceAnswer = 0;
 
+// Announcements are recorded, a taken name gets `g_announceAnswer`.
+class AnnounceRecorder : public ReadingTextures {
+public:
+    void TextureAnnounced(void* owner, TextureEntry* entry) override
+    {
+        g_announceSeen.emplace_back(owner, entry->GetName());
+    }
+    int AskTextureConflict(const char*, int) override { return g_announceAnswer; }
+};
+
 class TextureAnnounceTest : public TextureFolderFixture {
 protected:
     TextureAnnounceTest() : TextureFolderFixture("texture-announce") {}
@@ -22,16 +32,15 @@ protected:
     {
         TextureFolderFixture::SetUp();
         g_announceSeen.clear();
-        TextureAnnouncedHook
-            = [](void* owner, TextureEntry* e) { g_announceSeen.emplace_back(owner, e->GetName()); };
-        TextureConflictHook = [](const char*, int) { return g_announceAnswer; };
+        before_ = InstallTextureServices(&recorder_);
     }
     void TearDown() override
     {
-        TextureConflictHook = nullptr;
-        TextureAnnouncedHook = nullptr;
+        InstallTextureServices(before_);
         TextureFolderFixture::TearDown();
     }
+    AnnounceRecorder recorder_;
+    TextureServices* before_ = nullptr;
     std::string Picture(const std::string& name)
     {
         K_Offscreen* o = NewOffscreen(8, 8, 24, 1);

@@ -31,12 +31,36 @@ std::vector<int32_t> g_pick;
 int g_pickCalls = 0;
 
 void RecordAlert(const char* text) { g_alerts.emplace_back(text); }
-int Pick(const std::vector<WadLumpChoice>&, std::vector<int32_t>* picked)
-{
-    ++g_pickCalls;
-    *picked = g_pick;
-    return 0;
-}
+
+// The chooser picks `g_pick`, the progress window records what it shows, the Add Textures dialog
+// answers as `choose` says and the announcements go to `announced` while it is set.
+class RecordingTextures : public ReadingTextures {
+public:
+    int SelectTextures(const std::vector<WadLumpChoice>&, std::vector<int32_t>* picked) override
+    {
+        ++g_pickCalls;
+        *picked = g_pick;
+        return 0;
+    }
+    void OpenProgress(const char* message, int32_t total) override
+    {
+        g_progress.push_back(std::string("open ") + message + " " + std::to_string(total));
+    }
+    void ProgressLine(const char* text) override { g_progress.push_back(text); }
+    void CloseProgress() override { g_progress.push_back("close"); }
+    int ChooseTextureFiles(std::vector<std::string>* paths) override
+    {
+        return choose ? choose(paths) : ReadingTextures::ChooseTextureFiles(paths);
+    }
+    void TextureAnnounced(void*, TextureEntry* entry) override
+    {
+        if (announced)
+            announced->push_back(entry->GetName());
+    }
+
+    int (*choose)(std::vector<std::string>* paths) = nullptr;
+    std::vector<std::string>* announced = nullptr;
+};
 
 class TextureFilesTest : public TextureFolderFixture {
 protected:
@@ -49,20 +73,16 @@ protected:
         g_pick.clear();
         g_pickCalls = 0;
         AlertBoxHook = RecordAlert;
-        SelectTexturesHook = Pick;
-        TextureProgress.open = [](const char* m, int32_t total) {
-            g_progress.push_back(std::string("open ") + m + " " + std::to_string(total));
-        };
-        TextureProgress.line = [](const char* t) { g_progress.push_back(t); };
-        TextureProgress.close = [] { g_progress.push_back("close"); };
+        before_ = InstallTextureServices(&textures_);
     }
     void TearDown() override
     {
-        TextureProgress = TextureProgressHooks{};
-        SelectTexturesHook = nullptr;
+        InstallTextureServices(before_);
         AlertBoxHook = nullptr;
         TextureFolderFixture::TearDown();
     }
+    RecordingTextures textures_;
+    TextureServices* before_ = nullptr;
     std::string Bmp(const std::string& name, uint8_t red)
     {
         K_Offscreen* o = NewOffscreen(8, 8, 24, 1);
@@ -231,7 +251,7 @@ TEST_F(TextureFilesTest, AddTexturesStopsAtTheMaximumBeforeAnyDialog)
     static std::vector<std::string> picked;
     static int dialogs = 0;
     dialogs = 0;
-    AddTexturesDialogHook = [](std::vector<std::string>* paths) {
+    textures_.choose = [](std::vector<std::string>* paths) {
         ++dialogs;
         *paths = picked;
         return 0;
@@ -250,7 +270,6 @@ TEST_F(TextureFilesTest, AddTexturesStopsAtTheMaximumBeforeAnyDialog)
         std::vector<std::string>{"You already have 300 textures loaded.  This is "
                                  "the maximum allowed.  Please remove some "
                                  "textures before trying to add more textures."});
-    AddTexturesDialogHook = nullptr;
 }
 
 } // namespace
@@ -367,7 +386,7 @@ TEST_F(TextureFilesTest, MissingPicturesAndTheGalleryVariants)
 
     static std::vector<std::string> announced;
     announced.clear();
-    TextureAnnouncedHook = [](void*, TextureEntry* e) { announced.push_back(e->GetName()); };
+    textures_.announced = &announced;
     int owner = 0;
     enum Read {
         kGallery,
@@ -419,7 +438,7 @@ TEST_F(TextureFilesTest, MissingPicturesAndTheGalleryVariants)
         list.DeleteAll(1);
         list.DeleteAll(0);
     }
-    TextureAnnouncedHook = nullptr;
+    textures_.announced = nullptr;
     TextureIO::SetLastGalleryList(nullptr);
     EXPECT_TRUE(g_alerts.empty());
     gallery.DeleteAll(1);

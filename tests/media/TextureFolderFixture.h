@@ -1,5 +1,6 @@
-// A test with media services, texture readers and the texture store in place, and a scratch
-// folder of its own under KELBOR_HOME that is emptied before and removed after.
+// A test with media services, the texture readers (and no other texture service) and the
+// texture store in place, and a scratch folder of its own under KELBOR_HOME that is emptied
+// before and removed after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +26,24 @@
 #include "support/StreamBytes.h"
 #include "tests/formats/WadBytes.h"
 
+// Texture services that read pictures and WAD2 files as Gridwork does and show nothing: no
+// conflict box (a taken name answers as a closed box), no windoid, no progress window.
+class ReadingTextures : public TextureServices {
+public:
+    int ReadPicture(int32_t kind, const char* path, const uint8_t* lump, int32_t lumpSize,
+        K_Offscreen** out) override
+    {
+        return gridwork_.ReadPicture(kind, path, lump, lumpSize, out);
+    }
+    int ListWadTextures(const char* path, std::vector<WadLumpChoice>* out) override
+    {
+        return gridwork_.ListWadTextures(path, out);
+    }
+
+private:
+    GridworkTextures gridwork_;
+};
+
 class TextureFolderFixture : public PortFixture {
 protected:
     explicit TextureFolderFixture(const char* folder) : folder_(folder) {}
@@ -33,7 +52,8 @@ protected:
     {
         PortFixture::SetUp();
         InstallMediaServices();
-        InstallTextureReaders();
+        InstallGridworkTextures();
+        InstallTextureServices(&readers_);
         TextureIO::Init();
         const char* home = std::getenv("KELBOR_HOME");
         dir_ = std::string(home && *home ? home : "/tmp") + "/" + folder_;
@@ -43,7 +63,7 @@ protected:
     void TearDown() override
     {
         TextureIO::Destroy();
-        RemoveTextureReaders();
+        RemoveGridworkTextures();
         RemoveMediaServices();
         // A test may have taken the folder's write permission away.
         std::error_code ignored;
@@ -79,5 +99,6 @@ protected:
     std::string dir_;
 
 private:
+    ReadingTextures readers_;
     const char* folder_;
 };

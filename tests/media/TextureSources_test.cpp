@@ -412,6 +412,19 @@ std::vector<std::string>& Asked()
 }
 int nextAnswer = 0;
 
+// A taken name asks through `answer`.
+class ConflictAnswers : public ReadingTextures {
+public:
+    explicit ConflictAnswers(int (*answer)(const char* message, int buttons)) : answer_(answer) {}
+    int AskTextureConflict(const char* message, int buttons) override
+    {
+        return answer_(message, buttons);
+    }
+
+private:
+    int (*answer_)(const char* message, int buttons);
+};
+
 TEST_F(TextureSourceTest, TakenNamesAskAndRenameNewGetsAUniqueName)
 {
     const std::string a = WriteBmp("a.bmp", 8, 8);
@@ -419,10 +432,11 @@ TEST_F(TextureSourceTest, TakenNamesAskAndRenameNewGetsAUniqueName)
     TextureList list;
     TextureEntry* first = nullptr;
     ASSERT_EQ(AddTexture(&list, "wall", a.c_str(), &first), 0);
-    TextureConflictHook = [](const char* message, int buttons) {
+    ConflictAnswers answers([](const char* message, int buttons) {
         Asked().push_back(std::string(message) + " /" + std::to_string(buttons));
         return nextAnswer;
-    };
+    });
+    ScopedService<TextureServices> asking(InstallTextureServices, &answers);
     Asked().clear();
     ResetTextureConflicts(false);
     struct Case {
@@ -464,7 +478,6 @@ TEST_F(TextureSourceTest, TakenNamesAskAndRenameNewGetsAUniqueName)
     EXPECT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].back(), '6');
     EXPECT_EQ(list.GetCount(), 3);
-    TextureConflictHook = nullptr;
     list.DeleteAll(0);
 }
 
@@ -475,7 +488,8 @@ TEST_F(TextureSourceTest, TakenNamesAskAndRenameNewGetsAUniqueName)
 TEST_F(TextureSourceTest, RenamedTexturesGetNamesAMapAndAWadCanCarry)
 {
     const std::string a = WriteBmp("a.bmp", 8, 8);
-    TextureConflictHook = [](const char*, int) { return int(kTextureRenameNew); };
+    ConflictAnswers answers([](const char*, int) { return int(kTextureRenameNew); });
+    ScopedService<TextureServices> asking(InstallTextureServices, &answers);
     ResetTextureConflicts(false);
     const struct {
         const char* taken; // in the list already, besides the name
@@ -504,7 +518,6 @@ TEST_F(TextureSourceTest, RenamedTexturesGetNamesAMapAndAWadCanCarry)
         EXPECT_LE(std::strlen(e->name), 15u);
         list.DeleteAll(0);
     }
-    TextureConflictHook = nullptr;
 }
 
 } // namespace

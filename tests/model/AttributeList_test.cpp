@@ -1,4 +1,5 @@
 #include "model/AttributeList.h"
+#include "model/SoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -213,10 +214,15 @@ TEST(AttributeListTest, ReadingRegistersSoundsOnce)
     s.SetMode(0);
     s.Seek(0);
     soundCalls = 0;
-    AttributeSoundHook = CountSound;
+    class : public SoundServices {
+    public:
+        void SoundRead(const char* name, const char* path) override { CountSound(name, path); }
+    } counter;
     AttributeList back;
-    EXPECT_EQ(back.Transfer(&s), 0);
-    AttributeSoundHook = nullptr;
+    {
+        ScopedService<SoundServices> installed(InstallSoundServices, &counter);
+        EXPECT_EQ(back.Transfer(&s), 0);
+    }
     EXPECT_EQ(soundCalls, 1);
     EXPECT_EQ(soundName, "bell");
     EXPECT_EQ(soundPath, "a.wav");

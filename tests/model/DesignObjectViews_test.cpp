@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DesignTestWorld.h"
+#include "model/EditingServices.h"
 #include "model/ViewOutline.h"
 
 namespace {
@@ -81,24 +82,30 @@ public:
 };
 
 int g_made = 0;
-class Outline* MakeBox(ViewState*)
-{
-    g_made++;
-    return new BoxOutline();
-}
+// Every outline the views make is a box.
+class BoxOutlines : public EditingServices {
+public:
+    class Outline* NewOutline(ViewState*) override
+    {
+        g_made++;
+        return new BoxOutline();
+    }
+};
 
 class DesignViewsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        NewOutlineHook = MakeBox;
+        before_ = InstallEditingServices(&boxes_);
         g_made = 0;
         g_calls.clear();
         view.number = 2;
         view.rect = {-1000, -1000, 1000, 1000};
     }
-    void TearDown() override { NewOutlineHook = nullptr; }
+    void TearDown() override { InstallEditingServices(before_); }
     TopView view;
+    BoxOutlines boxes_;
+    EditingServices* before_ = nullptr;
 };
 
 TEST_F(DesignViewsTest, OutlinesAreMadeOncePerViewAndDroppedWithIt)

@@ -11,6 +11,7 @@
 #include "ModelTestSupport.h"
 #include "model/AttributeList.h"
 #include "model/DesignSurface.h"
+#include "model/EditingServices.h"
 #include "model/EntityRecord.h"
 #include "model/PtrAt.h"
 #include "model/RenderNode.h"
@@ -187,11 +188,12 @@ TEST(DesignObjectTest, LockStateAndLayers)
     DesignObject* chair = w.Box(8, 8, 0, 4, 4);
     room->AddChild(chair);
     std::vector<DesignObject*> removed;
-    ObjectRemovedHook = [](DesignObject*) {};
+    // Views that hear of removed objects and do nothing with them.
+    EditingServices quiet;
+    ScopedService<EditingServices> installed(InstallEditingServices, &quiet);
     w.Root()->ApplyLayerVisibility(&w.layers[2]);
     EXPECT_EQ(a->hidden, 1);
     w.Root()->DeleteLayerObjects(&w.layers[2]);
-    ObjectRemovedHook = nullptr;
     ASSERT_EQ(w.Root()->CountMembers(), 1);
     EXPECT_EQ(w.Root()->GetMember(0), chair);
     o->Destroy();

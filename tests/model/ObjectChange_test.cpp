@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "UndoTestSupport.h"
+#include "model/EditingServices.h"
 #include "model/Slice.h"
 #include "model/SurfaceRender.h"
 #include "model/TextureEntry.h"
@@ -408,10 +409,15 @@ ChangeGroup* g_hookGroup = nullptr;
 
 TEST(ObjectChangeTest, TheEditorHearsOfEveryNewGroup)
 {
-    UndoChangedHook = [](ChangeGroup* g) {
-        g_hookCalls++;
-        g_hookGroup = g;
-    };
+    class Listener : public EditingServices {
+    public:
+        void UndoChanged(ChangeGroup* g) override
+        {
+            g_hookCalls++;
+            g_hookGroup = g;
+        }
+    } listener;
+    ScopedService<EditingServices> installed(InstallEditingServices, &listener);
     ChangeGroup* g = Undo_NewGroup(kChangeNone);
     EXPECT_EQ(g_hookCalls, 1);
     EXPECT_EQ(g_hookGroup, g);
@@ -419,7 +425,6 @@ TEST(ObjectChangeTest, TheEditorHearsOfEveryNewGroup)
     Undo_Clear();
     EXPECT_EQ(g_hookCalls, 2);
     EXPECT_EQ(g_hookGroup, nullptr);
-    UndoChangedHook = nullptr;
 }
 
 } // namespace

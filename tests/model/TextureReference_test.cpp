@@ -36,7 +36,7 @@ protected:
     void WallsAndLevel(const char* name)
     {
         wad = WriteWad(name, {"ash", "brick", "clay"});
-        ASSERT_EQ(WadTextureListHook(wad.c_str(), &lumps), 0);
+        ASSERT_EQ(Textures().ListWadTextures(wad.c_str(), &lumps), 0);
         ASSERT_EQ(lumps.size(), 3u);
         d = new DesignDocument;
         ASSERT_EQ(d->Init(), 0);
@@ -198,7 +198,7 @@ TEST_F(TextureReferenceTest, EachMissingWadIsAskedForOnceFromTheLevelsFolder)
     ASSERT_NO_FATAL_FAILURE(WallsAndLevel("old/walls.wad"));
     const std::string floors = WriteWad("old/floors.wad", {"dirt", "flag", "moss"});
     std::vector<WadLumpChoice> floorLumps;
-    ASSERT_EQ(WadTextureListHook(floors.c_str(), &floorLumps), 0);
+    ASSERT_EQ(Textures().ListWadTextures(floors.c_str(), &floorLumps), 0);
     // Three textures of the walls, two of the floors, each on an object of its own.
     const struct {
         const std::string* wad;

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-# The hook index's check sees what the document leaves out or gets wrong: a table of hooks (by
-# its name, or set from another folder) without its row, a row the code no longer has, and a
-# walk-through that names what the code lacks, places a routine in a file that does not define it
-# or does not exist, or says one routine calls another that it does not call. It leaves alone a
-# fixed table, a struct that is not all function pointers, a table emptied, and what is right.
+# The hook index's check sees what the document leaves out or gets wrong: a service or a table of
+# hooks (by its name, or set from another folder) without its row, a row the code no longer has,
+# and a walk-through that names what the code lacks, places a routine in a file that does not
+# define it or does not exist, or says one routine calls another that it does not call. It leaves
+# alone a fixed table, a struct that is not all function pointers, a table emptied, a service
+# taken back, and what is right.
 import sys
 
 sys.dont_write_bytecode = True  # no cache folder beside the sources
@@ -11,6 +12,8 @@ from report_check import expect_report  # noqa: E402
 
 doc = "docs/architecture.md"
 expected = {
+    f"{doc}: the code has, the tables lack: "
+    "| `DrawServices` | low/Hooks.h | StartUp (high/Start.cpp) |",
     f"{doc}: the code has, the tables lack: "
     "| `Progress` (a table: open, close) | low/Hooks.h | StartUp (high/Start.cpp) |",
     f"{doc}: the code has, the tables lack: "

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/RenderNode.h"
+#include "model/SoundServices.h"
 #include "model/SurfaceRender.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/walkview/SoundRecords.h"
@@ -104,9 +105,14 @@ TEST(ObserverCollisionTest, AnObserverOnAFloorWalksAlongIt)
         {"down through the floor", {0, 40, 0}, 0, 0, -10, 0, {0, 40, 0}, 1},
         {"up through the floor", {0, 40, 0}, 0, 0, 10, 0, {0, 40, 0}, 1},
     };
-    CollisionSoundHook = [](const char* name, int32_t, uint8_t, uint8_t, int32_t) {
-        CollisionSounds().push_back(name);
-    };
+    class : public SoundServices {
+    public:
+        void PlayWalkSound(const char* name, int32_t, uint8_t, uint8_t, int32_t) override
+        {
+            CollisionSounds().push_back(name);
+        }
+    } listener;
+    ScopedService<SoundServices> soundsInstalled(InstallSoundServices, &listener);
     for (const auto& c : cases) {
         TestWorld w;
         ModelObject* room = MakeExtrusion(
@@ -140,7 +146,6 @@ TEST(ObserverCollisionTest, AnObserverOnAFloorWalksAlongIt)
         EXPECT_EQ(CollisionSounds(), sound) << c.what;
         obs->Destroy();
     }
-    CollisionSoundHook = nullptr;
 }
 
 TEST(ObserverCollisionTest, SegmentsAndPlanes)

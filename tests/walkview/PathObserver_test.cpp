@@ -15,6 +15,7 @@
 #include "model/AttributeList.h"
 #include "model/Document.h"
 #include "model/RenderNode.h"
+#include "model/SoundServices.h"
 #include "platform/ChunkStream.h"
 #include "platform/DynArray.h"
 #include "platform/Preferences.h"
@@ -429,10 +430,16 @@ std::vector<std::string>& Heard()
 TEST_F(PathObserverTest, EnteringASpacePlaysItsObjectsSoundOnce)
 {
     Heard().clear();
-    CollisionSoundHook = [](const char* name, int32_t loop, uint8_t a, uint8_t, int32_t) {
-        Heard().push_back(std::string(name) + " " + std::to_string(loop) + " " + std::to_string(a));
-    };
-    StopObserverSoundHook = [] { Heard().push_back("stop"); };
+    class : public SoundServices {
+    public:
+        void PlayWalkSound(const char* name, int32_t loop, uint8_t a, uint8_t, int32_t) override
+        {
+            Heard().push_back(
+                std::string(name) + " " + std::to_string(loop) + " " + std::to_string(a));
+        }
+        void StopWalkSound() override { Heard().push_back("stop"); }
+    } listener;
+    ScopedService<SoundServices> soundsInstalled(InstallSoundServices, &listener);
     struct Case {
         const char* what;
         int kind;
@@ -460,8 +467,6 @@ TEST_F(PathObserverTest, EnteringASpacePlaysItsObjectsSoundOnce)
         EXPECT_EQ(Heard(), c.heard) << c.what;
         o->Destroy();
     }
-    CollisionSoundHook = nullptr;
-    StopObserverSoundHook = nullptr;
 }
 
 // A window for the injected input, and a child of the document that watches each redraw of a

@@ -11,6 +11,7 @@
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/ModelObject.h"
+#include "model/SoundServices.h"
 #include "model/TextureRenderer.h"
 #include "platform/Polygon2D.h"
 #include "win32/golden_util.h"
@@ -398,9 +399,15 @@ TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
         {"beside the doorway through a joined see-through wall", {180, 60, 30}, 192, 40, true,
             {220, 60, 30}, kNone},
     };
-    CollisionSoundHook = [](const char* name, int32_t loop, uint8_t, uint8_t, int32_t enabled) {
-        Sounds().push_back({name, loop, enabled});
-    };
+    class : public SoundServices {
+    public:
+        void PlayWalkSound(
+            const char* name, int32_t loop, uint8_t, uint8_t, int32_t enabled) override
+        {
+            Sounds().push_back({name, loop, enabled});
+        }
+    } listener;
+    ScopedService<SoundServices> soundsInstalled(InstallSoundServices, &listener);
     GiveSoundRecord(level->roomA, kAttributeWave, "thud", {0, 0, 1, 0}, 127, 1);
     // Not on collision: silent.
     GiveSoundRecord(level->roomB, kAttributeWave, "clang", {0, 0, 0, 0}, 127, 1);
@@ -431,7 +438,6 @@ TEST_F(WalkLevelTest, CollisionMovesStopAtWallsAndPassOpenings)
             EXPECT_TRUE(Sounds().empty()) << m.what;
         }
     }
-    CollisionSoundHook = nullptr;
 }
 
 // The doorway holds a point of the wall's plane when no edge of its outline has the point on the

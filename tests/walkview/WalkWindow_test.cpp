@@ -40,10 +40,13 @@
 #include "editors/dialogs/PreferencesDialog.h"
 #include "tests/framework/PreferencesDriver.h"
 #include "apps/gridwork/WalkViewTables.h"
+#include "apps/gridwork/TextureReaders.h"
+#include "apps/gridwork/ProgramWiring.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentFile.h"
+#include "model/SoundServices.h"
 #include "platform/PreferenceGroups.h"
 #include "platform/Preferences.h"
 #include "platform/WindowPlacement.h"
@@ -93,10 +96,11 @@ protected:
         DesignShellTest::SetUp();
         // In place before the editor starts, as the program has them.
         InstallMediaServices();
-        InstallDesignWindows();
+        InstallGridworkWindows();
         InstallWalkViewTables();
         InstallWalkWindows();
         InstallTexturePanes();
+        InstallGridworkTextures();
     }
     void TearDown() override
     {
@@ -106,10 +110,11 @@ protected:
                 Model()->textures.Remove(t);
         DesignShellTest::TearDown();
         RemoveTexturePanes();
+        RemoveGridworkTextures();
         // The documents are gone: the level's textures can go.
         level.reset();
         RemoveMediaServices();
-        NewDesignWindowHook = nullptr;
+        RemoveGridworkWindows();
         RemoveWalkWindows();
         NewObserverHook = nullptr;
         SetWalkViewTables(WalkViewTables{});
@@ -322,6 +327,8 @@ protected:
     struct EditorHooksInPlace {
         EditorHooksInPlace() { InstallEditorHooks(); }
         ~EditorHooksInPlace() { RemoveEditorHooks(); }
+        DesignViewEditing editing;
+        ScopedService<EditingServices> installed{InstallEditingServices, &editing};
     };
     // The document's design view at the left and the walk window beside it, as a person puts
     // them; answers the design view's canvas (null, and the test failed, when there is none).
@@ -564,9 +571,14 @@ TEST_F(WalkWindowShellTest, WithCollisionDetectTheObserverWalksAlongTheFloor)
     ASSERT_TRUE(walk->view->HasOption(kWalkCollision));
     static std::vector<std::string> heard;
     heard.clear();
-    CollisionSoundHook = [](const char* name, int32_t, uint8_t, uint8_t, int32_t) {
-        heard.push_back(name);
-    };
+    class : public SoundServices {
+    public:
+        void PlayWalkSound(const char* name, int32_t, uint8_t, uint8_t, int32_t) override
+        {
+            heard.push_back(name);
+        }
+    } listener;
+    ScopedService<SoundServices> soundsInstalled(InstallSoundServices, &listener);
     GiveSoundRecord(level->roomA, kAttributeWave, "thud", {0, 0, 1, 0}, 127, 1);
     const int16_t onFloor[3] = {100, 60, 0};
     Place(onFloor, 192);
@@ -593,7 +605,6 @@ TEST_F(WalkWindowShellTest, WithCollisionDetectTheObserverWalksAlongTheFloor)
     EXPECT_EQ(observer->x, 230) << "through the doorway, along the floor";
     EXPECT_EQ(observer->z, 0);
     EXPECT_TRUE(heard.empty());
-    CollisionSoundHook = nullptr;
 }
 
 // The pointer over the decal shows its label; texture mode paints the texture chosen in the

@@ -2,12 +2,15 @@
 
 static void Open(const char*) {}
 static void Show() {}
+static DrawServices g_drawing;
 
 void Paint() {}
 
 void Finish()
 {
     Progress = ProgressHooks{};
+    // Taking a service back installs nothing.
+    InstallDrawServices(nullptr);
 }
 
 void StartUp()
@@ -16,5 +19,6 @@ void StartUp()
     Progress.open = Open;
     ViewTable.draw = Show;
     MixedTable.run = Show;
+    InstallDrawServices(&g_drawing);
     Finish();
 }

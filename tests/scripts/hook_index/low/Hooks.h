@@ -20,5 +20,13 @@ struct Mixed {
     void (*run)();
 };
 extern Mixed MixedTable;
+// A service the layer above installs.
+class DrawServices {
+public:
+    virtual ~DrawServices() = default;
+    virtual void Draw() {}
+};
+DrawServices& Drawing();
+DrawServices* InstallDrawServices(DrawServices* services);
 void Paint();
 void Draw();
