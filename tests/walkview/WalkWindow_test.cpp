@@ -38,7 +38,7 @@
 #include "tests/media/AviTestFrames.h"
 #include "tests/media/AviTestWrite.h"
 #include "editors/dialogs/PreferencesDialog.h"
-#include "tests/framework/PreferencesDriver.h"
+#include "tests/editors/dialogs/PreferencesDriver.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"

@@ -2,13 +2,10 @@
 // items in a grid with the selected one in the preview; renaming and removing through the item
 // menu, and duplicating, change the file in place, and each change reads back. A write that
 // fails leaves the old file, and a crafted library is refused with an alert.
-#include "LibraryWindowFixture.h"
+#include "tests/library/LibraryWindowFixture.h"
 
 #include "walkview/WalkView.h"
 
-#ifndef KELBOR_GOLDEN_DIR
-#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
-#endif
 #include "win32/golden_util.h"
 
 #include <algorithm>

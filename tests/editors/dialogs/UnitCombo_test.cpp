@@ -1,6 +1,6 @@
 // The Preferences dialog's unit list in a real window: its 13 names in menu order, selected by
 // preference unit number, and a person's pick read back as a unit number.
-#include "ControlsFixture.h"
+#include "tests/framework/ControlsFixture.h"
 
 #include "editors/dialogs/UnitCombo.h"
 

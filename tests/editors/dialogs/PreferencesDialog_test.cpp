@@ -2,11 +2,8 @@
 // OK applying them to the document and its design view, Cancel leaving everything, &Revert
 // reading the preferences file, &Default writing it, and the file read by the next document and
 // the next session (a damaged one refused, the defaults used, the file left as it was).
-#include "DesignShellFixture.h"
+#include "tests/framework/DesignShellFixture.h"
 #include "tests/support/FieldFit.h"
-#ifndef KELBOR_GOLDEN_DIR
-#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
-#endif
 #include "win32/golden_util.h"
 
 #include "editors/DesignWindow.h"
@@ -16,7 +13,7 @@
 #include "framework/ColorPalette.h"
 #include "editors/dialogs/PreferencesDialog.h"
 #include "editors/dialogs/PreferencesPages.h"
-#include "tests/framework/PreferencesDriver.h"
+#include "tests/editors/dialogs/PreferencesDriver.h"
 #include "platform/File.h"
 #include "platform/Port.h"
 #include "platform/PreferenceGroups.h"

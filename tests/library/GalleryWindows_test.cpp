@@ -3,7 +3,7 @@
 // to a library; the galleries beside the program are shown from the Window menu, and the gallery
 // pop-up switches, creates and removes galleries; an item dragged out of the grid hands its body
 // to the pane that takes it.
-#include "LibraryWindowFixture.h"
+#include "tests/library/LibraryWindowFixture.h"
 
 #include "library/Galleries.h"
 #include "library/GalleryWindows.h"
@@ -38,9 +38,6 @@
 #include "walkview/WalkWindowChild.h"
 #include "bench/walkview/WalkLevel.h"
 
-#ifndef KELBOR_GOLDEN_DIR
-#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
-#endif
 #include "win32/golden_util.h"
 #include "tests/win32/dialog_person.h"
 #include "tests/support/MenuPicture.h"

@@ -2,7 +2,7 @@
 // take: libraries written with the library's own writer, File > Open, clicks on cells and the
 // item menu.
 #pragma once
-#include "DesignShellFixture.h"
+#include "tests/framework/DesignShellFixture.h"
 
 #include "framework/ClipboardStream.h"
 #include "framework/GallerySteps.h"

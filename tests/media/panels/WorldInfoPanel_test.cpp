@@ -2,10 +2,7 @@
 // of range refused with the panel kept open, and what was typed in the exported worldspawn.
 // Also the options dialog host every export format's panel runs in: the registry, the shell's
 // buttons and the refresh.
-#include "OptionPanelsFixture.h"
-#ifndef KELBOR_GOLDEN_DIR
-#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
-#endif
+#include "tests/media/panels/OptionPanelsFixture.h"
 #include "win32/golden_util.h"
 
 #include "game/ExportDispatch.h"

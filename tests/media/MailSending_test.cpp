@@ -1,7 +1,7 @@
 // File > Send by Mail... on the real editor, through the desktop's mail program: a recording
 // xdg-email first on PATH receives the saved document as an attachment under the document's
 // name, an argument vector that names can never turn into more arguments or other folders.
-#include "DesignShellFixture.h"
+#include "tests/framework/DesignShellFixture.h"
 
 #include "media/MailSend.h"
 #include "tests/support/WaitUntil.h"

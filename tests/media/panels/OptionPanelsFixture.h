@@ -1,7 +1,7 @@
 // The running editor with the export options panels installed.
 #pragma once
 
-#include "DesignShellFixture.h"
+#include "tests/framework/DesignShellFixture.h"
 
 #include "media/panels/OptionsPanel.h"
 

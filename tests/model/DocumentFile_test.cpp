@@ -858,7 +858,7 @@ TEST_F(DocumentFileTest, SavedFilesKeepTheirBytesThroughOpenAndSave)
         ASSERT_GT(saved.size(), 1000u);
         if (c.reviewed) {
             const std::string golden
-                = std::string(source) + "/tests/media/golden/" + c.name + ".GWX";
+                = std::string(source) + "/tests/model/golden/" + c.name + ".GWX";
             if (update && *update == '1')
                 WriteAll(golden, saved);
             const Bytes want = ReadAll(golden);

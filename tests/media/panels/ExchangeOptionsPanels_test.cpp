@@ -2,10 +2,7 @@
 // before anything is written, what it loads from the export settings, what is chosen by input
 // stored at OK, the format list enabled and disabled at once as the texture choices change, and
 // one panel of each family against its reviewed picture.
-#include "OptionPanelsFixture.h"
-#ifndef KELBOR_GOLDEN_DIR
-#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
-#endif
+#include "tests/media/panels/OptionPanelsFixture.h"
 #include "win32/golden_util.h"
 
 #include "game/ExportDispatch.h"
