@@ -67,8 +67,8 @@ struct WalkViewTables {
     void (*freeObserverLists)() = nullptr;
 };
 void SetWalkViewTables(const WalkViewTables& tables);
-// The program's one sound table lives in media/ too: `InstallSoundTable` hands over its start-up
-// and shut-down steps. Null steps do nothing.
+// The program's one sound table (framework/SoundTable.h) starts and stops with them:
+// `InstallSoundTable` (walkview/SoundTableSetup.h) hands over its steps. Null steps do nothing.
 extern void (*SoundTableStartHook)();
 extern void (*SoundTableDestroyHook)();
 const std::vector<SubsystemStep>& StartupSteps();

@@ -4,7 +4,7 @@
 #pragma once
 #include "editors/TextureAssign.h"
 #include "framework/ListPane.h"
-#include "media/dialogs/TextureDialogs.h"
+#include "editors/dialogs/TextureDialogs.h"
 #include "media/panels/TextureRow.h"
 
 class DesignDocument;

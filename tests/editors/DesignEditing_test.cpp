@@ -4,7 +4,7 @@
 // the clipboard record between documents, and a crafted record refused.
 #include "tests/editors/DesignWindowFixture.h"
 
-#include "editors/AnchorDialog.h"
+#include "editors/dialogs/AnchorDialog.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignClipboard.h"
 #include "editors/DesignEditing.h"

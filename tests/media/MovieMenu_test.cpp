@@ -4,7 +4,7 @@
 // file; without a walk window or a path, and with a file that cannot be opened, an alert says so
 // and nothing is written.
 #include "OptionsPanelControls.h"
-#include "PropertyDialogsFixture.h"
+#include "tests/editors/dialogs/PropertyDialogsFixture.h"
 #include "WalkLevelFixture.h"
 
 #include "FlicTestReader.h"

@@ -14,7 +14,7 @@
 #include "framework/PropertyDialogs.h"
 #include "apps/gridwork/MediaServices.h"
 #include "editors/dialogs/EntityPropertiesDialog.h"
-#include "media/dialogs/ObjectPropertiesDialog.h"
+#include "editors/dialogs/ObjectPropertiesDialog.h"
 #include "model/ChangeGroup.h"
 #include "model/EntityRecord.h"
 #include "model/Layer.h"

@@ -4,7 +4,7 @@
 // saved before it.
 #include "tests/editors/DesignWindowFixture.h"
 
-#include "editors/AnchorDialog.h"
+#include "editors/dialogs/AnchorDialog.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignMenu.h"

@@ -13,7 +13,7 @@
 #include "editors/SurfaceWindowChild.h"
 #include "platform/PortDrawing.h"
 #include "tests/editors/SurfacePaletteButtons.h"
-#include "editors/SurfacePropertiesDialog.h"
+#include "editors/dialogs/SurfacePropertiesDialog.h"
 #include "framework/DocumentFrames.h"
 #include "framework/InfoLine.h"
 #include "model/Attribute.h"

@@ -1,5 +1,5 @@
 // The texture dialogs, built in code on the editor's modal dialog class.
-#include "media/dialogs/TextureDialogs.h"
+#include "editors/dialogs/TextureDialogs.h"
 
 #include "framework/DocumentFrame.h"
 #include "game/MapImport.h"

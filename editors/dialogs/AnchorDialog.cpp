@@ -1,7 +1,7 @@
 // The anchor URL of a design view's selection: the "Anchor URL" box and the one undoable step that
 // gives the selected objects (and the members of selected groups that followed the group's
 // anchor) the typed anchor.
-#include "editors/AnchorDialog.h"
+#include "editors/dialogs/AnchorDialog.h"
 
 #include <cstring>
 #include <string>

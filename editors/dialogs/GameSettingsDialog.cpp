@@ -1,6 +1,6 @@
 // File > Game Options on the editor's own tabbed dialog: one page made from the dialog resource,
 // filled from hx2.ini and the level's world record, stored by OK.
-#include "framework/GameSettingsDialog.h"
+#include "editors/dialogs/GameSettingsDialog.h"
 
 #include "framework/DialogTemplate.h"
 #include "framework/TabControl.h"

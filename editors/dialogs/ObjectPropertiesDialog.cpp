@@ -1,10 +1,10 @@
 // Object Properties on five pages over a property snapshot of one object or surface.
-#include "media/dialogs/ObjectPropertiesDialog.h"
+#include "editors/dialogs/ObjectPropertiesDialog.h"
 
 #include "framework/ColorPalette.h"
 #include "editors/dialogs/DialogGroupBox.h"
 #include "framework/PropertyDialogs.h"
-#include "media/dialogs/SoundTable.h"
+#include "framework/SoundTable.h"
 #include "model/AttributeList.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"

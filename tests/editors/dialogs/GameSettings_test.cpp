@@ -1,11 +1,10 @@
 // The Game Options dialog of the running editor driven as a person would: what it shows for the
 // settings file and the world record, and what OK and Cancel leave in both.
-#include "DesignShellFixture.h"
+#include "tests/framework/DesignShellFixture.h"
 #include "support/ComboText.h"
-#define KELBOR_GOLDEN_DIR KELBOR_FRAMEWORK_TEST_DIR "/golden"
 #include "win32/golden_util.h"
 
-#include "framework/GameSettingsDialog.h"
+#include "editors/dialogs/GameSettingsDialog.h"
 #include "model/Document.h"
 #include "model/EntityRecord.h"
 #include "model/ModelObject.h"

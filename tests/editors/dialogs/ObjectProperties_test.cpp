@@ -7,7 +7,8 @@
 #include "support/FieldFit.h"
 
 #include "framework/ColorPalette.h"
-#include "media/dialogs/SoundTable.h"
+#include "framework/SoundTable.h"
+#include "walkview/SoundTableSetup.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "model/PropertySnapshot.h"

@@ -1,5 +1,5 @@
 // The sound table: which sounds it takes, and what it hands the stand-in's PlaySound.
-#include "media/dialogs/SoundTable.h"
+#include "framework/SoundTable.h"
 
 #include "support/SoundFiles.h"
 #include "support/TempFolder.h"

@@ -1,11 +1,9 @@
-#include "media/dialogs/SoundTable.h"
+#include "framework/SoundTable.h"
 
 #include <cstring>
 #include <new>
 
 #include "framework/Framework.h"
-#include "model/AttributeList.h"
-#include "walkview/Observer.h"
 #include "win32/windows.h"
 
 namespace {
@@ -26,51 +24,6 @@ SoundTable*& TheTable()
 {
     static SoundTable* table = nullptr;
     return table;
-}
-
-void AddReadSound(const char* name, const char* path)
-{
-    if (SoundTable* table = TheTable())
-        table->AddSound(name, path);
-}
-
-void PlayObjectSound(const char* name, int32_t loop, uint8_t volume, uint8_t level, int32_t enable)
-{
-    if (SoundTable* table = TheTable())
-        table->Play(name, loop, volume, level, enable);
-}
-
-void StopObjectSound()
-{
-    if (SoundTable* table = TheTable())
-        table->Stop();
-}
-
-void StartSoundTable()
-{
-    if (TheTable() != nullptr)
-        return;
-    TheTable() = new SoundTable();
-    // Sounds met while documents are read are listed; the walk view plays through the table.
-    AttributeSoundHook = AddReadSound;
-    CollisionSoundHook = PlayObjectSound;
-    StopObserverSoundHook = StopObjectSound;
-}
-
-void DestroySoundTable()
-{
-    if (AttributeSoundHook == AddReadSound)
-        AttributeSoundHook = nullptr;
-    if (CollisionSoundHook == PlayObjectSound)
-        CollisionSoundHook = nullptr;
-    if (StopObserverSoundHook == StopObjectSound)
-        StopObserverSoundHook = nullptr;
-    SoundTable* table = TheTable();
-    TheTable() = nullptr;
-    if (table != nullptr) {
-        table->Stop();
-        table->Destroy(1);
-    }
 }
 
 } // namespace
@@ -208,8 +161,4 @@ bool SoundTable::GetPath(const char* name, const char** path) const
 
 SoundTable* GetSoundTable() { return TheTable(); }
 
-void InstallSoundTable()
-{
-    SoundTableStartHook = StartSoundTable;
-    SoundTableDestroyHook = DestroySoundTable;
-}
+void SetSoundTable(SoundTable* table) { TheTable() = table; }

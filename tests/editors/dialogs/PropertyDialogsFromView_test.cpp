@@ -1,7 +1,7 @@
 // The object dialogs reached from the running editor's design view as a person reaches them: a
 // double click on an object opens the entity dialog on it, and the Design menu's "Object
 // Properties" opens Object Properties on the one selected object.
-#include "tests/media/PropertyDialogsFixture.h"
+#include "tests/editors/dialogs/PropertyDialogsFixture.h"
 
 #include "editors/DesignMenu.h"
 #include "model/PtrAt.h"

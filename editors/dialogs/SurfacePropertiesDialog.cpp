@@ -1,6 +1,6 @@
 // Surface Properties on the editor's own tabbed dialog: one page made from the dialog resource,
 // filled from the property snapshot, applied by Apply and OK.
-#include "editors/SurfacePropertiesDialog.h"
+#include "editors/dialogs/SurfacePropertiesDialog.h"
 
 #include "framework/TabControl.h"
 #include "model/PropertySnapshot.h"

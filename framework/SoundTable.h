@@ -57,6 +57,5 @@ private:
 
 // The one table of the program, while it runs; null before start-up and after shut-down.
 SoundTable* GetSoundTable();
-// Hands the table's start-up and shut-down steps to the editor's shell, which makes the table and
-// connects the sound attributes and the walk view's sounds to it.
-void InstallSoundTable();
+// Makes `table` the program's table (null for none); the caller keeps it.
+void SetSoundTable(SoundTable* table);
