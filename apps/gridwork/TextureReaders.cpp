@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "framework/Progress.h"
-#include "media/BmpFile.h"
-#include "media/ImageCodec.h"
-#include "media/PngImporter.h"
+#include "codecs/BmpFile.h"
+#include "codecs/ImageCodec.h"
+#include "codecs/PngImporter.h"
 #include "media/Wad2Reader.h"
 #include "media/WadTextureImporter.h"
 #include "model/TextureStore.h"

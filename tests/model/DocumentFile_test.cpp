@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "media/BmpFile.h"
+#include "codecs/BmpFile.h"
 #include "win32/testing.h"
 #include "model/DesignObject.h"
 #include "model/Document.h"
