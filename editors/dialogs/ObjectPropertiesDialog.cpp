@@ -335,10 +335,10 @@ void GeometryPage::LoadShape(const Unit& unit)
         FixedToDouble(skew.y), FixedToDouble(skew.z))
                           .c_str());
     const DesignObject* o = object->target;
-    const int32_t sides = o->kind == kKindExtrusion && o->outline ? o->outline->GetCount()
-                                                                  : o->CountSurfaces();
+    const int32_t sideCount
+        = o->kind == kKindExtrusion && o->outline ? o->outline->GetCount() : o->CountSurfaces();
     shape[3]->SetText(std::to_string(s->segmentCount > 0 ? s->segmentCount : 1).c_str());
-    shape[4]->SetText(std::to_string(sides).c_str());
+    shape[4]->SetText(std::to_string(sideCount).c_str());
     // The radius of the sphere about the bounds.
     double d2 = 0;
     for (int i = 0; i < 3; i++) {

@@ -430,10 +430,10 @@ TEST_F(DesignViewPaneTest, AnObjectDrawnBeyondTheModelsBoundsIsFollowedByItsView
     // What the document tells its windows of a made object, heard by one more of them.
     struct Heard : ViewEntry {
         std::vector<std::pair<int32_t, int32_t>> events;
-        void HandleEvent(int32_t kind, int32_t event, void*, int32_t) override
+        void HandleEvent(int32_t eventKind, int32_t event, void*, int32_t) override
         {
             if (event == kCodeObjectMade)
-                events.push_back({kind, event});
+                events.push_back({eventKind, event});
         }
     } heard;
     Model()->children.push_back(&heard);

@@ -465,11 +465,11 @@ TEST_F(GalleryWindowsTest, TheGridHandsADraggedItemToTheViewThatTakesIt)
     EXPECT_EQ(a, b);
     // The design view pastes what it was given: the model then holds the item's object.
     const int32_t before = Model()->world->root->CountMembers();
-    Window* design = GetDesignWindow(Front());
-    ASSERT_NE(design, nullptr);
-    design->BringToFront();
+    Window* designChild = GetDesignWindow(Front());
+    ASSERT_NE(designChild, nullptr);
+    designChild->BringToFront();
     // The keys come back to the design view as a click in it gives them: the grid took them.
-    SetFocus(design->GetHWND());
+    SetFocus(designChild->GetHWND());
     Pump();
     Chord(VK_CONTROL, 'V');
     EXPECT_EQ(Model()->world->root->CountMembers(), before + 1);

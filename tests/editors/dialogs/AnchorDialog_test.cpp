@@ -48,8 +48,8 @@ protected:
     DesignMenu* AnchorMenu()
     {
         for (Menu* m : MenuBar::Menus())
-            if (auto* design = dynamic_cast<DesignMenu*>(m))
-                return design;
+            if (auto* designMenu = dynamic_cast<DesignMenu*>(m))
+                return designMenu;
         return nullptr;
     }
     std::string AnchorUndoText()
