@@ -9,8 +9,8 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 misreports std::string copies as overlapping memcpy at -O2 and above.
   list(APPEND KELBOR_WARNINGS -Wno-restrict)
-  # A local that hides another local or a parameter reads as the outer one and is not.
-  list(APPEND KELBOR_WARNINGS -Wshadow=local)
+  # A name that hides another (a local, a parameter or a member) reads as the outer one and is not.
+  list(APPEND KELBOR_WARNINGS -Wshadow)
 endif()
 
 # GCC's "undefined" leaves out float-to-integer overflow and float division by zero:

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <optional>
 
-#include "editors/AnchorDialog.h"
+#include "editors/dialogs/AnchorDialog.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/DocumentObserver.h"

@@ -391,7 +391,7 @@ void DesignPane::GetPaletteColumn(RECT* out) const
     *out = AttachedBounds({toolPane, subPalette, palette100});
 }
 
-void DesignPane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
+void DesignPane::DoToolCommand(int32_t tool, int32_t arg, int32_t toolMode)
 {
     if (tool == kToolConnect) {
         currentTool = int16_t(tool);
@@ -401,11 +401,11 @@ void DesignPane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
     }
     const ShapeButton* shape = FindShapeButton(tool);
     if (shape == nullptr) {
-        ViewPane::DoToolCommand(tool, arg, mode);
+        ViewPane::DoToolCommand(tool, arg, toolMode);
         return;
     }
     // A single click only chooses the shape of new objects.
-    if (mode == 2)
+    if (toolMode == 2)
         if (auto* design = dynamic_cast<DesignCanvas*>(canvas))
             SetSelectionShape(design, shape->shape, shape->part);
 }
@@ -610,9 +610,9 @@ void DesignPane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
 
 void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t value)
 {
-    auto refresh = [](Pane* p, int kind) {
+    auto refresh = [](Pane* p, int refreshKind) {
         if (p != nullptr)
-            p->Refresh(kind);
+            p->Refresh(refreshKind);
     };
     auto refit = [](Pane* p) {
         if (p != nullptr && p->IsAttached())
@@ -960,9 +960,9 @@ void DesignPane::ApplyPreferences(Preferences* preferences, int32_t force)
     if (DefaultPreferences* d = preferences->Defaults(); d != nullptr && (force || d->change)) {
         rangeLoaded_ = false;
         UpdateRulerMarkers(7);
-        auto* canvas = dynamic_cast<DesignCanvas*>(GetCanvas());
-        if (canvas != nullptr && !(canvas->centrePoint == d->origin))
-            canvas->SetCentrePoint(d->origin.x, d->origin.y, d->origin.z);
+        auto* designCanvas = dynamic_cast<DesignCanvas*>(GetCanvas());
+        if (designCanvas != nullptr && !(designCanvas->centrePoint == d->origin))
+            designCanvas->SetCentrePoint(d->origin.x, d->origin.y, d->origin.z);
         UpdateRulerMarkers(9);
     }
     if (UnitPreferences* u = preferences->Units(); u != nullptr && (force || u->change)) {

@@ -74,14 +74,14 @@ DesignWindowChild::DesignWindowChild(Document* document)
         view_->ApplyPreferences(document_->GetPreferences(), 1);
 }
 
-void DesignWindowChild::HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value)
+void DesignWindowChild::HandleEvent(int32_t eventKind, int32_t event, void* sender, int32_t value)
 {
     // Only the window the user works in takes the double-clicked texture.
-    if (kind == kEventEdit && event == kCodeTexture && active_ && view_ != nullptr && window_ != nullptr
-        && window_->IsVisible())
+    if (eventKind == kEventEdit && event == kCodeTexture && active_ && view_ != nullptr
+        && window_ != nullptr && window_->IsVisible())
         view_->Notify(nullptr, kEventEdit, kCodeTexture, 0);
     if (view_ != nullptr)
-        view_->HandleEvent(sender, kind, event, value);
+        view_->HandleEvent(sender, eventKind, event, value);
 }
 
 int DesignWindowChild::HasSelection() const

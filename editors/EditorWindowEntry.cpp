@@ -4,11 +4,11 @@
 #include "editors/WindowBorrowing.h"
 #include "model/Document.h"
 
-EditorWindowEntry::EditorWindowEntry(Document* document, int32_t kind, bool wanted)
-    : PaneWindowEntry(document, kind)
+EditorWindowEntry::EditorWindowEntry(Document* document, int32_t windowKind, bool wanted)
+    : PaneWindowEntry(document, windowKind)
 {
     if (frame_ != nullptr && wanted)
-        window_ = CreateWindowByKind(document, kind);
+        window_ = CreateWindowByKind(document, windowKind);
 }
 
 EditorWindowEntry* EditorWindowEntry::KeepIfMade(EditorWindowEntry* entry)

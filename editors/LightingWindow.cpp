@@ -358,11 +358,11 @@ int LightingPane::EditCommand(int32_t code)
     }
 }
 
-void LightingPane::Notify(Pane*, int kind, int code, int)
+void LightingPane::Notify(Pane*, int eventKind, int code, int)
 {
     if (canvas_ == nullptr || list_ == nullptr)
         return;
-    if (kind == kEventListCommand) {
+    if (eventKind == kEventListCommand) {
         // -1: the "Subject" button: no light stays selected in the list.
         if (code == -1 && list_->GetSelectedIndex() >= 0) {
             if (ListItem* row = list_->GetSelectedItem())
@@ -375,7 +375,7 @@ void LightingPane::Notify(Pane*, int kind, int code, int)
             subject_->SetPressed(canvas_->SelectedLight() == nullptr);
         return;
     }
-    if (kind != kEventEdit)
+    if (eventKind != kEventEdit)
         return;
     if (code == kCodeAxes) {
         // The axis toggles: the turns both trackballs may make.

@@ -4,7 +4,7 @@
 // back.
 #include "editors/SurfaceCanvas.h"
 #include "editors/SurfacePane.h"
-#include "editors/SurfacePropertiesDialog.h"
+#include "editors/dialogs/SurfacePropertiesDialog.h"
 
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"

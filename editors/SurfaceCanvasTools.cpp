@@ -104,22 +104,23 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
 {
     if (surface_ == nullptr)
         return;
-    const int tool = dragTool_;
+    const int draggedTool = dragTool_;
     // The drawing tools make their feature at the release.
-    if (tool != kSurfaceToolHide && tool != kSurfaceToolLock && tool != kSurfaceToolCorner
-        && tool != kSurfaceToolRotate && tool != kSurfaceToolResize)
+    if (draggedTool != kSurfaceToolHide && draggedTool != kSurfaceToolLock
+        && draggedTool != kSurfaceToolCorner && draggedTool != kSurfaceToolRotate
+        && draggedTool != kSurfaceToolResize)
         return;
     ProjectOutlines();
     const bool ctrl = PointerEvent(flags).ctrl();
-    if (tool == kSurfaceToolHide || tool == kSurfaceToolLock) {
+    if (draggedTool == kSurfaceToolHide || draggedTool == kSurfaceToolLock) {
         // Ctrl with the Lock tool reaches the locked features, to unlock one.
         IntPoint p = {x + originOffset.x, y + originOffset.y};
-        held_ = surface_->FindFeatureAt(&p, 0, 0, tool == kSurfaceToolLock && ctrl ? 1 : 4);
+        held_ = surface_->FindFeatureAt(&p, 0, 0, draggedTool == kSurfaceToolLock && ctrl ? 1 : 4);
         // A press beside every feature draws a band: what it encloses is hidden or locked.
         heldMark_ = held_ != nullptr ? 8 : 0;
         return;
     }
-    if (tool == kSurfaceToolCorner) {
+    if (draggedTool == kSurfaceToolCorner) {
         // A corner or an edge of a selected feature; anything else only selects.
         for (DesignFeature* f : selection_) {
             IntPoint p = {x + originOffset.x, y + originOffset.y};
@@ -139,13 +140,13 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
             if (f->editorOutline != nullptr && f != held_)
                 f->editorOutline->SetMark(kOutlineSelected);
     }
-    if (tool == kSurfaceToolRotate || tool == kSurfaceToolResize
-        || (tool == kSurfaceToolCorner && held_ == nullptr)) {
+    if (draggedTool == kSurfaceToolRotate || draggedTool == kSurfaceToolResize
+        || (draggedTool == kSurfaceToolCorner && held_ == nullptr)) {
         IntPoint p = {x + originOffset.x, y + originOffset.y};
         DesignFeature* hit = surface_->FindFeatureAt(&p, 0, 0, 4);
         if (hit == nullptr || !ToolsSelected(selection_, hit) || PointerEvent(flags).shift())
             SelectItem(hit, flags & kModifierShift);
-        if (tool != kSurfaceToolCorner && hit != nullptr && ToolsSelected(selection_, hit)) {
+        if (draggedTool != kSurfaceToolCorner && hit != nullptr && ToolsSelected(selection_, hit)) {
             held_ = hit;
             heldMark_ = 8;
         }
@@ -155,11 +156,11 @@ void SurfaceCanvas::PressFeatureTool(int x, int y, int flags)
     }
     if (held_ == nullptr) {
         pressed_ = 0;
-    } else if (tool == kSurfaceToolRotate || tool == kSurfaceToolResize) {
+    } else if (draggedTool == kSurfaceToolRotate || draggedTool == kSurfaceToolResize) {
         FixedPoint2 low{}, high{};
         if (SelectionBounds(&low, &high)) {
             FixedPoint2 pivot{low.x + (high.x - low.x) / 2, low.y + (high.y - low.y) / 2};
-            if (tool == kSurfaceToolResize) {
+            if (draggedTool == kSurfaceToolResize) {
                 Fixed fx = 0, fy = 0;
                 ResizeFactors(x, y, 0, &pivot, &fx, &fy);
             }
@@ -310,7 +311,7 @@ void SurfaceCanvas::FlagBand(int x, int y, int flags)
     FlagFeatures(enclosed, dragTool_, ctrl);
 }
 
-void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, int tool, int ctrl)
+void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, int toolId, int ctrl)
 {
     if (surface_ == nullptr || features.empty())
         return;
@@ -318,7 +319,7 @@ void SurfaceCanvas::FlagFeatures(const std::vector<DesignFeature*>& features, in
     // unlocks (the Lock tool reached a locked feature).
     const bool all3D = std::all_of(
         features.begin(), features.end(), [](const DesignFeature* f) { return f->hidden3D != 0; });
-    const int32_t code = tool == kSurfaceToolHide
+    const int32_t code = toolId == kSurfaceToolHide
         ? (ctrl ? (all3D ? change::kClearHidden : change::kSetHidden) : change::kHide)
         : (ctrl ? change::kUnlock : change::kLock);
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
@@ -528,20 +529,20 @@ void SurfaceCanvas::SetSides(int32_t count, int isSides)
     Refresh(kDrawWhole);
 }
 
-void SurfaceCanvas::ResetTransform(int tool)
+void SurfaceCanvas::ResetTransform(int toolId)
 {
     if (surface_ == nullptr)
         return;
     std::vector<DesignFeature*> changed;
     for (DesignFeature* f : selection_)
-        if (tool == kSurfaceToolRotate ? f->IsRotated() : f->IsScaled())
+        if (toolId == kSurfaceToolRotate ? f->IsRotated() : f->IsScaled())
             changed.push_back(f);
-    if (changed.empty() || (tool != kSurfaceToolRotate && tool != kSurfaceToolResize))
+    if (changed.empty() || (toolId != kSurfaceToolRotate && toolId != kSurfaceToolResize))
         return;
     ChangeGroup* group = Undo_NewGroup(kChangeSurfaceEditor);
     if (group == nullptr)
         return;
-    if (tool == kSurfaceToolRotate) {
+    if (toolId == kSurfaceToolRotate) {
         auto* record = MakeChange<FeatureQuadChange>(group, change::kSetRotation);
         if (record == nullptr)
             return;
@@ -555,7 +556,7 @@ void SurfaceCanvas::ResetTransform(int tool)
     }
     for (DesignFeature* f : changed)
         group->AddFeatureTarget(surface_, f);
-    Perform(group, tool == kSurfaceToolRotate ? "Unrotate" : "Unscale");
+    Perform(group, toolId == kSurfaceToolRotate ? "Unrotate" : "Unscale");
     Refresh(kDrawWhole);
 }
 

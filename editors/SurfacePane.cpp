@@ -44,11 +44,11 @@ template <class Group> Group* ShowGroup(ToolPalettePane* pane, PaletteOwner* own
 
 } // namespace
 
-SurfacePane::SurfacePane(Document* document, SurfaceWindowChild* child)
-    : document_(document), child_(child)
+SurfacePane::SurfacePane(Document* ownerDocument, SurfaceWindowChild* child)
+    : document_(ownerDocument), child_(child)
 {
     kind = kSurfaceEditorKind;
-    this->document = dynamic_cast<DesignDocument*>(document);
+    this->document = dynamic_cast<DesignDocument*>(ownerDocument);
 }
 
 SurfacePane::~SurfacePane()
@@ -183,7 +183,7 @@ void SurfacePane::ShowPalettes()
         child_->FitToolWindoid();
 }
 
-void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
+void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t toolMode)
 {
     const int before = GetCurrentTool();
     switch (tool) {
@@ -191,40 +191,40 @@ void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
     case kSurfaceSideBoth:
     case kSurfaceSideOther:
         // The side commands act only on a double click.
-        if (mode == 2 && GetCanvas() != nullptr)
+        if (toolMode == 2 && GetCanvas() != nullptr)
             GetCanvas()->SetFeatureSide(tool);
         break;
     case kSurfaceToolHide:
     case kSurfaceToolLock:
         currentTool = int16_t(tool);
         // A double click brings every hidden or locked feature back (Ctrl: into the 3-D view).
-        if (mode == 2 && GetCanvas() != nullptr)
+        if (toolMode == 2 && GetCanvas() != nullptr)
             GetCanvas()->SetObjectFlag(tool == kSurfaceToolHide ? 2 : 1, arg & kModifierControl, 0);
         break;
     case kSurfaceToolRotate:
     case kSurfaceToolResize:
         currentTool = int16_t(tool);
-        if (mode == 2 && GetCanvas() != nullptr)
+        if (toolMode == 2 && GetCanvas() != nullptr)
             GetCanvas()->ResetTransform(tool);
         break;
     case kButtonEmptyCell:
     case kSurfaceToolSelect:
         currentTool = kSurfaceToolSelect;
         // A double click selects everything.
-        if (mode == 2 && GetCanvas() != nullptr)
+        if (toolMode == 2 && GetCanvas() != nullptr)
             GetCanvas()->SelectAll(1);
         break;
     case kToolTransparent:
     case kToolTranslucent:
     case kToolOpaque:
         // The opacity of new features; a double click makes the selection so.
-        if (mode == 2 && GetCanvas() != nullptr)
+        if (toolMode == 2 && GetCanvas() != nullptr)
             GetCanvas()->SetOpacity(tool == kToolOpaque ? 0xFFFF
                     : tool == kToolTranslucent          ? 0x8000
                                                         : 0);
         break;
     default:
-        ViewPane::DoToolCommand(tool, arg, mode);
+        ViewPane::DoToolCommand(tool, arg, toolMode);
         break;
     }
     if (canvas != nullptr) {
@@ -233,7 +233,7 @@ void SurfacePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
         if (before == kSurfaceToolIrregular)
             canvas->AbandonTrack();
     }
-    if (tool != kToolZoomRect && mode != 0 && this->mode == 1)
+    if (tool != kToolZoomRect && toolMode != 0 && this->mode == 1)
         SetMode(0);
 }
 
@@ -243,10 +243,10 @@ void SurfacePane::PassUp(int32_t what, int32_t code, int32_t value)
         supervisor->Notify(this, what, code, value);
 }
 
-void SurfacePane::RefreshLayerList(int kind)
+void SurfacePane::RefreshLayerList(int refreshKind)
 {
     if (LayerListPane* list = GetLayerList())
-        list->Refresh(kind);
+        list->Refresh(refreshKind);
 }
 
 void SurfacePane::Notify(void* sender, int32_t what, int32_t code, int32_t value)
@@ -335,9 +335,9 @@ void SurfacePane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t)
 {
     SurfaceCanvas* c = GetCanvas();
     const bool fromOther = sender != this;
-    auto redraw = [](Pane* p, int kind) {
+    auto redraw = [](Pane* p, int refreshKind) {
         if (p != nullptr)
-            p->Refresh(kind);
+            p->Refresh(refreshKind);
     };
     switch (what) {
     case kEventDone:

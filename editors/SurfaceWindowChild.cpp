@@ -54,15 +54,15 @@ void SurfaceWindowChild::WindowActivated(int active)
     pane_->SetState(7);
 }
 
-void SurfaceWindowChild::HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value)
+void SurfaceWindowChild::HandleEvent(int32_t eventKind, int32_t event, void* sender, int32_t value)
 {
     if (pane_ == nullptr)
         return;
     // Only the window the user works in takes the double-clicked texture.
-    if (kind == kEventEdit && event == kCodeTexture && active_ && window_ != nullptr
+    if (eventKind == kEventEdit && event == kCodeTexture && active_ && window_ != nullptr
         && window_->IsVisible())
         pane_->Notify(nullptr, kEventEdit, kCodeTexture, 0);
-    pane_->HandleEvent(sender, kind, event, value);
+    pane_->HandleEvent(sender, eventKind, event, value);
 }
 
 int SurfaceWindowChild::ShowsTarget(const ObjectEditorTarget& target) const

@@ -193,14 +193,14 @@ void TumbleCanvas::CentreView()
         // sphere through its farthest bounds corner: an object drawn from a corner needs twice
         // the room of one centred on its origin.
         const int16_t* b = object->localBounds;
-        double radius = 0;
+        double ballRadius = 0;
         for (int corner = 0; corner < 8; ++corner) {
             const double x = b[(corner & 1) ? 3 : 0], y = b[(corner & 2) ? 4 : 1],
                          z = b[(corner & 4) ? 5 : 2];
-            radius = std::max(radius, std::sqrt(x * x + y * y + z * z));
+            ballRadius = std::max(ballRadius, std::sqrt(x * x + y * y + z * z));
         }
         const double room = double(std::min(extent.x, extent.y) - 20);
-        const double fit = radius > 0 ? room / (2 * radius) : room;
+        const double fit = ballRadius > 0 ? room / (2 * ballRadius) : room;
         double zoomTo = 1.0 / 64;
         while (zoomTo * 2 <= fit && zoomTo < 64.0)
             zoomTo *= 2;

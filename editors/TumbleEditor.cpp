@@ -144,11 +144,11 @@ private:
 
 } // namespace
 
-TumblePane::TumblePane(Document* document, TumbleWindowChild* child)
-    : document_(document), child_(child)
+TumblePane::TumblePane(Document* ownerDocument, TumbleWindowChild* child)
+    : document_(ownerDocument), child_(child)
 {
     kind = kTumbleEditorKind;
-    this->document = dynamic_cast<DesignDocument*>(document);
+    this->document = dynamic_cast<DesignDocument*>(ownerDocument);
 }
 
 TumblePane::~TumblePane()
@@ -408,9 +408,9 @@ void TumblePane::FollowTarget()
 void TumblePane::HandleEvent(void*, int32_t what, int32_t code, int32_t)
 {
     TumbleCanvas* c = GetCanvas();
-    auto redraw = [c](int kind) {
+    auto redraw = [c](int refreshKind) {
         if (c != nullptr)
-            c->Refresh(kind);
+            c->Refresh(refreshKind);
     };
     if (what == kEventDone && code == kCodeSlices) {
         if (slices_ != nullptr && TargetAlive()) {
@@ -560,7 +560,7 @@ void TumblePane::CanvasTurned()
     cube_->Refresh(kDrawWhole);
 }
 
-void TumblePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
+void TumblePane::DoToolCommand(int32_t tool, int32_t arg, int32_t toolMode)
 {
     TumbleCanvas* c = GetCanvas();
     switch (tool) {
@@ -573,7 +573,7 @@ void TumblePane::DoToolCommand(int32_t tool, int32_t arg, int32_t mode)
             back->Pressed();
         break;
     default:
-        ViewPane::DoToolCommand(tool, arg, mode);
+        ViewPane::DoToolCommand(tool, arg, toolMode);
         break;
     }
     if (c != nullptr)
@@ -804,15 +804,15 @@ void TumbleWindowChild::WindowActivated(int active)
     }
 }
 
-void TumbleWindowChild::HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value)
+void TumbleWindowChild::HandleEvent(int32_t eventKind, int32_t event, void* sender, int32_t value)
 {
     if (pane_ == nullptr)
         return;
     // Only the window the user works in takes the double-clicked texture.
-    if (kind == kEventEdit && event == kCodeTexture
+    if (eventKind == kEventEdit && event == kCodeTexture
         && !(active_ && window_ != nullptr && window_->IsVisible()))
         return;
-    pane_->HandleEvent(sender, kind, event, value);
+    pane_->HandleEvent(sender, eventKind, event, value);
 }
 
 int TumbleWindowChild::CanAcceptClipboard() const { return ClipboardHoldsSlice(); }

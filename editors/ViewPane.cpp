@@ -213,12 +213,12 @@ Pane* ViewPane::GetControl(Controller*, int32_t id)
     }
 }
 
-void ViewPane::SelectTool(int32_t flags, int32_t mode)
+void ViewPane::SelectTool(int32_t flags, int32_t toolMode)
 {
-    if (mode == 2 && (flags & kModifierControl))
-        mode = 3;
+    if (toolMode == 2 && (flags & kModifierControl))
+        toolMode = 3;
     if (ButtonGroup* group = MainGroup())
-        group->SwitchTool(toolGroupIndex, mode);
+        group->SwitchTool(toolGroupIndex, toolMode);
 }
 
 ButtonGroup* ViewPane::MainGroup() const
@@ -840,10 +840,10 @@ void ViewPane::GetGridSteps(Fixed* h, Fixed* v) const
     *v = vRuler != nullptr ? vRuler->GetGridStep() : 0;
 }
 
-ViewEntry* ViewPane::CreateObject(ModelObject* object, int32_t surfaceIndex, int32_t kind)
+ViewEntry* ViewPane::CreateObject(ModelObject* object, int32_t surfaceIndex, int32_t entryKind)
 {
     // Only the lighting window has something to show for no object: the whole model.
-    if ((object == nullptr && kind != kLightingWindowKind) || document == nullptr)
+    if ((object == nullptr && entryKind != kLightingWindowKind) || document == nullptr)
         return nullptr;
     ObjectEditorTarget target;
     target.object = object;
@@ -852,7 +852,7 @@ ViewEntry* ViewPane::CreateObject(ModelObject* object, int32_t surfaceIndex, int
         = object != nullptr && surfaceIndex >= 0 ? object->GetSurface(surfaceIndex) : nullptr;
     target.zoom = DoubleToFixed(GetZoom());
     // The kinds are the editors' window letters.
-    return OpenObjectEditorWindow(document, kind, target);
+    return OpenObjectEditorWindow(document, entryKind, target);
 }
 
 Fixed ViewPane::SnapRotateAngle(Fixed angle)

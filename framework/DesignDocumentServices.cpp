@@ -183,7 +183,7 @@ ViewEntry* NewGalleryWindowChild(Document* document, int32_t kind)
     return child;
 }
 
-GalleryWindowChild::GalleryWindowChild(Document*, int32_t kind)
+GalleryWindowChild::GalleryWindowChild(Document*, int32_t windowKind)
 {
     FrameWindow* frame = GetCurrentFrame();
     if (!frame)
@@ -193,7 +193,7 @@ GalleryWindowChild::GalleryWindowChild(Document*, int32_t kind)
     GetLimitedWorkRect(&work);
     const int w = work.right - work.left, h = work.bottom - work.top;
     RECT r{w / 2 - w / 3, h / 2 - h / 3, w / 2 + w / 3, h / 2 + h / 3};
-    const bool panel = kind == kGalleryPanelKind;
+    const bool panel = windowKind == kGalleryPanelKind;
     window_ = new Window;
     window_->Create(&r, "Gallery", panel ? 100 : 50, panel ? 250 : 50, 32000, 32000, 430, 430,
         panel ? kWindowTopLevel | kWindowCaption | kWindowSizable | kWindowSysMenu

@@ -13,7 +13,7 @@ class K_Offscreen;
 class Pane;
 
 // Writes a picture into a stream as a BMP (24), JPEG (14) or PNG (29) file at a depth, with compression
-// when asked; 0 when written. The media layer, which has the writers, installs it.
+// when asked; 0 when written. The media layer installs it over the writers of codecs/.
 extern int (*PictureWriterHook)(
     ChunkStream* out, K_Offscreen* picture, int32_t format, int depth, int compress, int flags);
 

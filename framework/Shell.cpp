@@ -6,7 +6,6 @@
 #include "framework/DocumentServices.h"
 #include "framework/EditMenus.h"
 #include "framework/GallerySteps.h"
-#include "framework/GameSettingsDialog.h"
 #include "framework/InfoLine.h"
 #include "framework/Progress.h"
 #include "framework/Splash.h"
@@ -221,7 +220,6 @@ void InstallShellHooks()
     ShowAboutHook = ShowAbout;
     DocumentCreditsHook = ShowCredits;
     StreamBusyHook = SetCursorKind;
-    InstallGameSettingsDialog();
     InstallFrameWindowEnvironment();
 }
 
@@ -234,7 +232,6 @@ void RemoveShellHooks()
         DocumentCreditsHook = nullptr;
     if (StreamBusyHook == SetCursorKind)
         StreamBusyHook = nullptr;
-    RemoveGameSettingsDialog();
     WindowEnvironmentHook = nullptr;
 }
 

@@ -61,7 +61,7 @@ public:
     void CopyPoint(const FixedPoint3* from, FixedPoint3* to) override { *to = *from; }
 
     virtual void Destroy() { delete this; }
-    virtual int BeginFile(MapSink* stream, int32_t kind, double unit) { return 0; }
+    virtual int BeginFile(MapSink*, int32_t, double) { return 0; }
     virtual int FinishFile() { return 0; }
     virtual int WriteObjectEntity() { return 0; }
     virtual int SurfaceDone() { return 0; }

@@ -86,9 +86,10 @@ int ExportDocument(DesignDocument* document, int askOptions, int32_t format,
 int ExportPictureOrMovie(DesignDocument* document, int32_t fileKind, int32_t format,
     const std::string& frameTitle, const MapExportServices& services);
 
-// The file a movie (FLI/FLC 26, AVI 28) is written into, made by the media layer, which has the
-// writers: opened before the movie (0, or a failure it has reported) and closed after it with
-// the movie's result; the movie takes the chosen path's place only when it was written whole.
+// The file a movie (FLI/FLC 26, AVI 28) is written into, made by the media layer over the
+// writers of codecs/: opened before the movie (0, or a failure it has reported) and closed
+// after it with the movie's result; the movie takes the chosen path's place only when it was
+// written whole.
 class MovieExportFile {
 public:
     virtual ~MovieExportFile() = default;

@@ -1,7 +1,7 @@
 // What File > Game Options edits: the game installation's settings in hx2.ini beside the editor
 // (player class, skill, game executable) and the level's settings in the world record of the
 // model root (world type, title, MIDI music, CD track, texture WAD file, strings file). The
-// dialog itself is the editor's own (framework/GameSettingsDialog.h).
+// dialog itself is the editor's own (editors/dialogs/GameSettingsDialog.h).
 #pragma once
 
 #include <cstdint>

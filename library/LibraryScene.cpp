@@ -23,11 +23,11 @@ int LibraryScene::ResetScene()
     observer->notifyTarget = this;
     // The root is the space the item stands in: its colour is the lighting model's (white
     // unless changed), and the item is lit by the model's lights; without them all is black.
-    Preferences* preferences = GetPreferences();
-    if (ModelPreferences* model = preferences ? preferences->Model() : nullptr)
+    Preferences* prefs = GetPreferences();
+    if (ModelPreferences* model = prefs ? prefs->Model() : nullptr)
         world->root->SetColor(ModelColor{model->colour.red, model->colour.green, model->colour.blue},
             0xFFFF, 1);
-    if (LightList* model = preferences && preferences->Model() ? preferences->Model()->lights : nullptr) {
+    if (LightList* model = prefs && prefs->Model() ? prefs->Model()->lights : nullptr) {
         if (!world->root->lights)
             world->root->lights = LightList::Create();
         if (world->root->lights)

@@ -63,10 +63,10 @@ public:
 
 } // namespace
 
-void LibraryWindow::LayoutPane(int32_t kind, RECT* r) const
+void LibraryWindow::LayoutPane(int32_t paneKind, RECT* r) const
 {
     const LONG top = r->top, bottom = r->bottom;
-    switch (kind) {
+    switch (paneKind) {
     case kLibraryPaneTabs:
         r->bottom = top + 25;
         break;
@@ -94,10 +94,10 @@ void LibraryWindow::LayoutPane(int32_t kind, RECT* r) const
     }
 }
 
-LibraryWindow::LibraryWindow(LibraryScene* libraryScene, Window* window, File* libraryFile)
-    : WalkWindow(libraryScene, libraryScene ? dynamic_cast<PathObserver*>(libraryScene->observer) : nullptr,
-          window),
-      scene(libraryScene), file(libraryFile), frameWindow_(window)
+LibraryWindow::LibraryWindow(LibraryScene* libraryScene, Window* hostWindow, File* libraryFile)
+    : WalkWindow(libraryScene,
+        libraryScene ? dynamic_cast<PathObserver*>(libraryScene->observer) : nullptr, hostWindow),
+      scene(libraryScene), file(libraryFile), frameWindow_(hostWindow)
 {
 }
 
@@ -106,22 +106,22 @@ void LibraryWindow::Init(void* ownerObject)
     Controller::Init(ownerObject);
     if (scene)
         scene->window = this;
-    for (int32_t kind :
+    for (int32_t paneKind :
         {kLibraryPanePreview, kLibraryPaneIndex, kLibraryPaneGrid, kLibraryPaneSelector,
             kLibraryPaneName, kLibraryPaneTabs, kLibraryPanePlaceholder, kLibraryPaneRotate})
-        CreatePane(kind);
+        CreatePane(paneKind);
     shown_ = -1;
 }
 
-Pane* LibraryWindow::CreatePane(int32_t kind)
+Pane* LibraryWindow::CreatePane(int32_t paneKind)
 {
-    switch (kind) {
+    switch (paneKind) {
     case kLibraryPanePreview: {
-        auto* preview = new LibraryPreviewPane();
-        preview->Init(0);
-        preview->SetTarget(this, observer);
-        view = preview;
-        return preview;
+        auto* previewPane = new LibraryPreviewPane();
+        previewPane->Init(0);
+        previewPane->SetTarget(this, observer);
+        view = previewPane;
+        return previewPane;
     }
     case kLibraryPaneGrid:
         return grid = new LibraryItemGrid(this);
@@ -139,7 +139,7 @@ Pane* LibraryWindow::CreatePane(int32_t kind)
     case kLibraryPaneTabs:
         return tabs = NewGalleryTabPane(this);
     default:
-        return CreatePaneByKind(kind);
+        return CreatePaneByKind(paneKind);
     }
 }
 
@@ -362,11 +362,11 @@ int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
 {
     body->SetMode(0);
     body->Seek(0);
-    int32_t kind = 0;
-    if (body->TransferValue(&kind, kValueInt32) != 0)
+    int32_t shownKind = 0;
+    if (body->TransferValue(&shownKind, kValueInt32) != 0)
         return kLibraryBadSource;
-    ModelObject* root = scene && scene->world ? scene->world->root : nullptr;
-    if (!root)
+    ModelObject* rootObject = scene && scene->world ? scene->world->root : nullptr;
+    if (!rootObject)
         return -4;
     bool first = true;
     Fixed offset[3] = {0, 0, 0};
@@ -414,12 +414,12 @@ int LibraryWindow::LoadItemIntoScene(ChunkStream* body)
                 first = false;
             }
             object->Translate(offset[0], offset[1], offset[2]);
-            root->AddChild(object);
+            rootObject->AddChild(object);
         }
         body->EndChunk();
     }
-    root->ClearUnit();
-    root->RelightTree();
+    rootObject->ClearUnit();
+    rootObject->RelightTree();
     return r;
 }
 

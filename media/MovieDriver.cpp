@@ -2,8 +2,8 @@
 // sequence and QuickTime, which this platform cannot store and which therefore fail.
 #include "media/MovieDriver.h"
 
-#include "media/AviWriter.h"
-#include "media/FlicWriter.h"
+#include "codecs/AviWriter.h"
+#include "codecs/FlicWriter.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Services.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "media/MovieOutput.h"
+#include "codecs/MovieOutput.h"
 #include "walkview/MovieDriver.h"
 #include "win32/windows.h"
 

@@ -4,8 +4,8 @@
 #include "media/MovieDriver.h"
 
 #include "game/ExportDispatch.h"
-#include "media/AviWriter.h"
-#include "media/MovieOutput.h"
+#include "codecs/AviWriter.h"
+#include "codecs/MovieOutput.h"
 #include "platform/Services.h"
 
 namespace {

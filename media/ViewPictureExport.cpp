@@ -2,11 +2,11 @@
 #include "media/ViewPictureExport.h"
 
 #include "framework/PanePicture.h"
-#include "media/BmpFile.h"
-#include "media/EpsWriter.h"
-#include "media/JpegWriter.h"
-#include "media/PngImporter.h"
-#include "media/TiffWriter.h"
+#include "codecs/BmpFile.h"
+#include "codecs/EpsWriter.h"
+#include "codecs/JpegWriter.h"
+#include "codecs/PngImporter.h"
+#include "codecs/TiffWriter.h"
 
 namespace {
 

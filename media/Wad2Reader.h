@@ -6,7 +6,7 @@
 #include "formats/Mip.h"
 #include "formats/Wad2.h"
 #include "library/textures/Wad2Textures.h"
-#include "media/ImageCodec.h"
+#include "codecs/ImageCodec.h"
 #include "platform/DynArray.h"
 
 class ChunkStream;

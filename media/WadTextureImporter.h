@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "library/textures/Wad2Textures.h"
-#include "media/ImageImporter.h"
+#include "codecs/ImageImporter.h"
 
 class RowTransfer;
 class Wad2Reader;

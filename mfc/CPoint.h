@@ -5,7 +5,7 @@
 class CPoint : public POINT {
 public:
     CPoint() : POINT{0, 0} {}
-    CPoint(int x, int y) : POINT{x, y} {}
+    CPoint(int px, int py) : POINT{px, py} {}
     CPoint(POINT p) : POINT(p) {}
     CPoint(SIZE s) : POINT{s.cx, s.cy} {}
     // The packing of mouse messages: x in the low word, y in the high, both signed.

@@ -512,8 +512,8 @@ void DesignObject::CollectHitsInRect(
         const bool grouped = parent != nullptr && parent->IsGroup();
         if (!LayerBlocks(this) && !grouped && Inside(seen, rect)) {
             const bool locked = (flags & kDesignLocked) != 0;
-            const bool hidden = (flags & kDesignHidden) != 0;
-            const bool qualifies = mode == 1 ? locked : mode == 2 ? hidden : !locked && !hidden;
+            const bool isHidden = (flags & kDesignHidden) != 0;
+            const bool qualifies = mode == 1 ? locked : mode == 2 ? isHidden : !locked && !isHidden;
             if (qualifies) {
                 if (*parentInOut == nullptr || *parentInOut == parent) {
                     *parentInOut = parent;
@@ -580,47 +580,47 @@ void DesignObject::DrawScaleFeedback(
 }
 
 int DesignObject::DrawReshapeFeedback(
-    int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t value, int flags, ViewState* view)
+    int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t value, int hitFlags, ViewState* view)
 {
     Outline* o = GetOutline(view);
     if (o == nullptr)
         return 1;
     if (o->kind == 2) {
         if (editMark == kMarkResize)
-            return o->DrawReshaped(x - x0, y - y0, value, handleIndex, sweepStyle, flags);
+            return o->DrawReshaped(x - x0, y - y0, value, handleIndex, sweepStyle, hitFlags);
         o->DrawOffset(0, 0);
         return 1;
     }
-    DrawMovedEdges(o, x, y, x0, y0, value, flags, view);
+    DrawMovedEdges(o, x, y, x0, y0, value, hitFlags, view);
     return 1;
 }
 
 void DesignObject::DrawMovedEdges(Outline* o, int32_t x, int32_t y, int32_t x0, int32_t y0,
-    int32_t value, int flags, ViewState* view)
+    int32_t value, int hitFlags, ViewState* view)
 {
     o->DrawOffset(x - x0, y - y0);
-    if (!PointerEvent(flags).ctrl() || IsGroup())
+    if (!PointerEvent(hitFlags).ctrl() || IsGroup())
         for (int32_t i = 0; i < CountMembers(); i++)
             if (DesignObject* m = MemberAt(this, i))
-                m->DrawEdgeFeedback(x, y, x0, y0, value, flags, view);
+                m->DrawEdgeFeedback(x, y, x0, y0, value, hitFlags, view);
 }
 
 int DesignObject::DrawEdgeFeedback(
-    int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t value, int flags, ViewState* view)
+    int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t value, int hitFlags, ViewState* view)
 {
     if ((editMark == kMarkVertex || editMark == kMarkResize) && (this->flags & kDesignRigid))
         return 0;
     Outline* o = GetOutline(view);
     if (o == nullptr)
         return 1;
-    const int shape = PointerEvent(flags).ctrl() || o->kind != 1 ? 1 : extrusionType;
+    const int shape = PointerEvent(hitFlags).ctrl() || o->kind != 1 ? 1 : extrusionType;
     const int32_t n = outline != nullptr ? outline->GetCount() : 0;
     const FixedPoint3 turn
         = worldTransform != nullptr ? worldTransform->GetRotation() : FixedPoint3{0, 0, 0};
     switch (editMark) {
     case kMarkVertex:
         if (shape == 1)
-            return o->DrawMovedEdge(x0, y0, flags, handleIndex);
+            return o->DrawMovedEdge(x0, y0, hitFlags, handleIndex);
         if (shape == 2)
             o->DrawArcHandle(x0, y0, view->MapDepth(turn, 1), handleIndex);
         else if (shape == 3)
@@ -637,7 +637,7 @@ int DesignObject::DrawEdgeFeedback(
                 else if (extrusionAxis == 3)
                     dx = 0;
             }
-            return o->DrawReshaped(dx, dy, value, handleIndex, sweepStyle, flags);
+            return o->DrawReshaped(dx, dy, value, handleIndex, sweepStyle, hitFlags);
         }
         // The rectangle and the regular polygon follow the pointer, not the point pressed.
         if (shape == 2)
@@ -647,7 +647,7 @@ int DesignObject::DrawEdgeFeedback(
         return 1;
     case kMarkEdge:
     case kMarkSelected:
-        DrawMovedEdges(o, x, y, x0, y0, value, flags, view);
+        DrawMovedEdges(o, x, y, x0, y0, value, hitFlags, view);
         return 1;
     default:
         return 1;
@@ -680,8 +680,8 @@ void DesignFeature::DrawOutline(ViewState* view, const OutlineDrawing& d, int ed
     if (clipped.size() >= 2) {
         Polygon2D* painter = Polygon2D::New();
         if (painter != nullptr) {
-            const RGB16 frame = view->GetColorDepth() > 2 ? colour : RGB16{0, 0, 0};
-            painter->FillWinding(clipped, 4, 0, 0, 3, nullptr, &frame, 1, nullptr);
+            const RGB16 frameColour = view->GetColorDepth() > 2 ? colour : RGB16{0, 0, 0};
+            painter->FillWinding(clipped, 4, 0, 0, 3, nullptr, &frameColour, 1, nullptr);
             painter->Destroy();
         }
     }

@@ -314,24 +314,26 @@ void DesignSurface::DrawEditor()
                 f->DrawEditor();
 }
 
-DesignSurface* DesignSurface::HitTestOutline(IntPoint* point, int flags, int handles)
+DesignSurface* DesignSurface::HitTestOutline(IntPoint* point, int hitFlags, int handles)
 {
     if (editorOutline == nullptr)
         return nullptr;
-    return editorOutline->HitTest(point, flags, handles) != 0 ? this : nullptr;
+    return editorOutline->HitTest(point, hitFlags, handles) != 0 ? this : nullptr;
 }
 
-DesignFeature* DesignSurface::FindFeatureAt(IntPoint* point, int flags, int handles, int mode)
+DesignFeature* DesignSurface::FindFeatureAt(IntPoint* point, int hitFlags, int handles, int mode)
 {
-    return Search(point, flags, handles, mode, false);
+    return Search(point, hitFlags, handles, mode, false);
 }
 
-DesignFeature* DesignSurface::FindFeatureAtPoint(IntPoint* point, int flags, int handles, int mode)
+DesignFeature* DesignSurface::FindFeatureAtPoint(
+    IntPoint* point, int hitFlags, int handles, int mode)
 {
-    return Search(point, flags, handles, mode, true);
+    return Search(point, hitFlags, handles, mode, true);
 }
 
-DesignFeature* DesignSurface::Search(IntPoint* point, int flags, int handles, int mode, bool probe)
+DesignFeature* DesignSurface::Search(
+    IntPoint* point, int hitFlags, int handles, int mode, bool probe)
 {
     const int viewed = editorOutline != nullptr && editorOutline->view != nullptr
         ? editorOutline->view->GetSurfaceSide()
@@ -339,8 +341,8 @@ DesignFeature* DesignSurface::Search(IntPoint* point, int flags, int handles, in
     for (int side : {viewed, 1})
         for (int32_t i = CountFeatures(side) - 1; i >= 0; i--)
             if (auto* f = dynamic_cast<DesignFeature*>(GetFeature(side, i)))
-                if (DesignFeature* hit = probe ? f->HitTestProbe(point, flags, handles, mode)
-                                               : f->HitTest(point, flags, handles, mode))
+                if (DesignFeature* hit = probe ? f->HitTestProbe(point, hitFlags, handles, mode)
+                                               : f->HitTest(point, hitFlags, handles, mode))
                     return hit;
     return nullptr;
 }

@@ -134,7 +134,7 @@ public:
     // handle.
     virtual int32_t WindowNotify(void* window, int32_t code);
     void SetTitle(const char* title);
-    void SetHost(DocumentHost* host) { this->host = host; }
+    void SetHost(DocumentHost* newHost) { this->host = newHost; }
     // A child's window made floating (a top-level window) or put back into the frame; the mode
     // is recorded whatever happens. 0, or -1 for a child not of this document or a window that
     // could not be made.

@@ -263,7 +263,7 @@ bool FeatureOutline::DrawTextured(const std::vector<IntPoint>& device, int viewe
         GdiPolyline(closed);
     }
     const Fixed scale = Fixed(std::lround(image->GetHeight() * (texture->repeatY / 65536.0))) << 16;
-    std::vector<IntPoint> points = device;
+    std::vector<IntPoint> outlinePoints = device;
     std::vector<FixedPoint2> coords;
     for (int32_t i = 0; i < mapping->GetCount(); i++) {
         FixedPoint2 c = {0, 0};
@@ -271,10 +271,10 @@ bool FeatureOutline::DrawTextured(const std::vector<IntPoint>& device, int viewe
         coords.push_back({FixMul(c.x, scale), FixMul(c.y, scale)});
     }
     if (viewed == 0) {
-        std::reverse(points.begin(), points.end());
+        std::reverse(outlinePoints.begin(), outlinePoints.end());
         std::reverse(coords.begin(), coords.end());
     }
-    const int drawn = OutlineTextureHook({&points, &coords, texture});
+    const int drawn = OutlineTextureHook({&outlinePoints, &coords, texture});
     return drawn == 0;
 }
 

@@ -19,8 +19,8 @@ class World;
 class PathPoint : public Persistent {
 public:
     PathPoint() = default;
-    PathPoint(const FixedPoint3& position, const FixedPoint3& orientation)
-        : position(position), orientation(orientation)
+    PathPoint(const FixedPoint3& atPosition, const FixedPoint3& atOrientation)
+        : position(atPosition), orientation(atOrientation)
     {
     }
     void Get(FixedPoint3* positionOut, FixedPoint3* orientationOut) const

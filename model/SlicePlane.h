@@ -10,7 +10,7 @@ public:
     // The plane record: a, b, c, d as 16.16 values. Answers 0; a stream error shows in the
     // stream and in the enclosing chunk.
     int Transfer(ChunkStream* stream) override;
-    virtual void Init(Fixed a, Fixed b, Fixed c, Fixed d) { SetPlane(a, b, c, d); }
+    virtual void Init(Fixed pa, Fixed pb, Fixed pc, Fixed pd) { SetPlane(pa, pb, pc, pd); }
 
     void SetPlane(Fixed a, Fixed b, Fixed c, Fixed d);
     void GetPlane(Fixed* a, Fixed* b, Fixed* c, Fixed* d) const;

@@ -194,15 +194,15 @@ int TextureEntry::LoadImage(const char* path, const void* lump)
             return r;
         }
     }
-    const int32_t counted = loadedUsers;
-    TextureIO::ReleaseImage(image, counted);
+    const int32_t users = loadedUsers;
+    TextureIO::ReleaseImage(image, users);
     image = next;
-    if (counted > 0) {
+    if (users > 0) {
         if (image->pixelUse == 0 && image->LoadPixels() != 0) {
             loadedUsers = 0;
             return 0;
         }
-        image->pixelUse += counted;
+        image->pixelUse += users;
     }
     return 0;
 }
@@ -365,7 +365,7 @@ int TextureEntry::ReplaceFromFileInfo(const char* path, const void* lump)
 {
     // The old image stays aside until the new one has its pixels.
     TextureImage* old = image;
-    const int32_t counted = loadedUsers;
+    const int32_t users = loadedUsers;
     image = nullptr;
     loadedUsers = 0;
     int r = LoadImage(path, lump);
@@ -374,12 +374,12 @@ int TextureEntry::ReplaceFromFileInfo(const char* path, const void* lump)
     if (r != 0) {
         TextureIO::ReleaseImage(image, 0);
         image = old;
-        loadedUsers = counted;
+        loadedUsers = users;
         return r;
     }
-    image->pixelUse += counted;
-    loadedUsers = counted;
-    TextureIO::ReleaseImage(old, counted);
+    image->pixelUse += users;
+    loadedUsers = users;
+    TextureIO::ReleaseImage(old, users);
     ReloadUsers();
     return 0;
 }

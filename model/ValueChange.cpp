@@ -54,11 +54,11 @@ void ValueChange::Destroy()
 
 void ValueChange::SetTargetFor(void* target, void*) { marker = static_cast<RulerMarker*>(target); }
 
-void ValueChange::SetTarget(uint8_t partValue, uint8_t axisValue, int32_t kind)
+void ValueChange::SetTarget(uint8_t partValue, uint8_t axisValue, int32_t changeKind)
 {
     part = partValue;
     axis = axisValue;
-    markerKind = kind;
+    markerKind = changeKind;
 }
 
 int ValueChange::Apply()

@@ -25,7 +25,7 @@ constexpr int32_t kMarkerBytes = 10;
 constexpr int32_t kColourBytes = 4;
 constexpr char kFlashKey[] = "Software\\Kelbor\\Roomcrft";
 
-RGB16 Colour(uint16_t r, uint16_t g, uint16_t b) { return RGB16{r, g, b}; }
+RGB16 Colour(uint16_t red, uint16_t green, uint16_t blue) { return RGB16{red, green, blue}; }
 
 // A double from a file: finite and positive, or the read fails and the old value stays.
 int CheckedDouble(ChunkStream* s, double* field)

@@ -546,11 +546,11 @@ int ObserverView::ClipTexturedSurface(const SurfaceFeature* feature,
     points->clear();
     coords->clear();
     records->clear();
-    const DynArray* world = feature->worldPoints;
+    const DynArray* worldPoints = feature->worldPoints;
     const DynArray* mapping = feature->textureCoords;
-    if (world == nullptr || mapping == nullptr || world->GetCount() < 3
-        || mapping->GetCount() < world->GetCount()
-        || world->GetElementSize() != int32_t(sizeof(FixedPoint3))
+    if (worldPoints == nullptr || mapping == nullptr || worldPoints->GetCount() < 3
+        || mapping->GetCount() < worldPoints->GetCount()
+        || worldPoints->GetElementSize() != int32_t(sizeof(FixedPoint3))
         || mapping->GetElementSize() != int32_t(sizeof(TexCoord)))
         return 0;
     if (scratchCamera_ == nullptr)
@@ -559,7 +559,7 @@ int ObserverView::ClipTexturedSurface(const SurfaceFeature* feature,
         scratchRecords_ = DynArray::Create(0, sizeof(ProjectedVertex), 16);
     if (scratchCamera_ == nullptr || scratchRecords_ == nullptr)
         return 0;
-    observer->TransformPoints(const_cast<DynArray*>(world), scratchCamera_);
+    observer->TransformPoints(const_cast<DynArray*>(worldPoints), scratchCamera_);
     const int32_t n = scratchCamera_->GetCount();
     const int outcode = StartClip(scratchCamera_);
     const auto* tc = static_cast<const TexCoord*>(mapping->ItemPtr(0));

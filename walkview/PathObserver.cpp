@@ -17,10 +17,10 @@ void PathObserver::SetPosition(const int16_t p[3])
     Observer::SetPosition(p);
 }
 
-void PathObserver::SetAngles(int16_t roll, int16_t pitch, int16_t heading)
+void PathObserver::SetAngles(int16_t newRoll, int16_t newPitch, int16_t newHeading)
 {
-    NoteAngles(roll, pitch, heading);
-    Observer::SetAngles(roll, pitch, heading);
+    NoteAngles(newRoll, newPitch, newHeading);
+    Observer::SetAngles(newRoll, newPitch, newHeading);
 }
 
 void PathObserver::PlaceWhole(const int16_t p[3])

@@ -17,7 +17,7 @@ public:
     void MoveWithCollision(
         int forward, int side, int up, int dHeading, int dPitch, int dRoll) override;
 
-    void SetLensPair(int16_t lens, int16_t film) override { SetLens(lens, film); }
+    void SetLensPair(int16_t newLens, int16_t newFilm) override { SetLens(newLens, newFilm); }
     int16_t GetLens() const override { return lens; }
     int16_t GetFilm() const override { return film; }
     void Relocate() override
@@ -37,13 +37,13 @@ protected:
     // Placed from outside the walk (the document, a path point): the containing space is looked
     // up from the root, since the model may have changed under the last one.
     void PlaceWhole(const int16_t p[3]) override;
-    void TurnWhole(int16_t roll, int16_t pitch, int16_t heading) override
+    void TurnWhole(int16_t newRoll, int16_t newPitch, int16_t newHeading) override
     {
-        SetAngles(roll, pitch, heading);
+        SetAngles(newRoll, newPitch, newHeading);
     }
-    void TakeExactAngles(Fixed roll, Fixed pitch, Fixed heading) override
+    void TakeExactAngles(Fixed newRoll, Fixed newPitch, Fixed newHeading) override
     {
-        SetAnglesExact(roll, pitch, heading);
+        SetAnglesExact(newRoll, newPitch, newHeading);
     }
 
 private:

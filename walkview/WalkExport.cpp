@@ -1,6 +1,6 @@
 // The walk view's exports: a still picture of the view and a movie along the observer's
 // recorded path, both drawn through the pane layer into ports of their own and written by the
-// media layer's writers.
+// codecs (codecs/), which the media layer drives.
 #include <cstdio>
 #include <functional>
 

@@ -89,10 +89,10 @@ void WalkWindowChild::DestroyController()
     }
 }
 
-void WalkWindowChild::HandleEvent(int32_t kind, int32_t event, void*, int32_t)
+void WalkWindowChild::HandleEvent(int32_t eventKind, int32_t event, void*, int32_t)
 {
     if (controller_)
-        controller_->Update(kind, event);
+        controller_->Update(eventKind, event);
 }
 
 void WalkWindowChild::ApplyPreferences(Preferences* preferences, int32_t force)

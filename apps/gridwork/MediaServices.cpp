@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "media/PngCodec.h"
+#include "codecs/PngCodec.h"
 #include "platform/DynArray.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Polygon2D.h"

@@ -9,6 +9,7 @@
 #include "editors/EditorHooks.h"
 #include "editors/LightingWindow.h"
 #include "editors/dialogs/EntityPropertiesDialog.h"
+#include "editors/dialogs/GameSettingsDialog.h"
 #include "editors/dialogs/PreferencesDialog.h"
 #include "framework/DesignDocumentServices.h"
 #include "framework/FileMenu.h"
@@ -18,8 +19,8 @@
 #include "game/EntityClasses.h"
 #include "library/LibrarySteps.h"
 #include "media/MailSend.h"
-#include "media/dialogs/ObjectPropertiesDialog.h"
-#include "media/dialogs/SoundTable.h"
+#include "editors/dialogs/ObjectPropertiesDialog.h"
+#include "framework/SoundTable.h"
 #include "media/panels/OptionsPanel.h"
 #include "media/panels/TexturePanes.h"
 #include "model/ObserverPlacement.h"
@@ -51,6 +52,8 @@ void InstallGridwork()
     InstallOptionPanels();
     // Edit > Preferences edits the front document's preferences.
     InstallPreferencesDialog();
+    // File > Game Options edits hx2.ini and the level's world record.
+    InstallGameSettingsDialog();
     // The sound table lists the sounds documents name and plays them for the walk view.
     InstallSoundServices(&g_sounds);
     // The texture dialogs and each document's Textures windoid.
@@ -107,6 +110,7 @@ void RemoveGridwork()
     InstallEditingServices(nullptr);
     RemoveTexturePanes();
     InstallSoundServices(nullptr);
+    RemoveGameSettingsDialog();
     RemovePreferencesDialog();
     RemoveOptionPanels();
     SendDocumentByMailHook = nullptr;

@@ -30,7 +30,7 @@
 
 #include "bench/support/BenchRates.h"
 #include "fuzz/media/MediaSetup.h"
-#include "media/BmpFile.h"
+#include "codecs/BmpFile.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/ModelObject.h"

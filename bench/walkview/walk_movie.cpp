@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/walkview/WalkWindowEditor.h"
-#include "media/AviWriter.h"
-#include "media/MovieOutput.h"
+#include "codecs/AviWriter.h"
+#include "codecs/MovieOutput.h"
 #include "model/ObserverPlacement.h"
 #include "platform/File.h"
 #include "platform/Path.h"

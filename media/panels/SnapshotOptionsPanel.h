@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/AviWriter.h"
+#include "codecs/AviWriter.h"
 #include "media/panels/OptionsPanel.h"
 
 class ObserverPlacement;

@@ -5,7 +5,7 @@
 #include "editors/TextureAssign.h"
 #include "framework/Commands.h"
 #include "framework/ListPane.h"
-#include "media/dialogs/TextureDialogs.h"
+#include "editors/dialogs/TextureDialogs.h"
 #include "media/panels/TextureRow.h"
 
 class DesignDocument;

@@ -3,7 +3,7 @@
 #include "media/panels/TexturePopupMenu.h"
 
 #include "framework/Dialogs.h"
-#include "media/dialogs/TextureDialogs.h"
+#include "editors/dialogs/TextureDialogs.h"
 #include "media/panels/TextureListPane.h"
 #include "model/Document.h"
 #include "model/DocumentEvents.h"

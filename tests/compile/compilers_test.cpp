@@ -393,8 +393,8 @@ TEST_F(KilnsetCompilers, SignalsToTheBatchCompileLeaveNoProcessOfTheStage)
         SCOPED_TRACE(sig);
         for (const char* f : {"wrapper.pid", "child.pid"})
             std::filesystem::remove(Path(f));
-        std::string program = Path("kilnset");
-        std::vector<std::string> words = {program, "--batch", "KILN!", map};
+        std::string kilnsetPath = Path("kilnset");
+        std::vector<std::string> words = {kilnsetPath, "--batch", "KILN!", map};
         std::vector<char*> argv;
         for (std::string& w : words)
             argv.push_back(w.data());
@@ -403,7 +403,8 @@ TEST_F(KilnsetCompilers, SignalsToTheBatchCompileLeaveNoProcessOfTheStage)
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         pid_t kilnset = 0;
-        ASSERT_EQ(posix_spawn(&kilnset, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(
+            posix_spawn(&kilnset, kilnsetPath.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         pid_t wrapper = PidFrom("wrapper.pid"), child = PidFrom("child.pid");
         ASSERT_TRUE(Alive(child));

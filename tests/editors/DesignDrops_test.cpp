@@ -87,12 +87,12 @@ DropsEditorLog g_dropsEditors;
 
 class DropsEditorStandIn : public GalleryWindowChild, public ObjectEditorWindow {
 public:
-    DropsEditorStandIn(Document* document, int32_t kind) : GalleryWindowChild(document, 'P')
+    DropsEditorStandIn(Document* document, int32_t windowKind) : GalleryWindowChild(document, 'P')
     {
         // Out of the way of the design view the test clicks in.
         PlaceWindow(0, 0, 40, 40);
         g_dropsEditors.made++;
-        g_dropsEditors.kind = kind;
+        g_dropsEditors.kind = windowKind;
         if (const ObjectEditorTarget* t = PendingObjectEditorTarget())
             g_dropsEditors.target = *t;
     }

@@ -4,7 +4,7 @@
 // the clipboard record between documents, and a crafted record refused.
 #include "tests/editors/DesignWindowFixture.h"
 
-#include "editors/AnchorDialog.h"
+#include "editors/dialogs/AnchorDialog.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignClipboard.h"
 #include "editors/DesignEditing.h"
@@ -115,8 +115,8 @@ protected:
     DesignMenu* FindDesignMenu()
     {
         for (Menu* m : MenuBar::Menus())
-            if (auto* design = dynamic_cast<DesignMenu*>(m))
-                return design;
+            if (auto* designMenu = dynamic_cast<DesignMenu*>(m))
+                return designMenu;
         return nullptr;
     }
     int32_t Objects() { return Model()->CountObjects(); }
@@ -1113,7 +1113,7 @@ TEST(DesignClipboardRecord, ObjectsTravelBetweenTwoDocumentsInTheUnitOfEach)
     ASSERT_EQ(to->Init(), 0);
     auto* o = static_cast<DesignObject*>(from->world->NewObject());
     o->Init(from->world);
-    DynArray* outline = Outline({{0, 0}, {0, 10}, {20, 10}, {20, 0}});
+    DynArray* outline = OutlineList({{0, 0}, {0, 10}, {20, 10}, {20, 0}});
     o->MakeExtrusion(3, 1, outline, 0, F(8));
     outline->Destroy();
     from->world->root->AddChild(o);

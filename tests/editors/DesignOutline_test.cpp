@@ -49,7 +49,7 @@ struct Scene {
         far = w.Box(500, 500, 0, 10, 10);
         root->AddChild(far);
         if (Surface* top = FaceFacing(b, 0, 0, 256)) {
-            DynArray* square = Outline({{0, 0}, {0, 12}, {12, 12}, {12, 0}});
+            DynArray* square = OutlineList({{0, 0}, {0, 12}, {12, 12}, {12, 0}});
             SurfaceFeature* f = top->NewFeature();
             f->Init();
             f->MakePolygon(square, F(6), F(6));

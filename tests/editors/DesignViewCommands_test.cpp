@@ -5,6 +5,7 @@
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
+#include "editors/DesignViewState.h"
 #include "editors/ViewPane.h"
 #include "framework/ColorPalette.h"
 #include "framework/EditMenus.h"

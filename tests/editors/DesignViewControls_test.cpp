@@ -45,8 +45,8 @@ protected:
     DesignMenu* ViewCtlMenu()
     {
         for (Menu* m : MenuBar::Menus())
-            if (auto* design = dynamic_cast<DesignMenu*>(m))
-                return design;
+            if (auto* designMenu = dynamic_cast<DesignMenu*>(m))
+                return designMenu;
         return nullptr;
     }
     // Alt+D opens the Design menu; the letter chooses the item.
@@ -99,7 +99,7 @@ protected:
     }
     DesignObject* Box(double x, double y)
     {
-        return Add(Outline({{0, 0}, {0, 30}, {40, 30}, {40, 0}}), 1, 20, x, y);
+        return Add(OutlineList({{0, 0}, {0, 30}, {40, 30}, {40, 0}}), 1, 20, x, y);
     }
     DesignObject* Hexagon(double x, double y)
     {
@@ -418,8 +418,9 @@ TEST_F(ViewCtlTest, TheDesignMenuAndABottomViewLookAsReviewed)
     const ScrollPoint extent = canvas->VisibleExtent();
     const FixedPoint2 middle = canvas->ScreenToWorld(extent.x / 2, extent.y / 2, 1);
     const double mx = -FixedToDouble(middle.x), my = FixedToDouble(middle.y);
-    DesignObject* slab = Add(Outline({{0, 0}, {0, 120}, {40, 120}, {40, 40}, {130, 40}, {130, 0}}),
-        1, 20, mx - 80, my - 60);
+    DesignObject* slab
+        = Add(OutlineList({{0, 0}, {0, 120}, {40, 120}, {40, 40}, {130, 40}, {130, 0}}), 1, 20,
+            mx - 80, my - 60);
     DesignObject* hexagon = Hexagon(mx + 150, my + 90);
     SelectObjects(canvas, {slab, hexagon});
     canvas->Refresh(kDrawWhole);

@@ -15,9 +15,9 @@
 #include "editors/EditorHooks.h"
 #include "editors/ViewMenu.h"
 #include "game/ImportReport.h"
-#include "media/BmpFile.h"
-#include "media/ImageImporter.h"
-#include "media/PngImporter.h"
+#include "codecs/BmpFile.h"
+#include "codecs/ImageImporter.h"
+#include "codecs/PngImporter.h"
 #include "media/ViewPictureExport.h"
 #include "model/ChangeGroup.h"
 #include "model/DocumentEvents.h"
@@ -433,10 +433,10 @@ TEST_F(DesignViewPaneTest, AnObjectDrawnBeyondTheModelsBoundsIsFollowedByItsView
     // What the document tells its windows of a made object, heard by one more of them.
     struct Heard : ViewEntry {
         std::vector<std::pair<int32_t, int32_t>> events;
-        void HandleEvent(int32_t kind, int32_t event, void*, int32_t) override
+        void HandleEvent(int32_t eventKind, int32_t event, void*, int32_t) override
         {
             if (event == kCodeObjectMade)
-                events.push_back({kind, event});
+                events.push_back({eventKind, event});
         }
     } heard;
     Model()->children.push_back(&heard);

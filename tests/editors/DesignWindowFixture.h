@@ -44,7 +44,7 @@ protected:
         DesignDocument* doc = Model();
         auto* o = static_cast<DesignObject*>(doc->world->NewObject());
         o->Init(doc->world);
-        DynArray* outline = Outline({{0, 0}, {0, d}, {w, d}, {w, 0}});
+        DynArray* outline = OutlineList({{0, 0}, {0, d}, {w, d}, {w, 0}});
         o->MakeExtrusion(3, 1, outline, 0, F(height));
         outline->Destroy();
         o->SetTranslation(F(x), F(y), F(z));

@@ -267,15 +267,15 @@ TEST_F(DocumentWindowsTest, AControllerThatGetsNoWindowIsNotKept)
 TEST_F(DocumentWindowsTest, MovedWindowsComeBackWhereTheyWereWhenTheLevelIsOpenedAgain)
 {
     const std::filesystem::path path = SavedLevel();
-    DesignWindowChild* design = Design();
-    ASSERT_NE(design, nullptr);
-    ASSERT_NE(design->GetToolWindoid(), nullptr);
+    DesignWindowChild* designChild = Design();
+    ASSERT_NE(designChild, nullptr);
+    ASSERT_NE(designChild->GetToolWindoid(), nullptr);
     // Nothing moved: nothing changed. The frame is the program's: moving it changes no document.
     EXPECT_EQ(Frame()->IsDirty(), 0);
     const POINT frameCaption = FindHit(Front()->GetHWND(), HTCAPTION, false);
     Drag(frameCaption, POINT{frameCaption.x + 12, frameCaption.y + 8});
     EXPECT_EQ(Frame()->IsDirty(), 0);
-    const RECT before = ClientOnScreen(design->GetDesignWindow());
+    const RECT before = ClientOnScreen(designChild->GetDesignWindow());
 
     // The person opens the Layers windoid, moves and sizes the design window, moves the tools
     // and the layers, and shows the back view at twice the zoom.
@@ -284,20 +284,20 @@ TEST_F(DocumentWindowsTest, MovedWindowsComeBackWhereTheyWereWhenTheLevelIsOpene
     ASSERT_NE(layersWindoid, nullptr);
     ASSERT_TRUE(layersWindoid->IsVisible());
     MoveAndSize(DesignHwnd(), -20, 30, 60, 40);
-    const RECT moved = ClientOnScreen(design->GetDesignWindow());
+    const RECT moved = ClientOnScreen(designChild->GetDesignWindow());
     EXPECT_EQ(moved.left, before.left + 40);
     EXPECT_EQ(moved.top, before.top + 70);
     EXPECT_EQ(moved.right - moved.left, before.right - before.left - 60);
     EXPECT_EQ(moved.bottom - moved.top, before.bottom - before.top - 40);
-    MoveAndSize(design->GetToolWindoid()->GetHWND(), -30, 40, 0, 0);
-    const RECT tools = ClientOnScreen(design->GetToolWindoid());
+    MoveAndSize(designChild->GetToolWindoid()->GetHWND(), -30, 40, 0, 0);
+    const RECT tools = ClientOnScreen(designChild->GetToolWindoid());
     MoveAndSize(layersWindoid->GetHWND(), -200, 10, 0, 0);
     const RECT layers = ClientOnScreen(layersWindoid);
     // Back to the design window, by its caption.
     const POINT caption = FindHit(DesignHwnd(), HTCAPTION, false);
     Drag(caption, caption);
-    design->GetViewPane()->SetOrientation(4);
-    design->GetViewPane()->SetZoom(2.0, 1);
+    designChild->GetViewPane()->SetOrientation(4);
+    designChild->GetViewPane()->SetZoom(2.0, 1);
     Pump();
     // Moved windows alone are no change: nothing asks to save them.
     EXPECT_EQ(Frame()->IsDirty(), 0);
@@ -349,8 +349,8 @@ TEST_F(DocumentWindowsTest, MovedWindowsComeBackWhereTheyWereWhenTheLevelIsOpene
 TEST_F(DocumentWindowsTest, TheFrameComesBackToThePlaceTheLevelWasSavedWith)
 {
     const std::filesystem::path path = SavedLevel();
-    DesignWindowChild* design = Design();
-    ASSERT_NE(design, nullptr);
+    DesignWindowChild* designChild = Design();
+    ASSERT_NE(designChild, nullptr);
     // The person moves the frame, then the design window, and saves on closing.
     const POINT frameCaption = FindHit(Front()->GetHWND(), HTCAPTION, false);
     Drag(frameCaption, POINT{frameCaption.x + 24, frameCaption.y + 16});
@@ -358,7 +358,7 @@ TEST_F(DocumentWindowsTest, TheFrameComesBackToThePlaceTheLevelWasSavedWith)
     Front()->GetContentRect(&saved);
     MoveAndSize(DesignHwnd(), -20, 30, 0, 0);
 
-    const RECT moved = ClientOnScreen(design->GetDesignWindow());
+    const RECT moved = ClientOnScreen(designChild->GetDesignWindow());
     Pump();
     // Closing asks nothing for moved windows; the next save of an edit keeps them.
     EXPECT_EQ(Frame()->IsDirty(), 0);

@@ -139,19 +139,19 @@ TEST_F(LightingControlsTest, TheReturnButtonBringsTheDesignViewBack)
     ToolPalettePane* back = pane->GetReturnPane();
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetPalette()->GetId(0), kButtonReturn);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     ASSERT_EQ(GetActiveWindowObject(nullptr), pane->GetLightingWindow());
     // The lighting window holds the design view's own window; the button gives it back.
-    ASSERT_EQ(pane->GetLightingWindow(), design->GetDesignWindow());
+    ASSERT_EQ(pane->GetLightingWindow(), designChild->GetDesignWindow());
     ClickButton(back, 0);
     Pump();
-    EXPECT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    EXPECT_EQ(GetActiveWindowObject(nullptr), designChild->GetDesignWindow());
     EXPECT_EQ(FindLightingWindow(Model()), nullptr);
     pane = nullptr;
-    EXPECT_EQ(Model()->CurrentChild(), design);
-    ASSERT_NE(design->GetViewPane()->GetCanvas(), nullptr);
-    EXPECT_TRUE(design->GetViewPane()->GetCanvas()->IsAttached());
+    EXPECT_EQ(Model()->CurrentChild(), designChild);
+    ASSERT_NE(designChild->GetViewPane()->GetCanvas(), nullptr);
+    EXPECT_TRUE(designChild->GetViewPane()->GetCanvas()->IsAttached());
 }
 
 } // namespace

@@ -109,12 +109,12 @@ protected:
     // The lighting window gives the design view its window back, and the view is active again.
     void BackToTheDesignView()
     {
-        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-        ASSERT_NE(design, nullptr);
+        auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+        ASSERT_NE(designChild, nullptr);
         ReturnBorrowedWindow(Model(), nullptr);
         Pump();
         pane = nullptr;
-        ASSERT_EQ(GetActiveWindowObject(Frame()), design->GetDesignWindow());
+        ASSERT_EQ(GetActiveWindowObject(Frame()), designChild->GetDesignWindow());
     }
 
     ModelObject* object = nullptr;
@@ -426,11 +426,11 @@ TEST_F(LightingWindowTest, TheDesignViewsCommandOpensItOnTheWholeModel)
 {
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 64);
-    DesignWindowChild* design
+    DesignWindowChild* designChild
         = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    ASSERT_NE(designChild, nullptr);
     // Even with one object selected: the command is about the model's lighting.
-    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    auto* canvas = dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     SelectObjects(canvas, {static_cast<DesignObject*>(Model()->world->root->GetMember(0))});
     ASSERT_EQ(SelectedObjects(canvas).size(), 1u);
@@ -487,9 +487,9 @@ TEST_F(LightingWindowTest, TheToolWindoidHoldsItsColumnAndTheColourBarColoursThe
     GetWindowRect(pane->GetAxisPane()->GetHWND(), &toggles);
     tools->GetScreenRect(&over);
     EXPECT_FALSE(IntersectRect(&both, &toggles, &over));
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    EXPECT_FALSE(designChild->GetViewPane()->toolPane->IsAttached());
 
     // A light selected, then a colour double-clicked on the colour bar: the subject is selected
     // again and takes the colour.
@@ -524,8 +524,8 @@ TEST_F(LightingWindowTest, TheToolWindoidHoldsItsColumnAndTheColourBarColoursThe
     ReturnBorrowedWindow(Model(), nullptr);
     Pump();
     EXPECT_EQ(FindLightingWindow(Model()), nullptr);
-    EXPECT_TRUE(design->GetViewPane()->toolPane->IsAttached());
-    EXPECT_EQ(design->GetViewPane()->toolPane->GetWindow(), tools);
+    EXPECT_TRUE(designChild->GetViewPane()->toolPane->IsAttached());
+    EXPECT_EQ(designChild->GetViewPane()->toolPane->GetWindow(), tools);
 }
 
 // The Textures windoid of the running editor, opened by Window > Textures.

@@ -196,11 +196,11 @@ protected:
         DesignWindowShellTest::TearDown();
     }
     // File > Hexen Import of the map; its document's design window at hand.
-    void Import(const std::string& text)
+    void Import(const std::string& mapText)
     {
         StartUntitled();
         const std::string map = (dir / "level.map").string();
-        std::ofstream(map, std::ios::binary) << text;
+        std::ofstream(map, std::ios::binary) << mapText;
         ImportReportShownHook = ClickDialogOk;
         ImportByMenu(map);
         Attach();
@@ -234,9 +234,9 @@ protected:
         const std::string out = (dir / name).string();
         static std::string* warnings = nullptr;
         warnings = problem;
-        AlertBoxHook = [](const char* text) {
-            if (std::string(text).find("WARNING") != std::string::npos)
-                *warnings += std::string(text) + "\n";
+        AlertBoxHook = [](const char* message) {
+            if (std::string(message).find("WARNING") != std::string::npos)
+                *warnings += std::string(message) + "\n";
         };
         EXPECT_EQ(ExportDocumentMap(Model(), out, MapExportSetup(), 0), kMapExportDone);
         AlertBoxHook = nullptr;

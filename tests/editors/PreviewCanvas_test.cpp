@@ -198,7 +198,8 @@ TEST_F(PreviewCanvasTest, AnObjectIsFittedCentredTurnedAndMatchesItsReviewedPict
     world = std::make_unique<DesignLayersWorld>(std::initializer_list<const char*>{"Things"}, 0);
     // An L-shaped block, 80 x 60 x 30 units, about its own origin.
     DesignObject* block = world->New();
-    DynArray* shape = Outline({{-40, -30}, {-40, 30}, {-10, 30}, {-10, -5}, {40, -5}, {40, -30}});
+    DynArray* shape
+        = OutlineList({{-40, -30}, {-40, 30}, {-10, 30}, {-10, -5}, {40, -5}, {40, -30}});
     block->MakeExtrusion(3, 1, shape, F(-15), F(15));
     shape->Destroy();
     block->SetColor({0xD000, 0x8000, 0x3000}, 0xFFFF, 1);

@@ -255,9 +255,9 @@ TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingS
 {
     ASSERT_EQ(Start(""), 0);
     AddWall();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     // Nothing selected: there is no surface to open.
     EXPECT_EQ(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
@@ -267,7 +267,8 @@ TEST_F(SurfaceEditorTest, TheRegistryOpensTheDesignViewsSelectedWallOnTheFacingS
     ASSERT_NE(child, nullptr);
     SurfacePane* opened = child->GetPane();
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->GetSurfaceWindow(), design->GetDesignWindow()) << "in the design view's window";
+    EXPECT_EQ(opened->GetSurfaceWindow(), designChild->GetDesignWindow())
+        << "in the design view's window";
     // The top view looks down: the wall's top face.
     EXPECT_EQ(opened->GetTarget(), wall->GetSurface(FacingSurface(wall, 0, 0, 1)));
     EXPECT_EQ(FindSurfaceEditor(Model()), opened);
@@ -620,9 +621,9 @@ TEST_F(SurfaceEditorTest, DeletingTheWallInADesignViewClosesItsSurfaceEditor)
     Button(1);
     Drag(At(0.3, 0.0), At(0.55, 0.7));
     ASSERT_EQ(SurfaceFeatures(surface).size(), 1u);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     SelectObjects(canvas, {wall});
     // Through the design view that waits aside while the editor holds its window.

@@ -7,6 +7,7 @@
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
 #include "editors/SurfaceWindowChild.h"
+#include "framework/DocumentFrames.h"
 #include "model/ChangeGroup.h"
 #include "model/DesignObject.h"
 #include "model/FeatureOutline.h"

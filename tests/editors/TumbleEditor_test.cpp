@@ -265,9 +265,9 @@ TEST_F(TumbleEditorTest, TheDocumentOpensItOnTheDesignViewsSelectedObject)
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 64);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* designCanvas = dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
     // Nothing selected: there is no object to tumble, and no window.
     EXPECT_EQ(Model()->CreateChildWindow(nullptr, kTumbleEditorKind), nullptr);
@@ -684,9 +684,9 @@ TEST_F(TumbleEditorTest, TheSliceListShowsTheSlicesAndTurnsTheViewToTheChosenOne
         EXPECT_NEAR(canvas->trackball.matrix[k], second[k], 40) << k;
 
     // A slice gone from another view (Undo in the design view) leaves the list at once.
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    design->BringToFront();
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    designChild->BringToFront();
     Pump();
     Chord(VK_CONTROL, 'Z');
     EXPECT_EQ(box->CountSlices(), 1);
@@ -927,9 +927,9 @@ TEST_F(TumbleEditorTest, ItsPalettesStandInTheToolWindoidAndNoWindoidCoversItsCu
         EXPECT_EQ(p->GetWindow(), tools);
         EXPECT_TRUE(p->IsAttached());
     }
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    EXPECT_FALSE(design->GetViewPane()->toolPane->IsAttached());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    EXPECT_FALSE(designChild->GetViewPane()->toolPane->IsAttached());
     // Window > Tools is enabled and checked.
     WindowMenu* menu = UpdatedWindowMenu(Front());
     ASSERT_NE(menu, nullptr);
@@ -1237,9 +1237,9 @@ TEST_F(TumbleEditorTest, TheSlicesWindoidHidesWhileAnotherWindowIsActive)
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
     Open(box);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* designWindow = static_cast<Window*>(design->GetWindow());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* designWindow = static_cast<Window*>(designChild->GetWindow());
     ASSERT_NE(designWindow, nullptr);
     // The return button takes the user back to the design view, in the window the editor had:
     // the editor closes and its Slices windoid goes.
@@ -1522,8 +1522,8 @@ TEST_F(TumbleTexturesTest, ADoubleClickedTextureGoesOntoThePickedFacesOfTheActiv
 
     // Back in the design view (the editor gives the window back), Window > Textures; the slate
     // chosen there.
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     ReturnBorrowedWindow(Model(), nullptr);
     Pump();
     ASSERT_EQ(FindTumbleEditor(Model()), nullptr);
@@ -1591,9 +1591,9 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     ASSERT_EQ(box->CountSlices(), 1);
     ASSERT_EQ(editor->GetCurrentSlice(), box->GetSlice(0));
     ASSERT_EQ(canvas->sliceShown, 1);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* designCanvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* designCanvas = dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
     // The design view waits aside while the editor holds its window; its commands still edit
     // the model. Undo there takes the slice away: the editor's list and line follow at once, and
@@ -1627,7 +1627,7 @@ TEST_F(TumbleEditorTest, AnotherViewsEditsShowAtOnceAndDeletingTheObjectClosesTh
     editor = nullptr;
     canvas = nullptr;
     // The object comes back with Edit > Undo; the step after it frees nothing anyone holds.
-    ASSERT_NE(design->GetDesignWindow()->DoCommand(kCommandUndo, 0), 0);
+    ASSERT_NE(designChild->GetDesignWindow()->DoCommand(kCommandUndo, 0), 0);
     Pump();
     EXPECT_EQ(box->parent, Model()->world->root);
     AddTetrahedron(0, 8);
@@ -1757,11 +1757,11 @@ TEST_F(TumbleEditorTest, ASliceShowsAtOnceInTheDesignViewAndTheExportedMap)
     const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    ViewPane* view = design->GetViewPane();
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    ViewPane* view = designChild->GetViewPane();
     // The Top view draws the whole box first.
-    design->BringToFront();
+    designChild->BringToFront();
     view->GetCanvas()->Refresh(kDrawWhole);
     Pump();
     // The columns of the view's picture that show the box's colour.
@@ -1817,12 +1817,12 @@ TEST_F(TumbleEditorTest, ASlicedSelectedBoxsOutlineStopsAtTheCut)
     const TumbleProgramHooks hooks;
     ASSERT_EQ(Start(""), 0);
     DesignObject* box = AddBox(32);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    ViewPane* view = design->GetViewPane();
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    ViewPane* view = designChild->GetViewPane();
     auto* designCanvas = dynamic_cast<DesignCanvas*>(view->GetCanvas());
     ASSERT_NE(designCanvas, nullptr);
-    design->BringToFront();
+    designChild->BringToFront();
     SelectObjects(designCanvas, {box});
     view->GetCanvas()->Refresh(kDrawWhole);
     Pump();
@@ -1867,7 +1867,7 @@ TEST_F(TumbleEditorTest, ASlicedSelectedBoxsOutlineStopsAtTheCut)
     Click(editor->GetReturnPane(), (b.left + b.right) / 2, (b.top + b.bottom) / 2);
     Pump();
     ASSERT_EQ(Model()->FindChildWindow(kTumbleEditorKind), nullptr);
-    ASSERT_EQ(design->HasSelection(), 1);
+    ASSERT_EQ(designChild->HasSelection(), 1);
     for (int zoom = 1; zoom <= 2; zoom++) {
         SCOPED_TRACE(zoom);
         if (zoom == 2) {

@@ -392,10 +392,10 @@ TEST_F(ViewPaneShellTest, TheToolPaletteAndColourBarStandInTheirWindoidAndDriveT
     // The colour bar runs under the palettes' column (the modifier and shape palettes hang
     // under the main one), as wide as it, 15 pixels high over its last row.
     const RECT p = palette->FrameRect(), c = view->colourBar->FrameRect();
-    auto* design = dynamic_cast<DesignPane*>(view);
-    ASSERT_NE(design, nullptr);
+    auto* designPane = dynamic_cast<DesignPane*>(view);
+    ASSERT_NE(designPane, nullptr);
     RECT column;
-    design->GetPaletteColumn(&column);
+    designPane->GetPaletteColumn(&column);
     EXPECT_GT(column.bottom, p.bottom);
     EXPECT_EQ(c.left, p.left);
     EXPECT_EQ(c.right, p.right);

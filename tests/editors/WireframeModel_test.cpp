@@ -74,7 +74,7 @@ protected:
 DesignObject* WireCentredBox(DesignLayersWorld& w, double a, double b, double h)
 {
     DesignObject* o = w.New();
-    DynArray* rect = Outline({{-a, -b}, {-a, b}, {a, b}, {a, -b}});
+    DynArray* rect = OutlineList({{-a, -b}, {-a, b}, {a, b}, {a, -b}});
     o->MakeExtrusion(3, 1, rect, F(-h), F(h));
     rect->Destroy();
     w.Root()->AddChild(o); // the world frees it

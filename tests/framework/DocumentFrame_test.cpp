@@ -263,26 +263,28 @@ TEST_F(DocumentFrameTest, ADamagedDocumentIsRefusedAndNeverSavedOver)
 {
     using documentchunks::PutBe32;
     using documentchunks::WithBodyLength;
-    using Bytes = documentchunks::Bytes;
+    using ChunkBytes = documentchunks::Bytes;
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 8);
     const std::filesystem::path good = dir / "good.GWX";
     TestScriptFileName(good.string().c_str());
     Chord(VK_CONTROL, 'S');
     const FileBytes saved = ReadAll(good);
-    const Bytes bytes(saved.begin(), saved.end());
+    const ChunkBytes bytes(saved.begin(), saved.end());
     ASSERT_GT(bytes.size(), 40u);
     Stop();
-    Bytes outerZero = bytes;
+    ChunkBytes outerZero = bytes;
     PutBe32(outerZero, 4, 0);
-    const std::pair<const char*, Bytes> cases[] = {
+    const std::pair<const char*, ChunkBytes> cases[] = {
         {"outer length 0", outerZero},
         {"root length 0", WithBodyLength(bytes, "ROOT", 0)},
         {"preferences length 1,000 past its end",
             documentchunks::WithNestedLength(bytes, {"PREF"}, [](uint32_t n) { return n + 1000; })},
-        {"junk after the root", documentchunks::WithBody(bytes, [](Bytes& b) {
-             b.insert(b.end(), {'J', 'U', 'N', 'K', 1, 2});
-         })},
+        {"junk after the root",
+            documentchunks::WithBody(bytes,
+                [](ChunkBytes& b) {
+                    b.insert(b.end(), {'J', 'U', 'N', 'K', 1, 2});
+                })},
     };
     for (const auto& [name, damaged] : cases) {
         SCOPED_TRACE(name);
@@ -303,7 +305,7 @@ TEST_F(DocumentFrameTest, ADamagedDocumentIsRefusedAndNeverSavedOver)
         TestScriptFileName(nullptr);
         Chord(VK_CONTROL, 'S');
         const FileBytes after = ReadAll(path);
-        EXPECT_EQ(Bytes(after.begin(), after.end()), damaged) << "the file is left as it was";
+        EXPECT_EQ(ChunkBytes(after.begin(), after.end()), damaged) << "the file is left as it was";
         Stop();
     }
 }
@@ -314,7 +316,7 @@ TEST_F(DocumentFrameTest, ADamagedDocumentIsRefusedAndNeverSavedOver)
 // file. So from the command line and from File > Open.
 TEST_F(DocumentFrameTest, ADocumentWithPartsLeftOutOpensWithANoteAndIsNeverSavedOver)
 {
-    using Bytes = documentchunks::Bytes;
+    using ChunkBytes = documentchunks::Bytes;
     ASSERT_EQ(Start(""), 0);
     AddTetrahedron(0, 8);
     AddTetrahedron(20, 8);
@@ -323,8 +325,8 @@ TEST_F(DocumentFrameTest, ADocumentWithPartsLeftOutOpensWithANoteAndIsNeverSaved
     Chord(VK_CONTROL, 'S');
     const FileBytes saved = ReadAll(good);
     Stop();
-    const Bytes damaged = documentchunks::WithChunk(Bytes(saved.begin(), saved.end()),
-        "ROOT/PRSM/MESH", [](Bytes& b, size_t at) { b[at] = 'Q'; });
+    const ChunkBytes damaged = documentchunks::WithChunk(ChunkBytes(saved.begin(), saved.end()),
+        "ROOT/PRSM/MESH", [](ChunkBytes& b, size_t at) { b[at] = 'Q'; });
     const std::filesystem::path path = dir / "level.GWX";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
@@ -352,7 +354,7 @@ TEST_F(DocumentFrameTest, ADocumentWithPartsLeftOutOpensWithANoteAndIsNeverSaved
         TestScriptFileName(nullptr);
         Chord(VK_CONTROL, 'S');
         const FileBytes after = ReadAll(path);
-        EXPECT_EQ(Bytes(after.begin(), after.end()), damaged) << "the file is left as it was";
+        EXPECT_EQ(ChunkBytes(after.begin(), after.end()), damaged) << "the file is left as it was";
         Stop();
     }
 }

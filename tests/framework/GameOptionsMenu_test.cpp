@@ -5,7 +5,7 @@
 #include "support/KeptFile.h"
 #include "DialogSteps.h"
 
-#include "framework/GameSettingsDialog.h"
+#include "editors/dialogs/GameSettingsDialog.h"
 #include "model/EntityRecord.h"
 #include "platform/Path.h"
 #include "platform/Services.h"

@@ -3,7 +3,7 @@
 #include "DesignShellFixture.h"
 #include "support/WaitUntil.h"
 
-#include "framework/GameSettingsDialog.h"
+#include "editors/dialogs/GameSettingsDialog.h"
 #include "framework/FileMenu.h"
 #include "framework/Progress.h"
 #include "game/ImportReport.h"

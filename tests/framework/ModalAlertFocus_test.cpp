@@ -7,7 +7,7 @@
 #include "DialogSteps.h"
 
 #include "editors/DesignWindow.h"
-#include "framework/GameSettingsDialog.h"
+#include "editors/dialogs/GameSettingsDialog.h"
 #include "platform/Path.h"
 #include "support/WaitUntil.h"
 

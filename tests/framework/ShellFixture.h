@@ -1,5 +1,6 @@
 // Starts the real application object on the headless desktop and takes it down again.
 #pragma once
+#include "editors/dialogs/GameSettingsDialog.h"
 #include "framework/Dialogs.h"
 #include "framework/DocumentServices.h"
 #include "framework/Framework.h"
@@ -261,6 +262,8 @@ protected:
     int Start(const char* commandLine)
     {
         SetShowCommand(SW_SHOWNORMAL);
+        // File > Game Options as the program has it.
+        InstallGameSettingsDialog();
         int r = InitApplication(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
         started = true;
         SetShowCommand(SW_SHOW);
@@ -273,6 +276,7 @@ protected:
             return;
         started = false;
         StopEditorShell();
+        RemoveGameSettingsDialog();
         TestResetDesktop(1024, 768);
     }
     int Pump(int limit = 400, int* quit = nullptr) { return PumpShellMessages(limit, quit); }

@@ -2,7 +2,8 @@
 // read, played for the walk view through the stand-in's PlaySound, and gone at shut-down.
 #include "DesignShellFixture.h"
 
-#include "media/dialogs/SoundTable.h"
+#include "framework/SoundTable.h"
+#include "framework/SoundTable.h"
 #include "model/Attribute.h"
 #include "model/AttributeList.h"
 #include "support/SoundFiles.h"

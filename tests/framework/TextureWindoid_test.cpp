@@ -22,7 +22,7 @@
 #include "model/EntityRecord.h"
 #include "model/TextureEntry.h"
 #include "platform/K_Offscreen.h"
-#include "tests/media/PngTestFiles.h"
+#include "tests/codecs/PngTestFiles.h"
 #include "tests/formats/WadBytes.h"
 #include "win32/shell.h"
 

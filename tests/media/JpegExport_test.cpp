@@ -4,7 +4,7 @@
 // nothing and is reported; the picture kinds without a writer (PICT, the picture sequence)
 // report a failure instead of answering success with no file.
 #include "OptionsPanelControls.h"
-#include "PropertyDialogsFixture.h"
+#include "tests/editors/dialogs/PropertyDialogsFixture.h"
 #include "WalkLevelFixture.h"
 
 #include "bench/walkview/WalkLevel.h"

@@ -4,15 +4,15 @@
 // file; without a walk window or a path, and with a file that cannot be opened, an alert says so
 // and nothing is written.
 #include "OptionsPanelControls.h"
-#include "PropertyDialogsFixture.h"
+#include "tests/editors/dialogs/PropertyDialogsFixture.h"
 #include "WalkLevelFixture.h"
 
-#include "FlicTestReader.h"
-#include "MovieProbe.h"
+#include "tests/codecs/FlicTestReader.h"
+#include "tests/codecs/MovieProbe.h"
 #include "bench/walkview/WalkLevel.h"
 #include "framework/Progress.h"
 #include "media/ViewPictureExport.h"
-#include "tests/media/AviTestFrames.h"
+#include "tests/codecs/AviTestFrames.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "media/panels/OptionsPanel.h"
 #include "media/panels/SnapshotOptionsPanel.h"

@@ -16,7 +16,7 @@
 #include "formats/ByteIO.h"
 #include "formats/Mip.h"
 #include "formats/Wad2.h"
-#include "media/BmpFile.h"
+#include "codecs/BmpFile.h"
 #include "apps/gridwork/MediaServices.h"
 #include "apps/gridwork/TextureReaders.h"
 #include "model/TextureStore.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/BmpFile.h"
+#include "codecs/BmpFile.h"
 #include "model/TextureEntry.h"
 #include "model/TextureStore.h"
 #include "platform/ChunkStream.h"

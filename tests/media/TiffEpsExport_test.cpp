@@ -5,7 +5,7 @@
 #include "OptionsPanelControls.h"
 #include "ViewExportFixture.h"
 
-#include "TiffTestReader.h"
+#include "tests/codecs/TiffTestReader.h"
 #include "media/ViewPictureExport.h"
 #include "media/panels/OptionsPanel.h"
 #include "media/panels/SnapshotOptionsPanel.h"

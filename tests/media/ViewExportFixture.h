@@ -2,7 +2,7 @@
 // for tests that export what a view shows.
 #pragma once
 
-#include "PropertyDialogsFixture.h"
+#include "tests/editors/dialogs/PropertyDialogsFixture.h"
 #include "media/ViewPictureExport.h"
 #include "media/panels/OptionsPanel.h"
 #include "platform/PreferenceGroups.h"

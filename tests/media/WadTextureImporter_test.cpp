@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "media/ImageCodec.h"
+#include "codecs/ImageCodec.h"
 #include "platform/BlockAlloc.h"
 #include "platform/K_Offscreen.h"
 #include "platform/PixelRows.h"

@@ -2,7 +2,7 @@
 // walk level put into the front document for the tests that export what its walk view shows.
 #pragma once
 #include "OptionsPanelControls.h"
-#include "PropertyDialogsFixture.h"
+#include "tests/editors/dialogs/PropertyDialogsFixture.h"
 
 #include "apps/gridwork/WalkViewTables.h"
 #include "bench/walkview/WalkLevel.h"

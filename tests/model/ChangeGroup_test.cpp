@@ -388,7 +388,7 @@ T* Fake(int i)
 
 FixedPoint3 P(int x, int y, int z) { return {x, y, z}; }
 
-struct Case {
+struct GroupStepCase {
     const char* name;
     int32_t kind;
     int16_t code;
@@ -462,7 +462,7 @@ void CheckPair(const FeaturePairChange* c)
 
 const uint8_t kBytes[] = {'s', 't', 'o', 'n', 'e'};
 
-std::vector<Case> Cases()
+std::vector<GroupStepCase> Cases()
 {
     using namespace change;
     const int32_t M = kChangeModel, S = kChangeSurfaceEditor, R = kChangeRuler;
@@ -748,7 +748,7 @@ std::vector<Case> Cases()
 
 TEST(RecordCloneTest, CloneTakesTheEditsValuesAndNoneOfTheKeptOnes)
 {
-    for (const Case& c : Cases()) {
+    for (const GroupStepCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         ChangeGroup* g = Undo_NewGroup(c.kind);
         ASSERT_NE(g, nullptr);

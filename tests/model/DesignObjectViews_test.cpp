@@ -44,9 +44,9 @@ public:
     {
         g_calls.push_back("Draw " + std::to_string(d.boundsMin[0]));
     }
-    int DrawHandles(const OutlineDrawing&, int handle, int) override
+    int DrawHandles(const OutlineDrawing&, int handleIndex, int) override
     {
-        g_calls.push_back("Handles " + std::to_string(handle));
+        g_calls.push_back("Handles " + std::to_string(handleIndex));
         return 0;
     }
     int HitTestEdge(const DynArray*, RenderNode*, IntPoint p, int tolerance, int) override

@@ -597,7 +597,7 @@ TEST(DesignObjectTest, RecenterFitsTheFeatures)
     w.Root()->AddChild(o);
     const int32_t up = FaceWithNormalZ(o, 256);
     Surface* s = o->GetSurface(up);
-    DynArray* square = Outline({{0, 0}, {0, 4}, {6, 4}, {6, 0}});
+    DynArray* square = OutlineList({{0, 0}, {0, 4}, {6, 4}, {6, 0}});
     SurfaceFeature* f = s->NewFeature();
     f->Init();
     f->MakePolygon(square, F(3), F(5));
@@ -630,7 +630,7 @@ TEST(DesignObjectTest, SurfaceEditorShowsTheFaceWithTheObjectsScale)
     auto* f = dynamic_cast<DesignFeature*>(s->NewFeature());
     ASSERT_NE(f, nullptr);
     f->Init();
-    DynArray* square = Outline({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    DynArray* square = OutlineList({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
     f->MakePolygon(square, F(3), F(3));
     square->Destroy();
     s->AddFeature(f, 2);

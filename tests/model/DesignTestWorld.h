@@ -54,7 +54,7 @@ struct DesignLayersWorld {
     DesignObject* Box(double x, double y, double z, double size, double height) const
     {
         DesignObject* o = New();
-        DynArray* outline = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
+        DynArray* outline = OutlineList({{0, 0}, {0, size}, {size, size}, {size, 0}});
         o->MakeExtrusion(3, 1, outline, 0, F(height));
         outline->Destroy();
         o->SetTranslation(F(x), F(y), F(z));

@@ -33,7 +33,7 @@ struct Scene {
         for (int i = 0; i < 3; i++) {
             f[i] = dynamic_cast<DesignFeature*>(top->NewFeature());
             f[i]->Init();
-            DynArray* square = Outline({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+            DynArray* square = OutlineList({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
             f[i]->MakePolygon(square, F(2 + 4 * i), F(3));
             square->Destroy();
             f[i]->SetColor({0x4000, 0x4000, 0x4000}, 0xFFFF);
@@ -42,7 +42,7 @@ struct Scene {
         // Made but not yet on the surface: the one that code 4 adds.
         f[3] = dynamic_cast<DesignFeature*>(top->NewFeature());
         f[3]->Init();
-        DynArray* triangle = Outline({{0, 0}, {0, 2}, {2, 0}});
+        DynArray* triangle = OutlineList({{0, 0}, {0, 2}, {2, 0}});
         f[3]->MakePolygon(triangle, F(5), F(8));
         triangle->Destroy();
     }
@@ -64,14 +64,14 @@ T* As(ChangeRecord* r)
     return t;
 }
 
-struct Case {
+struct FeatureChangeCase {
     const char* what;
     int code;
     int feature; // -1: the surface itself, 3: a new feature
     std::function<void(Scene&, ChangeRecord*)> fill;
 };
 
-const Case kCases[] = {
+const FeatureChangeCase kCases[] = {
     {"move", 1, 0,
         [](Scene&, ChangeRecord* r) {
             As<FeaturePairChange>(r)->SetValues(0, 0, F(1.25), F(-0.5));
@@ -158,7 +158,7 @@ const Case kCases[] = {
 
 TEST(FeatureChangeTest, EveryCodeUndoesAndRedoes)
 {
-    for (const Case& c : kCases) {
+    for (const FeatureChangeCase& c : kCases) {
         SCOPED_TRACE(c.what);
         Scene s;
         ChangeGroup* g = Undo_NewGroup(kChangeSurfaceEditor);

@@ -52,7 +52,7 @@ DesignSurface* BoxWithSquareFeature(DesignLayersWorld& w, int side, DesignFeatur
         = dynamic_cast<DesignSurface*>(box->GetSurface(box->GetRenderNode(0)->GetPolygon(0)->face));
     if (s == nullptr)
         return nullptr;
-    DynArray* square = Outline({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    DynArray* square = OutlineList({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     auto* f = static_cast<DesignFeature*>(s->NewFeature());
     f->Init();
     f->MakePolygon(square, F(20), F(8));

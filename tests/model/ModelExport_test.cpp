@@ -226,7 +226,7 @@ TEST(ModelExportTest, FeaturesFollowTheirSurfaceBySideInListOrder)
     SurfaceRender* first = box->GetRenderNode(0)->GetPolygon(0);
     Surface* s = box->GetSurface(first->face);
     auto add = [&](int side, double u) {
-        DynArray* square = Outline({{0, 0}, {0, 4}, {4, 4}, {4, 0}, {2, -2}});
+        DynArray* square = OutlineList({{0, 0}, {0, 4}, {4, 4}, {4, 0}, {2, -2}});
         SurfaceFeature* f = s->NewFeature();
         f->Init();
         f->MakePolygon(square, F(u), F(8));

@@ -18,7 +18,8 @@ namespace {
 
 ModelObject* Box(const TestWorld& w, double x, double y, double z)
 {
-    ModelObject* o = MakeExtrusion(w, Outline({{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}), 3, 1, 0, 16);
+    ModelObject* o
+        = MakeExtrusion(w, OutlineList({{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}), 3, 1, 0, 16);
     o->SetTranslation(F(x), F(y), F(z));
     return o;
 }

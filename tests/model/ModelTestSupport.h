@@ -28,7 +28,7 @@ struct TestWorld {
     }
 };
 
-inline DynArray* Outline(std::initializer_list<std::pair<double, double>> points)
+inline DynArray* OutlineList(std::initializer_list<std::pair<double, double>> points)
 {
     DynArray* list = DynArray::Create(0, int32_t(sizeof(FixedPoint2)), 4);
     for (auto [x, y] : points) {
@@ -42,7 +42,7 @@ inline DynArray* Outline(std::initializer_list<std::pair<double, double>> points
 // on `side`.
 inline SurfaceFeature* AddSquareFeature(Surface* s, int side, double u, double v, double size)
 {
-    DynArray* square = Outline({{0, 0}, {0, size}, {size, size}, {size, 0}});
+    DynArray* square = OutlineList({{0, 0}, {0, size}, {size, size}, {size, 0}});
     SurfaceFeature* f = s->NewFeature();
     f->Init();
     f->MakePolygon(square, F(u), F(v));

@@ -66,7 +66,7 @@ struct Scene {
     Bytes Save() { return SaveModel(w.Root()); }
 };
 
-struct Case {
+struct ObjectChangeCase {
     const char* what;
     int code;
     std::function<DesignObject*(Scene&)> target;
@@ -86,7 +86,7 @@ T* As(ChangeRecord* r)
     return t;
 }
 
-const Case kCases[] = {
+const ObjectChangeCase kCases[] = {
     {"move", 1, A,
         [](Scene&, ChangeRecord* r) {
             As<VectorChange>(r)->SetValues(P(0, 0, 0), P(1.5, -2, 0.25));
@@ -237,7 +237,7 @@ const Case kCases[] = {
 TEST(ObjectChangeTest, EveryCodeUndoesAndRedoes)
 {
     for (bool grouped : {false, true}) {
-        for (const Case& c : kCases) {
+        for (const ObjectChangeCase& c : kCases) {
             SCOPED_TRACE(c.what);
             SCOPED_TRACE(grouped ? "a in a group" : "a at the root");
             Scene s(grouped);

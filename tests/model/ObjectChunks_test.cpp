@@ -111,8 +111,8 @@ ModelObject* Read(const TestWorld& w, const Bytes& b, int* result = nullptr)
 
 ModelObject* ChunkBox(const TestWorld& w, double x, double size = 16, double height = 8)
 {
-    ModelObject* o
-        = MakeExtrusion(w, Outline({{0, 0}, {0, size}, {size, size}, {size, 0}}), 3, 1, 0, height);
+    ModelObject* o = MakeExtrusion(
+        w, OutlineList({{0, 0}, {0, size}, {size, size}, {size, 0}}), 3, 1, 0, height);
     o->SetTranslation(F(x), 0, 0);
     return o;
 }
@@ -186,7 +186,7 @@ TEST(ObjectChunksTest, SurfaceWithDecalAndOpeningBytes)
     Surface* s = o->GetSurface(0);
     ASSERT_NE(s, nullptr);
     s->SetColor({0x1200, 0x3400, 0x5600}, 0xFFFF, 2);
-    DynArray* square = Outline({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    DynArray* square = OutlineList({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
     SurfaceFeature* decal = s->NewFeature();
     decal->Init();
     decal->MakePolygon(square, F(1), F(1));
@@ -257,7 +257,7 @@ TEST(ObjectChunksTest, AFeatureReachingPastItsFaceWidensTheObjectsBox)
     // On the bottom face, from -10 to 20.5 each way in its plane.
     Surface* s = o->GetSurface(0);
     ASSERT_NE(s, nullptr);
-    DynArray* wide = Outline({{0, 0}, {0, 30.5}, {30.5, 30.5}, {30.5, 0}});
+    DynArray* wide = OutlineList({{0, 0}, {0, 30.5}, {30.5, 30.5}, {30.5, 0}});
     SurfaceFeature* decal = s->NewFeature();
     decal->Init();
     decal->MakePolygon(wide, F(-10), F(-10));
@@ -361,7 +361,7 @@ ModelObject* RandomObject(const TestWorld& w, std::mt19937& rng, int depth)
             s->SetColor({0x1100, 0x2200, 0x3300}, 0xFF00, 2);
             s->SetShading(3, 0);
             s->textureOffsetX = 5;
-            DynArray* tri = Outline({{0, 0}, {1, 2}, {2, 0}});
+            DynArray* tri = OutlineList({{0, 0}, {1, 2}, {2, 0}});
             SurfaceFeature* f = s->NewFeature();
             f->Init();
             f->MakePolygon(tri, F(1), 0);

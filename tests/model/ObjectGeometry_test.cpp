@@ -92,7 +92,7 @@ TEST(ObjectGeometryTest, PrismOrderAndFaceNumbers)
 {
     TestWorld w;
     ModelObject* o
-        = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
+        = MakeExtrusion(w, OutlineList({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
     // Top ring first.
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(VertexAt(o->localVertices, i).z, F(64));
@@ -163,7 +163,7 @@ TEST(ObjectGeometryTest, PointAndDomeRings)
 TEST(ObjectGeometryTest, OutlineOfTheOtherWindingIsStoredReversed)
 {
     TestWorld w;
-    DynArray* outline = Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}});
+    DynArray* outline = OutlineList({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}});
     int winding = PolygonWinding(outline);
     if (winding != 0)
         outline->Reverse();
@@ -359,8 +359,8 @@ TEST(ObjectGeometryTest, SlicePlanesCut)
     };
     for (const Case& c : cases) {
         TestWorld w;
-        ModelObject* o
-            = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
+        ModelObject* o = MakeExtrusion(
+            w, OutlineList({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
         SlicePlane* s = o->NewSlice();
         s->Init(F(c.a), F(c.b), F(c.c), F(c.d));
         o->ApplySlice(s);
@@ -400,7 +400,7 @@ TEST(ObjectGeometryTest, SliceBoundsAndScaling)
 {
     TestWorld w;
     ModelObject* o
-        = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
+        = MakeExtrusion(w, OutlineList({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
     SlicePlane* s = o->NewSlice();
     s->Init(0, 0, F(1), F(-32));
     o->ApplySlice(s);
@@ -440,7 +440,7 @@ TEST(ObjectGeometryTest, PointsAgainstTheSpace)
 {
     TestWorld w;
     ModelObject* o
-        = MakeExtrusion(w, Outline({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
+        = MakeExtrusion(w, OutlineList({{-32, -32}, {32, -32}, {32, 32}, {-32, 32}}), 3, 1, 0, 64);
     w.Root()->AddChild(o);
     // On a face counts as near it; one unit inside a face 32 or more units from its first vertex
     // is inside (the tolerance is half the coordinate distances against the 256-long normal).

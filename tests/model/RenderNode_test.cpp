@@ -129,7 +129,7 @@ TEST(SurfaceRenderTest, SmoothSidesAverageOnlyNeighboursLessThanARightAngleAway)
             EXPECT_EQ(v, own >> 16);
     }
     // A shallow crease: a triangular prism whose two upper faces turn 10 degrees from level.
-    DynArray* roof = Outline({{0, 0}, {50, 8.816}, {100, 0}});
+    DynArray* roof = OutlineList({{0, 0}, {50, 8.816}, {100, 0}});
     DesignObject* prism = w.New();
     prism->MakeExtrusion(1, 1, roof, 0, F(40));
     roof->Destroy();

@@ -348,7 +348,7 @@ TEST_F(RenderPropertyTest, OpeningsNestedThirtyDeepDrawOnly26Nestings)
         for (int32_t i = 0; i < node->CountPolygons(); i++)
             if (node->GetPolygon(i)->worldNormal[1] == 256) {
                 Surface* s = room->GetSurface(node->GetPolygon(i)->face);
-                DynArray* square = Outline({{0, 0}, {0, 6 * h}, {6 * h, 6 * h}, {6 * h, 0}});
+                DynArray* square = OutlineList({{0, 0}, {0, 6 * h}, {6 * h, 6 * h}, {6 * h, 0}});
                 SurfaceFeature* f = s->NewFeature();
                 f->Init();
                 f->MakePolygon(square, F(-3 * h), F(-3 * h));

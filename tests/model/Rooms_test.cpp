@@ -186,7 +186,7 @@ struct MemberIndexThresholdScope {
 DesignObject* NewBox(const DesignLayersWorld& w, const Block& b)
 {
     DesignObject* o = w.New();
-    DynArray* outline = Outline({{0, 0}, {0, b.sy}, {b.sx, b.sy}, {b.sx, 0}});
+    DynArray* outline = OutlineList({{0, 0}, {0, b.sy}, {b.sx, b.sy}, {b.sx, 0}});
     o->MakeExtrusion(3, 1, outline, 0, F(b.sz));
     outline->Destroy();
     o->SetTranslation(F(b.x), F(b.y), F(b.z));

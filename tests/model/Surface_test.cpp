@@ -20,7 +20,7 @@ namespace {
 ModelObject* Box(const TestWorld& w, double x, double size = 16, double height = 8, int axis = 3)
 {
     ModelObject* o = MakeExtrusion(
-        w, Outline({{0, 0}, {0, size}, {size, size}, {size, 0}}), axis, 1, 0, height);
+        w, OutlineList({{0, 0}, {0, size}, {size, size}, {size, 0}}), axis, 1, 0, height);
     o->SetTranslation(F(x), 0, 0);
     return o;
 }
@@ -210,7 +210,7 @@ TEST(SurfaceTest, OutlinesOfFacesWiderThanTheFixedRangeMapBackOntoTheirCorners)
         SCOPED_TRACE(c.what);
         TestWorld w;
         ModelObject* made
-            = MakeExtrusion(w, Outline({{0, -c.r}, {c.r, 0}, {0, c.r}, {-c.r, 0}}), 3, 1, 0, 8);
+            = MakeExtrusion(w, OutlineList({{0, -c.r}, {c.r, 0}, {0, c.r}, {-c.r, 0}}), 3, 1, 0, 8);
         ChunkStream out(1);
         ASSERT_EQ(WriteObjectChunk(&out, made), 0);
         out.SetMode(0);
@@ -441,7 +441,7 @@ TEST(SurfaceTest, LinkedFacesCoverWhatLiesBehind)
         // An opening through the face, two units square.
         SurfaceRender* record = s->GetRenderRecord();
         ASSERT_NE(record, nullptr);
-        DynArray* square = Outline({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+        DynArray* square = OutlineList({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
         SurfaceFeature* hole = s->NewFeature();
         hole->Init();
         hole->MakePolygon(square, 0, 0);

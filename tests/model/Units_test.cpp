@@ -21,7 +21,8 @@ double D(Fixed f) { return f / 65536.0; }
 // A 16-unit square prism, 16 high, standing at (x, 0, 0).
 ModelObject* PrismAt(const TestWorld& w, double x)
 {
-    ModelObject* o = MakeExtrusion(w, Outline({{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}), 3, 1, 0, 16);
+    ModelObject* o
+        = MakeExtrusion(w, OutlineList({{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}), 3, 1, 0, 16);
     o->SetTranslation(F(x), 0, 0);
     return o;
 }

@@ -80,7 +80,8 @@ struct WorldImageTexture : TextureEntry {
 TEST(WorldTest, ObjectTextures)
 {
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    ModelObject* o
+        = MakeExtrusion(w, OutlineList({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
     TextureEntry t, u;
     o->AssignTexture(&t, 0);
     o->AssignTexture(&t, 1); // only the outside slot changes
@@ -119,7 +120,8 @@ DynArray* CountCoordinates(const DynArray* points, int dimensions, const IntRect
 TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
 {
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    ModelObject* o
+        = MakeExtrusion(w, OutlineList({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
     WorldImageTexture t;
     // Without the walk view's service no coordinates are made (the record's mapping lists come
     // with it); the surfaces are still made and bound.
@@ -178,8 +180,10 @@ TEST(WorldTest, ReprojectionAsksTheWalkViewPerTexturedSide)
 TEST(WorldTest, ReloadingTexturesMapsEachUserOnce)
 {
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
-    ModelObject* p = MakeExtrusion(w, Outline({{0, 0}, {0, 32}, {32, 32}, {32, 0}}), 3, 1, 0, 32);
+    ModelObject* o
+        = MakeExtrusion(w, OutlineList({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    ModelObject* p
+        = MakeExtrusion(w, OutlineList({{0, 0}, {0, 32}, {32, 32}, {32, 0}}), 3, 1, 0, 32);
     WorldImageTexture t, u;
     o->SetTexture(&t, 1);
     p->SetTexture(&t, 1);
@@ -254,11 +258,11 @@ TEST(WorldTest, ManyUsersAreMappedAsOneByOne)
     std::vector<ModelObject*> objects;
     for (int i = 0; i < 200; i++) {
         const double size = 8 + i % 13;
-        ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, size}, {size, size}, {size, 0}}),
+        ModelObject* o = MakeExtrusion(w, OutlineList({{0, 0}, {0, size}, {size, size}, {size, 0}}),
             1 + i % 3, 1 + i % 5, 0, 4 + i % 7);
         o->SetTexture(&t, i % 2 == 0 ? 1 : 2);
         if (i % 9 == 0) {
-            DynArray* tri = Outline({{0, 0}, {1, 2}, {2, 0}});
+            DynArray* tri = OutlineList({{0, 0}, {1, 2}, {2, 0}});
             SurfaceFeature* f = o->GetSurface(0)->NewFeature();
             f->Init();
             f->MakePolygon(tri, F(1), 0);
@@ -296,7 +300,8 @@ TextureEntry* EntryAt(int32_t i) { return i >= 0 && i < 2 ? known[i] : nullptr; 
 // by index.
 ModelObject* CubeWithKnownTexture(TestWorld& w, TextureEntry& first, TextureEntry& second)
 {
-    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+    ModelObject* o
+        = MakeExtrusion(w, OutlineList({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
     known[0] = &first;
     known[1] = &second;
     o->AssignTexture(&second, 2);
@@ -325,7 +330,7 @@ TEST(WorldTest, TextureChunk)
     t.SetMode(0);
     t.Seek(0);
     ModelObject* back
-        = MakeExtrusion(w, Outline({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
+        = MakeExtrusion(w, OutlineList({{0, 0}, {0, 64}, {64, 64}, {64, 0}}), 3, 1, 0, 64);
     TextureEntryForIndexHook = EntryAt;
     EXPECT_EQ(back->TransferTextures(&t), 0);
     TextureEntryForIndexHook = nullptr;
@@ -370,7 +375,7 @@ TEST(WorldTest, NeighboursInASpaceGetContactPlanes)
     TestWorld w;
     auto box = [&](double x, double z) {
         ModelObject* o
-            = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
+            = MakeExtrusion(w, OutlineList({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
         o->SetTranslation(F(x), 0, F(z));
         return o;
     };
@@ -423,7 +428,7 @@ TEST(WorldTest, AStackOfBoxesMeetsWhenContactsAreAskedFor)
     std::vector<ModelObject*> boxes;
     for (int i = 0; i < kBoxes; i++) {
         ModelObject* o
-            = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
+            = MakeExtrusion(w, OutlineList({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
         w.Root()->AddChild(o);
         boxes.push_back(o);
     }
@@ -464,9 +469,9 @@ TEST(WorldTest, TheObjectThatMovedLastMeetsItsNeighbour)
     const auto make = [](bool bFirst, bool moveA) {
         TestWorld w;
         ModelObject* a
-            = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
+            = MakeExtrusion(w, OutlineList({{0, 0}, {0, 16}, {16, 16}, {16, 0}}), 3, 1, 0, 8);
         ModelObject* b
-            = MakeExtrusion(w, Outline({{0, 0}, {0, 8}, {16, 8}, {16, 0}}), 3, 1, 0, 16);
+            = MakeExtrusion(w, OutlineList({{0, 0}, {0, 8}, {16, 8}, {16, 0}}), 3, 1, 0, 16);
         b->SetTranslation(F(16), F(4), F(0));
         w.Root()->AddChild(bFirst ? b : a);
         w.Root()->AddChild(bFirst ? a : b);
@@ -522,7 +527,8 @@ TEST(WorldTest, WorldNormalsStandOnTheirFacesAndPointOut)
         {"back as made", 1, 1, 1, 0, 0, 0},
     };
     TestWorld w;
-    ModelObject* o = MakeExtrusion(w, Outline({{0, 0}, {0, 16}, {24, 16}, {24, 0}}), 3, 1, 0, 8);
+    ModelObject* o
+        = MakeExtrusion(w, OutlineList({{0, 0}, {0, 16}, {24, 16}, {24, 0}}), 3, 1, 0, 8);
     w.Root()->AddChild(o);
     const auto at = [&](uint16_t i) {
         FixedPoint3 p;

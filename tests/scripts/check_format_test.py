@@ -61,6 +61,26 @@ with tempfile.TemporaryDirectory() as repo:
         print(f"--fix should format the new line and leave the old one:\n{text}")
         failed = True
 
+    # A moved file: its old lines stay as they were, the line the move changed is formatted.
+    moved_old = "".join(f"int   kept{i}( ){{return {i};}}\n" for i in range(12))
+    with open(os.path.join(repo, "c.cpp"), "w") as f:
+        f.write(moved_old)
+    git(repo, "add", ".")
+    git(repo, "commit", "-q", "-m", "more")
+    with open(os.path.join(repo, ".format-base"), "w") as f:
+        f.write(subprocess.run(["git", "rev-parse", "HEAD"], cwd=repo, capture_output=True,
+                               text=True, check=True).stdout)
+    os.mkdir(os.path.join(repo, "sub"))
+    git(repo, "mv", "c.cpp", "sub/c.cpp")
+    with open(os.path.join(repo, "sub", "c.cpp"), "a") as f:
+        f.write("int   moved( ){return 0;}\n")
+    run(repo, "--fix")
+    with open(os.path.join(repo, "sub", "c.cpp")) as f:
+        text = f.read()
+    if not text.startswith(moved_old) or "int moved() { return 0; }" not in text:
+        print(f"--fix on a moved file should format only the line the move added:\n{text}")
+        failed = True
+
     missing = run(repo, "--base", "0" * 40)
     if missing.returncode != 2:
         print(f"an unknown base: ended with {missing.returncode}, not 2:\n{missing.stdout}")

@@ -22,10 +22,10 @@ struct Room : TestWorld {
     {
         EXPECT_EQ(obs->Init(world), 0);
         room = MakeExtrusion(
-            *this, Outline({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
+            *this, OutlineList({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
         Root()->AddChild(room);
         box = MakeExtrusion(
-            *this, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
+            *this, OutlineList({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
         room->AddChild(box);
     }
     ~Room() { obs->Destroy(); }
@@ -116,10 +116,10 @@ TEST(ObserverCollisionTest, AnObserverOnAFloorWalksAlongIt)
     for (const auto& c : cases) {
         TestWorld w;
         ModelObject* room = MakeExtrusion(
-            w, Outline({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
+            w, OutlineList({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
         w.Root()->AddChild(room);
         ModelObject* box = MakeExtrusion(
-            w, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
+            w, OutlineList({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
         room->AddChild(box);
         GiveSoundRecord(room, kAttributeWave, "room", {0, 0, 1, 0}, 127, 1);
         GiveSoundRecord(w.Root(), kAttributeWave, "world", {0, 0, 1, 0}, 127, 1);
@@ -198,7 +198,7 @@ TEST(ObserverCollisionTest, TheWallsPlaneIsTheOneThroughItsCornersInTheirOrder)
     // distance below is exact.
     TestWorld w;
     ModelObject* room
-        = MakeExtrusion(w, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 10);
+        = MakeExtrusion(w, OutlineList({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 10);
     w.Root()->AddChild(room);
     RenderNode* node = room->GetRenderNode(0);
     ASSERT_NE(node, nullptr);

@@ -143,10 +143,10 @@ TEST(ObserverTest, ContainingSpaceFollowsThePositionAndSkipsHiddenObjects)
 {
     ObserverWorld w;
     ModelObject* room = MakeExtrusion(
-        w, Outline({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
+        w, OutlineList({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
     w.Root()->AddChild(room);
     ModelObject* box
-        = MakeExtrusion(w, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
+        = MakeExtrusion(w, OutlineList({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
     room->AddChild(box);
     w.obs->FindContainingSpace();
     EXPECT_EQ(w.obs->space, w.Root()->GetRenderNode(0));

@@ -41,10 +41,10 @@ struct PathRoom : TestWorld {
     PathRoom()
     {
         room = MakeExtrusion(
-            *this, Outline({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
+            *this, OutlineList({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
         Root()->AddChild(room);
         box = MakeExtrusion(
-            *this, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
+            *this, OutlineList({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
         room->AddChild(box);
     }
 };
@@ -475,9 +475,9 @@ struct Watcher : ViewEntry {
     Document* document = nullptr;
     std::vector<int> seen; // the observer's x at each redraw
     std::vector<std::pair<size_t, std::function<void()>>> at;
-    void HandleEvent(int32_t kind, int32_t event, void*, int32_t) override
+    void HandleEvent(int32_t eventKind, int32_t event, void*, int32_t) override
     {
-        if (kind != 5 || event != kDocumentRedraw)
+        if (eventKind != 5 || event != kDocumentRedraw)
             return;
         seen.push_back(document->observer->position.x >> 16);
         for (auto& [n, act] : at)

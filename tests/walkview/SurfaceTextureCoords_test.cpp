@@ -11,7 +11,10 @@
 
 namespace {
 
-DynArray* Square2D(double size) { return Outline({{0, 0}, {size, 0}, {size, size}, {0, size}}); }
+DynArray* Square2D(double size)
+{
+    return OutlineList({{0, 0}, {size, 0}, {size, size}, {0, size}});
+}
 
 DynArray* Points3D(std::initializer_list<std::array<double, 3>> pts)
 {
@@ -62,7 +65,7 @@ TEST(SurfaceTextureCoordsTest, FittedSquareRepeatsByItsRealSize)
 
 TEST(SurfaceTextureCoordsTest, ImageLeftEdgeAndZeroWidth)
 {
-    DynArray* pts = Outline({{5, 0}, {5, 4}, {5, 8}});
+    DynArray* pts = OutlineList({{5, 0}, {5, 4}, {5, 8}});
     DynArray* out = nullptr;
     TextureScale scale;
     scale.mode = 0;

@@ -113,10 +113,10 @@ protected:
         TestPump(50);
         Drain();
         room = MakeExtrusion(
-            w, Outline({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
+            w, OutlineList({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 3, 1, 0, 100);
         w.Root()->AddChild(room);
         ModelObject* box = MakeExtrusion(
-            w, Outline({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
+            w, OutlineList({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}), 3, 1, 0, 20);
         room->AddChild(box);
         observer = static_cast<PathObserver*>(NewPathObserver());
         ASSERT_EQ(observer->Init(w.world), 0);

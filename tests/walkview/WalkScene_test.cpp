@@ -271,10 +271,10 @@ TEST_F(WalkLevelTest, GrazingFloorKeepsCloseToTheExactMappingThroughThePipeline)
 {
     for (const double factor : {1.0, 1.5}) {
         SCOPED_TRACE(factor);
-        constexpr int kTex = 32;
-        const double mirrorSize = std::round(kTex * factor);
+        constexpr int kTexture = 32;
+        const double mirrorSize = std::round(kTexture * factor);
         TextureEntry* marked = walklevel::PaintedTexture(
-            kTex, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
+            kTexture, [](int u, int v) { return walklevel::Rgb(u * 8, 0x80, v * 8); });
         marked->flags[1] = 0; // unlit: texels keep their colours
         marked->repeatX = Fixed(factor * 65536);
         Surface* floor = walklevel::FaceFacing(level->roomA, 0, 0, -256);
@@ -295,7 +295,7 @@ TEST_F(WalkLevelTest, GrazingFloorKeepsCloseToTheExactMappingThroughThePipeline)
             P[i][0] = w.x / 65536.0;
             P[i][1] = w.y / 65536.0;
             // As drawn: u mirrored for the inside, v mirrored within the image's scaled width.
-            P[i][2] = (kTex - 1) - t.u / 65536.0;
+            P[i][2] = (kTexture - 1) - t.u / 65536.0;
             P[i][3] = (mirrorSize - 1) - t.v / 65536.0;
         }
         const double ax = P[1][0] - P[0][0], ay = P[1][1] - P[0][1];
@@ -335,9 +335,9 @@ TEST_F(WalkLevelTest, GrazingFloorKeepsCloseToTheExactMappingThroughThePipeline)
                 auto error = [](double texel, double lo, double hi) {
                     // The texture repeats: the nearest repeat of the drawn texel counts.
                     double best = 1e9;
-                    const double k0 = std::floor((lo - texel) / kTex);
+                    const double k0 = std::floor((lo - texel) / kTexture);
                     for (double k = k0 - 1; k <= k0 + 2; k++) {
-                        const double t = texel + k * kTex;
+                        const double t = texel + k * kTexture;
                         best = std::min(best, std::max({0.0, lo - (t + 1), t - hi}));
                     }
                     return best;

@@ -121,9 +121,9 @@ TEST_F(WalkStartupTest, LightsDarkenTexturesAndSmoothShadingFillsTheSides)
 {
     OpenLevelAndWalk();
     EXPECT_NE(ShadeDeviceRows, nullptr) << "the shade tables are made while the editor starts";
-    for (int level = 0; ShadeDeviceRows && level < 32; level += 31)
+    for (int lightLevel = 0; ShadeDeviceRows && lightLevel < 32; lightLevel += 31)
         for (int slot : {12, 18, 19, 20})
-            EXPECT_NE(ShadeDeviceRows[level][slot], nullptr) << level << " " << slot;
+            EXPECT_NE(ShadeDeviceRows[lightLevel][slot], nullptr) << lightLevel << " " << slot;
 
     // Lit textures are darker than the same textures drawn as they are, and differ from them.
     LightTextures(false);

@@ -35,10 +35,10 @@
 #include "apps/gridwork/MediaServices.h"
 #include "media/panels/TexturePanes.h"
 #include "tests/media/TextureCells.h"
-#include "tests/media/AviTestFrames.h"
-#include "tests/media/AviTestWrite.h"
+#include "tests/codecs/AviTestFrames.h"
+#include "tests/codecs/AviTestWrite.h"
 #include "editors/dialogs/PreferencesDialog.h"
-#include "tests/framework/PreferencesDriver.h"
+#include "tests/editors/dialogs/PreferencesDriver.h"
 #include "apps/gridwork/WalkViewTables.h"
 #include "apps/gridwork/TextureReaders.h"
 #include "apps/gridwork/ProgramWiring.h"
@@ -62,11 +62,11 @@
 #include "walkview/WalkWindowChild.h"
 #include "win32/golden_util.h"
 #include "framework/Progress.h"
-#include "media/AviWriter.h"
-#include "media/BmpFile.h"
-#include "media/MovieOutput.h"
-#include "tests/media/FlicTestReader.h"
-#include "tests/media/MovieProbe.h"
+#include "codecs/AviWriter.h"
+#include "codecs/BmpFile.h"
+#include "codecs/MovieOutput.h"
+#include "tests/codecs/FlicTestReader.h"
+#include "tests/codecs/MovieProbe.h"
 #include "platform/File.h"
 #include "platform/K_Offscreen.h"
 #include "platform/Path.h"
@@ -334,15 +334,16 @@ protected:
     // them; answers the design view's canvas (null, and the test failed, when there is none).
     DesignCanvas* DesignViewBesideTheWalkWindow()
     {
-        auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-        EXPECT_NE(design, nullptr);
-        auto* canvas
-            = design ? dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas()) : nullptr;
+        auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+        EXPECT_NE(designChild, nullptr);
+        auto* canvas = designChild
+            ? dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas())
+            : nullptr;
         EXPECT_NE(canvas, nullptr);
         if (!canvas)
             return nullptr;
         const HWND walkHwnd = child->GetWalkWindow()->GetHWND();
-        MoveWindow(design->GetDesignWindow()->GetHWND(), 0, 0, 420, 420, TRUE);
+        MoveWindow(designChild->GetDesignWindow()->GetHWND(), 0, 0, 420, 420, TRUE);
         RECT w;
         GetWindowRect(walkHwnd, &w);
         MoveWindow(walkHwnd, 430, 0, w.right - w.left, w.bottom - w.top, TRUE);
@@ -915,9 +916,9 @@ struct HeardEdits : ViewEntry {
     };
     explicit HeardEdits(Document* d) : document(d) { document->children.push_back(this); }
     ~HeardEdits() override { std::erase(document->children, static_cast<ViewEntry*>(this)); }
-    void HandleEvent(int32_t kind, int32_t event, void* sender, int32_t value) override
+    void HandleEvent(int32_t eventKind, int32_t event, void* sender, int32_t value) override
     {
-        if (kind == kEventEdit && (event == kCodeObjectSelected || event == kCodeOpenSurface))
+        if (eventKind == kEventEdit && (event == kCodeObjectSelected || event == kCodeOpenSurface))
             heard.push_back({event, sender, value});
     }
     Document* document;
@@ -1059,9 +1060,9 @@ TEST_F(WalkWindowShellTest, ASelectSurfaceClickOpensTheSurfaceEditorThroughTheDe
     Pump();
     ASSERT_EQ(FindSurfaceEditor(Model()), nullptr);
     // (With one object selected, a surface editor asked for on no surface would open on it.)
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     canvas->SelectObject(level->roomB, 1);
     for (int32_t bad : {-1, level->roomA->CountSurfaces()})
@@ -1077,9 +1078,9 @@ TEST_F(WalkWindowShellTest, ASelectSurfaceClickOpensTheSurfaceEditorThroughTheDe
 TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
 {
     OpenLevel(1 | 2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    Window* tools = design->GetToolWindoid();
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    Window* tools = designChild->GetToolWindoid();
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->IsVisible());
     OpenWalkWindow();
@@ -1087,12 +1088,12 @@ TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
 
     // A click on the design window's caption where the walk window leaves it free.
     RECT d, w;
-    GetWindowRect(design->GetDesignWindow()->GetHWND(), &d);
+    GetWindowRect(designChild->GetDesignWindow()->GetHWND(), &d);
     GetWindowRect(child->GetWalkWindow()->GetHWND(), &w);
     POINT free{-1, -1};
     for (int x = d.right - 60; x > d.left + 10 && free.x < 0; x -= 8) {
         const POINT p{x, d.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
-        if (!PtInRect(&w, p) && WindowFromPoint(p) == design->GetDesignWindow()->GetHWND())
+        if (!PtInRect(&w, p) && WindowFromPoint(p) == designChild->GetDesignWindow()->GetHWND())
             free = p;
     }
     ASSERT_GE(free.x, 0);
@@ -2070,8 +2071,8 @@ std::vector<POINT> WalkWinBoxPoints(HWND hwnd)
 TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsMinimised)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     // The frame against the screen's right edge, as a frame filling the screen stands.
     RECT f;
     GetWindowRect(Front()->GetHWND(), &f);
@@ -2080,7 +2081,7 @@ TEST_F(WalkWindowShellTest, TheCubesWindoidKeepsToTheWalkWindowAndGoesWhileItIsM
     Pump();
     OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
-    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND designWindow = designChild->GetDesignWindow()->GetHWND();
     const HWND client = Frame()->GetMDIClient();
     RECT w;
     GetWindowRect(walkWindow, &w);
@@ -2171,13 +2172,13 @@ TEST_F(WalkWindowShellTest, TheSurfaceEditorsToolsLeaveTheWalkWindowsButtonsFree
 TEST_F(WalkWindowShellTest, TheWalkWindowMinimisedUnderTheToolsWindoidStillEndsItsPaint)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
-    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
+    ASSERT_TRUE(ClickShownHit(designChild->GetDesignWindow()->GetHWND(), HTCAPTION));
     Pump();
-    Window* tools = design->GetToolWindoid();
+    Window* tools = designChild->GetToolWindoid();
     ASSERT_TRUE(tools->IsVisible());
     RECT toolsRect, walkRect, both;
     GetWindowRect(tools->GetHWND(), &toolsRect);
@@ -2259,12 +2260,12 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowStaysInSightAndComesBackByItsBox
 TEST_F(WalkWindowShellTest, AMinimisedWalkWindowChosenOverAMaximisedViewPaintsAgain)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     OpenWalkWindowWhereItOpens();
     Window* window = child->GetWalkWindow();
     const HWND walkWindow = window->GetHWND();
-    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND designWindow = designChild->GetDesignWindow()->GetHWND();
     ASSERT_TRUE(ClickShownHit(walkWindow, HTMINBUTTON));
     EXPECT_LT(Pump(5000), 5000);
     ASSERT_TRUE(IsIconic(walkWindow));
@@ -2326,16 +2327,16 @@ TEST_F(WalkWindowShellTest, AClickInsideTheInactiveDesignViewActivatesItAndActs)
     DesignDocument* d = Model();
     auto* box = static_cast<DesignObject*>(d->world->NewObject());
     box->Init(d->world);
-    DynArray* outline = Outline({{0, 0}, {0, 100}, {150, 100}, {150, 0}});
+    DynArray* outline = OutlineList({{0, 0}, {0, 100}, {150, 100}, {150, 0}});
     box->MakeExtrusion(3, 1, outline, 0, 40 << 16);
     outline->Destroy();
     box->SetTranslation(100 << 16, -350 * 65536, 0);
     d->world->root->AddChild(box);
     box->SetLayer(d->LayerAt(0), 1);
     box->Update();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* canvas = dynamic_cast<DesignCanvas*>(design->GetViewPane()->GetCanvas());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* canvas = dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas());
     ASSERT_NE(canvas, nullptr);
     Pump();
     OpenWalkWindowWhereItOpens();
@@ -2353,11 +2354,11 @@ TEST_F(WalkWindowShellTest, AClickInsideTheInactiveDesignViewActivatesItAndActs)
     TestClick(p.x, p.y);
     Pump();
     Pump();
-    EXPECT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
-    HWND client = GetParent(design->GetDesignWindow()->GetHWND());
-    EXPECT_EQ(GetWindow(client, GW_CHILD), design->GetDesignWindow()->GetHWND()) << "in front";
+    EXPECT_EQ(GetActiveWindowObject(nullptr), designChild->GetDesignWindow());
+    HWND client = GetParent(designChild->GetDesignWindow()->GetHWND());
+    EXPECT_EQ(GetWindow(client, GW_CHILD), designChild->GetDesignWindow()->GetHWND()) << "in front";
     EXPECT_EQ(SelectedObjects(canvas).size(), 1u) << "the click selected the object";
-    EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+    EXPECT_TRUE(designChild->GetToolWindoid()->IsVisible());
 }
 
 } // namespace
@@ -2486,16 +2487,16 @@ TEST_F(WalkExportTest, ThePictureIsTheWindowInFront)
 {
     OpenLevel(0);
     OpenWalkWindow();
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     TestKeyDown(VK_CONTROL);
     TestKeyPress(VK_F6);
     TestKeyUp(VK_CONTROL);
     Pump();
-    ASSERT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    ASSERT_EQ(GetActiveWindowObject(nullptr), designChild->GetDesignWindow());
     WindowMenuWalk();
     ASSERT_FALSE(child->GetWalkWindow()->IsVisible());
-    ASSERT_TRUE(design->GetDesignWindow()->IsVisible());
+    ASSERT_TRUE(designChild->GetDesignWindow()->IsVisible());
     SetWalkExportSettings(0, 0, 24);
     // What a writer put in its file, pixel by pixel.
     auto written = [this](const char* name, const std::function<int(File*)>& write) {
@@ -2509,7 +2510,8 @@ TEST_F(WalkExportTest, ThePictureIsTheWindowInFront)
         return pixels;
     };
     const auto document = written("document.bmp", [this](File* f) { return Model()->WritePicture(f, 24); });
-    const auto designView = written("design.bmp", [design](File* f) { return design->Export(f, 24); });
+    const auto designView
+        = written("design.bmp", [designChild](File* f) { return designChild->Export(f, 24); });
     const auto walkView = written("walk.bmp", [this](File* f) { return walk->Export(f, 24); });
     ASSERT_FALSE(document.empty());
     ASSERT_NE(designView, walkView);
@@ -2530,9 +2532,9 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     Pump();
     AddTetrahedron(0, 64);
     MenuItemByKeys('W', 'L');
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    Window* tools = design->GetToolWindoid();
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    Window* tools = designChild->GetToolWindoid();
     Window* layers = FindLayersWindoid(Front());
     ASSERT_NE(layers, nullptr);
     ASSERT_TRUE(layers->IsVisible());
@@ -2547,10 +2549,10 @@ TEST_F(WalkWindowShellTest, OpeningTheWalkWindowLeavesTheLevelUnchanged)
     EXPECT_FALSE(layers->IsVisible());
     EXPECT_EQ(Frame()->IsDirty(), 0) << "the walk window opened";
 
-    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
+    ASSERT_TRUE(ClickShownHit(designChild->GetDesignWindow()->GetHWND(), HTCAPTION));
     Pump();
     Pump();
-    ASSERT_EQ(GetActiveWindowObject(nullptr), design->GetDesignWindow());
+    ASSERT_EQ(GetActiveWindowObject(nullptr), designChild->GetDesignWindow());
     EXPECT_TRUE(tools->IsVisible());
     EXPECT_TRUE(layers->IsVisible()) << "the Layers windoid is back";
     EXPECT_EQ(Frame()->IsDirty(), 0) << "the design view in front again";
@@ -2634,11 +2636,11 @@ TEST_F(WalkWindowShellTest, AWalkWindowSavedMaximisedComesBackMaximisedAndInSigh
     ASSERT_EQ(Start(""), 0);
     Pump();
     AddTetrahedron(0, 64);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTMAXBUTTON));
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    ASSERT_TRUE(ClickShownHit(designChild->GetDesignWindow()->GetHWND(), HTMAXBUTTON));
     Pump();
-    ASSERT_TRUE(IsZoomed(design->GetDesignWindow()->GetHWND()));
+    ASSERT_TRUE(IsZoomed(designChild->GetDesignWindow()->GetHWND()));
     OpenWalkWindowWhereItOpens();
     ASSERT_TRUE(IsZoomed(child->GetWalkWindow()->GetHWND())) << "maximised as the window before";
     SaveCloseAndReopen(dir / "maximised.GWX");
@@ -2861,21 +2863,21 @@ TEST_F(WalkWindowShellTest, TheTexturesDockHoldsThroughEveryFrameAndWindowState)
 TEST_F(WalkWindowShellTest, AMaximisedFrameLeavesTheWalkWindowsBoxesFreeOfTheDesignTools)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     OpenWalkWindowWhereItOpens();
     const HWND walkWindow = child->GetWalkWindow()->GetHWND();
-    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND designWindow = designChild->GetDesignWindow()->GetHWND();
     ASSERT_TRUE(ClickShownHit(designWindow, HTCAPTION));
     Pump();
-    Window* tools = design->GetToolWindoid();
+    Window* tools = designChild->GetToolWindoid();
     ASSERT_TRUE(tools->IsVisible());
     for (WPARAM command : {(WPARAM)SC_MAXIMIZE, (WPARAM)SC_RESTORE}) {
         SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "restored");
         SendMessageA(Front()->GetHWND(), WM_SYSCOMMAND, command, 0);
         Pump();
         Pump();
-        ASSERT_EQ(GetActiveWindowObject(Front()), design->GetDesignWindow());
+        ASSERT_EQ(GetActiveWindowObject(Front()), designChild->GetDesignWindow());
         ASSERT_TRUE(tools->IsVisible());
         const RECT t = WalkWinRectOf(tools->GetHWND()), front = WalkWinRectOf(designWindow);
         int covered = 0;
@@ -2896,13 +2898,13 @@ TEST_F(WalkWindowShellTest, AMaximisedFrameLeavesTheWalkWindowsBoxesFreeOfTheDes
 TEST_F(WalkWindowShellTest, AMinimisedWalkWindowsIconStaysClearAndTheActivationMovesOn)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* designView = dynamic_cast<DesignPane*>(design->GetViewPane());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* designView = dynamic_cast<DesignPane*>(designChild->GetViewPane());
     ASSERT_NE(designView, nullptr);
     OpenWalkWindowWhereItOpens();
     Window* walkWindow = child->GetWalkWindow();
-    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND designWindow = designChild->GetDesignWindow()->GetHWND();
     for (bool withTextures : {true, false}) {
         SCOPED_TRACE(withTextures ? "Textures shown" : "Textures hidden");
         ShowTexturesWindoid(Front(), withTextures ? 3 : 4);
@@ -2941,9 +2943,9 @@ TEST_F(WalkWindowShellTest, AMinimisedWalkWindowsIconStaysClearAndTheActivationM
         EXPECT_TRUE(IntersectRect(&inside, &icon, &area) && EqualRect(&inside, &icon))
             << "the icon in the document area";
         // The Top View is the active window now, with its Tools windoid and Design menu.
-        EXPECT_EQ(GetActiveWindowObject(Front()), design->GetDesignWindow());
+        EXPECT_EQ(GetActiveWindowObject(Front()), designChild->GetDesignWindow());
         EXPECT_EQ(Frame()->GetFrontKind(), 'M');
-        EXPECT_TRUE(design->GetToolWindoid()->IsVisible());
+        EXPECT_TRUE(designChild->GetToolWindoid()->IsVisible());
         EXPECT_TRUE(WalkWinBarHas("Design"));
         EXPECT_TRUE(WalkWinMenuItemOn(Front(), WindowMenu::kTools));
         EXPECT_TRUE(WalkWinMenuItemOn(Front(), WindowMenu::kLayers));
@@ -3024,14 +3026,14 @@ TEST_F(WalkWindowShellTest,
     AWalkWindowMinimisedFromTheMenuBarLeavesTheTopViewFreeAndComesBackByItsNumber)
 {
     OpenLevel(2);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
-    auto* designView = dynamic_cast<DesignPane*>(design->GetViewPane());
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* designView = dynamic_cast<DesignPane*>(designChild->GetViewPane());
     ASSERT_NE(designView, nullptr);
     OpenWalkWindowWhereItOpens();
     Window* walkWindow = child->GetWalkWindow();
     const HWND walkHwnd = walkWindow->GetHWND();
-    const HWND designWindow = design->GetDesignWindow()->GetHWND();
+    const HWND designWindow = designChild->GetDesignWindow()->GetHWND();
     const HWND client = Front()->GetMDIClient();
     ASSERT_TRUE(ClickShownHit(walkHwnd, HTMAXBUTTON));
     Pump();
@@ -3074,19 +3076,19 @@ TEST_F(WalkWindowShellTest, ALevelReopenedWithTheTopViewInFrontOffersToolsAndLay
     ASSERT_EQ(Start(""), 0);
     Pump();
     AddTetrahedron(0, 64);
-    auto* design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     OpenWalkWindowWhereItOpens();
-    ASSERT_TRUE(ClickShownHit(design->GetDesignWindow()->GetHWND(), HTCAPTION));
+    ASSERT_TRUE(ClickShownHit(designChild->GetDesignWindow()->GetHWND(), HTCAPTION));
     Pump();
-    ASSERT_EQ(GetActiveWindowObject(Front()), design->GetDesignWindow());
+    ASSERT_EQ(GetActiveWindowObject(Front()), designChild->GetDesignWindow());
     SaveCloseAndReopen(dir / "both.GWX");
     if (HasFatalFailure())
         return;
-    design = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
-    ASSERT_NE(design, nullptr);
+    designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
     ASSERT_NE(Model()->FindChildWindow(kWalkWindowKind), nullptr);
-    const bool designInFront = GetActiveWindowObject(Front()) == design->GetDesignWindow();
+    const bool designInFront = GetActiveWindowObject(Front()) == designChild->GetDesignWindow();
     if (!designInFront)
         ADD_FAILURE() << "the walk window came back in front";
     EXPECT_EQ(Frame()->GetFrontKind(), designInFront ? 'M' : 'P');

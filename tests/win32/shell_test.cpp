@@ -241,8 +241,8 @@ TEST_F(FileOpTest, DeletingAsksAndMayGoToTheTrash)
     for (const Case& c : cases) {
         std::string base = "case" + std::to_string(index++) + "/";
         std::string name = c.name;
-        bool folder = name.back() == '/';
-        if (folder) {
+        bool isFolder = name.back() == '/';
+        if (isFolder) {
             name.pop_back();
             WriteBytes(base + name + "/inner/deep.txt", "deep");
         } else {
@@ -268,7 +268,7 @@ TEST_F(FileOpTest, DeletingAsksAndMayGoToTheTrash)
         EXPECT_EQ(fs::exists(fs::symlink_status(kept)), c.trashed) << c.what;
         if (!c.trashed)
             continue;
-        if (folder) {
+        if (isFolder) {
             std::ifstream in(kept + "/inner/deep.txt");
             std::string got((std::istreambuf_iterator<char>(in)), {});
             EXPECT_EQ(got, "deep") << c.what;

@@ -596,26 +596,27 @@ TEST_F(EditorsFromTheListTest, PackExtractAndUnpackWriteIntoTheListedFolder)
     Bytes pack = GameBytes("pak0.pak");
     Start();
     bool afterFolder = false, afterUnpack = false;
-    ASSERT_TRUE(OpenFromList("pak0.pak", "Pack Archive", {[&](HWND d) {
-        HWND tree = ::GetDlgItem(d, 1093);
-        HTREEITEM sub = TreeItem(tree, {"sub"});
-        ASSERT_NE(sub, nullptr);
-        EXPECT_FALSE(ItemEnabled(d, 1089));
-        treeview::ClickItem(tree, sub);
-        EXPECT_TRUE(ItemEnabled(d, 1089));
-        ClickItem(d, 1089); // Extract the folder
-        afterFolder = GameHas("sub/s_light.spr") && !GameHas("player.mdl");
-        ClickToOpen(d, 1095); // Unpack, which asks about the file the folder's extract wrote
-    },
-        [&](HWND) {
-            HWND ask = FindWindowA(nullptr, "Confirm File Replace");
-            ASSERT_NE(ask, nullptr);
-            ClickToOpen(ask, IDYES);
-        },
-        [&](HWND d) {
-            afterUnpack = GameHas("player.mdl");
-            ClickItem(d, 1004);
-        }}));
+    ASSERT_TRUE(OpenFromList("pak0.pak", "Pack Archive",
+        {[&](HWND d) {
+             HWND treeView = ::GetDlgItem(d, 1093);
+             HTREEITEM sub = TreeItem(treeView, {"sub"});
+             ASSERT_NE(sub, nullptr);
+             EXPECT_FALSE(ItemEnabled(d, 1089));
+             treeview::ClickItem(treeView, sub);
+             EXPECT_TRUE(ItemEnabled(d, 1089));
+             ClickItem(d, 1089); // Extract the folder
+             afterFolder = GameHas("sub/s_light.spr") && !GameHas("player.mdl");
+             ClickToOpen(d, 1095); // Unpack, which asks about the file the folder's extract wrote
+         },
+            [&](HWND) {
+                HWND ask = FindWindowA(nullptr, "Confirm File Replace");
+                ASSERT_NE(ask, nullptr);
+                ClickToOpen(ask, IDYES);
+            },
+            [&](HWND d) {
+                afterUnpack = GameHas("player.mdl");
+                ClickItem(d, 1004);
+            }}));
     EXPECT_FALSE(leftOpen);
     EXPECT_TRUE(afterFolder) << "Extract on a folder writes that folder only";
     EXPECT_TRUE(afterUnpack);

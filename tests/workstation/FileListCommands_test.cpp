@@ -252,8 +252,8 @@ TEST_F(ListCommandsTest, CreatePackShowsItsProgressAndCancelLeavesNoPack)
             }
         };
         TestClearMessageBoxLog();
-        listiteminfo folder = Directory("packme");
-        const std::string pack = commands.OnCreatepak(&folder);
+        listiteminfo packFolder = Directory("packme");
+        const std::string pack = commands.OnCreatepak(&packFolder);
         ExtractProgressHook = nullptr;
         ASSERT_FALSE(seen.empty());
         const uint64_t total = big.size() + 1;

@@ -186,13 +186,13 @@ TEST_F(PakEditorTest, TheOutlineIsFoldersThenFilesEachAlphabetical)
 TEST_F(PakEditorTest, AThousandsEntryFolderKeepsTheRule)
 {
     Entries entries;
-    std::vector<std::string> files, folders;
+    std::vector<std::string> files, folderNames;
     for (int i = 0; i < 3000; ++i) {
         int k = (i * 7919) % 3000; // every number once, out of order
         std::string name = (k % 3 ? "File" : "file") + std::to_string(k);
         if (k % 10 == 0) {
             entries.push_back({"dir" + std::to_string(k) + "/inside.txt", ""});
-            folders.push_back("dir" + std::to_string(k));
+            folderNames.push_back("dir" + std::to_string(k));
         } else {
             entries.push_back({name, ""});
             files.push_back(name);
@@ -202,9 +202,9 @@ TEST_F(PakEditorTest, AThousandsEntryFolderKeepsTheRule)
         return strcasecmp(a.c_str(), b.c_str()) < 0;
     };
     std::stable_sort(files.begin(), files.end(), caseless);
-    std::stable_sort(folders.begin(), folders.end(), caseless);
+    std::stable_sort(folderNames.begin(), folderNames.end(), caseless);
     std::string want;
-    for (const std::string& f : folders)
+    for (const std::string& f : folderNames)
         want += (want.empty() ? "" : " ") + f + "(inside.txt)";
     for (const std::string& f : files)
         want += " " + f;

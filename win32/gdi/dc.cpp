@@ -312,15 +312,15 @@ bool DcObj::SingleClipRect(const Target& t, RECT* out) const
 
 COLORREF DcObj::Resolve(COLORREF c) const
 {
-    BYTE kind = (BYTE)(c >> 24);
+    BYTE objectKind = (BYTE)(c >> 24);
     const PaletteObj* pal = st.palette;
-    if (kind == 1) {
+    if (objectKind == 1) {
         WORD i = (WORD)c;
         if (pal && i < pal->entries.size())
             return RGB(pal->entries[i].peRed, pal->entries[i].peGreen, pal->entries[i].peBlue);
         return RGB(0, 0, 0);
     }
-    if (kind == 2 && pal && !pal->entries.empty() && (g_displayDepth == 8)) {
+    if (objectKind == 2 && pal && !pal->entries.empty() && (g_displayDepth == 8)) {
         std::vector<RGBQUAD> q;
         for (const auto& e : pal->entries)
             q.push_back(StockQuad(e.peRed, e.peGreen, e.peBlue));

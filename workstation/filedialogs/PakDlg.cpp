@@ -176,9 +176,9 @@ std::vector<const PakOutline::Node*> PakOutline::Node::Ordered() const
     // Folders before files (the dialog's comparison), each group in the control's alphabetical
     // order, items of equal text in the order they came.
     std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) {
-        int kind = CompareItemKind(LPARAM(a->kind), LPARAM(b->kind), 0);
-        if (kind != 0)
-            return kind < 0;
+        int kindOrder = CompareItemKind(LPARAM(a->kind), LPARAM(b->kind), 0);
+        if (kindOrder != 0)
+            return kindOrder < 0;
         return lstrcmpiA(a->text.c_str(), b->text.c_str()) < 0;
     });
     return order;
