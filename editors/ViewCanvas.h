@@ -268,6 +268,9 @@ protected:
     // angle there (degrees, 16.16) as the info bar shows it.
     FixedPoint2 lastWorldPoint{0, 0};
     Fixed pointAngle = 0;
+    // Where the view stood when the selection tracker's press came: a drop onto a library
+    // leaves the view there.
+    FixedPoint2 pressOrigin_{0, 0};
 
     // The drag's points: pixels and view points (snapped); for resize the first is the fixed one.
     std::vector<ScrollPoint> pixelPath;
@@ -305,6 +308,8 @@ protected:
     void ShowDropFrame(int x, int y);
     void EraseDropFrame();
     void ShowToolCursor(bool dragging, int x, int y, int flags);
+    // The canvas with its rulers above and to the left: where dragged objects can still land.
+    RECT AreaWithRulers() const;
 
 private:
     // Gives the step to the tracker; false for a tool without one.

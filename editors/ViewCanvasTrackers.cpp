@@ -544,6 +544,7 @@ void ViewCanvas::SelectionTracker(TrackStep step, int x, int y, int flags)
     case TrackStep::kPress: {
         dragList.clear();
         dragSelection = false;
+        pressOrigin_ = GetWorldOrigin();
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kClear);
         RecordPoint(lastWorldPoint, ScrollPoint{x, y}, PathStep::kAppend);
         const int hit = HitTest(x, y, flags);
@@ -593,9 +594,16 @@ void ViewCanvas::SelectionTracker(TrackStep step, int x, int y, int flags)
                 dropState = DropState::kDropping;
             EraseDropFrame();
             if (library != nullptr) {
-                // Dropped onto a library: the objects stay where they were.
+                // Dropped onto a library: the objects stay where they were, and the view
+                // comes back to where it stood before the pointer crossed its rulers.
                 DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
                 ResetTrack(TrackReset::kEnd);
+                if (ownerPane != nullptr && !(GetWorldOrigin() == pressOrigin_)) {
+                    SetWorldOrigin(pressOrigin_.x, pressOrigin_.y);
+                    ownerPane->AlignCanvasOrigin(1);
+                    ownerPane->RedrawRulers();
+                    focusPixel = WorldToScreen(focusPoint.x, focusPoint.y, 1);
+                }
                 DragObjects(library);
             } else {
                 CommitDrag(x, y, flags);
@@ -615,8 +623,17 @@ void ViewCanvas::SelectionTracker(TrackStep step, int x, int y, int flags)
             // Off while the picture moves; the next move draws it where the pointer is. Over a
             // library that would take the selection the view stays still.
             DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
-            if (tool != kToolSelect || LibraryAt(x, y) == nullptr)
-                ScrollBy(x, y);
+            if (tool != kToolSelect || LibraryAt(x, y) == nullptr) {
+                // While a library on show could take the objects, only the rulers scroll the
+                // view: on the way past them to the library it stays where the person had it.
+                const bool libraryWaiting
+                    = tool == kToolSelect && libraryReadOnly == 0 && CanDragToLibrary();
+                const RECT box = AreaWithRulers();
+                const bool overRulers
+                    = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                if (!libraryWaiting || overRulers)
+                    ScrollBy(x, y);
+            }
         }
         break;
     default:
