@@ -58,18 +58,26 @@ protected:
         ImportReportShownHook = nullptr;
         DesignShellTest::TearDown();
     }
+    // The editor started with a tetrahedron in its untitled level, exported by File > Hexen
+    // Export to the map `name`, whose path is answered.
+    std::string StartAndExport(const char* name)
+    {
+        EXPECT_EQ(Start(""), 0);
+        AddTetrahedron(0, 60);
+        const std::string map = (dir / name).string();
+        TestScriptFileName(map.c_str());
+        FileMenuItem('E');
+        EXPECT_TRUE(std::filesystem::exists(map));
+        return map;
+    }
 };
 
 } // namespace
 
 TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
 {
-    ASSERT_EQ(Start(""), 0);
-    AddTetrahedron(0, 60);
-    const std::string map = (dir / "level.map").string();
-    TestScriptFileName(map.c_str());
-    FileMenuItem('E');
-    ASSERT_TRUE(std::filesystem::exists(map));
+    const std::string map = StartAndExport("level.map");
+    ASSERT_FALSE(HasFailure());
     DesignDocument* before = Model();
 
     // Hexen Import: the map, then no texture file (the WAD dialog is cancelled), then the save
@@ -138,12 +146,8 @@ TEST_F(HexenImportTest, AnImportedMapIsNamedAfterTheMapNotAfterTheLevelThatWasOp
     };
     for (const Case c : {Case{"left as it was", false}, Case{"changed and not kept", true}}) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Start(""), 0);
-        AddTetrahedron(0, 60);
-        const std::string castle = (dir / "castle.map").string();
-        TestScriptFileName(castle.c_str());
-        FileMenuItem('E');
-        ASSERT_TRUE(std::filesystem::exists(castle));
+        const std::string castle = StartAndExport("castle.map");
+        ASSERT_FALSE(HasFailure());
         const std::string house = (dir / "house.GWX").string();
         TestScriptFileName(house.c_str());
         FileMenuItem('A');
@@ -233,12 +237,8 @@ TEST_F(HexenImportTest, ReadingAndAddingTexturesShareOneProgressWindow)
 
 TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
 {
-    ASSERT_EQ(Start(""), 0);
-    AddTetrahedron(0, 60);
-    const std::string map = (dir / "keep.map").string();
-    TestScriptFileName(map.c_str());
-    FileMenuItem('E');
-    ASSERT_TRUE(std::filesystem::exists(map));
+    const std::string map = StartAndExport("keep.map");
+    ASSERT_FALSE(HasFailure());
     DesignDocument* before = Model();
     FrameWindow* frame = Front();
 
