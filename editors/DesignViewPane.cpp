@@ -650,8 +650,9 @@ void DesignPane::HandleEvent(void* sender, int32_t what, int32_t code, int32_t v
         ShowMarkersOnRulers();
         if (LayerListPane* list = GetLayerList())
             list->ShowLayersOf(document);
-        // The zoom stays as it is: a view hears this as it is made, before the place kept for
-        // it is given back.
+        // The zoom it has, again, about the point it shows; a point scrolled out of sight gives
+        // way to the middle.
+        SetZoom(GetZoom(), 1);
         Notify(nullptr, kEventRedraw, kCodeCanvas, 0);
         return;
     case EventKey(kEventAdd, kCodeObjectSetting):

@@ -346,13 +346,7 @@ void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
     if (shown == kToolSelect && dragging && trackState_ == TrackState::kDragging) {
         // Objects dragged off the view, its rulers and any library they could go into fall
         // nowhere.
-        RECT box = AreaLessBars();
-        if (ownerPane != nullptr) {
-            if (const Ruler* r = ownerPane->GetHorizontalRuler())
-                box.top -= r->FrameRect().bottom - r->FrameRect().top;
-            if (const Ruler* r = ownerPane->GetVerticalRuler())
-                box.left -= r->FrameRect().right - r->FrameRect().left;
-        }
+        const RECT box = AreaWithRulers();
         const bool off = x < box.left || x >= box.right || y < box.top || y >= box.bottom;
         if (LibraryAt(x, y) != nullptr) {
             // Over the Textures panel that would take the objects: the drag frame and the arrow.
@@ -367,6 +361,18 @@ void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
         }
     }
     SetCursorKind(kind);
+}
+
+RECT ViewCanvas::AreaWithRulers() const
+{
+    RECT box = AreaLessBars();
+    if (ownerPane != nullptr) {
+        if (const Ruler* r = ownerPane->GetHorizontalRuler())
+            box.top -= r->FrameRect().bottom - r->FrameRect().top;
+        if (const Ruler* r = ownerPane->GetVerticalRuler())
+            box.left -= r->FrameRect().right - r->FrameRect().left;
+    }
+    return box;
 }
 
 void ViewCanvas::MouseUp(int x, int y, int flags)

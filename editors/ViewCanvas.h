@@ -321,6 +321,8 @@ protected:
     void ShowDropFrame(int x, int y);
     void EraseDropFrame();
     void ShowToolCursor(bool dragging, int x, int y, int flags);
+    // The canvas with its rulers above and to the left: where dragged objects can still land.
+    RECT AreaWithRulers() const;
 
 private:
     // The trackers work the track's state through the canvas's own steps.

@@ -778,8 +778,12 @@ void ViewPane::SetZoom(double value, int recentre)
     vRuler->SetUnits(units);
     if (canvas == nullptr)
         return;
-    if (recentre)
+    if (recentre) {
         canvas->focusPoint = canvas->ClampWorldPoint(canvas->focusPoint.x, canvas->focusPoint.y, 1);
+        // The point stays where the view shows it now: a pixel kept from before a scroll would
+        // carry the view back.
+        canvas->focusPixel = canvas->WorldToScreen(canvas->focusPoint.x, canvas->focusPoint.y, 1);
+    }
     canvas->SetZoom(units.scale, units.tickStepShift, units.worldPerPixel, units.shiftCount);
     AlignCanvasOrigin(1);
     RedrawRulers();

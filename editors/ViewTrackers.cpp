@@ -138,6 +138,7 @@ void SelectionTrack::Press(int x, int y, int flags)
 {
     ViewCanvas& view = canvas_;
     view.ClearDragList();
+    pressOrigin_ = view.GetWorldOrigin();
     view.RecordPoint(view.lastWorldPoint_, ScrollPoint{x, y}, PathStep::kClear);
     view.RecordPoint(view.lastWorldPoint_, ScrollPoint{x, y}, PathStep::kAppend);
     const int hit = edits_.HitTest(x, y, flags);
@@ -223,9 +224,16 @@ void SelectionTrack::ReleaseDrag(int x, int y, int flags)
         view.CommitDrag(x, y, flags);
         return;
     }
-    // Dropped onto a library: the objects stay where they were.
+    // Dropped onto a library: the objects stay where they were, and the view comes back to
+    // where it stood before the pointer crossed its rulers.
     view.DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
     view.ResetTrack(TrackReset::kEnd);
+    if (view.ownerPane != nullptr && !(view.GetWorldOrigin() == pressOrigin_)) {
+        view.SetWorldOrigin(pressOrigin_.x, pressOrigin_.y);
+        view.ownerPane->AlignCanvasOrigin(1);
+        view.ownerPane->RedrawRulers();
+        view.focusPixel = view.WorldToScreen(view.focusPoint.x, view.focusPoint.y, 1);
+    }
     view.DragObjects(library);
 }
 
@@ -240,8 +248,17 @@ void SelectionTrack::Outside(int x, int y, int flags)
         // Off while the picture moves; the next move draws it where the pointer is. Over a
         // library that would take the selection the view stays still.
         view.DrawEditFeedback(x, y, flags, FeedbackStep::kTakeOff);
-        if (view.tool_ != kToolSelect || view.LibraryAt(x, y) == nullptr)
-            view.ScrollBy(x, y);
+        if (view.tool_ != kToolSelect || view.LibraryAt(x, y) == nullptr) {
+            // While a library on show could take the objects, only the rulers scroll the
+            // view: on the way past them to the library it stays where the person had it.
+            const bool libraryWaiting = view.tool_ == kToolSelect && view.libraryReadOnly_ == 0
+                && view.CanDragToLibrary();
+            const RECT box = view.AreaWithRulers();
+            const bool overRulers
+                = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+            if (!libraryWaiting || overRulers)
+                view.ScrollBy(x, y);
+        }
     }
 }
 

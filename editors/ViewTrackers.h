@@ -60,6 +60,8 @@ private:
     int32_t pressTime_ = 0;
     // -1 none.
     int32_t savedTool_ = -1;
+    // Where the view stood at the press: a drop onto a library leaves the view there.
+    FixedPoint2 pressOrigin_{0, 0};
 };
 
 // The rotate and resize tools: the selection turned or resized about the reference point.

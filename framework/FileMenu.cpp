@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 FileMenu::FileMenu(FrameWindow* frame) : Menu("File", frame)
 {
@@ -277,10 +278,12 @@ int ImportHexenMap()
         *wad = found;
         return true;
     };
-    // The reader shows its own report once the textures are in.
-    s.report = [](const char* title, const ImportCounts& counts) {
+    // The report waits for the new document's frame: shown over the level that was open, it
+    // would speak of the map under that level's name.
+    std::string reportTitle;
+    s.report = [&reportTitle](const char* title, const ImportCounts&) {
         CloseProgressWindow();
-        ShowResultsReport(title, counts);
+        reportTitle = title;
     };
     ImportCounts counts;
     DesignDocument* model = ImportMapDocument(path, s, &counts);
@@ -307,5 +310,7 @@ int ImportHexenMap()
         return 0;
     }
     frame->Arrange(0, 1);
+    if (!reportTitle.empty())
+        ShowResultsReport(reportTitle.c_str(), counts);
     return 1;
 }

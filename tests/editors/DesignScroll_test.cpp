@@ -7,6 +7,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/ViewPane.h"
 #include "model/Document.h"
+#include "model/DocumentEvents.h"
 #include "tests/model/ModelTestSupport.h"
 
 #include <atomic>
@@ -122,6 +123,68 @@ TEST_F(DesignScrollTest, TheThumbsReachTheEdgesOfALevelFarFromTheOrigin)
             EXPECT_EQ(view->GetHorizontalRuler()->Origin(), canvas->GetWorldOrigin().x);
             EXPECT_EQ(view->GetVerticalRuler()->Origin(), canvas->GetWorldOrigin().y);
         }
+        Stop();
+        Undo_Clear();
+    }
+}
+
+// The document tells its views that it holds a new document (as it does when a view is made):
+// each applies its zoom again about the point it shows. After a click the view is scrolled by its
+// bar, or its window made smaller than where the click was: the view stays where it was, and a
+// clicked point no longer in sight gives way to one the view shows.
+TEST_F(DesignScrollTest, AViewStaysWhereItIsWhenItsZoomIsAppliedAgain)
+{
+    const struct {
+        const char* name;
+        bool shrink; // the window made smaller, else one press of the bar's right arrow
+        bool clickedStaysInSight;
+    } cases[] = {{"one arrow step", false, true}, {"window made smaller", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartUntitled();
+        AddBox(4200, -200, 250, 100, 50);
+        Model()->UpdateModelBounds(Model()->world->root);
+        Pump();
+        const ScrollPoint before = canvas->VisibleExtent();
+        const FixedPoint2 clickedAt = c.shrink
+            ? canvas->ScreenToWorld(before.x - 30, before.y - 30, 1)
+            : canvas->ScreenToWorld(before.x / 2, before.y / 2, 1);
+        ClickAt(FixedToDouble(clickedAt.x), FixedToDouble(clickedAt.y));
+        const FixedPoint2 origin = canvas->GetWorldOrigin();
+        HWND window = child->GetDesignWindow()->GetHWND();
+        if (c.shrink) {
+            RECT r;
+            GetWindowRect(window, &r);
+            SetWindowPos(window, nullptr, 0, 0, (r.right - r.left) / 2, (r.bottom - r.top) / 2,
+                SWP_NOMOVE | SWP_NOZORDER);
+            Pump();
+        } else {
+            RECT w;
+            GetWindowRect(canvas->GetHWND(), &w);
+            const int thick = GetSystemMetrics(SM_CYHSCROLL);
+            // Press and release queued together: the bar's own loop takes both.
+            ClickApart(
+                POINT{w.right - GetSystemMetrics(SM_CXVSCROLL) - thick / 2, w.bottom - thick / 2},
+                false);
+            ASSERT_NE(canvas->GetWorldOrigin(), origin) << "the view did not scroll";
+        }
+        const FixedPoint2 shown = canvas->GetWorldOrigin();
+        const ScrollPoint extent = canvas->VisibleExtent();
+        auto inSight = [&](FixedPoint2 p) {
+            const ScrollPoint at = canvas->WorldToScreen(p.x, p.y, 1);
+            return at.x >= 0 && at.x <= extent.x && at.y >= 0 && at.y <= extent.y;
+        };
+        ASSERT_EQ(inSight(canvas->focusPoint), c.clickedStaysInSight);
+
+        const FixedPoint2 kept = canvas->focusPoint;
+        Model()->HandleEvent(kEventDone, kDocumentNew);
+        Pump();
+        EXPECT_EQ(canvas->GetWorldOrigin(), shown);
+        EXPECT_EQ(view->GetHorizontalRuler()->Origin(), shown.x);
+        EXPECT_EQ(view->GetVerticalRuler()->Origin(), shown.y);
+        // The point a following zoom keeps in place is one the view shows.
+        EXPECT_TRUE(inSight(canvas->focusPoint));
+        EXPECT_EQ(canvas->focusPoint == kept, c.clickedStaysInSight);
         Stop();
         Undo_Clear();
     }

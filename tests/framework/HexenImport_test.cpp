@@ -21,12 +21,16 @@ namespace {
 
 int g_reports = 0;
 std::vector<std::string> g_reportTexts;
+// The front frame's caption while the report was read.
+std::string g_captionAtReport;
 
 // A person reads the report and clicks its OK button.
 void ReadReportAndClickOk(HWND dialog)
 {
     g_reports++;
     g_reportTexts.clear();
+    FrameWindow* front = FrontDocumentWindow();
+    g_captionAtReport = front ? Caption(front->GetHWND()) : "";
     HWND ok = nullptr;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         char text[128] = {};
@@ -54,18 +58,26 @@ protected:
         ImportReportShownHook = nullptr;
         DesignShellTest::TearDown();
     }
+    // The editor started with a tetrahedron in its untitled level, exported by File > Hexen
+    // Export to the map `name`, whose path is answered.
+    std::string StartAndExport(const char* name)
+    {
+        EXPECT_EQ(Start(""), 0);
+        AddTetrahedron(0, 60);
+        const std::string map = (dir / name).string();
+        TestScriptFileName(map.c_str());
+        FileMenuItem('E');
+        EXPECT_TRUE(std::filesystem::exists(map));
+        return map;
+    }
 };
 
 } // namespace
 
 TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
 {
-    ASSERT_EQ(Start(""), 0);
-    AddTetrahedron(0, 60);
-    const std::string map = (dir / "level.map").string();
-    TestScriptFileName(map.c_str());
-    FileMenuItem('E');
-    ASSERT_TRUE(std::filesystem::exists(map));
+    const std::string map = StartAndExport("level.map");
+    ASSERT_FALSE(HasFailure());
     DesignDocument* before = Model();
 
     // Hexen Import: the map, then no texture file (the WAD dialog is cancelled), then the save
@@ -123,6 +135,53 @@ TEST_F(HexenImportTest, AMapTheExportWroteComesBackAsANewDocumentWithItsReport)
     EXPECT_FALSE(Model()->IsDirty());
 }
 
+// A saved level is open when another map is imported: the frame, its design window and the
+// Window menu name the new, unsaved document after the map, never after the level that was open,
+// whether that level was left as it was or changed and not kept.
+TEST_F(HexenImportTest, AnImportedMapIsNamedAfterTheMapNotAfterTheLevelThatWasOpen)
+{
+    struct Case {
+        const char* name;
+        bool changed;
+    };
+    for (const Case c : {Case{"left as it was", false}, Case{"changed and not kept", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string castle = StartAndExport("castle.map");
+        ASSERT_FALSE(HasFailure());
+        const std::string house = (dir / "house.GWX").string();
+        TestScriptFileName(house.c_str());
+        FileMenuItem('A');
+        ASSERT_EQ(TestScriptsLeft(), 0);
+        ASSERT_EQ(Caption(Frame()->GetHWND()), "Kelbor Gridwork - house.GWX");
+        ASSERT_FALSE(Frame()->IsUntitled());
+        if (c.changed)
+            AddTetrahedron(100, 20);
+
+        ClearBoxLog();
+        g_reports = 0;
+        g_captionAtReport.clear();
+        TestScriptFileName(castle.c_str());
+        TestScriptFileName(nullptr);
+        if (c.changed)
+            ScriptBox(IDNO);
+        FileMenuItem('I');
+        EXPECT_EQ(TestScriptsLeft(), 0);
+        // The report of the map is read over the level it made.
+        EXPECT_EQ(g_reports, 1);
+        EXPECT_EQ(g_captionAtReport, "Kelbor Gridwork - castle.GWX");
+        ASSERT_NE(Frame(), nullptr);
+        EXPECT_EQ(Caption(Frame()->GetHWND()), "Kelbor Gridwork - castle.GWX");
+        EXPECT_TRUE(Frame()->IsUntitled());
+        char title[256] = {};
+        Frame()->GetTitle(title);
+        EXPECT_EQ(std::string(title), "castle.GWX");
+        // No window of the program still carries the old level's name.
+        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+            EXPECT_EQ(Caption(h).find("house"), std::string::npos) << Caption(h);
+        Stop();
+    }
+}
+
 namespace {
 
 // The progress window's line at each step, and whether it was still the window the reading
@@ -178,12 +237,8 @@ TEST_F(HexenImportTest, ReadingAndAddingTexturesShareOneProgressWindow)
 
 TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
 {
-    ASSERT_EQ(Start(""), 0);
-    AddTetrahedron(0, 60);
-    const std::string map = (dir / "keep.map").string();
-    TestScriptFileName(map.c_str());
-    FileMenuItem('E');
-    ASSERT_TRUE(std::filesystem::exists(map));
+    const std::string map = StartAndExport("keep.map");
+    ASSERT_FALSE(HasFailure());
     DesignDocument* before = Model();
     FrameWindow* frame = Front();
 
@@ -193,8 +248,8 @@ TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
     EXPECT_EQ(TestScriptsLeft(), 0);
     EXPECT_EQ(Model(), before);
 
-    // Read (the reading ends with its report), then Cancel at the save question: the import is
-    // dropped.
+    // Read, then Cancel at the save question: the import is dropped, and no report speaks of a
+    // level that never opened.
     ClearBoxLog();
     TestScriptFileName(map.c_str());
     TestScriptFileName(nullptr);
@@ -204,14 +259,14 @@ TEST_F(HexenImportTest, CancelsAndARefusedSaveQuestionKeepTheDocumentThereWas)
     EXPECT_EQ(Front(), frame);
     EXPECT_EQ(Model(), before);
     EXPECT_TRUE(before->IsDirty());
-    EXPECT_EQ(g_reports, 1);
+    EXPECT_EQ(g_reports, 0);
 
     // A file that is not there is not taken: nothing changes, nothing is reported.
     TestScriptFileName((dir / "gone.map").string().c_str());
     FileMenuItem('I');
     EXPECT_EQ(Front(), frame);
     EXPECT_EQ(Model(), before);
-    EXPECT_EQ(g_reports, 1);
+    EXPECT_EQ(g_reports, 0);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "editors/EditorHooks.h"
 #include "framework/DocumentFrames.h"
 #include "framework/EditMenus.h"
+#include "framework/Ruler.h"
 #include "framework/InfoLine.h"
 #include "framework/TabControl.h"
 #include "apps/gridwork/LibraryDrops.h"
@@ -818,9 +819,8 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
     FixedPoint3 lo0, hi0;
     box->GetExtent(&lo0, &hi0);
 
-    // A point of the box where the view shows it now (a drop lays the document area out again,
-    // and the view may scroll), at fractions of its width from the left and of its height from
-    // the top.
+    // A point of the box where the view shows it now, at fractions of its width from the left
+    // and of its height from the top.
     auto onBox = [&](double across, double down) {
         FixedPoint3 lo, hi;
         box->GetExtent(&lo, &hi);
@@ -846,9 +846,6 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         SelectObjects(canvas, {});
-        // After a drop the view can stand elsewhere: the box is brought back to its middle.
-        canvas->CentreOnObject(box);
-        Pump();
         way.select();
         Pump();
         ASSERT_EQ(SelectedObjects(canvas), std::vector<DesignObject*>{box});
@@ -865,12 +862,16 @@ TEST_F(GalleryWindowsTest, ADrawnBoxPressedOnItsOutlineAndDraggedOntoTheGalleryB
         const POINT start = onBox(0, 1.0 / 3);
         ASSERT_EQ(WindowFromPoint(start), canvas->GetHWND());
         const POINT to{(gallery.left + gallery.right) / 2, CellPoint(0).y + 60};
+        const FixedPoint2 shown = canvas->GetWorldOrigin();
         SlowDragTo(start, to);
         EXPECT_EQ(canvas->GetDropState(), DropState::kLibrary);
         TestMouseUp(to.x, to.y);
         Pump();
         Pump();
         OnNextBox(nullptr);
+        // On the way to the gallery and after the drop the view stays where the person had it.
+        EXPECT_EQ(canvas->GetWorldOrigin(), shown);
+        EXPECT_EQ(view->GetHorizontalRuler()->Origin(), shown.x);
         EXPECT_EQ(prompts, (std::vector<std::string>{"Save object as"}));
         names.push_back(way.name);
         std::sort(names.begin(), names.end());
