@@ -109,7 +109,8 @@ protected:
     // The lighting window gives the design view its window back, and the view is active again.
     void BackToTheDesignView()
     {
-        auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+        auto* designChild
+            = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         ASSERT_NE(designChild, nullptr);
         ReturnBorrowedWindow(Model(), nullptr);
         Pump();

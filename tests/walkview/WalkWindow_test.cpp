@@ -334,7 +334,8 @@ protected:
     // them; answers the design view's canvas (null, and the test failed, when there is none).
     DesignCanvas* DesignViewBesideTheWalkWindow()
     {
-        auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+        auto* designChild
+            = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
         EXPECT_NE(designChild, nullptr);
         auto* canvas = designChild
             ? dynamic_cast<DesignCanvas*>(designChild->GetViewPane()->GetCanvas())
