@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <memory>
 #include <vector>
 
 using namespace golden;
@@ -405,8 +406,8 @@ TEST_F(Golden, SdlUnderAVirtualDisplayShowsTheGoldens)
 {
     if (!OnPath("Xvfb") || !OnPath("import"))
         GTEST_SKIP() << "Xvfb or ImageMagick's import is missing";
-    VirtualDisplay x;
-    if (!x.Start())
+    auto x = std::make_unique<VirtualDisplay>();
+    if (!x->Start())
         GTEST_SKIP() << "Xvfb did not start";
     // SDL loads the X libraries itself and unloads them at the end; kept loaded, what they keep
     // for good shows under its own name to the leak checker.
@@ -414,17 +415,34 @@ TEST_F(Golden, SdlUnderAVirtualDisplayShowsTheGoldens)
              "libXrandr.so.2", "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1",
              "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-    setenv("DISPLAY", x.Name().c_str(), 1);
+    setenv("DISPLAY", x->Name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("KELBOR_SCALE", "1", 1);
     TestSetTickCount(5000); // the caret stays as it is
     // On a loaded machine the server can turn the first clients away: asked again until the
-    // shared deadline.
-    const bool started = testwait::WaitUntil([] { return KelborStartDesktop("sdl") == 0; },
+    // shared deadline; every tenth refusal the test starts a server of its own again, in case
+    // the first one went away.
+    std::string refusal;
+    int refusals = 0;
+    const bool started = testwait::WaitUntil(
+        [&] {
+            if (KelborStartDesktop("sdl") == 0)
+                return true;
+            refusal = SDL_GetError();
+            if (++refusals % 10 == 0) {
+                auto again = std::make_unique<VirtualDisplay>();
+                if (again->Start()) {
+                    x = std::move(again);
+                    setenv("DISPLAY", x->Name().c_str(), 1);
+                }
+            }
+            return false;
+        },
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
     if (!started) {
         unsetenv("SDL_VIDEODRIVER");
-        GTEST_SKIP() << "SDL video cannot start on the virtual display";
+        GTEST_SKIP() << "SDL video cannot start on the virtual display (" << refusals
+                     << " tries; the last said: " << refusal << ")";
     }
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 10000 && !window; id++)
@@ -466,7 +484,7 @@ TEST_F(Golden, SdlUnderAVirtualDisplayShowsTheGoldens)
         SDL_GetWindowPosition(window, &wx, &wy);
         RECT r;
         GetWindowRect(w, &r);
-        ASSERT_TRUE(Screenshot(x.Name(), &screen));
+        ASSERT_TRUE(Screenshot(x->Name(), &screen));
         EXPECT_EQ(Differing(screen, wx + r.left, wy + r.top, golden), 0u)
             << scene.golden << " on SDL at " << wx << "," << wy;
         DestroyWindow(w);
