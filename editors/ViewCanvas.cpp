@@ -347,7 +347,7 @@ void ViewCanvas::ShowToolCursor(bool dragging, int x, int y, int flags)
         // Objects dragged off the view, its rulers and any library they could go into fall
         // nowhere.
         const RECT box = AreaWithRulers();
-        const bool off = x < box.left || x >= box.right || y < box.top || y >= box.bottom;
+        const bool off = !PtInRect(&box, POINT{x, y});
         if (LibraryAt(x, y) != nullptr) {
             // Over the Textures panel that would take the objects: the drag frame and the arrow.
             dropState_ = DropState::kLibrary;

@@ -254,9 +254,7 @@ void SelectionTrack::Outside(int x, int y, int flags)
             const bool libraryWaiting = view.tool_ == kToolSelect && view.libraryReadOnly_ == 0
                 && view.CanDragToLibrary();
             const RECT box = view.AreaWithRulers();
-            const bool overRulers
-                = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
-            if (!libraryWaiting || overRulers)
+            if (!libraryWaiting || PtInRect(&box, POINT{x, y}))
                 view.ScrollBy(x, y);
         }
     }
