@@ -12,6 +12,7 @@
 #include "framework/ColorPalette.h"
 #include "framework/Framework.h"
 #include "framework/LayerListPane.h"
+#include "framework/LayersWindoid.h"
 #include "model/DesignObject.h"
 #include "model/DocumentEvents.h"
 #include "model/PtrAt.h"
@@ -451,7 +452,14 @@ void DesignPane::SetState(int32_t value)
                     window->AddPane(p);
         if (depthRuler_ != nullptr)
             depthRuler_->CentreOnValue(depthRuler_->GetCentreValue());
+        SetTitle(nullptr);
     }
+    // The layers belong to the design views: they go with the last one to leave the front and
+    // come back with the next.
+    if (value == 2)
+        PutLayersWindoidAway(GetWindow(kWindowLayers));
+    else if (value == 1 || value == 7 || value == 12)
+        BringLayersWindoidBack(GetWindow(kWindowLayers));
     if ((value == 2 || value == 7) && depthRuler_ != nullptr && depthRuler_->IsAttached())
         depthRuler_->Refresh(kDrawWhole);
     // Whatever the state, the range the view builds in is read again when next asked.

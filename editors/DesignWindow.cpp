@@ -148,8 +148,12 @@ void DesignWindowChild::WindowShown()
 void DesignWindowChild::WindowActivated(int active)
 {
     active_ = active;
-    if (!active || view_ == nullptr || window_ == nullptr || !window_->IsVisible())
+    if (view_ == nullptr || window_ == nullptr || !window_->IsVisible())
         return;
+    if (!active) {
+        view_->SetState(2);
+        return;
+    }
     // Coming from a window of another kind (an editor given back, the walk window) the view
     // takes up its palettes and its tool afresh; between design views the tool stays.
     const ViewEntry* front = document_ != nullptr ? document_->CurrentChild() : nullptr;
@@ -158,6 +162,7 @@ void DesignWindowChild::WindowActivated(int active)
         FitToolWindoid();
         return;
     }
+    view_->SetState(front == this ? 12 : 1);
     // The windoid may hold another window's palettes, or have been hidden by it.
     Window* tools = GetToolWindoid();
     if (tools == nullptr || !tools->IsVisible() || !HoldsToolWindoid()) {

@@ -194,6 +194,9 @@ bool CountsAsShown(const Document* document, const Window* windoid, int32_t bit)
     const ViewEntry* front = document ? document->CurrentChild() : nullptr;
     if (windoid && !windoid->IsVisible() && front && front->PutsAway(windoid))
         return true;
+    // The Layers windoid waits out of sight for a design view to come forward.
+    if (windoid && IsLayersWindoidAway(windoid))
+        return true;
     return windoid && windoid->IsVisible();
 }
 
@@ -295,6 +298,23 @@ int32_t GetVisibleWindoids(const Document* document)
         if (Window* slices = tumble->GetSlicesWindoid(); slices && slices->IsVisible())
             mask |= kWindoidSlices;
     return mask;
+}
+
+void ActivateWindoidPanes(Document* document, int kind, int active)
+{
+    Window* windoid = nullptr;
+    if (kind == kLayersWindoidKind)
+        windoid = FindLayersWindoid(FrameOf(document));
+    else if (kind == kSlicesWindoidKind)
+        windoid = FindSlicesWindoid(document);
+    if (windoid == nullptr)
+        return;
+    for (Pane* pane : windoid->Panes()) {
+        if (active)
+            pane->Activate();
+        else
+            pane->Deactivate();
+    }
 }
 
 int RestoreWindows(Document* document, ViewEntry* child, int32_t flag)

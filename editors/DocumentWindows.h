@@ -53,6 +53,9 @@ enum : int32_t {
     kWindoidSlices = 0x200,
 };
 int32_t GetVisibleWindoids(const Document* document);
+// The panes of the document's windoid of that kind ('k' Layers, 'l' Slices) are made active or
+// inactive; a windoid not made yet has nothing to change.
+void ActivateWindoidPanes(Document* document, int kind, int active);
 
 // Whole-window mode: with the flag's low byte set the child's view fills the document area and
 // the windoids are hidden (which of them showed is kept); cleared, the view stands where it stood

@@ -36,6 +36,8 @@ void SubjectButtonPane::Draw(int, int, int)
     }
     static const char kText[] = "Subject";
     PortSetFont(1, 9, 0);
+    // Over the face, whatever mode the last pane left the shared buffer in.
+    PortSetTextMode(5);
     PortDrawText(kText, 0, int(std::strlen(kText)), POINT{button.left + 5, button.top + 2});
     PortSetFont(0, 12, 0);
     EndDraw();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editors/DocumentWindows.h"
 #include "editors/InfoPalette.h"
 #include "editors/ToolWindoid.h"
 #include "editors/TumbleEditor.h"
@@ -202,6 +203,11 @@ int PaneWindowEntry::Supervisor::ForwardPair(void* object, int32_t code)
     if (entry_->document_ != nullptr && object != nullptr)
         entry_->document_->HandleEvent(kEventUpdate, code, object, 0);
     return 0;
+}
+
+void PaneWindowEntry::Supervisor::ShowWindoids(int group, int show)
+{
+    ActivateWindoidPanes(entry_->document_, group, show);
 }
 
 void PaneWindowEntry::Supervisor::Notify(void*, int32_t what, int32_t code, int32_t)

@@ -83,6 +83,8 @@ protected:
         void Notify(void* sender, int32_t what, int32_t code, int32_t value) override;
         // The document's views hear it as brought up to date (kind 7) about the object.
         int ForwardPair(void* object, int32_t code) override;
+        // A view coming or going makes the panes of the document's windoid group active or not.
+        void ShowWindoids(int group, int show) override;
 
     private:
         PaneWindowEntry* entry_;

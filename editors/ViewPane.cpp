@@ -308,8 +308,8 @@ void ViewPane::SetState(int32_t value)
     }
     if (value != 2 && value != 12 && supervisor != nullptr) {
         if (kind == kDesignViewKind)
-            supervisor->ShowWindoids('k', 1);
-        for (int group : {'=', 'J'}) {
+            supervisor->ShowWindoids(kLayersWindoidKind, 1);
+        for (int group : {int(kTexturesWindoidKind), int('J')}) {
             supervisor->BindWindoids(group, this);
             supervisor->ShowWindoids(group, 1);
         }
@@ -321,7 +321,7 @@ void ViewPane::SetState(int32_t value)
         break;
     case 2:
         if (supervisor != nullptr && supervisor->GetKind() != kDesignViewKind)
-            supervisor->ShowWindoids('k', 0);
+            supervisor->ShowWindoids(kLayersWindoidKind, 0);
         if (canvas != nullptr)
             canvas->CancelTracking();
         break;

@@ -17,3 +17,10 @@ enum DocumentWindowKind : int32_t {
     // A gallery shown as a panel.
     kGalleryPanelKind = 'S',
 };
+
+// The windoid groups the views show and hide as they come and go.
+enum WindoidGroupKind : int32_t {
+    kTexturesWindoidKind = '=',
+    kLayersWindoidKind = 'k',
+    kSlicesWindoidKind = 'l',
+};

@@ -1068,6 +1068,11 @@ TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
     EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidTextures | kWindoidSlices);
     ReturnBorrowedWindow(Model(), nullptr);
     Pump();
+    // The design view in front again brings its Layers windoid back.
+    EXPECT_EQ(GetVisibleWindoids(Model()),
+        kWindoidTools | kWindoidInfoBar | kWindoidLayers | kWindoidTextures);
+    ASSERT_EQ(ShowLayersWindoid(frame, 4), 0);
+    Pump();
     EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidInfoBar | kWindoidTextures);
     ASSERT_EQ(ShowLayersWindoid(frame, 3), 0);
     Pump();

@@ -9,6 +9,9 @@
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignWindow.h"
+#include "framework/LayersWindoid.h"
+#include "editors/DesignViewPane.h"
+#include "editors/DocumentWindows.h"
 #include "editors/LightListPane.h"
 #include "editors/LightPreviewCanvas.h"
 #include "editors/LightingWindow.h"
@@ -444,6 +447,55 @@ TEST_F(LightingWindowTest, TheDesignViewsCommandOpensItOnTheWholeModel)
     PostFrameCommand(kCommandEditLighting);
     Pump();
     EXPECT_EQ(FindLightingWindow(Model()), opened);
+}
+
+TEST_F(LightingWindowTest, TheLayersWindoidGoesWithTheDesignViewAndComesBackWithIt)
+{
+    ASSERT_EQ(Start(""), 0);
+    AddTetrahedron(0, 64);
+    auto* designChild = dynamic_cast<DesignWindowChild*>(Model()->FindChildWindow(kDesignViewKind));
+    ASSERT_NE(designChild, nullptr);
+    auto* view = dynamic_cast<DesignPane*>(designChild->GetViewPane());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(ShowLayersWindoid(Frame(), 3), 0);
+    Pump();
+    Window* layers = FindLayersWindoid(Frame());
+    ASSERT_NE(layers, nullptr);
+    LayerListPane* list = FindLayerList(Frame());
+    ASSERT_NE(list, nullptr);
+    auto layoutHoldsLayers = [&] {
+        for (const LayoutEntry& e : CurrentWindowLayout(Model()))
+            if (e.kind == kPlacementLayers)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(layers->IsVisible());
+    EXPECT_TRUE(layoutHoldsLayers());
+
+    // The lighting window takes the design view's place: the view goes inactive, its layers
+    // and its depth ruler with it, but the layout still has the windoid open.
+    pane = OpenLightingWindow(Model(), Model()->world->root->GetMember(0));
+    ASSERT_NE(pane, nullptr);
+    Pump();
+    EXPECT_EQ(view->GetState(), 2);
+    EXPECT_FALSE(layers->IsVisible());
+    EXPECT_FALSE(list->IsActive());
+    EXPECT_TRUE(layoutHoldsLayers());
+
+    BackToTheDesignView();
+    EXPECT_NE(view->GetState(), 2);
+    EXPECT_TRUE(layers->IsVisible());
+    EXPECT_TRUE(list->IsActive());
+
+    // Hidden by the person, it stays hidden when the view next comes back.
+    ASSERT_EQ(ShowLayersWindoid(Frame(), 4), 0);
+    pane = OpenLightingWindow(Model(), Model()->world->root->GetMember(0));
+    ASSERT_NE(pane, nullptr);
+    Pump();
+    EXPECT_FALSE(layoutHoldsLayers());
+    BackToTheDesignView();
+    EXPECT_FALSE(layers->IsVisible());
+    EXPECT_FALSE(layoutHoldsLayers());
 }
 
 TEST_F(LightingWindowTest, TheWindowMatchesItsReviewedPicture)
