@@ -13,8 +13,8 @@ struct GallerySteps {
 void SetGallerySteps(const GallerySteps& steps);
 
 class File;
-// A library file chosen in File > Open or named on the command line opens in its library
-// window, which lives in the layer above too; the hook takes the file. 0 when it opened.
+// A library file chosen in File > Open or named on the command line is shown when it is one of
+// the galleries, which live in the layer above; the hook takes the file. 0 when it was shown.
 extern int (*OpenLibraryFileHook)(File* file);
 
 // The frame commands of the galleries: the current texture gallery again (-140), the current

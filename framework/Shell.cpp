@@ -672,7 +672,8 @@ static int OpenChosenDocument(DocumentServices* services)
     }
     const int32_t marker = services->ReadMarker(chosen);
     if (marker == kLibraryFileMarker) {
-        // Object libraries open in their library window, beside the document in front.
+        // An object library is shown only when it is one of the galleries; either way the
+        // document in front stays, with no save question.
         if (OpenLibraryFileHook)
             return OpenLibraryFileHook(chosen) == 0;
         delete chosen;

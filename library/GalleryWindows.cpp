@@ -544,11 +544,11 @@ int OpenGalleryLibraryFile(File* file)
                 index = i;
             }
     }
-    // A library that is none of the galleries opens in a library window of its own, where its
-    // items can be edited.
-    if (kind == 0)
-        return OpenLibraryFile(file);
     delete file;
+    // A library that is none of the galleries is not opened: the document in front, and every
+    // window, stay as they are. It can be shown once it is added to a gallery list.
+    if (kind == 0)
+        return -1;
     // With only the start-up frame in front, a new untitled document shows it.
     FrameWindow* front = FrontDocumentWindow();
     if (!front || !front->IsDocumentFrame()) {

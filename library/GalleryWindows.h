@@ -42,8 +42,8 @@ int AddGalleryFile(GalleryList* list, const char* title);
 int UnloadGalleriesDialog(GalleryList* list, int32_t* current);
 
 // File > Open of a library: one of the galleries is shown as that gallery in the front frame
-// (a new untitled document's when no document is open); any other library opens in its own
-// library window. 0 when shown; takes the file.
+// (a new untitled document's when no document is open); any other library is left unopened
+// and -1 answered. 0 when shown; takes the file.
 int OpenGalleryLibraryFile(File* file);
 // Gallery `index` of the list in its window (gallery 0 when it cannot be shown). 0 when shown.
 int Show3DGallery(int32_t index);

@@ -76,13 +76,13 @@ protected:
         InstallEditingServices(nullptr);
         Undo_Clear();
     }
-    // A library of three named items opened through File > Open; its window, or null.
+    // A library of three named items opened in its library window; its window, or null.
     LibraryWindow* OpenLibraryOfThree(std::string* path)
     {
         if (Start("") != 0)
             return nullptr;
         *path = MakeLibrary({"Pillar", "Torch", "Door"});
-        OpenThroughFileMenu(*path);
+        OpenInLibraryWindow(*path);
         Pump();
         return Library();
     }
@@ -214,7 +214,7 @@ TEST_F(GalleryWindowsTest, IconsAreRenderedFromEachItemAndStored)
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch", "Door", "Arch"});
     EXPECT_EQ(GalleryStoredIcons(path), std::vector<bool>(4, false));
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     EXPECT_TRUE(Alerts().empty());
     EXPECT_EQ(Library()->IconsRendered(), 4);
@@ -251,7 +251,7 @@ TEST_F(GalleryWindowsTest, IconsAreRenderedFromEachItemAndStored)
 
     // Closed and opened again: the icons come from the file.
     CloseLibraries();
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     EXPECT_EQ(Library()->IconsRendered(), 0);
     ASSERT_NE(Library()->ItemIcon(3), nullptr);
@@ -264,7 +264,7 @@ TEST_F(GalleryWindowsTest, TheRotateButtonsTurnThePreviewAboutTheItem)
 {
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch"});
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     PathObserver* o = Library()->observer;
     const LibraryIcon* icon = Library()->ItemIcon(0);
@@ -305,7 +305,7 @@ TEST_F(GalleryWindowsTest, AFailedIconWriteLeavesTheLibraryAsItWas)
     const std::string path = MakeLibrary({"Pillar", "Torch"});
     const std::vector<uint8_t> before = LibraryWinBytes(path);
     LibraryWriteFailHook = [](int64_t, int32_t) { return 1; };
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     EXPECT_EQ(Library()->IconsRendered(), 2);
     EXPECT_NE(Library()->ItemIcon(1), nullptr);
@@ -325,7 +325,7 @@ TEST_F(GalleryWindowsTest, ObjectsCopiedInTheDesignViewAreAddedToTheLibrary)
     const std::string path = MakeLibrary({"Pillar", "Torch"});
     AddTetrahedron(0, 32);
     AddTetrahedron(64, 16);
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     const int rendered = Library()->IconsRendered();
 
@@ -380,7 +380,7 @@ TEST_F(GalleryWindowsTest, AClickInAnyLibraryPaneMakesItTheTargetOfTheEditMenu)
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch"});
     AddTetrahedron(0, 32);
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     DesignCanvas* canvas = TopViewCanvas();
     ASSERT_NE(canvas, nullptr);
@@ -445,7 +445,7 @@ TEST_F(GalleryWindowsTest, TheGridHandsADraggedItemToTheViewThatTakesIt)
 {
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch"});
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     ClickCell(1);
     Pane* source = Library()->grid;
@@ -489,7 +489,7 @@ TEST_F(GalleryWindowsTest, AnItemDraggedFromTheGridOntoTheDesignViewIsPlaced)
     InstallLibraryDrops();
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch"});
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     DesignCanvas* canvas = TopViewCanvas();
     ASSERT_NE(canvas, nullptr);
@@ -557,7 +557,7 @@ TEST_F(GalleryWindowsTest, ObjectsDraggedOntoTheLibraryBecomeANamedItem)
         static_cast<DesignObject*>(o)->SetLayer(d->LayerAt(0), 1);
         both.push_back(static_cast<DesignObject*>(o));
     }
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     static_cast<Window*>(child->GetWindow())->BringToFront();
     SelectObjects(canvas, both);
@@ -898,7 +898,7 @@ TEST_F(GalleryWindowsTest, CutAndDeleteInTheLibraryWindowChangeTheLibraryOnly)
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch", "Door", "Arch"});
     AddTetrahedron(0, 32);
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     // The design view's object selected: its Cut and Delete are enabled in the Edit menu.
     DesignCanvas* canvas = TopViewCanvas();
@@ -1011,6 +1011,101 @@ TEST_F(GalleryWindowsTest, FileOpenOfAGalleryShowsItAsTheGalleryInTheFrontFrame)
     ASSERT_NE(Frame(), nullptr) << "the document stays";
     EXPECT_EQ(Model()->world->root->CountMembers(), objects);
     EXPECT_TRUE(Alerts().empty());
+}
+
+// The captions of the frames, windows and windoids on show, in the order met.
+std::vector<std::string> ShownWindowCaptions()
+{
+    std::vector<std::string> captions;
+    EnumChildWindows(
+        nullptr,
+        [](HWND h, LPARAM into) -> BOOL {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            const std::string kind = cls;
+            if (IsWindowVisible(h)
+                && (kind == "Kelbor:DocProc" || kind == "Kelbor:WindowProc"
+                    || kind == "Kelbor:WindoidProc"))
+                reinterpret_cast<std::vector<std::string>*>(into)->push_back(Caption(h));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&captions));
+    return captions;
+}
+
+// File > Open of a library that is none of the galleries opens nothing: no library window, and
+// the changed document in front stays as it was, with no save question; from the start-up frame
+// no document is made. Once "Add Gallery to List..." has listed it, File > Open shows it as the
+// gallery.
+TEST_F(GalleryWindowsTest, FileOpenOfALibraryThatIsNoGalleryOpensNothing)
+{
+    ASSERT_EQ(Start(""), 0);
+    GalleryFolders();
+    AddTetrahedron(0, 32);
+    DocumentFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    const std::string title = Caption(GetFrameHWND());
+    const int32_t objects = Model()->world->root->CountMembers();
+    const std::string barn = (dir / "BARN.AMZ").string();
+    MakeLibrary({"Hay", "Cart"}, barn);
+    const std::string shed = (dir / "SHED.AMZ").string();
+    MakeLibrary({"Rake"}, shed);
+    const std::vector<std::string> shown = ShownWindowCaptions();
+    ASSERT_FALSE(shown.empty());
+    ClearBoxLog();
+    // Were the save question asked, Cancel would keep the document.
+    ScriptBox(IDCANCEL);
+
+    OpenThroughFileMenu(barn);
+    Pump();
+    EXPECT_EQ(TestScriptsLeft(), 0) << "the name was typed into the open dialog";
+    EXPECT_TRUE(OpenLibraries().empty()) << "no library window";
+    EXPECT_EQ(ShownGallery(3), nullptr);
+    EXPECT_EQ(ShownWindowCaptions(), shown);
+    ASSERT_EQ(Frame(), frame);
+    EXPECT_EQ(Caption(GetFrameHWND()), title);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_EQ(Model()->world->root->CountMembers(), objects);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+    EXPECT_EQ(shelltest::TheBoxes().answers.size(), 1u) << "no save question";
+
+    // Listed through the gallery pop-up, the same file opens as that gallery.
+    GalleryWindowMenu('G');
+    ASSERT_NE(Gallery(3), nullptr);
+    TestScriptFileName(barn.c_str());
+    GallerySelectorEntry(Gallery(3), 0);
+    ASSERT_EQ(GalleryLabels(GalleryList3D()),
+        (std::vector<std::string>{
+            "Roomsnhalls 3-D Gallery", "Arch 3-D Gallery", "Barn 3-D Gallery", "Zoo 3-D Gallery"}));
+    GallerySelectorEntry(Gallery(3), 6);
+    ASSERT_EQ(GalleryShownName(3), "ZOO.AMZ");
+    OpenThroughFileMenu(barn);
+    ASSERT_NE(Gallery(3), nullptr);
+    EXPECT_EQ(GalleryShownName(3), "BARN.AMZ");
+    EXPECT_EQ(CurrentGallery3D(), 2);
+    EXPECT_EQ(CellNames(), (std::vector<std::string>{"Hay", "Cart"}));
+    EXPECT_EQ(OpenLibraries().size(), 1u);
+    ASSERT_EQ(Frame(), frame);
+    EXPECT_EQ(Frame()->IsDirty(), 1);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
+
+    // With only the start-up frame in front, a library that is no gallery makes no document.
+    ClearBoxScripts();
+    ScriptBox(IDNO);
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    ASSERT_EQ(FrontDocumentWindow(), GetStartupFrame());
+    const size_t libraries = OpenLibraries().size();
+    const std::vector<std::string> before = ShownWindowCaptions();
+    ClearBoxLog();
+    OpenThroughFileMenu(shed);
+    Pump();
+    EXPECT_EQ(TestScriptsLeft(), 0);
+    EXPECT_EQ(Frame(), nullptr) << "no new document";
+    EXPECT_EQ(FrontDocumentWindow(), GetStartupFrame());
+    EXPECT_EQ(OpenLibraries().size(), libraries);
+    EXPECT_EQ(ShownWindowCaptions(), before);
+    EXPECT_TRUE(Alerts().empty()) << (Alerts().empty() ? "" : Alerts()[0]);
 }
 
 TEST_F(GalleryWindowsTest, GalleriesAreShownCreatedAndRemovedThroughThePopUp)
@@ -1564,7 +1659,7 @@ TEST_F(GalleryWindowsTest, ATexturedObjectsIconShowsItsTexturesAsThePreviewDoes)
     SetFocus(canvas->GetHWND());
     Pump();
     Chord(VK_CONTROL, 'C');
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     ClickCell(0);
     SetFocus(Library()->grid->GetHWND());

@@ -1,6 +1,6 @@
 // The running editor with the library steps installed, and the steps the library window tests
-// take: libraries written with the library's own writer, File > Open, clicks on cells and the
-// item menu.
+// take: libraries written with the library's own writer and opened in their window, File > Open,
+// clicks on cells and the item menu.
 #pragma once
 #include "tests/framework/DesignShellFixture.h"
 
@@ -103,12 +103,20 @@ protected:
         delete file;
         return path;
     }
-    // File > Open with the library's name typed.
+    // File > Open with the library's name typed: it shows only the galleries.
     void OpenThroughFileMenu(const std::string& path)
     {
         TestScriptFileName(path.c_str());
         Chord(VK_CONTROL, 'O');
         Pump();
+    }
+    // The library opened in its library window by the library's own opening routine; what
+    // that answered (0 when it opened).
+    int OpenInLibraryWindow(const std::string& path)
+    {
+        const int result = OpenLibraryFile(LibraryWinFile(path));
+        Pump();
+        return result;
     }
     LibraryWindow* Library()
     {

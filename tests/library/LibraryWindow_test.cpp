@@ -1,7 +1,7 @@
-// The library window of the running editor: a library file chosen in File > Open shows its
-// items in a grid with the selected one in the preview; renaming and removing through the item
-// menu, and duplicating, change the file in place, and each change reads back. A write that
-// fails leaves the old file, and a crafted library is refused with an alert.
+// The library window of the running editor: a library opened in it shows its items in a grid
+// with the selected one in the preview; renaming and removing through the item menu, and
+// duplicating, change the file in place, and each change reads back. A write that fails leaves
+// the old file, and a crafted library is refused with an alert.
 #include "tests/library/LibraryWindowFixture.h"
 
 #include "walkview/WalkView.h"
@@ -13,11 +13,11 @@
 
 namespace {
 
-TEST_F(LibraryWindowTest, FileOpenShowsTheItemsAndPreviewsTheSelectedOne)
+TEST_F(LibraryWindowTest, OpeningShowsTheItemsAndPreviewsTheSelectedOne)
 {
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch", "Door"});
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr) << "the library opened in its window";
     EXPECT_TRUE(Alerts().empty());
     Window* window = OpenLibraries().back()->GetWindow();
@@ -42,7 +42,7 @@ TEST_F(LibraryWindowTest, FileOpenShowsTheItemsAndPreviewsTheSelectedOne)
     EXPECT_EQ(Library()->ShownItem(), 1);
 
     // Opening the same library again brings its window forward instead of a second one.
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     EXPECT_EQ(OpenLibraries().size(), 1u);
     EXPECT_TRUE(Alerts().empty());
 }
@@ -53,7 +53,7 @@ TEST_F(LibraryWindowTest, ThePreviewShowsTheItemOnScreen)
 {
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Small", "Large"});
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     auto previewPixels = [&] {
         Pump();
@@ -98,7 +98,7 @@ TEST_F(LibraryWindowTest, RenameRemoveAndDuplicateChangeTheFileInPlace)
 {
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch", "Door"});
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
 
     // Item menu, "Change Name...".
@@ -158,7 +158,7 @@ TEST_F(LibraryWindowTest, AFailedWriteLeavesTheOldLibrary)
 {
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch"});
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     const std::vector<uint8_t> before = LibraryWinBytes(path);
     LibraryWriteFailHook = [](int64_t, int32_t) { return 1; };
@@ -194,7 +194,7 @@ TEST_F(LibraryWindowTest, ACraftedLibraryIsRefusedWithAnAlert)
         out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
     const std::vector<uint8_t> before = LibraryWinBytes(path);
-    OpenThroughFileMenu(path);
+    EXPECT_NE(OpenInLibraryWindow(path), 0);
     EXPECT_TRUE(OpenLibraries().empty());
     const std::vector<std::string> alerts = Alerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(LibraryWindowTest, TheLibraryWindowAsAPersonSeesIt)
 {
     ASSERT_EQ(Start(""), 0);
     const std::string path = MakeLibrary({"Pillar", "Torch", "Door", "A very long item name"});
-    OpenThroughFileMenu(path);
+    OpenInLibraryWindow(path);
     ASSERT_NE(Library(), nullptr);
     ClickCell(1);
     Pump();
