@@ -286,7 +286,8 @@ TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWh
     EXPECT_TRUE(windoid->IsVisible());
     TestImage awake = golden::WindowPicture(windoid->GetHWND());
     EXPECT_NE(dim.pixels, awake.pixels);
-    // Active again, a press on the marker starts its drag.
+    // Active again, a press on the marker starts its drag; the click leaves the keys and the
+    // active caption with the frame and the view.
     TestAdvanceClock(1000);
     TestMouseMove(p.x, p.y);
     TestMouseDown(p.x, p.y);
@@ -294,6 +295,8 @@ TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWh
     EXPECT_NE(depth->IsDragging(), 0);
     TestMouseUp(p.x, p.y);
     Pump();
+    Pump();
+    EXPECT_NE(GetActiveWindow(), windoid->GetHWND());
 }
 
 TEST_F(DesignViewPaneTest, TheViewCommandsActOnTheViewAndNoneRunsDuringADrag)
