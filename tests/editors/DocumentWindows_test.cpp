@@ -196,6 +196,17 @@ protected:
         ASSERT_TRUE(menu->Item(item)->flags & 1) << "item " << item << " is disabled";
         MenuItemByKeys('W', letter);
     }
+    // Another window (a stand-in surface editor) opened and chosen from the Window menu, then the
+    // design window closed by its box: the document stays.
+    void CloseDesignWindowBesideAnother()
+    {
+        SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
+        ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
+        Pump();
+        WindowMenuKey('1', WindowMenu::k2DGalleries + 2);
+        CloseBox(DesignHwnd());
+        ASSERT_NE(Frame(), nullptr);
+    }
     // A saved level with a tetrahedron, open in the editor.
     std::filesystem::path SavedLevel()
     {
@@ -416,12 +427,7 @@ TEST_F(DocumentWindowsTest, TheDepthRulerStandsInItsOwnWindoidWhichTheLayoutKeep
 
     // With another window left, closing the design view hides the windoid; the design view
     // opened again shows its own ruler in it.
-    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
-    ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
-    Pump();
-    WindowMenuKey('1', WindowMenu::k2DGalleries + 2);
-    CloseBox(DesignHwnd());
-    ASSERT_NE(Frame(), nullptr);
+    CloseDesignWindowBesideAnother();
     ASSERT_EQ(Model()->FindChildWindow(kDesignViewKind), nullptr);
     EXPECT_EQ(FindInfoBarWindoid(Front()), depth);
     EXPECT_FALSE(depth->IsVisible());
@@ -1048,12 +1054,7 @@ TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
     // other window last leaves the document in front with no window, and Window > Design
     // brings the design window back.
     ClearBoxLog();
-    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
-    ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
-    Pump();
-    WindowMenuKey('1', WindowMenu::k2DGalleries + 2);
-    CloseBox(DesignHwnd());
-    ASSERT_NE(Frame(), nullptr);
+    CloseDesignWindowBesideAnother();
     EXPECT_EQ(Model()->FindChildWindow(kDesignViewKind), nullptr);
     Window* surface
         = static_cast<Window*>(Model()->FindChildWindow(kSurfaceEditorKind)->GetWindow());
