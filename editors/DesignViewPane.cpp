@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
+#include "editors/InfoBarWindoid.h"
 #include "editors/ViewCanvas.h"
 #include "editors/WindowBorrowing.h"
 #include "editors/DesignMenu.h"
 #include "framework/ColorPalette.h"
 #include "framework/Framework.h"
+#include "framework/ShellBasics.h"
 #include "framework/LayerListPane.h"
 #include "framework/LayersWindoid.h"
 #include "model/DesignObject.h"
@@ -154,13 +157,12 @@ void DesignRuler::ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag)
 {
     // Tick band, marker band and range marker always; the preferences may add the origin.
     SetFlags(GetFlags(1) | kRulerTickBand | kRulerMarkerBand | kRulerRangeMarker, 1);
-    // Its place is the pane's column, taken from the whole rectangle the window gives.
+    // It fills the windoid it stands in.
     const RECT whole = *rect;
     Ruler::ComputeLayout(rect, scroll, mode, flag);
-    if (pane_ != nullptr) {
-        *rect = whole;
-        pane_->GetControlRect(rect, pane_, kLayoutDepthRuler);
-    }
+    *rect = whole;
+    if (pane_ != nullptr)
+        pane_->GetControlRect(rect, pane_, kWindowInfo);
 }
 
 void DesignRuler::LayoutChanged()
@@ -175,6 +177,15 @@ void DesignRuler::MouseDown(int x, int y, int flags)
     if (pane_ != nullptr && pane_->GetState() == 2)
         return;
     Ruler::MouseDown(x, y, flags);
+}
+
+void DesignRuler::MouseUp(int x, int y, int flags)
+{
+    Ruler::MouseUp(x, y, flags);
+    // The click activated the windoid: the keys and the active caption go back to the frame and
+    // the view, as after a click in the Tools windoid.
+    if (Window* w = GetWindow(); w != nullptr && w->IsWindoid() && w->GetHWND() != nullptr)
+        PostMessageA(w->GetHWND(), kWindoidHandBack, 0, 0);
 }
 
 void DesignRuler::GetContentRect(RECT* out)
@@ -446,20 +457,29 @@ void DesignPane::SetState(int32_t value)
     if (depthRuler_ != nullptr)
         depthRuler_->SetDimInactive(value == 2);
     if (value == 3) {
+        // The strip stays at the foot of the view's window; the depth ruler stands in the depth
+        // windoid, unless another view's ruler is there.
         if (Window* window = GetWindow(kind))
-            for (Pane* p : {static_cast<Pane*>(depthRuler_), static_cast<Pane*>(strip_)})
-                if (p != nullptr && !p->IsAttached())
-                    window->AddPane(p);
+            if (strip_ != nullptr && !strip_->IsAttached())
+                window->AddPane(strip_);
+        if (Window* info = GetWindow(kWindowInfo))
+            if (depthRuler_ != nullptr && !depthRuler_->IsAttached() && info->Panes().empty())
+                info->AddPane(depthRuler_);
         if (depthRuler_ != nullptr)
             depthRuler_->CentreOnValue(depthRuler_->GetCentreValue());
         SetTitle(nullptr);
     }
-    // The layers belong to the design views: they go with the last one to leave the front and
-    // come back with the next.
-    if (value == 2)
+    // The layers and the depth ruler belong to the design views: they go with the last one to
+    // leave the front and come back with the next. The depth ruler shows whenever a design view
+    // is in front: nothing else sets the depth new objects are built at.
+    if (value == 2) {
         PutLayersWindoidAway(GetWindow(kWindowLayers));
-    else if (value == 1 || value == 7 || value == 12)
+        PutInfoBarWindoidAway(GetWindow(kWindowInfo));
+    } else if (value == 1 || value == 7 || value == 12) {
         BringLayersWindoidBack(GetWindow(kWindowLayers));
+        if (Window* info = GetWindow(kWindowInfo); ShowsDepthRulerIn(info))
+            BringInfoBarWindoidBack(info, GetWindow(kind), GetWindow(kWindowTools));
+    }
     if ((value == 2 || value == 7) && depthRuler_ != nullptr && depthRuler_->IsAttached())
         depthRuler_->Refresh(kDrawWhole);
     // Whatever the state, the range the view builds in is read again when next asked.
@@ -782,17 +802,14 @@ void DesignPane::GetControlRect(RECT* rect, Controller* requester, int32_t id)
 {
     const RECT full = *rect;
     switch (id) {
-    case kLayoutHorizontalRuler:
-        ViewPane::GetControlRect(rect, requester, id);
-        rect->right = std::max<LONG>(rect->left, full.right - kDepthColumnWidth);
-        break;
     case kLayoutCanvas:
     case kLayoutViewSwitch:
         PlaceOverViewSwitchRow(this, rect, requester, id);
         break;
-    case kLayoutDepthRuler:
-        *rect = RECT{std::max<LONG>(full.left, full.right - kDepthColumnWidth), full.top,
-            full.right, ViewSwitchRowTop(full)};
+    case kWindowInfo:
+        // The depth windoid's whole client area.
+        if (Window* info = GetWindow(kWindowInfo))
+            info->GetBounds(rect);
         break;
     case kLayoutDepthStrip: {
         RECT switcher = full;
@@ -1099,10 +1116,35 @@ void DesignPane::UpdateRulerMarkers(int flags)
         ShowMarkersOnRulers();
 }
 
+bool DesignPane::ShowsDepthRulerIn(const Window* window) const
+{
+    return window != nullptr && depthRuler_ != nullptr && depthRuler_->IsAttached()
+        && depthRuler_->GetWindow() == window;
+}
+
 void DesignPane::AttachInfoBar()
 {
     if (depthRuler_ == nullptr || viewState == nullptr)
         return;
+    // The depth windoid shows this view's ruler: an empty one takes it, another view's ruler
+    // makes way for it.
+    Window* info = GetWindow(kWindowInfo);
+    if (info != nullptr && !ShowsDepthRulerIn(info)) {
+        bool free = true;
+        for (Pane* p : std::vector<Pane*>(info->Panes())) {
+            auto* other = dynamic_cast<DesignRuler*>(p);
+            if (other != nullptr && other->GetPane() != this)
+                info->RemovePane(other);
+            else
+                free = false;
+        }
+        if (free) {
+            if (depthRuler_->IsAttached() && depthRuler_->GetWindow() != nullptr)
+                depthRuler_->GetWindow()->RemovePane(depthRuler_);
+            info->AddPane(depthRuler_);
+            info->Resized();
+        }
+    }
     depthRuler_->SetAxis(viewState->GetDepthAxis());
     UpdateRulerMarkers(14);
     if (depthRuler_->IsAttached())
@@ -1125,5 +1167,5 @@ void DesignPane::DepthOwner::RulerMarkerChanged(int32_t kind, RulerMarker* marke
 
 void DesignPane::DepthOwner::LayoutRuler(RECT*, int)
 {
-    // The depth ruler places itself in the pane's column.
+    // The depth ruler fills its windoid by itself.
 }

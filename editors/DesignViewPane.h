@@ -1,7 +1,8 @@
 // The controller of one design view: a view pane whose canvas looks along one of the six axis
 // directions. Besides the two view rulers it has a depth ruler along the view's depth axis (with
-// the range in which new objects are built as its range marker), a strip under it, and the
-// view-switch buttons that post the orientation commands. Switching keeps the point in the middle
+// the range in which new objects are built as its range marker), shown in the frame's depth
+// windoid, a strip at the window's foot, and the view-switch buttons that post the orientation
+// commands. Switching keeps the point in the middle
 // of the view (or the selection's centre) where it was on the screen.
 #pragma once
 #include "editors/ViewPane.h"
@@ -27,6 +28,7 @@ public:
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
     void LayoutChanged() override;
     void MouseDown(int x, int y, int flags) override;
+    void MouseUp(int x, int y, int flags) override;
     void GetContentRect(RECT* out) override;
 
     // The value shown at the middle of the ruler; kept until the ruler has a length.
@@ -34,6 +36,7 @@ public:
     // One scroll page towards the pointer past an end (y < 0 up, y > 0 down), within +-4800.
     int ScrollStep(int y);
     Fixed GetCentreValue() const { return centre_; }
+    DesignPane* GetPane() const { return pane_; }
 
 private:
     DesignPane* pane_;
@@ -115,8 +118,10 @@ public:
     // Flags: 1 the view rulers' range markers, 2 the depth ruler's, 4 both from the depth
     // range (needs 1 or 2), 16 the guides shown on the rulers.
     void UpdateRulerMarkers(int flags);
-    // The depth ruler follows this view and its depth axis.
+    // The depth ruler follows this view and its depth axis; the depth windoid shows it.
     void AttachInfoBar();
+    // Whether the view's depth ruler stands in the window.
+    bool ShowsDepthRulerIn(const Window* window) const;
 
     DesignRuler* GetDepthRuler() const { return depthRuler_; }
     StripPane* GetStrip() const { return strip_; }
@@ -172,8 +177,7 @@ private:
     int initialOrientation_ = 1;
 };
 
-// The width of the depth ruler's column and the height of the row under the canvas.
-constexpr int kDepthColumnWidth = 21;
+// The height of the row under the canvas.
 constexpr int kViewSwitchRowHeight = 18;
 
 // The top of the row of view-switch buttons under a pane's canvas, and the row's buttons, which

@@ -8,6 +8,7 @@
 #include "editors/DesignEditing.h"
 #include "editors/DesignViewState.h"
 #include "editors/DocumentWindows.h"
+#include "editors/InfoBarWindoid.h"
 #include "editors/LightingWindow.h"
 #include "editors/SurfaceWindowChild.h"
 #include "editors/ToolWindoid.h"
@@ -115,11 +116,34 @@ bool DesignWindowChild::PaletteColumn(RECT* out) const
 
 void DesignWindowChild::DestroyView()
 {
-    if (view_ != nullptr) {
-        ViewPane* v = view_;
-        view_ = nullptr;
-        v->Destroy();
-    }
+    if (view_ == nullptr)
+        return;
+    ViewPane* v = view_;
+    view_ = nullptr;
+    v->Destroy();
+    // The depth ruler went with the view: another design view shows its own in the windoid, or
+    // the windoid goes with the last one.
+    DesignPane* other = nullptr;
+    if (document_ != nullptr)
+        for (ViewEntry* child : document_->Children())
+            if (auto* design = dynamic_cast<DesignWindowChild*>(child);
+                design != nullptr && design != this)
+                if (auto* pane = dynamic_cast<DesignPane*>(design->view_);
+                    pane != nullptr && other == nullptr)
+                    other = pane;
+    if (other != nullptr)
+        other->AttachInfoBar();
+    else
+        ShowInfoBarWindoid(frame_, 4);
+}
+
+void DesignWindowChild::OtherWindowClosing(void* window)
+{
+    PaneWindowEntry::OtherWindowClosing(window);
+    // The depth windoid going first (the frame closing) leaves the view its ruler.
+    auto* design = dynamic_cast<DesignPane*>(view_);
+    if (design != nullptr && design->ShowsDepthRulerIn(static_cast<Window*>(window)))
+        static_cast<Window*>(window)->RemovePane(design->GetDepthRuler());
 }
 
 int DesignWindowChild::ScaleView(Fixed factor)

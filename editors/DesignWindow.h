@@ -31,6 +31,8 @@ public:
     // The window is lent to an editor: the view's palettes, which would act on a view no one
     // sees, leave the tool windoid.
     void HidePalettes();
+    // The depth windoid going first (the frame closing) leaves the view its ruler.
+    void OtherWindowClosing(void* window) override;
 
     ViewPane* GetViewPane() const { return view_; }
     Window* GetDesignWindow() const { return window_; }

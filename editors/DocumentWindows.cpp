@@ -6,6 +6,7 @@
 
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
+#include "editors/InfoBarWindoid.h"
 #include "editors/InfoPalette.h"
 #include "editors/TumbleEditor.h"
 #include "editors/WindowBorrowing.h"
@@ -144,6 +145,18 @@ void PlaceWindoid(Window* windoid, const RECT& rect)
     windoid->KeepOnScreen();
 }
 
+void PlaceInfoBarWindoid(Window* windoid, const RECT& rect)
+{
+    RECT now = ClientOnScreen(windoid);
+    RECT work{};
+    GetLimitedWorkRect(&work);
+    const LONG height = std::clamp<LONG>(rect.bottom - rect.top, 200, work.bottom - work.top);
+    windoid->PlaceClientAt(
+        RECT{rect.left, rect.top, rect.left + (now.right - now.left), rect.top + height});
+    windoid->KeepOnScreen();
+    SetInfoBarWindoidPlaced(windoid);
+}
+
 // Whether a stored client rectangle covers the frame's whole document area, beside the docked
 // Textures panel when it shows: the window was maximised.
 bool FillsDocumentArea(FrameWindow* frame, const RECT& stored)
@@ -194,8 +207,8 @@ bool CountsAsShown(const Document* document, const Window* windoid, int32_t bit)
     const ViewEntry* front = document ? document->CurrentChild() : nullptr;
     if (windoid && !windoid->IsVisible() && front && front->PutsAway(windoid))
         return true;
-    // The Layers windoid waits out of sight for a design view to come forward.
-    if (windoid && IsLayersWindoidAway(windoid))
+    // The Layers and depth windoids wait out of sight for a design view to come forward.
+    if (windoid && (IsLayersWindoidAway(windoid) || IsInfoBarWindoidAway(windoid)))
         return true;
     return windoid && windoid->IsVisible();
 }
@@ -228,6 +241,9 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document)
         layout.push_back({ClientOnScreen(tools), kFixedOne, kPlacementTools});
     else if (CountsAsShown(document, tools, kWindoidTools))
         layout.push_back({ClientOnScreen(tools), kFixedOne, kPlacementTools});
+    Window* info = FindInfoBarWindoid(frame);
+    if (CountsAsShown(document, info, kWindoidInfoBar))
+        layout.push_back({ClientOnScreen(info), kFixedOne, kPlacementInfoBar});
     Window* layers = FindLayersWindoid(frame);
     if (CountsAsShown(document, layers, kWindoidLayers))
         layout.push_back({ClientOnScreen(layers), kFixedOne, kPlacementLayers});
@@ -282,13 +298,10 @@ int32_t GetVisibleWindoids(const Document* document)
     int32_t mask = 0;
     FrameWindow* frame = FrameOf(document);
     DesignWindowChild* design = document ? DesignChildOf(document) : nullptr;
-    if (Window* tools = design ? design->GetToolWindoid() : nullptr; tools && tools->IsVisible()) {
+    if (Window* tools = design ? design->GetToolWindoid() : nullptr; tools && tools->IsVisible())
         mask |= kWindoidTools;
-        // The info bar stands in the tool windoid, under the colour bar.
-        ViewPane* view = design->GetViewPane();
-        if (view && view->GetInfoBar() && view->GetInfoBar()->IsAttached())
-            mask |= kWindoidInfoBar;
-    }
+    if (Window* info = FindInfoBarWindoid(frame); info && info->IsVisible())
+        mask |= kWindoidInfoBar;
     if (frame && TexturesWindoidHook && TexturesWindoidHook(frame, 0) == 1)
         mask |= kWindoidTextures;
     // The document itself (kWindoidDocument) has no window of its own to be visible.
@@ -337,6 +350,7 @@ int RestoreWindows(Document* document, ViewEntry* child, int32_t flag)
         state.frameRect = ClientOnScreen(window);
         if (tools && tools->IsVisible())
             tools->Hide();
+        ShowInfoBarWindoid(frame, 4);
         if (TexturesWindoidHook)
             TexturesWindoidHook(frame, 4);
         if (Window* layers = FindLayersWindoid(frame); layers && layers->IsVisible())
@@ -365,6 +379,8 @@ int RestoreWindows(Document* document, ViewEntry* child, int32_t flag)
         else
             tools->Hide();
     }
+    if ((state.mask & kWindoidInfoBar) || FindInfoBarWindoid(frame))
+        ShowInfoBarWindoid(frame, (state.mask & kWindoidInfoBar) ? 3 : 4);
     if (TexturesWindoidHook)
         TexturesWindoidHook(frame, (state.mask & kWindoidTextures) ? 3 : 4);
     if ((state.mask & kWindoidLayers) || FindLayersWindoid(frame))
@@ -476,6 +492,7 @@ int RestoreWindowLayout(DocumentFrame* frame)
     // usable design view the program's default places serve.
     const WindowPlacement* design = nullptr;
     const WindowPlacement* tools = nullptr;
+    const WindowPlacement* info = nullptr;
     const WindowPlacement* layers = nullptr;
     const WindowPlacement* walk = nullptr;
     bool textures = false;
@@ -493,6 +510,8 @@ int RestoreWindowLayout(DocumentFrame* frame)
             design = p;
         } else if (p->kind == kPlacementTools && !tools) {
             tools = p;
+        } else if (p->kind == kPlacementInfoBar && !info) {
+            info = p;
         } else if (p->kind == kPlacementLayers && !layers) {
             layers = p;
         } else if (p->kind == kPlacementWalk && !walk) {
@@ -547,6 +566,10 @@ int RestoreWindowLayout(DocumentFrame* frame)
                 view->GetToolWindoid()->Hide();
             }
         }
+        // The depth windoid shows with the design view; the layout gives it its place and
+        // length (its width is the ruler's).
+        if (Window* windoid = FindInfoBarWindoid(frame); windoid && info)
+            PlaceInfoBarWindoid(windoid, moved(info));
         if (layers && ShowLayersWindoid(frame, 3) == 0)
             PlaceWindoid(FindLayersWindoid(frame), moved(layers));
         // The walk window opens again once the program has one. Saved maximised, its stored

@@ -16,7 +16,7 @@ class Preferences;
 enum : int16_t {
     kPlacementWalk = 7, // walk or gallery window
     kPlacementTools = 8, // the tool palette's windoid
-    kPlacementInfoBar = 9,
+    kPlacementInfoBar = 9, // the depth windoid
     kPlacementContent = 12, // the document area (the frame's MDI client) on the screen
     kPlacementTextures = 13,
     kPlacementSurfaceBack = 15,
@@ -46,7 +46,7 @@ std::vector<LayoutEntry> CurrentWindowLayout(const Document* document);
 // Bits of the document's visible windoids.
 enum : int32_t {
     kWindoidTools = 1,
-    kWindoidInfoBar = 2, // the active design view's info bar, in the tool windoid
+    kWindoidInfoBar = 2, // the depth windoid, holding the design view's depth ruler
     kWindoidTextures = 4,
     kWindoidDocument = 0x20, // the document's own kind: it has no window
     kWindoidLayers = 0x80,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editors/DocumentWindows.h"
+#include "editors/InfoBarWindoid.h"
 #include "editors/InfoPalette.h"
 #include "editors/ToolWindoid.h"
 #include "editors/TumbleEditor.h"
@@ -186,6 +187,8 @@ Window* PaneWindowEntry::Supervisor::GetWindow(int32_t id)
         return entry_->ToolWindoid();
     case kWindowLayers:
         return FindLayersWindoid(entry_->frame_);
+    case kWindowInfo:
+        return InfoBarWindoid(entry_->frame_);
     case kWindowSlices:
         return FindSlicesWindoid(entry_->document_);
     default:

@@ -33,6 +33,8 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "tests/model/ModelTestSupport.h"
+#include "editors/InfoBarWindoid.h"
+#include "platform/PortDrawing.h"
 #include "win32/golden_util.h"
 #include "win32/testing_media.h"
 
@@ -192,6 +194,17 @@ protected:
     TextureEntry* OpenTexturesWithSlate()
     {
         MenuItemByKeys('W', 'X');
+        // The docked panel pushed the view under the depth windoid: it goes aside, off the
+        // boxes, as a person would move it.
+        if (Window* depth = FindInfoBarWindoid(Front())) {
+            RECT r{};
+            depth->GetClientScreenRect(&r);
+            RECT work{};
+            GetScreenWorkRect(&work);
+            OffsetRect(&r, work.right - 8 - r.right, 0);
+            depth->PlaceClientAt(r);
+            Pump();
+        }
         textures = FindTextureList(Front());
         EXPECT_NE(textures, nullptr);
         if (textures == nullptr)

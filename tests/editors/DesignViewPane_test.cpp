@@ -13,6 +13,7 @@
 #include "editors/DesignViewState.h"
 #include "editors/DesignWindow.h"
 #include "editors/EditorHooks.h"
+#include "editors/InfoBarWindoid.h"
 #include "editors/ViewMenu.h"
 #include "game/ImportReport.h"
 #include "codecs/BmpFile.h"
@@ -222,11 +223,15 @@ TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWh
     Open();
     DesignRuler* depth = view->GetDepthRuler();
     ASSERT_TRUE(depth->IsAttached());
-    const RECT d = depth->FrameRect(), c = canvas->FrameRect();
-    // Beside the canvas, as long as the window's rulers and canvas.
-    EXPECT_GE(d.left, c.right);
-    EXPECT_EQ(d.top, 0);
-    EXPECT_EQ(d.bottom, c.bottom);
+    // In the depth windoid, which it fills.
+    Window* windoid = depth->GetWindow();
+    ASSERT_NE(windoid, nullptr);
+    EXPECT_EQ(windoid, FindInfoBarWindoid(Frame()));
+    EXPECT_NE(windoid, child->GetDesignWindow());
+    RECT client{};
+    windoid->GetBounds(&client);
+    const RECT d = depth->FrameRect();
+    EXPECT_TRUE(EqualRect(&d, &client));
     // World 0 in its middle.
     const int length = d.bottom - d.top;
     EXPECT_NEAR(depth->ValueToPixel(0, 1), length / 2, 1);
@@ -259,9 +264,13 @@ TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWh
     EXPECT_EQ(depth->GetMarker(3)->position, DesignViewF(-20));
     EXPECT_NEAR(depth->ValueToPixel(0, 1), length / 2, 1);
 
-    // Inactive, it ignores a press on its range marker and is drawn dimmed.
+    // Inactive, its windoid goes out of sight. Shown all the same, the ruler ignores a press on
+    // its range marker and is drawn dimmed.
     const int marker = depth->ValueToPixel(DesignViewF(0), 1);
     view->SetState(2);
+    Pump();
+    EXPECT_FALSE(windoid->IsVisible());
+    ASSERT_EQ(ShowInfoBarWindoid(Frame(), 3), 0);
     Pump();
     TestAdvanceClock(1000);
     POINT p = OnDesktop(depth, 17, marker);
@@ -271,12 +280,14 @@ TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWh
     EXPECT_EQ(depth->IsDragging(), 0);
     TestMouseUp(p.x, p.y);
     Pump();
-    TestImage dim = golden::WindowPicture(child->GetDesignWindow()->GetHWND());
+    TestImage dim = golden::WindowPicture(windoid->GetHWND());
     view->SetState(7);
     Pump();
-    TestImage awake = golden::WindowPicture(child->GetDesignWindow()->GetHWND());
+    EXPECT_TRUE(windoid->IsVisible());
+    TestImage awake = golden::WindowPicture(windoid->GetHWND());
     EXPECT_NE(dim.pixels, awake.pixels);
-    // Active again, a press on the marker starts its drag.
+    // Active again, a press on the marker starts its drag; the click leaves the keys and the
+    // active caption with the frame and the view.
     TestAdvanceClock(1000);
     TestMouseMove(p.x, p.y);
     TestMouseDown(p.x, p.y);
@@ -284,6 +295,8 @@ TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWh
     EXPECT_NE(depth->IsDragging(), 0);
     TestMouseUp(p.x, p.y);
     Pump();
+    Pump();
+    EXPECT_NE(GetActiveWindow(), windoid->GetHWND());
 }
 
 TEST_F(DesignViewPaneTest, TheViewCommandsActOnTheViewAndNoneRunsDuringADrag)

@@ -6,8 +6,10 @@
 #include "tests/editors/EditorWindowsFixture.h"
 
 #include "editors/DesignViewState.h"
+#include "editors/DesignViewPane.h"
 #include "editors/DesignWindow.h"
 #include "editors/DocumentWindows.h"
+#include "editors/InfoBarWindoid.h"
 #include "editors/DesignCanvas.h"
 #include "editors/DesignEditing.h"
 #include "editors/TumbleEditor.h"
@@ -23,10 +25,12 @@
 #include "model/DocumentFile.h"
 #include "model/WindowLayoutServices.h"
 #include "framework/WindowServices.h"
+#include "platform/PortDrawing.h"
 #include "platform/Preferences.h"
 #include "platform/WindowPlacement.h"
 #include "win32/golden_util.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -192,6 +196,17 @@ protected:
         ASSERT_TRUE(menu->Item(item)->flags & 1) << "item " << item << " is disabled";
         MenuItemByKeys('W', letter);
     }
+    // Another window (a stand-in surface editor) opened and chosen from the Window menu, then the
+    // design window closed by its box: the document stays.
+    void CloseDesignWindowBesideAnother()
+    {
+        SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
+        ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
+        Pump();
+        WindowMenuKey('1', WindowMenu::k2DGalleries + 2);
+        CloseBox(DesignHwnd());
+        ASSERT_NE(Frame(), nullptr);
+    }
     // A saved level with a tetrahedron, open in the editor.
     std::filesystem::path SavedLevel()
     {
@@ -344,6 +359,86 @@ TEST_F(DocumentWindowsTest, MovedWindowsComeBackWhereTheyWereWhenTheLevelIsOpene
     RECT area;
     GetWindowRect(Front()->GetHWND(), &area);
     golden::Compare(golden::Crop(shot, area), "document_windows_reopened.png");
+}
+
+// The depth ruler stands in a windoid of its own, which shows with the design view, keeps its
+// place with the level, and goes when no design view is left.
+TEST_F(DocumentWindowsTest, TheDepthRulerStandsInItsOwnWindoidWhichTheLayoutKeeps)
+{
+    const std::filesystem::path path = SavedLevel();
+    DesignWindowChild* designChild = Design();
+    ASSERT_NE(designChild, nullptr);
+    auto* view = dynamic_cast<DesignPane*>(designChild->GetViewPane());
+    ASSERT_NE(view, nullptr);
+    DesignRuler* ruler = view->GetDepthRuler();
+    ASSERT_NE(ruler, nullptr);
+    Window* depth = FindInfoBarWindoid(Front());
+    ASSERT_NE(depth, nullptr);
+    // The window the view asks for as its info window is the windoid, not its own window.
+    EXPECT_EQ(view->GetWindow(kWindowInfo), depth);
+    EXPECT_NE(depth, designChild->GetDesignWindow());
+    EXPECT_TRUE(depth->IsWindoid());
+    EXPECT_TRUE(depth->IsVisible());
+    EXPECT_TRUE(ruler->IsAttached());
+    EXPECT_EQ(ruler->GetWindow(), depth);
+    for (Pane* p : designChild->GetDesignWindow()->Panes())
+        EXPECT_NE(p, static_cast<Pane*>(ruler));
+    // As wide as a ruler beside a scroll bar, which fills it; the strip stays at the foot of the
+    // view's window.
+    RECT client{};
+    depth->GetBounds(&client);
+    EXPECT_EQ(client.right - client.left, GetScrollThumbHeight() + 20);
+    EXPECT_GE(client.bottom - client.top, 200);
+    EXPECT_TRUE(EqualRect(&ruler->FrameRect(), &client));
+    EXPECT_EQ(view->GetStrip()->GetWindow(), designChild->GetDesignWindow());
+    EXPECT_TRUE(view->GetStrip()->IsAttached());
+
+    // Moved, it is kept with the level and comes back at its place.
+    MoveAndSize(depth->GetHWND(), 150, 60, 0, 0);
+    const RECT moved = ClientOnScreen(depth);
+    const POINT caption = FindHit(DesignHwnd(), HTCAPTION, false);
+    Drag(caption, caption);
+    EXPECT_TRUE(depth->IsVisible());
+    Model()->SetDirty(1);
+    Chord(VK_CONTROL, 'S');
+    const std::vector<int16_t> kinds = PlacementKinds();
+    ASSERT_EQ(std::count(kinds.begin(), kinds.end(), kPlacementInfoBar), 1);
+    for (int32_t i = 0; i < Model()->GetPreferences()->Windows()->GetCount(); ++i) {
+        const WindowPlacement* p = Model()->GetPreferences()->Windows()->GetPlacement(i);
+        if (p->kind == kPlacementInfoBar) {
+            EXPECT_TRUE(EqualRect(&p->rect, &moved));
+        }
+    }
+    ClearBoxLog();
+    Chord(VK_CONTROL, 'W');
+    ASSERT_EQ(Frame(), nullptr);
+    EXPECT_TRUE(Alerts().empty());
+    OpenThroughFileMenu(path);
+    ASSERT_NE(Design(), nullptr);
+    depth = FindInfoBarWindoid(Front());
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(depth->IsVisible());
+    const RECT again = ClientOnScreen(depth);
+    EXPECT_TRUE(EqualRect(&again, &moved));
+    view = dynamic_cast<DesignPane*>(Design()->GetViewPane());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->ShowsDepthRulerIn(depth));
+    EXPECT_EQ(Frame()->IsDirty(), 0);
+
+    // With another window left, closing the design view hides the windoid; the design view
+    // opened again shows its own ruler in it.
+    CloseDesignWindowBesideAnother();
+    ASSERT_EQ(Model()->FindChildWindow(kDesignViewKind), nullptr);
+    EXPECT_EQ(FindInfoBarWindoid(Front()), depth);
+    EXPECT_FALSE(depth->IsVisible());
+    EXPECT_TRUE(depth->Panes().empty());
+    EXPECT_EQ(GetVisibleWindoids(Model()) & kWindoidInfoBar, 0);
+    WindowMenuKey('D', WindowMenu::kDesign);
+    ASSERT_NE(Design(), nullptr);
+    view = dynamic_cast<DesignPane*>(Design()->GetViewPane());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->ShowsDepthRulerIn(depth));
+    EXPECT_TRUE(depth->IsVisible());
 }
 
 TEST_F(DocumentWindowsTest, TheFrameComesBackToThePlaceTheLevelWasSavedWith)
@@ -959,12 +1054,7 @@ TEST_F(DocumentWindowsTest, ClosingTheDesignWindowLastClosesTheDocument)
     // other window last leaves the document in front with no window, and Window > Design
     // brings the design window back.
     ClearBoxLog();
-    SetDocumentWindowFactory(kSurfaceEditorKind, DocWindowsWithWindow);
-    ASSERT_NE(Model()->CreateChildWindow(nullptr, kSurfaceEditorKind), nullptr);
-    Pump();
-    WindowMenuKey('1', WindowMenu::k2DGalleries + 2);
-    CloseBox(DesignHwnd());
-    ASSERT_NE(Frame(), nullptr);
+    CloseDesignWindowBesideAnother();
     EXPECT_EQ(Model()->FindChildWindow(kDesignViewKind), nullptr);
     Window* surface
         = static_cast<Window*>(Model()->FindChildWindow(kSurfaceEditorKind)->GetWindow());
@@ -1025,14 +1115,20 @@ TEST_F(DocumentWindowsTest, ALevelSavedWhileTheTumbleEditorHoldsTheDesignWindowR
     // The tool windoid holds the editor's palettes now.
     ASSERT_TRUE(Design()->GetToolWindoid()->IsVisible());
     ASSERT_EQ(editor->GetReturnPane()->GetWindow(), Design()->GetToolWindoid());
-    // Saved now: the design view's place and the tool windoid's, and the editor in the same
-    // place.
+    // The depth windoid waits out of sight for the design view.
+    Window* depth = FindInfoBarWindoid(Front());
+    ASSERT_NE(depth, nullptr);
+    EXPECT_FALSE(depth->IsVisible());
+    // Saved now: the design view's place, the tool windoid's and the depth windoid's (it comes
+    // back with the view), and the editor in the same place.
     Model()->SetDirty(1);
     Chord(VK_CONTROL, 'S');
     EXPECT_EQ(Frame()->IsDirty(), 0);
     const std::vector<int16_t> kinds = PlacementKinds();
-    EXPECT_EQ(kinds, (std::vector<int16_t>{kPlacementTools, kPlacementContent, 1, kPlacementTumble}));
-    const WindowPlacement* view = Model()->GetPreferences()->Windows()->GetPlacement(2);
+    EXPECT_EQ(kinds,
+        (std::vector<int16_t>{
+            kPlacementTools, kPlacementInfoBar, kPlacementContent, 1, kPlacementTumble}));
+    const WindowPlacement* view = Model()->GetPreferences()->Windows()->GetPlacement(3);
     EXPECT_TRUE(EqualRect(&view->rect, &place));
     // Closed with the editor still open, and opened again: the design view, where it was, with
     // its palettes, and no editor.
@@ -1045,6 +1141,8 @@ TEST_F(DocumentWindowsTest, ALevelSavedWhileTheTumbleEditorHoldsTheDesignWindowR
     const RECT again = ClientOnScreen(Design()->GetDesignWindow());
     EXPECT_TRUE(EqualRect(&again, &place));
     EXPECT_TRUE(Design()->GetToolWindoid()->IsVisible());
+    ASSERT_NE(FindInfoBarWindoid(Front()), nullptr);
+    EXPECT_TRUE(FindInfoBarWindoid(Front())->IsVisible());
     EXPECT_EQ(Frame()->IsDirty(), 0);
 }
 
@@ -1054,21 +1152,23 @@ TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
     InstallTexturePanes();
     ASSERT_TRUE(std::filesystem::exists(SavedLevel()));
     FrameWindow* frame = Frame();
-    // The tool windoid shows the palettes with the view's info bar under them.
+    // The tool windoid shows the palettes, the depth windoid the view's depth ruler.
     EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidInfoBar);
+    Window* depth = FindInfoBarWindoid(frame);
+    ASSERT_NE(depth, nullptr);
     ASSERT_EQ(ShowLayersWindoid(frame, 3), 0);
     ASSERT_EQ(TexturesWindoidHook(frame, 3), 0);
     Pump();
     EXPECT_EQ(GetVisibleWindoids(Model()),
         kWindoidTools | kWindoidInfoBar | kWindoidLayers | kWindoidTextures);
-    // The tumble editor holds the design window: its palettes stand in the tool windoid (the
-    // view's info bar not among them), its Slices show, the view's Layers windoid goes.
+    // The tumble editor holds the design window: its palettes stand in the tool windoid, its
+    // Slices show, the view's Layers and depth windoids go.
     TumblePane* editor = OpenTumble();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidTextures | kWindoidSlices);
     ReturnBorrowedWindow(Model(), nullptr);
     Pump();
-    // The design view in front again brings its Layers windoid back.
+    // The design view in front again brings its Layers and depth windoids back.
     EXPECT_EQ(GetVisibleWindoids(Model()),
         kWindoidTools | kWindoidInfoBar | kWindoidLayers | kWindoidTextures);
     ASSERT_EQ(ShowLayersWindoid(frame, 4), 0);
@@ -1078,9 +1178,31 @@ TEST_F(DocumentWindowsTest, TheVisibleWindoidsCarryABitEach)
     Pump();
     EXPECT_EQ(GetVisibleWindoids(Model()),
         kWindoidTools | kWindoidInfoBar | kWindoidLayers | kWindoidTextures);
+    // The bit is the depth windoid's alone: hidden, it goes while the tool windoid shows; the
+    // tool windoid hidden, it stays.
+    ASSERT_EQ(ShowInfoBarWindoid(frame, 4), 0);
+    Pump();
+    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidLayers | kWindoidTextures);
+    ASSERT_EQ(ShowInfoBarWindoid(frame, 3), 0);
+    Design()->GetToolWindoid()->Hide();
+    Pump();
+    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidInfoBar | kWindoidLayers | kWindoidTextures);
+    Design()->GetToolWindoid()->Show();
     // A windoid whose window was destroyed counts as hidden.
     FindLayersWindoid(frame)->Destroy();
+    depth->Destroy();
     Pump();
+    EXPECT_EQ(FindInfoBarWindoid(frame), nullptr);
+    EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidTextures);
+    // The view kept its depth ruler; a new windoid shows it when the view next comes forward.
+    auto* view = dynamic_cast<DesignPane*>(Design()->GetViewPane());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetDepthRuler(), nullptr);
+    EXPECT_FALSE(view->GetDepthRuler()->IsAttached());
+    view->SetState(7);
+    Pump();
+    ASSERT_NE(FindInfoBarWindoid(frame), nullptr);
+    EXPECT_TRUE(view->ShowsDepthRulerIn(FindInfoBarWindoid(frame)));
     EXPECT_EQ(GetVisibleWindoids(Model()), kWindoidTools | kWindoidInfoBar | kWindoidTextures);
 }
 
@@ -1107,8 +1229,10 @@ TEST_F(DocumentWindowsTest, WholeWindowModeHidesTheWindoidsAndBringsBackThoseTha
     SaveWindowLayout(Model(), Model()->GetPreferences());
     const std::vector<int16_t> kinds = PlacementKinds();
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kPlacementTools), 1);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kPlacementInfoBar), 1);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kPlacementLayers), 1);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kPlacementTextures), 0);
+    EXPECT_FALSE(FindInfoBarWindoid(frame)->IsVisible());
     // Asked again while on, nothing changes.
     EXPECT_EQ(RestoreWindows(Model(), Design(), 1), -1);
 
@@ -1116,6 +1240,7 @@ TEST_F(DocumentWindowsTest, WholeWindowModeHidesTheWindoidsAndBringsBackThoseTha
     Pump();
     EXPECT_EQ(IsWholeWindow(Model()), 0);
     EXPECT_EQ(GetVisibleWindoids(Model()), shown) << "the Textures windoid stays hidden";
+    EXPECT_TRUE(FindInfoBarWindoid(frame)->IsVisible());
     EXPECT_FALSE(IsZoomed(view));
     RECT after;
     GetWindowRect(view, &after);

@@ -133,9 +133,10 @@ TEST_F(ViewPaneShellTest, LayoutAndRulerAxesFollowEachOrientation)
             const RECT cr = view->GetRulerCorner()->FrameRect(), kr = canvas->FrameRect();
             EXPECT_EQ(hr.left, band);
             EXPECT_EQ(hr.top, 0);
-            // The design view's depth ruler stands at the right, its view switch under the
+            // The design view's depth ruler stands in a windoid of its own: the horizontal
+            // ruler and the canvas reach the window's right edge, the view switch is under the
             // canvas.
-            EXPECT_EQ(hr.right, c.right - kDepthColumnWidth);
+            EXPECT_EQ(hr.right, c.right);
             EXPECT_EQ(hr.bottom, band);
             EXPECT_EQ(vr.left, 0);
             EXPECT_EQ(vr.top, band);
@@ -147,7 +148,7 @@ TEST_F(ViewPaneShellTest, LayoutAndRulerAxesFollowEachOrientation)
             EXPECT_EQ(cr.bottom, band);
             EXPECT_EQ(kr.left, band);
             EXPECT_EQ(kr.top, band);
-            EXPECT_EQ(kr.right, c.right - kDepthColumnWidth);
+            EXPECT_EQ(kr.right, c.right);
             EXPECT_EQ(kr.bottom, c.bottom - kViewSwitchRowHeight);
             EXPECT_EQ(canvas->GetViewState()->GetOrientation(), k.orientation);
         }

@@ -19,6 +19,7 @@
 #include "editors/DesignWindow.h"
 #include "editors/DocumentWindows.h"
 #include "editors/EditorHooks.h"
+#include "editors/InfoBarWindoid.h"
 #include "tests/model/ModelTestSupport.h"
 #include "editors/ViewPane.h"
 #include "editors/SurfaceCanvas.h"
@@ -1073,9 +1074,9 @@ TEST_F(WalkWindowShellTest, ASelectSurfaceClickOpensTheSurfaceEditorThroughTheDe
     EXPECT_EQ(FindSurfaceEditor(Model()), nullptr);
 }
 
-// The design views' tool windoid goes while the walk window is the active one and comes back
-// when a design window is activated again; the walk window's own Tools windoid does the
-// opposite.
+// The design views' tool windoid and depth windoid go while the walk window is the active one
+// and come back when a design window is activated again; the walk window's own Tools windoid
+// does the opposite.
 TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
 {
     OpenLevel(1 | 2);
@@ -1084,8 +1085,12 @@ TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
     Window* tools = designChild->GetToolWindoid();
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->IsVisible());
+    Window* depth = FindInfoBarWindoid(tools->Owner());
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(depth->IsVisible());
     OpenWalkWindow();
     EXPECT_FALSE(tools->IsVisible()) << "Window > Walk";
+    EXPECT_FALSE(depth->IsVisible()) << "Window > Walk";
 
     // A click on the design window's caption where the walk window leaves it free.
     RECT d, w;
@@ -1104,6 +1109,7 @@ TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
     Pump();
     Pump();
     EXPECT_TRUE(tools->IsVisible()) << "the design window active again";
+    EXPECT_TRUE(depth->IsVisible()) << "the design window active again";
     ASSERT_NE(walk->GetToolWindoid(), nullptr);
     EXPECT_FALSE(walk->GetToolWindoid()->IsVisible()) << "the walk window's Tools go";
 
@@ -1115,6 +1121,7 @@ TEST_F(WalkWindowShellTest, TheToolWindoidGivesWayToTheWalkWindow)
     Pump();
     ASSERT_EQ(GetActiveWindowObject(nullptr), child->GetWalkWindow());
     EXPECT_FALSE(tools->IsVisible()) << "the walk window active again";
+    EXPECT_FALSE(depth->IsVisible()) << "the walk window active again";
     EXPECT_TRUE(walk->GetToolWindoid()->IsVisible()) << "its own Tools are back";
 }
 
