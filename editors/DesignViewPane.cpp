@@ -150,7 +150,42 @@ private:
 void DesignRuler::Draw(int kind, int hScroll, int vScroll)
 {
     SetDimInactive(pane_ != nullptr && pane_->GetState() == 2);
+    if (kind == kDrawScrolled) {
+        // The bar's position is the value at the top, negated: down shows smaller values.
+        centre_ = std::clamp(
+            Fixed((int64_t(-vScroll) - ShownSpan() / 2) * 65536), -kDepthLimit, kDepthLimit);
+        if (GetLength() > 0) {
+            CenterOn(centre_);
+            ComputeTicks();
+        }
+        kind = kDrawWhole;
+    }
     Ruler::Draw(kind, hScroll, vScroll);
+}
+
+int32_t DesignRuler::ShownSpan() const
+{
+    return int32_t(std::abs(int64_t(PixelToWorld(GetLength(), 0))) >> 16);
+}
+
+void DesignRuler::ComputeScrollLimits()
+{
+    Ruler::ComputeScrollLimits();
+    vScrollMin_ = -(kDepthLimit >> 16);
+    vScrollMax_ = std::max(vScrollMin_, (kDepthLimit >> 16) - ShownSpan());
+}
+
+void DesignRuler::SyncScrollBar()
+{
+    if (!IsAttached())
+        return;
+    ComputeScrollLimits();
+    SetVScrollRange(vScrollMin_, vScrollMax_);
+    const int32_t span = std::max<int32_t>(ShownSpan(), 1);
+    SetVScrollPage(std::max(span / 2, 1));
+    SetVScrollLine(std::max(span / 8, 1));
+    const int64_t top = (int64_t(centre_) >> 16) + span / 2;
+    SetVScrollValue(int(std::clamp<int64_t>(-top, vScrollMin_, vScrollMax_)));
 }
 
 void DesignRuler::ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag)
@@ -167,6 +202,13 @@ void DesignRuler::ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag)
 
 void DesignRuler::LayoutChanged()
 {
+    // The bands and the end box stop where the scroll bar begins.
+    if (hwnd_ != nullptr) {
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        if (client.right > 0)
+            visibleRect_.right = std::min(visibleRect_.right, client.right);
+    }
     Ruler::LayoutChanged();
     // A new length moves the middle: the same value stays there.
     CentreOnValue(centre_);
@@ -207,6 +249,7 @@ void DesignRuler::CentreOnValue(Fixed value)
     // The middle pixel of a vertical ruler lies below its origin: larger values go up.
     CenterOn(centre_);
     ComputeTicks();
+    SyncScrollBar();
 }
 
 int DesignRuler::ScrollStep(int y)

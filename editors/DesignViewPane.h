@@ -22,7 +22,8 @@ enum DesignPaneLayoutId : int32_t {
 // laid out, its range marker the depth range, drawn dimmed while its view is inactive.
 class DesignRuler : public Ruler {
 public:
-    DesignRuler(RulerOwner* owner, DesignPane* pane) : Ruler(owner), pane_(pane) {}
+    // A scroll bar beside the bands moves the ruler along the depth axis.
+    DesignRuler(RulerOwner* owner, DesignPane* pane) : Ruler(owner, 1), pane_(pane) {}
 
     void Draw(int kind, int hScroll, int vScroll) override;
     void ComputeLayout(RECT* rect, POINT* scroll, int mode, int flag) override;
@@ -30,6 +31,8 @@ public:
     void MouseDown(int x, int y, int flags) override;
     void MouseUp(int x, int y, int flags) override;
     void GetContentRect(RECT* out) override;
+    void ComputeScrollLimits() override;
+    void VScrollAttached() override { SyncScrollBar(); }
 
     // The value shown at the middle of the ruler; kept until the ruler has a length.
     void CentreOnValue(Fixed value);
@@ -39,6 +42,11 @@ public:
     DesignPane* GetPane() const { return pane_; }
 
 private:
+    // The depth shown from the top to the bottom, in whole units.
+    int32_t ShownSpan() const;
+    // The bar's position follows the value at the middle.
+    void SyncScrollBar();
+
     DesignPane* pane_;
     Fixed centre_ = 0;
 };

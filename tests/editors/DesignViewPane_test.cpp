@@ -299,6 +299,49 @@ TEST_F(DesignViewPaneTest, TheDepthRulerShowsTheDepthAxisWithItsRangeAndSleepsWh
     EXPECT_NE(GetActiveWindow(), windoid->GetHWND());
 }
 
+TEST_F(DesignViewPaneTest, TheDepthRulersScrollBarMovesItAlongTheDepthAxis)
+{
+    Open();
+    DesignRuler* depth = view->GetDepthRuler();
+    ASSERT_TRUE(depth->IsAttached());
+    const int length = depth->FrameRect().bottom - depth->FrameRect().top;
+    ASSERT_NEAR(depth->ValueToPixel(0, 1), length / 2, 1);
+    RECT w;
+    GetWindowRect(depth->GetHWND(), &w);
+    const int thick = GetSystemMetrics(SM_CXVSCROLL);
+    RECT client{};
+    GetClientRect(depth->GetHWND(), &client);
+    // The bands stop where the bar begins.
+    EXPECT_EQ(client.right, (w.right - w.left) - thick);
+    const POINT up{w.right - thick / 2, w.top + thick / 2};
+    const POINT down{w.right - thick / 2, w.bottom - thick / 2};
+    const auto middleValue = [&] { return depth->PixelToWorld(length / 2, 1); };
+
+    // A press on the down arrow shows smaller values: world 0 moves up; the up arrow brings it
+    // back.
+    ClickApart(down, false);
+    const Fixed afterDown = middleValue();
+    EXPECT_LT(afterDown, 0);
+    EXPECT_LT(depth->ValueToPixel(0, 1), length / 2 - 1);
+    ClickApart(up, false);
+    EXPECT_NEAR(FixedToDouble(middleValue()), 0.0, 1.0);
+    // The bar's thumb follows what the ruler shows when it is moved another way.
+    depth->CentreOnValue(DesignViewF(-4000));
+    const int low = depth->GetVScrollValue();
+    depth->CentreOnValue(DesignViewF(4000));
+    EXPECT_LT(depth->GetVScrollValue(), low);
+    // At the bar's end the ruler reaches the world's edge and goes no further.
+    for (int i = 0; i < 3; ++i) {
+        int min = 0, max = 0;
+        depth->GetVScrollRange(&min, &max);
+        depth->ScrollTo(0, max, 0);
+        Pump();
+    }
+    EXPECT_NEAR(FixedToDouble(depth->PixelToWorld(length, 1)), -4800.0, 16.0);
+    ClickApart(down, false);
+    EXPECT_NEAR(FixedToDouble(depth->PixelToWorld(length, 1)), -4800.0, 16.0);
+}
+
 TEST_F(DesignViewPaneTest, TheViewCommandsActOnTheViewAndNoneRunsDuringADrag)
 {
     Open();
