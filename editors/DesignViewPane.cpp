@@ -159,6 +159,7 @@ void DesignRuler::Draw(int kind, int hScroll, int vScroll)
             ComputeTicks();
         }
         kind = kDrawWhole;
+        HandBackKeys();
     }
     Ruler::Draw(kind, hScroll, vScroll);
 }
@@ -224,8 +225,13 @@ void DesignRuler::MouseDown(int x, int y, int flags)
 void DesignRuler::MouseUp(int x, int y, int flags)
 {
     Ruler::MouseUp(x, y, flags);
-    // The click activated the windoid: the keys and the active caption go back to the frame and
-    // the view, as after a click in the Tools windoid.
+    HandBackKeys();
+}
+
+void DesignRuler::HandBackKeys()
+{
+    // A click on the ruler or its bar activated the windoid: the keys and the active caption go
+    // back to the frame and the view, as after a click in the Tools windoid.
     if (Window* w = GetWindow(); w != nullptr && w->IsWindoid() && w->GetHWND() != nullptr)
         PostMessageA(w->GetHWND(), kWindoidHandBack, 0, 0);
 }

@@ -46,6 +46,7 @@ private:
     int32_t ShownSpan() const;
     // The bar's position follows the value at the middle.
     void SyncScrollBar();
+    void HandBackKeys();
 
     DesignPane* pane_;
     Fixed centre_ = 0;

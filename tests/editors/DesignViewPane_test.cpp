@@ -325,6 +325,9 @@ TEST_F(DesignViewPaneTest, TheDepthRulersScrollBarMovesItAlongTheDepthAxis)
     EXPECT_LT(depth->ValueToPixel(0, 1), length / 2 - 1);
     ClickApart(up, false);
     EXPECT_NEAR(FixedToDouble(middleValue()), 0.0, 1.0);
+    // The keys stay with the frame and the view.
+    Pump();
+    EXPECT_NE(GetActiveWindow(), depth->GetWindow()->GetHWND());
     // The bar's thumb follows what the ruler shows when it is moved another way.
     depth->CentreOnValue(DesignViewF(-4000));
     const int low = depth->GetVScrollValue();
