@@ -152,12 +152,8 @@ void DesignRuler::Draw(int kind, int hScroll, int vScroll)
     SetDimInactive(pane_ != nullptr && pane_->GetState() == 2);
     if (kind == kDrawScrolled) {
         // The bar's position is the value at the top, negated: down shows smaller values.
-        centre_ = std::clamp(
-            Fixed((int64_t(-vScroll) - ShownSpan() / 2) * 65536), -kDepthLimit, kDepthLimit);
-        if (GetLength() > 0) {
-            CenterOn(centre_);
-            ComputeTicks();
-        }
+        CentreOnValue(Fixed(std::clamp<int64_t>(
+            (int64_t(-vScroll) - ShownSpan() / 2) * 65536, -kDepthLimit, kDepthLimit)));
         kind = kDrawWhole;
         HandBackKeys();
     }
@@ -522,8 +518,9 @@ void DesignPane::SetState(int32_t value)
     // leave the front and come back with the next. The depth ruler shows whenever a design view
     // is in front: nothing else sets the depth new objects are built at.
     if (value == 2) {
-        PutLayersWindoidAway(GetWindow(kWindowLayers));
-        PutInfoBarWindoidAway(GetWindow(kWindowInfo));
+        for (int32_t id : {kWindowLayers, kWindowInfo})
+            if (Window* windoid = GetWindow(id))
+                windoid->PutAwayWithView();
     } else if (value == 1 || value == 7 || value == 12) {
         BringLayersWindoidBack(GetWindow(kWindowLayers));
         if (Window* info = GetWindow(kWindowInfo); ShowsDepthRulerIn(info))

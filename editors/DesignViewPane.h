@@ -2,8 +2,8 @@
 // directions. Besides the two view rulers it has a depth ruler along the view's depth axis (with
 // the range in which new objects are built as its range marker), shown in the frame's depth
 // windoid, a strip at the window's foot, and the view-switch buttons that post the orientation
-// commands. Switching keeps the point in the middle
-// of the view (or the selection's centre) where it was on the screen.
+// commands. Switching keeps the point in the middle of the view (or the selection's centre)
+// where it was on the screen.
 #pragma once
 #include "editors/ViewPane.h"
 
@@ -14,7 +14,6 @@ class ViewMenu;
 
 // Layout ids of the design view's own panes.
 enum DesignPaneLayoutId : int32_t {
-    kLayoutDepthRuler = 36,
     kLayoutDepthStrip = 37,
 };
 

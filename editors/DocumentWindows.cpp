@@ -133,28 +133,22 @@ bool Overlaps(const RECT& a, const RECT& b, int32_t margin)
         && std::min(a.bottom, b.bottom) - std::max(a.top, b.top) >= margin;
 }
 
-void PlaceWindoid(Window* windoid, const RECT& rect)
+// The windoid keeps its own size (a palette fits its buttons); only its place comes back, and for
+// a windoid sized along one side (the depth windoid) its length within the work area.
+void PlaceWindoid(Window* windoid, const RECT& rect, bool takesLength = false)
 {
     if (!windoid)
         return;
-    // The windoid keeps its own size (a palette fits its buttons); only its place comes back.
     RECT now = ClientOnScreen(windoid);
-    RECT r{rect.left, rect.top, rect.left + (now.right - now.left),
-        rect.top + (now.bottom - now.top)};
-    windoid->PlaceClientAt(r);
-    windoid->KeepOnScreen();
-}
-
-void PlaceInfoBarWindoid(Window* windoid, const RECT& rect)
-{
-    RECT now = ClientOnScreen(windoid);
-    RECT work{};
-    GetLimitedWorkRect(&work);
-    const LONG height = std::clamp<LONG>(rect.bottom - rect.top, 200, work.bottom - work.top);
+    LONG height = now.bottom - now.top;
+    if (takesLength) {
+        RECT work{};
+        GetLimitedWorkRect(&work);
+        height = std::clamp<LONG>(rect.bottom - rect.top, 200, work.bottom - work.top);
+    }
     windoid->PlaceClientAt(
         RECT{rect.left, rect.top, rect.left + (now.right - now.left), rect.top + height});
     windoid->KeepOnScreen();
-    SetInfoBarWindoidPlaced(windoid);
 }
 
 // Whether a stored client rectangle covers the frame's whole document area, beside the docked
@@ -208,7 +202,7 @@ bool CountsAsShown(const Document* document, const Window* windoid, int32_t bit)
     if (windoid && !windoid->IsVisible() && front && front->PutsAway(windoid))
         return true;
     // The Layers and depth windoids wait out of sight for a design view to come forward.
-    if (windoid && (IsLayersWindoidAway(windoid) || IsInfoBarWindoidAway(windoid)))
+    if (windoid && windoid->IsAwayWithView())
         return true;
     return windoid && windoid->IsVisible();
 }
@@ -568,8 +562,10 @@ int RestoreWindowLayout(DocumentFrame* frame)
         }
         // The depth windoid shows with the design view; the layout gives it its place and
         // length (its width is the ruler's).
-        if (Window* windoid = FindInfoBarWindoid(frame); windoid && info)
-            PlaceInfoBarWindoid(windoid, moved(info));
+        if (Window* windoid = FindInfoBarWindoid(frame); windoid && info) {
+            PlaceWindoid(windoid, moved(info), true);
+            SetInfoBarWindoidPlaced(windoid);
+        }
         if (layers && ShowLayersWindoid(frame, 3) == 0)
             PlaceWindoid(FindLayersWindoid(frame), moved(layers));
         // The walk window opens again once the program has one. Saved maximised, its stored

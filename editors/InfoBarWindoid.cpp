@@ -27,8 +27,6 @@ public:
         if (it != Windoids().end() && it->second == this)
             Windoids().erase(it);
     }
-    // Hidden because the design view went inactive, not by the person.
-    bool awayWithView = false;
     // Given a place: by the layout, or beside the view when first shown.
     bool placed = false;
 
@@ -87,7 +85,7 @@ int ShowInfoBarWindoid(FrameWindow* frame, int how)
         if (window != nullptr && window->IsVisible())
             window->Hide();
         if (window != nullptr)
-            window->awayWithView = false;
+            window->ClearAwayWithView();
         return 0;
     }
     if (window == nullptr)
@@ -98,21 +96,11 @@ int ShowInfoBarWindoid(FrameWindow* frame, int how)
     return 0;
 }
 
-void PutInfoBarWindoidAway(Window* window)
-{
-    InfoBarWindow* windoid = OfWindow(window);
-    if (windoid == nullptr || !windoid->IsVisible())
-        return;
-    windoid->Hide();
-    windoid->awayWithView = true;
-}
-
 void BringInfoBarWindoidBack(Window* window)
 {
     InfoBarWindow* windoid = OfWindow(window);
     if (windoid == nullptr)
         return;
-    windoid->awayWithView = false;
     windoid->KeepOnScreen();
     if (!windoid->IsVisible())
         windoid->Show();
@@ -140,10 +128,4 @@ void SetInfoBarWindoidPlaced(Window* window)
 {
     if (InfoBarWindow* windoid = OfWindow(window))
         windoid->placed = true;
-}
-
-bool IsInfoBarWindoidAway(const Window* window)
-{
-    const InfoBarWindow* windoid = OfWindow(window);
-    return windoid != nullptr && windoid->awayWithView && !windoid->IsVisible();
 }

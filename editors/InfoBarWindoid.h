@@ -14,14 +14,11 @@ Window* FindInfoBarWindoid(FrameWindow* frame);
 // how 3 shows the windoid (made when missing, kept on screen), 4 hides it. 0, or -1 without a
 // frame.
 int ShowInfoBarWindoid(FrameWindow* frame, int how);
-// A design view going inactive hides the windoid; the design view coming forward again shows it
-// (kept on screen).
-void PutInfoBarWindoidAway(Window* window);
+// The design view coming forward shows the windoid (kept on screen); going inactive it put it
+// away (`Window::PutAwayWithView`).
 void BringInfoBarWindoidBack(Window* window);
 // The same; shown the first time with no place given it (by the layout), it moves off the
 // view's window and the Tools windoid, beside them, instead of standing over the canvas.
 void BringInfoBarWindoidBack(Window* window, Window* view, Window* tools);
 // The layout gave the windoid its place: it keeps it.
 void SetInfoBarWindoidPlaced(Window* window);
-// Hidden by the first and not shown since.
-bool IsInfoBarWindoidAway(const Window* window);

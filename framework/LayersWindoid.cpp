@@ -118,22 +118,11 @@ public:
         Rebind();
         return LayerListPane::DoCommand(code, arg);
     }
-    // Hidden because the design view in front went inactive, not by the person: it comes back
-    // with the next design view and still counts as open in the saved layout.
-    bool awayWithView = false;
 
 private:
     FrameWindow* frame_;
     DocumentLayerOwner owner_;
 };
-
-LayersWindoidPane* PaneOfWindoid(const Window* window)
-{
-    for (const auto& [frame, pane] : Windoids())
-        if (window != nullptr && pane->GetWindow() == window)
-            return pane;
-    return nullptr;
-}
 
 Window* MakeLayersWindoid(FrameWindow* frame)
 {
@@ -173,19 +162,14 @@ int ShowLayersWindoid(FrameWindow* frame, int how)
     Window* window = FindLayersWindoid(frame);
     if (how == 4) {
         // Already out of sight with its view, it stays due to come back with the next one.
-        if (window && window->IsVisible()) {
+        if (window && window->IsVisible())
             window->Hide();
-            if (LayersWindoidPane* pane = PaneOfWindoid(window))
-                pane->awayWithView = false;
-        }
         return 0;
     }
     if (!window)
         window = MakeLayersWindoid(frame);
-    if (auto* pane = static_cast<LayersWindoidPane*>(FindLayerList(frame))) {
+    if (auto* pane = static_cast<LayersWindoidPane*>(FindLayerList(frame)))
         pane->Rebind();
-        pane->awayWithView = false;
-    }
     window->KeepOnScreen();
     if (!window->IsVisible())
         window->Show();
@@ -194,27 +178,8 @@ int ShowLayersWindoid(FrameWindow* frame, int how)
     return 0;
 }
 
-void PutLayersWindoidAway(Window* window)
-{
-    LayersWindoidPane* pane = PaneOfWindoid(window);
-    if (pane == nullptr || !window->IsVisible())
-        return;
-    window->Hide();
-    pane->awayWithView = true;
-}
-
 void BringLayersWindoidBack(Window* window)
 {
-    LayersWindoidPane* pane = PaneOfWindoid(window);
-    if (pane == nullptr || !pane->awayWithView)
-        return;
-    pane->awayWithView = false;
-    if (!window->IsVisible())
+    if (window != nullptr && window->IsAwayWithView())
         window->Show();
-}
-
-bool IsLayersWindoidAway(const Window* window)
-{
-    const LayersWindoidPane* pane = PaneOfWindoid(window);
-    return pane != nullptr && pane->awayWithView && !window->IsVisible();
 }

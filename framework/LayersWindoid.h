@@ -12,9 +12,6 @@ int ShowLayersWindoid(FrameWindow* frame, int how);
 // The frame's Layers windoid and its list, or null when none was made.
 Window* FindLayersWindoid(FrameWindow* frame);
 LayerListPane* FindLayerList(FrameWindow* frame);
-// A design view going inactive hides the windoid; the next design view to come forward shows it
-// again, unless the person has shown or hidden it meanwhile.
-void PutLayersWindoidAway(Window* window);
+// Shown again when a design view going inactive put it away (`Window::PutAwayWithView`) and
+// nothing has shown it since.
 void BringLayersWindoidBack(Window* window);
-// Hidden by the first and not yet brought back.
-bool IsLayersWindoidAway(const Window* window);

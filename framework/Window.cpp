@@ -347,8 +347,17 @@ void Window::Close()
     }
 }
 
+void Window::PutAwayWithView()
+{
+    if (!IsVisible())
+        return;
+    Hide();
+    awayWithView_ = 1;
+}
+
 void Window::Show()
 {
+    awayWithView_ = 0;
     if (IsVisible())
         return;
     if (owner_)

@@ -33,6 +33,12 @@ public:
     void Close();
     virtual void Show();
     virtual void Hide();
+    // A windoid of the design views hidden because the view in front went inactive, not by the
+    // person: the next view to come forward shows it again, and until then it counts as open in
+    // the saved layout. Any showing ends it.
+    void PutAwayWithView();
+    int IsAwayWithView() const { return awayWithView_ && !IsVisible(); }
+    void ClearAwayWithView() { awayWithView_ = 0; }
     // The window was moved, sized, minimised or restored (after its panes were laid out).
     virtual void Placed() {}
     // The frame moved or was sized, carrying the window to another place on the screen.
@@ -107,6 +113,7 @@ private:
     SIZE minSize_{}, maxSize_{}, layoutMin_{};
     std::vector<Pane*> panes_;
     int minimised_ = 0;
+    int awayWithView_ = 0;
     int flags_ = 0;
     int closeMode_ = 0;
     // Create's minimum, maximum and layout sizes, as given.
